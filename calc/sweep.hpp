@@ -1,0 +1,69 @@
+#pragma once
+// The power-density sweep: the kernel that computes each sample point and hands it to a
+// sink. It knows neither files nor widgets.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "calc/pattern_table.hpp"
+
+namespace tolvane {
+
+inline constexpr double kPi = 3.14159265358979;  // the 15-digit value, not M_PI
+
+// The numbers of one sweep, read once at its start.
+struct SweepInputs {
+  double H = 0;   // antenna height, m
+  double Eh = 0;  // 1.64 x horizontal ERP, W
+  double Ev = 0;  // 1.64 x vertical ERP, W
+  double D = 0;   // ground distance, m
+  double S = 0;   // element spacing, wavelengths
+  double M = 0;   // number of elements (used as a real number)
+  std::int16_t N = 0;
+};
+
+// Reads the inputs from the fields' texts with ParseLenientNumber.
+SweepInputs ReadSweepInputs(std::string_view distance, std::string_view horizontalErp,
+                            std::string_view verticalErp, std::string_view antennaHeight,
+                            std::string_view numberOfElements, std::string_view elementSpacing,
+                            std::int16_t n);
+
+struct PointResult {
+  double x = 0;          // ground distance, m (x = (D / N) * i)
+  double P = 0;          // power density, uW/cm^2
+  double xPosition = 0;  // graph X position, (i / N) * D
+};
+
+// One sample point exactly as the design writes it (three values stored as single).
+// Throws Failure: DivisionByZero (N = 0, a zero array-factor denominator, A = 0),
+// Overflow (a non-finite result or a single-precision value out of range),
+// IndexOutOfRange (pattern index outside 0..18).
+PointResult ComputePoint(const SweepInputs& in, const PatternTable& table, int i);
+
+class SweepSink {
+ public:
+  virtual ~SweepSink() = default;
+  // Called once per computed point, in order i = 0..N, after the maximum was updated.
+  virtual void Point(int i, const PointResult& point) = 0;
+};
+
+// The maximum that outlives a sweep. maxDistance holds no value until a sweep has found a
+// maximum above 0.
+struct SweepMaximum {
+  double maxPowerDensity = 0;
+  std::optional<double> maxDistance;
+};
+
+// Loops i = 0..N (no point when N < 0), keeps the maximum (a point replaces it only when
+// strictly greater, so the first of equal values wins) and hands each point to the sink.
+// A failure propagates at once; the maximum and what the sink received stay as they are.
+// The caller sets maximum.maxPowerDensity to 0 first, as the design does before the
+// height check.
+void RunSweep(const SweepInputs& in, const PatternTable& table, SweepSink& sink,
+              SweepMaximum& maximum);
+
+// The graph refuses a series of fewer than one point: Failure(ValueRefused) when N + 1 < 1.
+void CheckSeriesLength(std::int16_t n);
+
+}  // namespace tolvane

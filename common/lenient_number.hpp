@@ -1,0 +1,15 @@
+#pragma once
+#include <string_view>
+
+namespace tolvane {
+
+// Reads the number at the start of a text the way every field and file value is read:
+// blanks (space, tab, CR, LF) are skipped wherever they stand, an optional sign, digits with
+// "." as the decimal separator, and an optional exponent (e or E, optional sign, digits).
+// Reading stops at the first character that cannot continue the number; a text that does
+// not begin with a number reads as 0. It never fails: a value beyond the double range reads
+// as the largest finite double of its sign, a value too small for it as 0, so no infinity or
+// NaN ever reaches a field, a file or a message.
+double ParseLenientNumber(std::string_view text);
+
+}  // namespace tolvane

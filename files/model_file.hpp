@@ -1,0 +1,74 @@
+#pragma once
+// The model file: nine labelled lines, used for the settings file and for saved models.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/failure.hpp"
+
+namespace tolvane {
+
+// The model as the writer needs it. Texts are the fields' texts in Windows-1252, unchanged.
+struct ModelValues {
+  std::string distance;
+  std::string horizontalErp;
+  std::string verticalErp;
+  std::string antennaHeight;
+  int antennaType = -1;     // 0-based list position, -1 when nothing is selected
+  std::string antennaName;  // the selected entry's name, for the comment of line 5
+  std::string numberOfElements;
+  std::string elementSpacing;
+  bool yAxisLinear = true;
+  bool onePerMeter = false;
+  std::int16_t numberOfSamplePoints = 500;
+};
+
+// The nine lines, each ended by CR LF.
+std::string ModelFileText(const ModelValues& model);
+
+// Replaces the file at path atomically (a temporary in the same directory, then rename)
+// while holding an advisory exclusive lock on it; a lock held elsewhere is FileInUse.
+// Throws Failure; the previous file stays whole on every failure.
+void WriteModelFile(const std::string& path, const ModelValues& model);
+
+// path + " Disk Error!" CR LF description CR LF "The file is not being shared Correctly for
+// this program."
+std::string DiskErrorText(const std::string& path, const Failure& failure);
+
+// The reader applies each value as soon as it is read, in the file's order. A method may
+// throw Failure (a list position the list refuses): the reader stops there.
+class ModelSink {
+ public:
+  virtual ~ModelSink() = default;
+  virtual void SetDistance(const std::string& text) = 0;
+  virtual void SetHorizontalErp(const std::string& text) = 0;
+  virtual void SetVerticalErp(const std::string& text) = 0;
+  virtual void SetAntennaHeight(const std::string& text) = 0;
+  // -1 clears the selection; a position outside the list throws Failure(ValueRefused).
+  virtual void SelectAntennaType(int position) = 0;
+  virtual void SetNumberOfElements(const std::string& text) = 0;
+  virtual void SetElementSpacing(const std::string& text) = 0;
+  // The "Logarithmic" command (the reader never switches back to linear).
+  virtual void RunLogarithmic() = 0;
+  // The "&One per meter" command.
+  virtual void RunOnePerMeter() = 0;
+  // Sets N and rewrites the caption "&Number of Sample Points [N]".
+  virtual void SetNumberOfSamplePoints(std::int16_t n) = 0;
+};
+
+struct LoadError {
+  std::string step;  // LoadStep when the failure happened
+  Failure failure;
+};
+
+// Reads the file strictly in order and applies each value through the sink. Nothing when
+// the whole file was applied; otherwise the step and the failure (values applied before it
+// stay applied).
+std::optional<LoadError> ReadModelFile(const std::string& path, ModelSink& sink);
+std::optional<LoadError> ReadModelBytes(std::string_view bytes, ModelSink& sink);
+
+// "Loading Error:" CR step CR number CR description.
+std::string LoadingErrorText(const LoadError& error);
+
+}  // namespace tolvane

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "common/failure.hpp"
+#include "common/lenient_number.hpp"
+#include "common/number_format.hpp"
+#include "common/text_lines.hpp"
+
+namespace tolvane {
+namespace {
+
+struct ParseCase {
+  const char* text;
+  double value;
+};
+
+TEST(ParseLenientNumber, ReadsTheLeadingNumber) {
+  const double kMax = std::numeric_limits<double>::max();
+  const ParseCase cases[] = {
+      {"", 0},          {"abc", 0},         {"12 m", 12},       {"  150.50 m", 150.5},
+      {"1,5", 1},       {"-2.5", -2.5},     {"+7", 7},          {"- 3", -3},
+      {"1 2", 12},      {".5", 0.5},        {"-.25x", -0.25},   {".", 0},
+      {"+", 0},         {"-", 0},           {"1e3", 1000},      {"1E-2", 0.01},
+      {"2.5e+2", 250},  {"1e", 1},          {"1e+", 1},         {"1e 2", 100},
+      {"3..4", 3},      {"1.2.3", 1.2},     {"\t 42\r\n", 42},  {"1e400", kMax},
+      {"-1e400", -kMax}, {"1e-400", 0},     {"0.000e999999", 0}, {"12abc34", 12},
+      {"0x10", 0},      {"1d5", 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseLenientNumber(c.text), c.value) << "text: [" << c.text << "]";
+  }
+}
+
+TEST(ParseLenientNumber, NeverInfiniteOrNan) {
+  const char* texts[] = {"1e99999999999", "9999999999999999999999999999999e300", "-0", "nan",
+                         "inf", "1e-99999999"};
+  for (const char* t : texts) EXPECT_TRUE(std::isfinite(ParseLenientNumber(t))) << t;
+  EXPECT_FALSE(std::signbit(ParseLenientNumber("-0")));
+  EXPECT_EQ(ParseLenientNumber(std::string(400, '9')), std::numeric_limits<double>::max());
+}
+
+TEST(FormatGeneral, FifteenDigitsNoTrailingZeros) {
+  struct {
+    double v;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {-0.0, "0"},
+      {150.0, "150"},
+      {1.5, "1.5"},
+      {-2.25, "-2.25"},
+      {0.5, "0.5"},
+      {0.1 + 0.2, "0.3"},
+      {1.0 / 3.0, "0.333333333333333"},
+      {104.40638884726, "104.40638884726"},
+      {123456789012345.0, "123456789012345"},
+      {1e15, "1E+15"},
+      {1.5e20, "1.5E+20"},
+      {0.00001, "0.00001"},
+      {0.000012345, "0.000012345"},
+      {1e-6, "1E-06"},
+      {-2.5e-7, "-2.5E-07"},
+      {std::numeric_limits<double>::max(), "1.79769313486232E+308"},
+      {std::numeric_limits<double>::infinity(), "1.79769313486232E+308"},
+      {std::nan(""), "0"},
+      {999999999999999.9, "1E+15"},
+      {32767, "32767"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.v), c.text) << c.v;
+}
+
+TEST(FormatGeneral, ReadsBackAsTheSameNumberTo15Digits) {
+  const double values[] = {1.0 / 7, 12345.678901234567, 6.02214076e23, 1e-300, -9.87654321e-5};
+  for (double v : values) {
+    double back = ParseLenientNumber(FormatGeneral(v));
+    EXPECT_NEAR(back, v, std::fabs(v) * 1e-14) << FormatGeneral(v);
+  }
+}
+
+TEST(TextLines, AcceptsEveryLineEnd) {
+  struct {
+    const char* bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\r\nb", {"a", "b"}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\r\r\nb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitLines(c.bytes), c.lines) << c.bytes;
+}
+
+TEST(TextLines, Windows1252RoundTrip) {
+  const std::string cp = "\xB5W/cm\xB2 \xB7 \x80 \x93";
+  const std::string utf8 = Cp1252ToUtf8(cp);
+  EXPECT_EQ(utf8, "\xC2\xB5W/cm\xC2\xB2 \xC2\xB7 \xE2\x82\xAC \xE2\x80\x9C");
+  EXPECT_EQ(Utf8ToCp1252(utf8), cp);
+  EXPECT_EQ(Utf8ToCp1252("\xE4\xB8\xAD"), "?");  // no Windows-1252 form
+}
+
+TEST(TextLines, MissingFileIsFileNotFound) {
+  try {
+    ReadFileBytes("/nonexistent/dir/file.ANT");
+    FAIL();
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.kind(), FailureKind::FileNotFound);
+    EXPECT_EQ(f.number(), 53);
+  }
+}
+
+TEST(Failure, EveryKindHasNumberAndDescription) {
+  Failure f(FailureKind::DivisionByZero);
+  EXPECT_EQ(f.number(), 11);
+  EXPECT_EQ(f.description(), "Division by zero");
+}
+
+}  // namespace
+}  // namespace tolvane

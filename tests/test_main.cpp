@@ -1,0 +1,10 @@
+// Shared main of the core tests: numbers are never locale-formatted, so pin the C locale.
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "C");
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
