@@ -1,0 +1,111 @@
+#include "platform/qt_prompts.hpp"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+
+namespace tolvane {
+
+QString DisplayText(const QString& text) {
+  QString s = text;
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+QStringList QtFilters(const QString& designFilter) {
+  const QStringList parts = designFilter.split(QLatin1Char('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString description = parts[i].trimmed();
+    // Qt reads the patterns from a parenthesised group at the end of the entry.
+    int open = description.lastIndexOf(QLatin1Char('('));
+    if (open > 0 && description.endsWith(QLatin1Char(')'))) {
+      description = description.left(open).trimmed();
+    }
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+      if (p == QLatin1String("*.*")) {
+        patterns << QStringLiteral("*");  // every file, with or without an extension
+      } else {
+        patterns << p;
+        if (p.toLower() != p) patterns << p.toLower();  // Linux names are case-sensitive
+      }
+    }
+    filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                   QLatin1Char(')');
+  }
+  return filters;
+}
+
+QtPrompts::QtPrompts() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+QtPrompts::~QtPrompts() = default;
+
+void QtPrompts::Message(QWidget* parent, const QString& title, const QString& text,
+                        MessageIcon icon) {
+  QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information
+                                                   : QMessageBox::NoIcon,
+                  title, DisplayText(text), QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+QString QtPrompts::InputBox(QWidget* parent, const QString& title, const QString& prompt,
+                            const QString& proposed) {
+  QInputDialog dialog(parent);
+  dialog.setWindowTitle(title);
+  dialog.setLabelText(DisplayText(prompt));
+  dialog.setTextValue(proposed);
+  dialog.setInputMode(QInputDialog::TextInput);
+  if (dialog.exec() != QDialog::Accepted) return QString();
+  return dialog.textValue();
+}
+
+std::optional<QString> QtPrompts::RunFileDialog(QWidget* parent, const FileDialogRequest& request,
+                                                bool save) {
+  QFileDialog dialog(parent, request.title);
+  const QStringList filters = QtFilters(request.filter);
+  dialog.setNameFilters(filters);
+  if (!filters.isEmpty()) dialog.selectNameFilter(filters.first());
+  dialog.setDefaultSuffix(request.defaultSuffix);
+  if (save) {
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+  } else {
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+  }
+  if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+  return files.first();
+}
+
+std::optional<QString> QtPrompts::OpenFileName(QWidget* parent, const FileDialogRequest& request) {
+  return RunFileDialog(parent, request, false);
+}
+
+std::optional<QString> QtPrompts::SaveFileName(QWidget* parent, const FileDialogRequest& request) {
+  return RunFileDialog(parent, request, true);
+}
+
+void QtPrompts::PrinterSetup(QWidget* parent) {
+  QPrintDialog dialog(printer_.get(), parent);
+  if (dialog.exec() == QDialog::Accepted) printerChosen_ = true;
+}
+
+QPrinter* QtPrompts::CurrentPrinter() {
+  // Without any printer on the machine there is nothing to print on, unless the user chose
+  // to print into a file in the print dialog.
+  if (printer_->outputFileName().isEmpty() && QPrinterInfo::availablePrinters().isEmpty()) {
+    return nullptr;
+  }
+  return printer_.get();
+}
+
+}  // namespace tolvane

@@ -1,0 +1,35 @@
+#pragma once
+#include <QPrinter>
+#include <memory>
+
+#include "platform/prompts.hpp"
+
+namespace tolvane {
+
+// Turns CR LF and lone CR into the line breaks a Qt label shows.
+QString DisplayText(const QString& text);
+
+// The design's filter text ("Desc|pattern|Desc|pattern") in Qt's form, one entry per pair.
+QStringList QtFilters(const QString& designFilter);
+
+class QtPrompts : public Prompts {
+ public:
+  QtPrompts();
+  ~QtPrompts() override;
+  void Message(QWidget* parent, const QString& title, const QString& text,
+               MessageIcon icon) override;
+  QString InputBox(QWidget* parent, const QString& title, const QString& prompt,
+                   const QString& proposed) override;
+  std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
+  std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  void PrinterSetup(QWidget* parent) override;
+  QPrinter* CurrentPrinter() override;
+
+ private:
+  std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request,
+                                       bool save);
+  std::unique_ptr<QPrinter> printer_;
+  bool printerChosen_ = false;
+};
+
+}  // namespace tolvane

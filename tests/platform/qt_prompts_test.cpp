@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#include "platform/qt_prompts.hpp"
+
+namespace tolvane {
+namespace {
+
+TEST(QtPrompts, DesignFilterBecomesQtFilters) {
+  EXPECT_EQ(QtFilters("Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*"),
+            (QStringList{"Tolvane, (*.TOL *.tol)", "All Files, (*)"}));
+}
+
+TEST(QtPrompts, LineEndsBecomeLineBreaksForDisplayOnly) {
+  EXPECT_EQ(DisplayText("a\rb\r\nc\r\r\nd"), "a\nb\nc\n\nd");
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -1,0 +1,78 @@
+#include "tests/support/fake_prompts.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tolvane::testing {
+
+FakePrompts::FakePrompts() = default;
+FakePrompts::~FakePrompts() = default;
+
+void FakePrompts::Message(QWidget*, const QString& title, const QString& text, MessageIcon icon) {
+  PromptCall call{PromptCall::Message, title, text, icon, {}, {}};
+  calls.push_back(call);
+  if (onMessage) onMessage(call);
+}
+
+QString FakePrompts::InputBox(QWidget*, const QString& title, const QString& prompt,
+                              const QString& proposed) {
+  calls.push_back({PromptCall::InputBox, title, prompt, MessageIcon::None, proposed, {}});
+  if (inputAnswers.empty()) {
+    ADD_FAILURE() << "unexpected input box: " << title.toStdString();
+    return QString();
+  }
+  QString answer = inputAnswers.front();
+  inputAnswers.pop_front();
+  return answer;
+}
+
+std::optional<QString> FakePrompts::OpenFileName(QWidget*, const FileDialogRequest& request) {
+  calls.push_back({PromptCall::OpenFile, request.title, {}, MessageIcon::None, {}, request});
+  if (fileAnswers.empty()) {
+    ADD_FAILURE() << "unexpected open dialog";
+    return std::nullopt;
+  }
+  auto answer = fileAnswers.front();
+  fileAnswers.pop_front();
+  return answer;
+}
+
+std::optional<QString> FakePrompts::SaveFileName(QWidget*, const FileDialogRequest& request) {
+  calls.push_back({PromptCall::SaveFile, request.title, {}, MessageIcon::None, {}, request});
+  if (fileAnswers.empty()) {
+    ADD_FAILURE() << "unexpected save dialog";
+    return std::nullopt;
+  }
+  auto answer = fileAnswers.front();
+  fileAnswers.pop_front();
+  return answer;
+}
+
+void FakePrompts::PrinterSetup(QWidget*) {
+  calls.push_back({PromptCall::PrinterSetup, {}, {}, MessageIcon::None, {}, {}});
+}
+
+QPrinter* FakePrompts::CurrentPrinter() {
+  if (noPrinter_) return nullptr;
+  if (!printer_) {
+    printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    if (!pdfPath_.isEmpty()) printer_->setOutputFileName(pdfPath_);
+  }
+  return printer_.get();
+}
+
+void FakePrompts::PrintToPdf(const QString& path) {
+  pdfPath_ = path;
+  noPrinter_ = false;
+  if (printer_) printer_->setOutputFileName(path);
+}
+
+std::vector<PromptCall> FakePrompts::Messages() const {
+  std::vector<PromptCall> out;
+  for (const auto& c : calls) {
+    if (c.kind == PromptCall::Message) out.push_back(c);
+  }
+  return out;
+}
+
+}  // namespace tolvane::testing

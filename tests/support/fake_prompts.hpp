@@ -1,0 +1,63 @@
+#pragma once
+// A scripted stand-in for every modal prompt: records each call and answers from queues.
+// A prompt asked with an empty queue records a test failure and answers "cancel", so a
+// test fails instead of hanging.
+
+#include <QPrinter>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/prompts.hpp"
+
+namespace tolvane::testing {
+
+struct PromptCall {
+  enum Kind { Message, InputBox, OpenFile, SaveFile, PrinterSetup } kind;
+  QString title;
+  QString text;  // message text or input prompt
+  MessageIcon icon = MessageIcon::None;
+  QString proposed;            // input box
+  FileDialogRequest request;   // file dialogs
+};
+
+class FakePrompts : public Prompts {
+ public:
+  FakePrompts();
+  ~FakePrompts() override;
+
+  void Message(QWidget* parent, const QString& title, const QString& text,
+               MessageIcon icon) override;
+  QString InputBox(QWidget* parent, const QString& title, const QString& prompt,
+                   const QString& proposed) override;
+  std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
+  std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  void PrinterSetup(QWidget* parent) override;
+  QPrinter* CurrentPrinter() override;
+
+  // Answers, in order. An empty input answer or a nullopt file answer is "cancel".
+  std::deque<QString> inputAnswers;
+  std::deque<std::optional<QString>> fileAnswers;
+
+  // Runs while a message is "shown" (the state the user sees behind the box).
+  std::function<void(const PromptCall&)> onMessage;
+
+  std::vector<PromptCall> calls;
+  std::vector<PromptCall> Messages() const;
+  void Clear() { calls.clear(); }
+
+  // Printing goes to a PDF file; SetNoPrinter() makes CurrentPrinter() answer nullptr.
+  void PrintToPdf(const QString& path);
+  void SetNoPrinter() { noPrinter_ = true; }
+  QString pdfPath() const { return pdfPath_; }
+
+ private:
+  std::unique_ptr<QPrinter> printer_;
+  QString pdfPath_;
+  bool noPrinter_ = false;
+};
+
+}  // namespace tolvane::testing
