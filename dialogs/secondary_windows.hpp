@@ -1,0 +1,29 @@
+#pragma once
+// Opening the three small windows of the main window's menus. Each is modeless, created
+// afresh by every opening, and closes itself (and is deleted) as soon as another window of
+// the program becomes active.
+
+#include <QString>
+
+class QWidget;
+
+namespace tolvane {
+
+class Prompts;
+class PrintTarget;
+
+// The print dialog (objectName "Form2"), centred left to right with a quarter of the free
+// screen height above it.
+QWidget* OpenPrintDialog(PrintTarget& target, Prompts& prompts);
+
+// The data list window (objectName "Form3") at its designed place, listing the curve file.
+QWidget* OpenDataList(const QString& curveFilePath, Prompts& prompts, QWidget* mainWindow);
+
+// The borderless credits panel (objectName "CreditsPanel"), placed like the print dialog.
+QWidget* OpenCreditsPanel(QWidget* mainWindow);
+
+// Names of the secondary windows, so that the main window can tell a return from one of
+// them (which redraws a stale graph) from a return from a message box or another program.
+bool IsSecondaryWindowName(const QString& objectName);
+
+}  // namespace tolvane
