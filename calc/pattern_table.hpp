@@ -16,8 +16,9 @@ struct PatternTable {
 };
 
 // The relative field at a depression angle (degrees): the table value at multiples of 5,
-// straight-line interpolation between them. Throws Failure(IndexOutOfRange) when the angle
-// needs an index outside 0..18 (an angle above 90 or below 0).
+// straight-line interpolation between them. The index is the whole part of angle / 5 cut
+// towards zero. Throws Failure(IndexOutOfRange) when the angle needs an index outside 0..18
+// (an angle above 90, at or below -5, or NaN).
 double PatternAt(const PatternValues& field, double angleDegrees);
 
 }  // namespace tolvane

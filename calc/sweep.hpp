@@ -23,7 +23,8 @@ struct SweepInputs {
   std::int16_t N = 0;
 };
 
-// Reads the inputs from the fields' texts with ParseLenientNumber.
+// Reads the inputs from the fields' texts with ParseLenientNumber. Never throws: an ERP so
+// large that 1.64 x ERP is infinite fails the first point with Overflow.
 SweepInputs ReadSweepInputs(std::string_view distance, std::string_view horizontalErp,
                             std::string_view verticalErp, std::string_view antennaHeight,
                             std::string_view numberOfElements, std::string_view elementSpacing,
@@ -33,6 +34,8 @@ struct PointResult {
   double x = 0;          // ground distance, m (x = (D / N) * i)
   double P = 0;          // power density, uW/cm^2
   double xPosition = 0;  // graph X position, (i / N) * D
+  float theta = 0;       // depression angle, degrees, as stored in single precision
+  float af = 0;          // array factor, as stored in single precision
 };
 
 // One sample point exactly as the design writes it (three values stored as single).

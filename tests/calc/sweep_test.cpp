@@ -1,0 +1,273 @@
+#include "calc/sweep.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/pattern_table.hpp"
+#include "common/failure.hpp"
+
+namespace tolvane {
+namespace {
+
+PatternTable Uniform(double h, double v) {
+  PatternTable t;
+  t.Horizontal.fill(h);
+  t.Vertical.fill(v);
+  return t;
+}
+
+// The worked example: H 10 m, D 100 m, N 100, one element, both ERPs 100 W.
+SweepInputs WorkedExample() { return ReadSweepInputs("100", "100", "100", "10", "1", "1", 100); }
+
+struct RecordingSink : SweepSink {
+  std::vector<int> indexes;
+  std::vector<PointResult> points;
+  void Point(int i, const PointResult& p) override {
+    indexes.push_back(i);
+    points.push_back(p);
+  }
+};
+
+FailureKind KindOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Failure& e) {
+    return e.kind();
+  }
+  ADD_FAILURE() << "no failure thrown";
+  return FailureKind::ArgumentOutOfRange;
+}
+
+TEST(ReadSweepInputs, ReadsTheFieldsLeniently) {
+  SweepInputs in = ReadSweepInputs(" 150.5 m", "100 W", "-2", "abc", "2.7", "0.5", 42);
+  EXPECT_EQ(in.D, 150.5);
+  EXPECT_EQ(in.Eh, 1.64 * 100);
+  EXPECT_EQ(in.Ev, 1.64 * -2);
+  EXPECT_EQ(in.H, 0);
+  EXPECT_EQ(in.M, 2.7);  // the sweep uses the count as a real number
+  EXPECT_EQ(in.S, 0.5);
+  EXPECT_EQ(in.N, 42);
+}
+
+TEST(ComputePoint, WorkedExample) {
+  const SweepInputs in = WorkedExample();
+  const PatternTable table = Uniform(1.0, 1.0);
+
+  PointResult p0 = ComputePoint(in, table, 0);
+  EXPECT_EQ(p0.x, 0);
+  EXPECT_EQ(p0.theta, 90.0f);
+  EXPECT_EQ(p0.af, 1.0f);
+  const double a0 = ((4 * kPi) * 8.0) * 8.0;
+  EXPECT_NEAR(p0.P, 2 * ((256 * 164.0) / a0), 1e-9 * p0.P);
+  EXPECT_NEAR(p0.P, 104.406, 5e-4);
+
+  PointResult p1 = ComputePoint(in, table, 1);
+  EXPECT_EQ(p1.x, 1);
+  const float theta1 = static_cast<float>(90 - ((180 / kPi) * std::atan(1.0 / 8.0)));
+  EXPECT_EQ(p1.theta, theta1);  // bit for bit
+  EXPECT_NEAR(p1.theta, 82.875f, 5e-4);
+  EXPECT_EQ(p1.af, 1.0f);
+  const double r1 = std::sqrt(64.0 + 1.0);
+  const double a1 = ((4 * kPi) * r1) * r1;
+  EXPECT_NEAR(p1.P, 2 * ((256 * 164.0) / a1), 1e-9 * p1.P);
+  EXPECT_NEAR(p1.P, 102.799, 5e-4);
+}
+
+TEST(ComputePoint, WeighsEachComponentByItsOwnPattern) {
+  SweepInputs in = WorkedExample();
+  PatternTable table = Uniform(0.0, 0.0);
+  table.Horizontal[18] = 0.5;  // straight down: the table value itself, no interpolation
+  table.Horizontal[17] = 100;
+  table.Vertical[18] = 0.25;
+  const double a0 = ((4 * kPi) * 8.0) * 8.0;
+  const double expected = (256 * 164.0 * 0.25) / a0 + (256 * 164.0 * 0.0625) / a0;
+  EXPECT_NEAR(ComputePoint(in, table, 0).P, expected, 1e-12 * expected);
+}
+
+TEST(ComputePoint, OneElementGivesAnArrayFactorOfExactlyOne) {
+  const PatternTable table = Uniform(1.0, 1.0);
+  for (const char* spacing : {"0.3", "1", "2.75", "17"}) {
+    SweepInputs in = ReadSweepInputs("500", "1", "1", "37", "1", spacing, 250);
+    for (int i = 0; i <= in.N; ++i) ASSERT_EQ(ComputePoint(in, table, i).af, 1.0f) << i;
+  }
+}
+
+TEST(ComputePoint, TwoElementsOneWavelengthApartHaveANullAtThirtyDegrees) {
+  // x / (H - 2) = tan 60 puts the point 30 degrees below the horizontal.
+  SweepInputs in = ReadSweepInputs("1.73205080756888", "1", "1", "3", "2", "1", 1);
+  PointResult p = ComputePoint(in, Uniform(1.0, 1.0), 1);
+  EXPECT_NEAR(p.theta, 30.0f, 1e-4);
+  EXPECT_LT(std::fabs(p.af), 1e-6);
+  // Straight below with S = 1 the single-precision phase is not an exact multiple of pi.
+  PointResult below = ComputePoint(in, Uniform(1.0, 1.0), 0);
+  EXPECT_NEAR(std::fabs(below.af), 1.0, 1e-6);
+}
+
+TEST(ComputePoint, DistanceAndGraphPositionAreComputedInTheirOwnOrder) {
+  SweepInputs in = ReadSweepInputs("100", "1", "1", "10", "1", "1", 3);
+  PointResult p = ComputePoint(in, Uniform(1, 1), 1);
+  EXPECT_EQ(p.x, (100.0 / 3) * 1);
+  EXPECT_EQ(p.xPosition, (1.0 / 3) * 100.0);
+  EXPECT_NE(p.x, p.xPosition);  // they differ in the last bit here
+}
+
+TEST(ComputePoint, ArithmeticFailures) {
+  const PatternTable ones = Uniform(1.0, 1.0);
+  struct Case {
+    const char* what;
+    SweepInputs in;
+    int i;
+    FailureKind kind;
+  } cases[] = {
+      {"N = 0", ReadSweepInputs("0.4", "100", "100", "10", "1", "1", 0), 0,
+       FailureKind::DivisionByZero},
+      {"no elements", ReadSweepInputs("100", "100", "100", "10", "0", "1", 100), 0,
+       FailureKind::DivisionByZero},
+      {"no spacing", ReadSweepInputs("100", "100", "100", "10", "2", "0", 100), 0,
+       FailureKind::DivisionByZero},
+      {"height 2 (no check before)", ReadSweepInputs("100", "100", "100", "2", "1", "1", 100), 0,
+       FailureKind::DivisionByZero},
+      {"ERP beyond double", ReadSweepInputs("100", "1e308", "0", "10", "1", "1", 100), 0,
+       FailureKind::Overflow},
+      {"huge power density", ReadSweepInputs("100", "1e306", "1e306", "10", "1", "1", 100), 0,
+       FailureKind::Overflow},
+      {"phase beyond single", ReadSweepInputs("100", "1", "1", "10", "2", "1e39", 100), 0,
+       FailureKind::Overflow},
+      {"distance beyond double", ReadSweepInputs("1e308", "1", "1", "10", "1", "1", 2), 2,
+       FailureKind::Overflow},
+      {"negative distance", ReadSweepInputs("-100", "100", "100", "10", "1", "1", 100), 1,
+       FailureKind::IndexOutOfRange},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(KindOf([&] { ComputePoint(c.in, ones, c.i); }), c.kind) << c.what;
+  }
+  PatternTable huge = Uniform(1e200, 0);
+  EXPECT_EQ(KindOf([&] { ComputePoint(WorkedExample(), huge, 0); }), FailureKind::Overflow);
+}
+
+TEST(RunSweep, HandsEveryPointToTheSinkAndKeepsTheMaximum) {
+  RecordingSink sink;
+  SweepMaximum max;
+  RunSweep(WorkedExample(), Uniform(1.0, 1.0), sink, max);
+  ASSERT_EQ(sink.points.size(), 101u);
+  for (int i = 0; i <= 100; ++i) ASSERT_EQ(sink.indexes[i], i);
+  EXPECT_EQ(sink.points[100].x, 100);
+  EXPECT_EQ(sink.points[100].xPosition, 100);
+  EXPECT_EQ(max.maxPowerDensity, sink.points[0].P);
+  EXPECT_EQ(max.maxDistance, 0.0);
+}
+
+TEST(RunSweep, MaximumAwayFromTheTower) {
+  // A vertical dipole's null straight down moves the maximum outwards.
+  PatternTable table;
+  for (int k = 0; k < kPatternPoints; ++k) table.Vertical[k] = std::cos(k * 5 * kPi / 180);
+  RecordingSink sink;
+  SweepMaximum max;
+  RunSweep(ReadSweepInputs("200", "0", "1000", "30", "1", "1", 200), table, sink, max);
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < sink.points.size(); ++i) {
+    if (sink.points[i].P > sink.points[best].P) best = i;
+  }
+  EXPECT_GT(best, 0u);
+  EXPECT_EQ(max.maxPowerDensity, sink.points[best].P);
+  EXPECT_EQ(max.maxDistance, sink.points[best].x);
+}
+
+TEST(RunSweep, EqualValuesKeepTheFirst) {
+  // Distance 0: every point is straight below the antenna with the same P.
+  RecordingSink sink;
+  SweepMaximum max{0, 55.0};
+  RunSweep(ReadSweepInputs("0", "100", "100", "10", "1", "1", 10), Uniform(1, 1), sink, max);
+  ASSERT_EQ(sink.points.size(), 11u);
+  for (const auto& p : sink.points) EXPECT_EQ(p.P, sink.points[0].P);
+  EXPECT_EQ(max.maxPowerDensity, sink.points[0].P);
+  EXPECT_EQ(max.maxDistance, 0.0);
+}
+
+TEST(RunSweep, NoPositiveValueLeavesTheDistanceAlone) {
+  struct Case {
+    const char* erp;
+    std::optional<double> before;
+  } cases[] = {{"-100", std::nullopt}, {"-100", 7.0}, {"0", std::nullopt}, {"0", 7.0}};
+  for (const Case& c : cases) {
+    RecordingSink sink;
+    SweepMaximum max{0, c.before};
+    RunSweep(ReadSweepInputs("100", c.erp, c.erp, "10", "1", "1", 20), Uniform(1, 1), sink, max);
+    EXPECT_EQ(sink.points.size(), 21u);
+    EXPECT_EQ(max.maxPowerDensity, 0);
+    EXPECT_EQ(max.maxDistance, c.before) << c.erp;
+  }
+}
+
+TEST(RunSweep, FailureStopsAtThePointThatFails) {
+  {
+    RecordingSink sink;
+    SweepMaximum max;
+    EXPECT_EQ(KindOf([&] {
+                RunSweep(ReadSweepInputs("-100", "100", "100", "10", "1", "1", 100), Uniform(1, 1),
+                         sink, max);
+              }),
+              FailureKind::IndexOutOfRange);
+    ASSERT_EQ(sink.points.size(), 1u);  // x = 0 still reaches the sink
+    EXPECT_EQ(max.maxDistance, 0.0);
+    EXPECT_EQ(max.maxPowerDensity, sink.points[0].P);
+  }
+  for (const char* what : {"n0", "m0", "s0"}) {
+    RecordingSink sink;
+    SweepMaximum max;
+    std::string w = what;
+    SweepInputs in = ReadSweepInputs("100", "100", "100", "10", w == "m0" ? "0" : "2",
+                                     w == "s0" ? "0" : "1", w == "n0" ? 0 : 100);
+    EXPECT_EQ(KindOf([&] { RunSweep(in, Uniform(1, 1), sink, max); }), FailureKind::DivisionByZero)
+        << what;
+    EXPECT_TRUE(sink.points.empty()) << what;
+    EXPECT_FALSE(max.maxDistance.has_value());
+  }
+}
+
+TEST(RunSweep, NegativeCountComputesNothing) {
+  RecordingSink sink;
+  SweepMaximum max;
+  RunSweep(ReadSweepInputs("-3", "100", "100", "10", "1", "1", -3), Uniform(1, 1), sink, max);
+  EXPECT_TRUE(sink.points.empty());
+}
+
+TEST(CheckSeriesLength, RefusesFewerThanOnePoint) {
+  EXPECT_NO_THROW(CheckSeriesLength(0));
+  EXPECT_NO_THROW(CheckSeriesLength(32767));
+  EXPECT_EQ(KindOf([] { CheckSeriesLength(-1); }), FailureKind::ValueRefused);
+  EXPECT_EQ(KindOf([] { CheckSeriesLength(-32768); }), FailureKind::ValueRefused);
+}
+
+TEST(PatternAt, TableValuesAndInterpolation) {
+  PatternValues f{};
+  for (int k = 0; k < kPatternPoints; ++k) f[k] = 1.0 + 0.1 * k * k;
+  EXPECT_EQ(PatternAt(f, 0), f[0]);
+  EXPECT_EQ(PatternAt(f, 5), f[1]);
+  EXPECT_EQ(PatternAt(f, 45), f[9]);
+  EXPECT_EQ(PatternAt(f, 90), f[18]);
+  EXPECT_DOUBLE_EQ(PatternAt(f, 2.5), (f[0] + f[1]) / 2);
+  EXPECT_DOUBLE_EQ(PatternAt(f, 87.5), (f[17] + f[18]) / 2);
+  EXPECT_DOUBLE_EQ(PatternAt(f, 41), f[8] + (f[9] - f[8]) / 5 * 1);
+  EXPECT_EQ(PatternAt(f, -0.0), f[0]);
+  // Cut towards zero: a rounding error just below 0 still reads elements 0 and 1.
+  EXPECT_NEAR(PatternAt(f, -1e-13), f[0], 1e-12);
+}
+
+TEST(PatternAt, AnglesThatNeedAnIndexOutsideTheTable) {
+  PatternValues f{};
+  for (double angle :
+       {90.0001, 92.5, 95.0, 180.0, -5.0, -7.5, 1e300, std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::infinity()}) {
+    EXPECT_EQ(KindOf([&] { PatternAt(f, angle); }), FailureKind::IndexOutOfRange) << angle;
+  }
+}
+
+}  // namespace
+}  // namespace tolvane
