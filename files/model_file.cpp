@@ -1,0 +1,217 @@
+#include "files/model_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+
+#include "common/lenient_number.hpp"
+#include "common/number_format.hpp"
+#include "common/text_lines.hpp"
+#include "files/safe_write.hpp"
+
+namespace tolvane {
+
+namespace {
+
+constexpr std::string_view kLabels[9] = {
+    "Distance (meters)  = ", "Horizontal ERP (W) = ", "Vertical ERP (W)   = ",
+    "Antenna Height (m) = ", "Antenna Type       = ", "Number of Elements = ",
+    "Element Spacing    = ", "Y-axis (Linear)    = ", "X-axis Setup       = "};
+
+constexpr bool LabelsWellFormed() {
+  for (std::string_view label : kLabels) {
+    if (label.size() != 21 || label[19] != '=' || label[20] != ' ') return false;
+  }
+  return true;
+}
+static_assert(LabelsWellFormed(), "every label is 21 characters with '=' as the 20th");
+
+constexpr int kModelLines = 9;
+// A file without nine line ends in its first 16 MiB is not a model file; stop reading there
+// rather than pull a huge file (or an endless device) into memory.
+constexpr std::size_t kMaxHeadBytes = std::size_t{16} << 20;
+
+void AppendLine(std::string& out, int index, std::string_view value) {
+  out += kLabels[index];
+  out += value;
+  out += kCrLf;
+}
+
+const char* Flag(bool on) { return on ? "-1" : "0"; }
+
+// Half-to-even rounding into a 16-bit integer, as the stored whole numbers are read.
+std::int16_t RoundToInt16OrOverflow(double value) {
+  double r = std::nearbyint(value);
+  if (!(r >= -32768.0 && r <= 32767.0)) throw Failure(FailureKind::Overflow);
+  return static_cast<std::int16_t>(r);
+}
+
+// Counts the lines that already have their line end (a lone CR, LF or CR LF).
+int CompleteLines(std::string_view bytes) {
+  int lines = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+      ++lines;
+    }
+  }
+  return lines;
+}
+
+// The start of the file, up to and including its ninth line. Throws Failure.
+std::string ReadModelHead(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw Failure(FailureFromErrno(errno), path);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) throw Failure(FailureFromErrno(errno), path);
+  if (S_ISDIR(st.st_mode)) throw Failure(FailureFromErrno(EISDIR), path);
+  // A pipe or a device could block or never end.
+  if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
+  std::string data;
+  char buf[65536];
+  while (data.size() < kMaxHeadBytes) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(FailureFromErrno(errno), path);
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+    if (CompleteLines(data) >= kModelLines) break;
+  }
+  return data;
+}
+
+}  // namespace
+
+std::string ModelFileText(const ModelValues& model) {
+  std::string out;
+  out.reserve(256);
+  AppendLine(out, 0, model.distance);
+  AppendLine(out, 1, model.horizontalErp);
+  AppendLine(out, 2, model.verticalErp);
+  AppendLine(out, 3, model.antennaHeight);
+  const bool selected = model.antennaType >= 0;
+  std::string type = std::to_string(selected ? model.antennaType + 1 : 0);
+  type += "     '";
+  if (selected) type += model.antennaName;
+  AppendLine(out, 4, type);
+  AppendLine(out, 5, model.numberOfElements);
+  AppendLine(out, 6, model.elementSpacing);
+  AppendLine(out, 7, Flag(model.yAxisLinear));
+  std::string xAxis = Flag(model.onePerMeter);
+  xAxis += ", ";
+  xAxis += std::to_string(model.numberOfSamplePoints);
+  AppendLine(out, 8, xAxis);
+  return out;
+}
+
+void WriteModelFile(const std::string& path, const ModelValues& model) {
+  ReplaceFileAtomically(path, ModelFileText(model));
+}
+
+std::string DiskErrorText(const std::string& path, const Failure& failure) {
+  std::string text = path;
+  text += " Disk Error!";
+  text += kCrLf;
+  text += failure.description();
+  text += kCrLf;
+  text += "The file is not being shared Correctly for this program.";
+  return text;
+}
+
+std::optional<LoadError> ReadModelBytes(std::string_view bytes, ModelSink& sink) {
+  std::string step = "Open";
+  try {
+    LineCursor cursor(bytes);
+    auto nextLine = [&cursor] {
+      std::string_view line;
+      if (!cursor.Next(line)) throw Failure(FailureKind::ReadPastEnd);
+      return line;
+    };
+
+    std::string_view line = nextLine();
+    step = "Dist";
+    // Every value is read from the column after line 1's first "=" (all of it without one).
+    const std::size_t eq = line.find('=');
+    const std::size_t column = eq == std::string_view::npos ? 0 : eq + 1;
+    auto valueText = [column](std::string_view l) {
+      return column < l.size() ? l.substr(column) : std::string_view{};
+    };
+    auto number = [&valueText](std::string_view l) { return ParseLenientNumber(valueText(l)); };
+    auto numberText = [&number](std::string_view l) { return FormatGeneral(number(l)); };
+
+    sink.SetDistance(numberText(line));
+    line = nextLine();
+    step = "HERP";
+    sink.SetHorizontalErp(numberText(line));
+    line = nextLine();
+    step = "VERP";
+    sink.SetVerticalErp(numberText(line));
+    line = nextLine();
+    step = "AntHT";
+    sink.SetAntennaHeight(numberText(line));
+
+    line = nextLine();
+    // The type name after "'" is a comment for human readers; only the position counts.
+    if (std::size_t quote = line.find('\''); quote != std::string_view::npos) {
+      line = TrimRight(line.substr(0, quote));
+    }
+    step = "AntType";
+    sink.SelectAntennaType(static_cast<int>(RoundToInt16OrOverflow(number(line))) - 1);
+
+    line = nextLine();
+    step = "#ele";
+    sink.SetNumberOfElements(numberText(line));
+    line = nextLine();
+    step = "EleSpace";
+    sink.SetElementSpacing(numberText(line));
+
+    line = nextLine();
+    step = "Yaxis";
+    if (RoundToInt16OrOverflow(number(line)) != -1) sink.RunLogarithmic();
+
+    line = nextLine();
+    const std::size_t comma =
+        column < line.size() ? line.find(',', column) : std::string_view::npos;
+    if (comma == std::string_view::npos) throw Failure(FailureKind::MissingComma);
+    const std::string_view flagText = line.substr(column, comma - column + 1);
+    if (RoundToInt16OrOverflow(ParseLenientNumber(flagText)) != 0) sink.RunOnePerMeter();
+    std::int16_t n = RoundToInt16OrOverflow(ParseLenientNumber(line.substr(comma + 1)));
+    // Both bounds are valid counts; only values outside them fall back to the default.
+    if (n < 5 || n > 10000) n = 500;
+    sink.SetNumberOfSamplePoints(n);
+  } catch (const Failure& failure) {
+    return LoadError{step, failure};
+  }
+  return std::nullopt;
+}
+
+std::optional<LoadError> ReadModelFile(const std::string& path, ModelSink& sink) {
+  std::string bytes;
+  try {
+    bytes = ReadModelHead(path);
+  } catch (const Failure& failure) {
+    return LoadError{" PreOpen " + path, failure};
+  }
+  return ReadModelBytes(bytes, sink);
+}
+
+std::string LoadingErrorText(const LoadError& error) {
+  std::string text = "Loading Error:";
+  text += '\r';
+  text += error.step;
+  text += '\r';
+  text += std::to_string(error.failure.number());
+  text += '\r';
+  text += error.failure.description();
+  return text;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,261 @@
+#include "files/safe_write.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+
+#include "common/failure.hpp"
+
+namespace tolvane {
+
+namespace {
+
+[[noreturn]] void ThrowErrno(int err, const std::string& path) {
+  throw Failure(FailureFromErrno(err), path);
+}
+
+// Closes a descriptor on scope exit unless released.
+class Fd {
+ public:
+  explicit Fd(int fd = -1) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  void reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // Closes now and reports the result (a deferred write error can show up here).
+  int close() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd >= 0 ? ::close(fd) : 0;
+  }
+
+ private:
+  int fd_;
+};
+
+std::string DirectoryOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a symbolic link points at, so that replacing keeps the link intact.
+std::string ResolveTarget(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+  }
+  return path;
+}
+
+// Opens the target for locking without truncating it; creates it when absent.
+int OpenForLock(const std::string& path, bool& created) {
+  created = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      created = true;
+      return fd;
+    }
+    if (errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void LockExclusive(int fd, const std::string& path) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) throw Failure(FailureKind::FileInUse, path);
+    ThrowErrno(errno, path);
+  }
+}
+
+int CreateTemporary(const std::string& target, std::string& tempPath) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = DirectoryOf(target) + "/." + BaseNameOf(target) + ".tmp";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned long tag = (static_cast<unsigned long>(::getpid()) << 20) ^
+                        (static_cast<unsigned long>(std::time(nullptr)) << 8) ^ counter++;
+    tempPath = stem + std::to_string(tag);
+    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void SyncDirectory(const std::string& dir) {
+  // Makes the rename durable; the new file is already complete, so a failure here is ignored.
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+bool WriteAll(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+  if (path.empty()) throw Failure(FailureKind::BadFileName, path);
+  const std::string target = ResolveTarget(path);
+
+  bool created = false;
+  Fd lock(OpenForLock(target, created));
+  if (lock.get() < 0) {
+    // Not even creating the file found its directory.
+    if (errno == ENOENT) throw Failure(FailureKind::PathNotFound, path);
+    ThrowErrno(errno, path);
+  }
+
+  std::string tempPath;
+  // Removes what this call left behind when it fails part way.
+  auto cleanUp = [&] {
+    int saved = errno;
+    if (!tempPath.empty()) ::unlink(tempPath.c_str());
+    if (created) {
+      struct stat a, b;
+      if (::fstat(lock.get(), &a) == 0 && ::stat(target.c_str(), &b) == 0 && a.st_ino == b.st_ino &&
+          a.st_dev == b.st_dev && b.st_size == 0) {
+        ::unlink(target.c_str());
+      }
+    }
+    errno = saved;
+  };
+
+  try {
+    struct stat st;
+    if (::fstat(lock.get(), &st) != 0) ThrowErrno(errno, path);
+    if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
+    if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
+    LockExclusive(lock.get(), path);
+
+    Fd temp(CreateTemporary(target, tempPath));
+    if (temp.get() < 0) {
+      tempPath.clear();
+      ThrowErrno(errno, path);
+    }
+    // The replacement keeps the permissions (and, where allowed, the owner) of the file.
+    if (::fchmod(temp.get(), st.st_mode & 07777) != 0) ThrowErrno(errno, path);
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+      [[maybe_unused]] int ignored = ::fchown(temp.get(), st.st_uid, st.st_gid);
+    }
+    if (!WriteAll(temp.get(), bytes)) ThrowErrno(errno, path);
+    if (::fsync(temp.get()) != 0) ThrowErrno(errno, path);
+    if (temp.close() != 0) ThrowErrno(errno, path);
+    if (::rename(tempPath.c_str(), target.c_str()) != 0) ThrowErrno(errno, path);
+    tempPath.clear();
+    created = false;
+  } catch (...) {
+    cleanUp();
+    throw;
+  }
+  SyncDirectory(DirectoryOf(target));
+}
+
+LockedAppendFile::LockedAppendFile(const std::string& path) : path_(path) {
+  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) ThrowErrno(errno, path);
+  try {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) ThrowErrno(errno, path);
+    if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
+    LockExclusive(fd_, path);
+  } catch (...) {
+    ::close(fd_);
+    fd_ = -1;
+    throw;
+  }
+}
+
+LockedAppendFile::~LockedAppendFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void LockedAppendFile::Append(std::string_view bytes) {
+  if (fd_ < 0) throw Failure(FailureKind::DeviceIoError, path_);
+  if (!WriteAll(fd_, bytes)) ThrowErrno(errno, path_);
+}
+
+void LockedAppendFile::Close() {
+  if (fd_ < 0) return;
+  int fd = fd_;
+  fd_ = -1;
+  if (::fsync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    ThrowErrno(err, path_);
+  }
+  if (::close(fd) != 0) ThrowErrno(errno, path_);
+}
+
+std::string ReadFileLocked(const std::string& path) {
+  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.get() < 0) ThrowErrno(errno, path);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) ThrowErrno(errno, path);
+  if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
+  if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
+  while (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) throw Failure(FailureKind::FileInUse, path);
+    ThrowErrno(errno, path);
+  }
+  std::string data;
+  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, path);
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
+  }
+  return data;
+}
+
+}  // namespace tolvane
