@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 
+#include "calc/model_rules.hpp"
 #include "common/lenient_number.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
@@ -44,9 +44,9 @@ const char* Flag(bool on) { return on ? "-1" : "0"; }
 
 // Half-to-even rounding into a 16-bit integer, as the stored whole numbers are read.
 std::int16_t RoundToInt16OrOverflow(double value) {
-  double r = std::nearbyint(value);
-  if (!(r >= -32768.0 && r <= 32767.0)) throw Failure(FailureKind::Overflow);
-  return static_cast<std::int16_t>(r);
+  const std::optional<std::int16_t> r = RoundToInt16(value);
+  if (!r) throw Failure(FailureKind::Overflow);
+  return *r;
 }
 
 // Counts the lines that already have their line end (a lone CR, LF or CR LF).

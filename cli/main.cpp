@@ -1,0 +1,3 @@
+#include "cli/sweep_tool.hpp"
+
+int main(int argc, char** argv) { return tolvane::SweepToolMain(argc, argv); }

@@ -1,0 +1,255 @@
+#include "cli/sweep_tool.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/curve_file.hpp"
+#include "calc/model_rules.hpp"
+#include "calc/sweep.hpp"
+#include "cli/batch_model.hpp"
+#include "common/failure.hpp"
+#include "common/lenient_number.hpp"
+#include "common/number_format.hpp"
+#include "common/text_lines.hpp"
+#include "files/model_file.hpp"
+#include "files/pattern_file.hpp"
+#include "files/safe_write.hpp"
+
+namespace tolvane {
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: tolvane-sweep MODEL [--patterns FILE] [--out FILE] [--csv]\n"
+    "\n"
+    "Computes the power density 2 m above ground for a saved model (.TOL) or a settings\n"
+    "file (.ini) and writes the curve, one line per sample point.\n"
+    "\n"
+    "  --patterns FILE  antenna pattern file (default: tolvane.ANT in the current directory)\n"
+    "  --out FILE       write the curve to FILE (replaced as a whole) instead of standard\n"
+    "                   output\n"
+    "  --csv            CSV with a header line instead of the curve-file format\n"
+    "  --help           show this help\n"
+    "\n"
+    "The maximum is reported on standard error. Exit status: 0 done, 1 failure (the\n"
+    "message on standard error), 2 bad arguments.\n";
+
+constexpr const char* kProgramTitle = "Tolvane for Windows";
+
+struct Options {
+  std::string model;
+  std::string patterns = "tolvane.ANT";
+  std::optional<std::string> out;
+  bool csv = false;
+  bool help = false;
+};
+
+// Nothing when the arguments are not understood.
+std::optional<Options> ParseArguments(int argc, char** argv) {
+  Options o;
+  bool haveModel = false;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](std::string_view name, std::string& target) {
+      if (a == name) {
+        if (i + 1 >= argc) return false;
+        target = argv[++i];
+        return true;
+      }
+      target = std::string(a.substr(name.size() + 1));  // --name=value
+      return true;
+    };
+    auto is = [&](std::string_view name) {
+      return a == name ||
+             (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=');
+    };
+    if (!optionsEnded && a == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && (a == "--help" || a == "-h")) {
+      o.help = true;
+    } else if (!optionsEnded && a == "--csv") {
+      o.csv = true;
+    } else if (!optionsEnded && is("--patterns")) {
+      if (!value("--patterns", o.patterns) || o.patterns.empty()) return std::nullopt;
+    } else if (!optionsEnded && is("--out")) {
+      std::string out;
+      if (!value("--out", out) || out.empty()) return std::nullopt;
+      o.out = out;
+    } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+      return std::nullopt;
+    } else if (!haveModel) {
+      o.model = std::string(a);
+      haveModel = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!haveModel && !o.help) return std::nullopt;
+  return o;
+}
+
+// Message texts keep the program's CR LF and lone CR; a terminal wants LF.
+std::string ForTerminal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void PrintMessage(std::string_view title, std::string_view text) {
+  std::string s = "tolvane-sweep: ";
+  s += title;
+  s += '\n';
+  s += ForTerminal(text);
+  s += '\n';
+  std::fputs(s.c_str(), stderr);
+}
+
+void Warn(const std::string& text) { std::fprintf(stderr, "tolvane-sweep: %s\n", text.c_str()); }
+
+std::string WorkingDirectoryText() {
+  std::vector<char> buf(4096);
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE || buf.size() > (1u << 20)) return "";
+    buf.resize(buf.size() * 2);
+  }
+  std::string dir = buf.data();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string FatalPatternText(const std::string& patternPath) {
+  return "Cannot find the file " + patternPath +
+         ".  This file contains the data for the antenna element gain.  It should be in the "
+         "working directory as determined by the Program Manager.\r\rThe current working "
+         "directory is set to [" +
+         WorkingDirectoryText() + "].";
+}
+
+std::string GeneralErrorText(const Failure& failure) {
+  return "A general Error has occured.  Please check to see if all data is enter "
+         "corectly.\r\n\r\nError Code: " +
+         std::to_string(failure.number()) + "   " + failure.description();
+}
+
+// Collects the curve in one buffer, so it is written with one call.
+class CurveText : public SweepSink {
+ public:
+  CurveText(std::string& out, bool csv) : out_(out), csv_(csv) {}
+  void Point(int, const PointResult& point) override {
+    if (csv_) {
+      AppendGeneral(out_, point.x);
+      out_ += ',';
+      AppendGeneral(out_, point.P);
+      out_ += '\n';
+    } else {
+      AppendCurveLine(out_, point.x, point.P);
+    }
+  }
+
+ private:
+  std::string& out_;
+  bool csv_;
+};
+
+std::string MaximumText(const SweepMaximum& maximum, std::int16_t n) {
+  std::string s = "The Max Power Density was found to be " +
+                  FormatGeneral(maximum.maxPowerDensity) + " \u00B5W/cm\u00B2 at " +
+                  (maximum.maxDistance ? FormatGeneral(*maximum.maxDistance) : std::string()) +
+                  " meters.\nNote: Graph resolution is " + std::to_string(n) + " points.\n";
+  return s;
+}
+
+int Run(const Options& options) {
+  std::vector<std::string> types;
+  try {
+    types = LoadAntennaTypes(options.patterns);
+  } catch (const Failure& failure) {
+    PrintMessage("Fatal Error", FatalPatternText(options.patterns));
+    Warn(failure.what());
+    return 1;
+  }
+
+  BatchModel model(std::move(types), options.patterns);
+  if (auto error = ReadModelFile(options.model, model)) {
+    PrintMessage(kProgramTitle, LoadingErrorText(*error));
+    return 1;
+  }
+  if (model.antennaType < 0) {
+    Warn("no antenna type is selected in the model: every relative field is 0");
+  } else if (!model.patternLoaded) {
+    Warn("the pattern of \"" + Cp1252ToUtf8(model.antennaTypes()[model.antennaType]) +
+         "\" could not be loaded completely from " + options.patterns);
+  }
+
+  if (!HeightAcceptable(ParseLenientNumber(model.antennaHeight))) {
+    PrintMessage("Error: Value of the Antenna Height",
+                 "An error occured with the entry of antenna height above the ground.  "
+                 "Acceptable values for antenna radiation center height above ground level "
+                 "must be greater than two meters.");
+    return 1;
+  }
+
+  std::string out;
+  SweepMaximum maximum;
+  try {
+    const SweepInputs in =
+        ReadSweepInputs(model.distance, model.horizontalErp, model.verticalErp, model.antennaHeight,
+                        model.numberOfElements, model.elementSpacing, model.numberOfSamplePoints);
+    CheckSeriesLength(in.N);
+    const std::size_t points = static_cast<std::size_t>(in.N) + 1;
+    out.reserve(points * (options.csv ? 40 : 44) + 64);
+    if (options.csv) out += "distance_m,power_density_uW_per_cm2\n";
+    CurveText sink(out, options.csv);
+    RunSweep(in, model.pattern, sink, maximum);
+  } catch (const Failure& failure) {
+    // Nothing is written: a half curve would pass for a whole one.
+    PrintMessage("A general error has occured.", GeneralErrorText(failure));
+    return 1;
+  }
+
+  if (options.out) {
+    try {
+      ReplaceFileAtomically(*options.out, out);
+    } catch (const Failure& failure) {
+      PrintMessage(kProgramTitle, DiskErrorText(*options.out, failure));
+      return 1;
+    }
+  } else if (!WriteAll(STDOUT_FILENO, out)) {
+    Warn(std::string("cannot write the curve: ") + FailureDescription(FailureFromErrno(errno)));
+    return 1;
+  }
+  const std::string max = MaximumText(maximum, model.numberOfSamplePoints);
+  std::fputs(max.c_str(), stderr);
+  return 0;
+}
+
+}  // namespace
+
+int SweepToolMain(int argc, char** argv) {
+  const std::optional<Options> options = ParseArguments(argc, argv);
+  if (!options) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  if (options->help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  return Run(*options);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,174 @@
+// Runs the built tolvane-sweep as a process in a temporary working directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/text_lines.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string Fixture(const std::string& name) {
+  return std::string(TOLVANE_FIXTURES) + "/model/" + name;
+}
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class SweepTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "tolvane_cli_XXXXXX").string();
+    dir_ = ::mkdtemp(tmpl.data());
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Result Run(std::vector<std::string> args) {
+    const fs::path outPath = dir_ / ".stdout";
+    const fs::path errPath = dir_ / ".stderr";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(TOLVANE_SWEEP_TOOL)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(TOLVANE_SWEEP_TOOL, argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Result r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(outPath);
+    r.err = Slurp(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return r;
+  }
+
+  void UseDefaultPatterns() { fs::copy_file(Fixture("unity.ANT"), dir_ / "tolvane.ANT"); }
+
+  fs::path dir_;
+};
+
+const char kExampleMaximum[] =
+    "The Max Power Density was found to be 104.405642668283 \xC2\xB5W/cm\xC2\xB2 at 0 meters.\n"
+    "Note: Graph resolution is 100 points.\n";
+
+TEST_F(SweepTool, WritesTheCurveInEachFormat) {
+  UseDefaultPatterns();
+  Result r = Run({Fixture("sweep_example.tol")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = SplitLines(r.out);
+  ASSERT_EQ(lines.size(), 101u);
+  EXPECT_EQ(r.out.rfind(" 0  104.405642668283 \r\n 1  102.799402011848 \r\n", 0), 0u);
+  EXPECT_EQ(lines.back().substr(0, 6), " 100  ");
+  EXPECT_EQ(r.err, kExampleMaximum);
+  const std::string curve = r.out;
+
+  r = Run({"--csv", Fixture("sweep_example.tol")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind(
+                "distance_m,power_density_uW_per_cm2\n0,104.405642668283\n1,102.799402011848\n", 0),
+            0u);
+  EXPECT_EQ(SplitLines(r.out).size(), 102u);
+
+  // --out replaces the file and prints nothing on standard output.
+  std::ofstream(dir_ / "curve.OUT") << "old contents that are longer than nothing";
+  r = Run({Fixture("sweep_example.tol"), "--out", "curve.OUT", "--patterns=tolvane.ANT"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Slurp(dir_ / "curve.OUT"), curve);
+  EXPECT_EQ(r.err, kExampleMaximum);
+}
+
+TEST_F(SweepTool, OnePerMetreFollowsTheDistance) {
+  Result r = Run({Fixture("sweep_one_per_metre.tol"), "--patterns", Fixture("unity.ANT")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = SplitLines(r.out);
+  ASSERT_EQ(lines.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(lines[i].substr(0, 4), " " + std::to_string(i) + "  ");
+  EXPECT_NE(r.err.find("Note: Graph resolution is 4 points."), std::string::npos);
+}
+
+TEST_F(SweepTool, FailuresExitWithTheirMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    bool defaultPatterns;
+    std::string message;  // expected part of standard error
+  };
+  const std::string model = Fixture("sweep_example.tol");
+  const Case cases[] = {
+      {{model},
+       false,
+       "tolvane-sweep: Fatal Error\nCannot find the file tolvane.ANT.  This file contains the "
+       "data for the antenna element gain."},
+      {{"missing.TOL"},
+       true,
+       "tolvane-sweep: Tolvane for Windows\nLoading Error:\n PreOpen missing.TOL\n53\n"
+       "File not found\n"},
+      {{Fixture("type_past_end_of_list.tol")},
+       true,
+       "Loading Error:\nAntType\n380\nInvalid property value\n"},
+      {{Fixture("sweep_height_two.tol")},
+       true,
+       "tolvane-sweep: Error: Value of the Antenna Height\nAn error occured with the entry of "
+       "antenna height above the ground.  Acceptable values for antenna radiation center height "
+       "above ground level must be greater than two meters.\n"},
+      {{Fixture("sweep_no_interval.tol"), "--out", "kept.OUT"},
+       true,
+       "tolvane-sweep: A general error has occured.\nA general Error has occured.  Please check "
+       "to see if all data is enter corectly.\n\nError Code: 11   Division by zero\n"},
+      {{model, "--out", "no/such/dir/x.OUT"}, true, "x.OUT Disk Error!\nPath not found\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    fs::remove(dir_ / "tolvane.ANT");
+    if (c.defaultPatterns) UseDefaultPatterns();
+    std::ofstream(dir_ / "kept.OUT") << "previous";
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(dir_ / "kept.OUT"), "previous");
+  }
+  // The tool never writes a settings file.
+  EXPECT_FALSE(fs::exists(dir_ / "tolvane.ini"));
+}
+
+TEST_F(SweepTool, Arguments) {
+  Result r = Run({});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.err.rfind("Usage: tolvane-sweep MODEL", 0), 0u);
+  EXPECT_EQ(Run({"a.TOL", "b.TOL"}).exitCode, 2);
+  EXPECT_EQ(Run({"a.TOL", "--verbose"}).exitCode, 2);
+  EXPECT_EQ(Run({"a.TOL", "--out"}).exitCode, 2);
+  r = Run({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out.rfind("Usage: tolvane-sweep MODEL", 0), 0u);
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace tolvane
