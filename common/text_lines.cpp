@@ -1,7 +1,10 @@
 #include "common/text_lines.hpp"
 
 #include <cerrno>
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <memory>
 
 #include "common/failure.hpp"
@@ -34,17 +37,25 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!f) throw Failure(FailureFromErrno(errno), path);
+  // Non-blocking open and a regular-file check: a named pipe or a device in place of a data
+  // file must give a message, not hang the program.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) throw Failure(FailureFromErrno(errno), path);
+  std::unique_ptr<int, void (*)(int*)> guard(&fd, [](int* p) { ::close(*p); });
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw Failure(FailureFromErrno(errno), path);
+  if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
   std::string data;
+  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
-    std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
-    data.append(buf, n);
-    if (n < sizeof buf) {
-      if (std::ferror(f.get())) throw Failure(FailureFromErrno(errno), path);
-      break;
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Failure(FailureFromErrno(errno), path);
     }
+    if (n == 0) break;
+    data.append(buf, static_cast<std::size_t>(n));
   }
   return data;
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <limits>
 
@@ -112,6 +115,19 @@ TEST(TextLines, MissingFileIsFileNotFound) {
     EXPECT_EQ(f.kind(), FailureKind::FileNotFound);
     EXPECT_EQ(f.number(), 53);
   }
+}
+
+TEST(TextLines, NamedPipeIsRefusedNotWaitedOn) {
+  const std::string fifo = ::testing::TempDir() + "/tolvane_fifo_test";
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  try {
+    ReadFileBytes(fifo);
+    ADD_FAILURE() << "a pipe was read";
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.kind(), FailureKind::BadFileName);
+  }
+  ::unlink(fifo.c_str());
 }
 
 TEST(Failure, EveryKindHasNumberAndDescription) {
