@@ -9,16 +9,14 @@ namespace tolvane {
 BatchModel::BatchModel(std::vector<std::string> antennaTypes, std::string patternPath)
     : antennaTypes_(std::move(antennaTypes)), patternPath_(std::move(patternPath)) {}
 
-bool BatchModel::FollowDistance() {
-  const auto n = RoundToSamplePoints(ParseLenientNumber(distance));
-  if (!n) return false;  // the count keeps its previous value
-  numberOfSamplePoints = *n;
-  return true;
+void BatchModel::FollowDistance() {
+  // A distance that does not fit the 16-bit count leaves the count as it was.
+  if (const auto n = RoundToSamplePoints(ParseLenientNumber(distance))) numberOfSamplePoints = *n;
 }
 
 void BatchModel::SetDistance(const std::string& text) {
   distance = text;
-  if (onePerMeter) countFromDistance_ = FollowDistance();
+  if (onePerMeter) FollowDistance();
 }
 
 void BatchModel::SelectAntennaType(int position) {
@@ -33,13 +31,12 @@ void BatchModel::SelectAntennaType(int position) {
 
 void BatchModel::RunOnePerMeter() {
   onePerMeter = true;
-  countFromDistance_ = FollowDistance();
+  FollowDistance();
 }
 
 void BatchModel::SetNumberOfSamplePoints(std::int16_t n) {
-  // In one-per-metre mode the count follows the distance, also beyond the range a stored
-  // count may take (a stored 20000 or 4 would otherwise read back as 500).
-  if (onePerMeter && countFromDistance_) return;
+  // As in the window: the stored count wins over the one that followed the distance, so a
+  // model gives the same curve here and there.
   numberOfSamplePoints = n;
 }
 

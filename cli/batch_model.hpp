@@ -45,12 +45,11 @@ class BatchModel : public ModelSink {
   const std::vector<std::string>& antennaTypes() const { return antennaTypes_; }
 
  private:
-  // One interval per metre; false when the distance does not fit the 16-bit count.
-  bool FollowDistance();
+  // One interval per metre of the distance.
+  void FollowDistance();
 
   std::vector<std::string> antennaTypes_;
   std::string patternPath_;
-  bool countFromDistance_ = false;
 };
 
 }  // namespace tolvane

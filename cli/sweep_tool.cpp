@@ -25,7 +25,7 @@ namespace tolvane {
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: tolvane-sweep MODEL [--patterns FILE] [--out FILE] [--csv]\n"
+    "Usage: tolvane-sweep MODEL [--patterns FILE] [--out FILE] [--csv] [--points N]\n"
     "\n"
     "Computes the power density 2 m above ground for a saved model (.TOL) or a settings\n"
     "file (.ini) and writes the curve, one line per sample point.\n"
@@ -34,6 +34,7 @@ constexpr const char* kUsage =
     "  --out FILE       write the curve to FILE (replaced as a whole) instead of standard\n"
     "                   output\n"
     "  --csv            CSV with a header line instead of the curve-file format\n"
+    "  --points N       use N sample intervals (1 to 32767) instead of the model's count\n"
     "  --help           show this help\n"
     "\n"
     "The maximum is reported on standard error. Exit status: 0 done, 1 failure (the\n"
@@ -47,6 +48,7 @@ struct Options {
   std::optional<std::string> out;
   bool csv = false;
   bool help = false;
+  std::optional<std::int16_t> points;
 };
 
 // Nothing when the arguments are not understood.
@@ -81,6 +83,15 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
       std::string out;
       if (!value("--out", out) || out.empty()) return std::nullopt;
       o.out = out;
+    } else if (!optionsEnded && is("--points")) {
+      std::string text;
+      if (!value("--points", text) || text.empty() ||
+          text.find_first_not_of("0123456789") != std::string::npos || text.size() > 5) {
+        return std::nullopt;
+      }
+      const long n = std::stol(text);
+      if (n < 1 || n > 32767) return std::nullopt;
+      o.points = static_cast<std::int16_t>(n);
     } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
       return std::nullopt;
     } else if (!haveModel) {
@@ -188,6 +199,7 @@ int Run(const Options& options) {
     PrintMessage(kProgramTitle, LoadingErrorText(*error));
     return 1;
   }
+  if (options.points) model.numberOfSamplePoints = *options.points;
   if (model.antennaType < 0) {
     Warn("no antenna type is selected in the model: every relative field is 0");
   } else if (!model.patternLoaded) {

@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A model whose line 9 gives the count. One per metre makes the count follow the distance,
-// which is how a count above the stored maximum of 10000 is reached.
+// A model whose line 9 gives the count; a count above the stored maximum of 10000 comes from
+// --points.
 std::string WriteModel(const fs::path& dir, const std::string& distance, bool onePerMetre,
                        int count) {
   const fs::path path = dir / ("model_" + distance + ".TOL");
@@ -45,8 +45,10 @@ void RunTool(benchmark::State& state, const std::string& distance, bool onePerMe
   std::string out = (dir / "curve.OUT").string();
   std::string tool = TOLVANE_SWEEP_TOOL;
   std::string patternsFlag = "--patterns", outFlag = "--out";
-  char* argv[] = {tool.data(), model.data(), patternsFlag.data(), patterns.data(), outFlag.data(),
-                  out.data(),  nullptr};
+  std::string pointsFlag = "--points", points = std::to_string(count);
+  char* argv[] = {tool.data(),    model.data(),  patternsFlag.data(), patterns.data(),
+                  outFlag.data(), out.data(),    pointsFlag.data(),   points.data(),
+                  nullptr};
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -77,7 +79,7 @@ void RunTool(benchmark::State& state, const std::string& distance, bool onePerMe
 }
 
 void BM_SweepTool_N10000(benchmark::State& state) { RunTool(state, "3000", false, 10000); }
-void BM_SweepTool_N32767(benchmark::State& state) { RunTool(state, "32767", true, 500); }
+void BM_SweepTool_N32767(benchmark::State& state) { RunTool(state, "32767", true, 32767); }
 
 BENCHMARK(BM_SweepTool_N10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SweepTool_N32767)->Unit(benchmark::kMillisecond)->UseRealTime();

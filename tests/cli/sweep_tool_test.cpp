@@ -103,8 +103,16 @@ TEST_F(SweepTool, WritesTheCurveInEachFormat) {
   EXPECT_EQ(r.err, kExampleMaximum);
 }
 
-TEST_F(SweepTool, OnePerMetreFollowsTheDistance) {
+TEST_F(SweepTool, CountFollowsTheWindowsRulesAndPointsOverridesIt) {
+  // One per metre with a distance of 4 stores the count 4, which the reader replaces by 500,
+  // exactly as the window does.
   Result r = Run({Fixture("sweep_one_per_metre.tol"), "--patterns", Fixture("unity.ANT")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(SplitLines(r.out).size(), 501u);
+  EXPECT_NE(r.err.find("Note: Graph resolution is 500 points."), std::string::npos);
+
+  r = Run({Fixture("sweep_one_per_metre.tol"), "--patterns", Fixture("unity.ANT"), "--points",
+           "4"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto lines = SplitLines(r.out);
   ASSERT_EQ(lines.size(), 5u);
@@ -136,7 +144,7 @@ TEST_F(SweepTool, FailuresExitWithTheirMessage) {
        "tolvane-sweep: Error: Value of the Antenna Height\nAn error occured with the entry of "
        "antenna height above the ground.  Acceptable values for antenna radiation center height "
        "above ground level must be greater than two meters.\n"},
-      {{Fixture("sweep_no_interval.tol"), "--out", "kept.OUT"},
+      {{Fixture("sweep_no_elements.tol"), "--out", "kept.OUT"},
        true,
        "tolvane-sweep: A general error has occured.\nA general Error has occured.  Please check "
        "to see if all data is enter corectly.\n\nError Code: 11   Division by zero\n"},
