@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cmath>
 
 namespace tolvane {
 
@@ -20,5 +21,53 @@ struct PatternTable {
 // towards zero. Throws Failure(IndexOutOfRange) when the angle needs an index outside 0..18
 // (an angle above 90, at or below -5, or NaN).
 double PatternAt(const PatternValues& field, double angleDegrees);
+
+// Both fields at one angle, with the same results as two PatternAt calls.
+void PatternsAt(const PatternTable& table, double angleDegrees, double& horizontal,
+                double& vertical);
+
+// Defined here so that the sweep's inner loop inlines them.
+namespace pattern_detail {
+
+[[noreturn]] void ThrowIndexOutOfRange();
+
+// Where an angle falls in the table: index k, and whether it is exactly on 5 * k.
+struct Position {
+  int k;
+  bool exact;
+  double offset;  // angle - 5 * k
+};
+
+inline Position Locate(double angleDegrees) {
+  const double k = std::trunc(angleDegrees / kPatternStepDegrees);
+  const double last = kPatternPoints - 1;
+  // Written so that NaN fails every test and throws.
+  if (angleDegrees == kPatternStepDegrees * k) {
+    if (!(k >= 0 && k <= last)) ThrowIndexOutOfRange();
+    return {static_cast<int>(k), true, 0.0};
+  }
+  if (!(k >= 0 && k + 1 <= last)) ThrowIndexOutOfRange();
+  return {static_cast<int>(k), false, angleDegrees - kPatternStepDegrees * k};
+}
+
+inline double Read(const PatternValues& field, const Position& at) {
+  if (at.exact) return field[at.k];
+  const double a = field[at.k];
+  const double b = field[at.k + 1];
+  return a + (b - a) / kPatternStepDegrees * at.offset;
+}
+
+}  // namespace pattern_detail
+
+inline double PatternAt(const PatternValues& field, double angleDegrees) {
+  return pattern_detail::Read(field, pattern_detail::Locate(angleDegrees));
+}
+
+inline void PatternsAt(const PatternTable& table, double angleDegrees, double& horizontal,
+                       double& vertical) {
+  const pattern_detail::Position at = pattern_detail::Locate(angleDegrees);
+  horizontal = pattern_detail::Read(table.Horizontal, at);
+  vertical = pattern_detail::Read(table.Vertical, at);
+}
 
 }  // namespace tolvane

@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,64 @@ TEST(RunSweep, FailureStopsAtThePointThatFails) {
         << what;
     EXPECT_TRUE(sink.points.empty()) << what;
     EXPECT_FALSE(max.maxDistance.has_value());
+  }
+}
+
+// The loop computes several points at a time; what the sink, the maximum and the failure
+// show must be exactly what one ComputePoint after the other gives.
+TEST(RunSweep, SameAsOnePointAfterTheOther) {
+  std::mt19937_64 rng(7);
+  auto pick = [&](auto... options) {
+    using T = std::common_type_t<decltype(options)...>;
+    const T all[] = {options...};
+    return all[rng() % sizeof...(options)];
+  };
+  for (int run = 0; run < 300; ++run) {
+    SweepInputs in = ReadSweepInputs(
+        pick("100", "2500", "0", "-40", "1e300", "0.001", "33.3"),
+        pick("100", "50000", "0", "-5", "1e308", "1e305"), pick("100", "0", "20000"),
+        pick("10", "2.0000001", "150", "3", "1e200"), pick("1", "2", "4", "8", "0", "2.7", "1e308"),
+        pick("1", "0.5", "0.9", "0", "1e39", "3.3"),
+        static_cast<std::int16_t>(pick(0, 1, 7, 8, 9, 100, 1001, 4000) - (run % 3 == 0)));
+    PatternTable table;
+    std::uniform_real_distribution<double> field(0, 1);
+    for (auto& v : table.Horizontal) v = field(rng);
+    for (auto& v : table.Vertical) v = run % 17 == 0 ? 1e200 : field(rng);
+
+    RecordingSink expected;
+    SweepMaximum expectedMax{0, 1.5};
+    std::optional<FailureKind> expectedFailure;
+    try {
+      for (int i = 0; i <= in.N; ++i) {
+        PointResult p = ComputePoint(in, table, i);
+        if (p.P > expectedMax.maxPowerDensity) expectedMax = {p.P, p.x};
+        expected.Point(i, p);
+      }
+    } catch (const Failure& f) {
+      expectedFailure = f.kind();
+    }
+
+    RecordingSink actual;
+    SweepMaximum actualMax{0, 1.5};
+    std::optional<FailureKind> actualFailure;
+    try {
+      RunSweep(in, table, actual, actualMax);
+    } catch (const Failure& f) {
+      actualFailure = f.kind();
+    }
+
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_EQ(actualFailure, expectedFailure);
+    ASSERT_EQ(actual.indexes, expected.indexes);
+    for (std::size_t k = 0; k < actual.points.size(); ++k) {
+      ASSERT_EQ(actual.points[k].x, expected.points[k].x) << k;
+      ASSERT_EQ(actual.points[k].P, expected.points[k].P) << k;
+      ASSERT_EQ(actual.points[k].xPosition, expected.points[k].xPosition) << k;
+      ASSERT_EQ(actual.points[k].theta, expected.points[k].theta) << k;
+      ASSERT_EQ(actual.points[k].af, expected.points[k].af) << k;
+    }
+    EXPECT_EQ(actualMax.maxPowerDensity, expectedMax.maxPowerDensity);
+    EXPECT_EQ(actualMax.maxDistance, expectedMax.maxDistance);
   }
 }
 
