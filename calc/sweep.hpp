@@ -38,10 +38,10 @@ struct PointResult {
   float af = 0;          // array factor, as stored in single precision
 };
 
-// One sample point exactly as the design writes it (three values stored as single).
-// Throws Failure: DivisionByZero (N = 0, a zero array-factor denominator, A = 0),
-// Overflow (a non-finite result or a single-precision value out of range),
-// IndexOutOfRange (pattern index outside 0..18).
+// One sample point, each step in its fixed order of operations (theta, psi and AF stored
+// as single). Throws Failure: DivisionByZero (N = 0, H = 2, a zero array-factor
+// denominator, A = 0), Overflow (a non-finite result or a single-precision value out of
+// range), IndexOutOfRange (pattern index outside 0..18).
 PointResult ComputePoint(const SweepInputs& in, const PatternTable& table, int i);
 
 class SweepSink {
@@ -61,8 +61,7 @@ struct SweepMaximum {
 // Loops i = 0..N (no point when N < 0), keeps the maximum (a point replaces it only when
 // strictly greater, so the first of equal values wins) and hands each point to the sink.
 // A failure propagates at once; the maximum and what the sink received stay as they are.
-// The caller sets maximum.maxPowerDensity to 0 first, as the design does before the
-// height check.
+// The caller sets maximum.maxPowerDensity to 0 first, before the height check.
 void RunSweep(const SweepInputs& in, const PatternTable& table, SweepSink& sink,
               SweepMaximum& maximum);
 
