@@ -1,0 +1,174 @@
+#include "platform/single_instance.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace tolvane {
+
+namespace {
+
+constexpr const char* kLockName = "tolvane.lock";
+constexpr const char* kSocketName = "tolvane.socket";
+// A connection that has not sent its message by then is dropped.
+constexpr int kConnectionTimeoutMs = 2000;
+constexpr int kNotifyPatienceMs = 3000;
+
+// A real directory (not a link), owned by uid, that nobody else may read, write or enter.
+bool IsPrivateDirectory(const std::string& path, uid_t uid, std::string* problem) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    *problem = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *problem = path + " is not a directory";
+    return false;
+  }
+  if (st.st_uid != uid) {
+    *problem = path + " belongs to another user";
+    return false;
+  }
+  if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
+    *problem = path + " is open to other users";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string PrivateRuntimeDirectory(const char* xdgRuntimeDir, const std::string& tmpBase,
+                                    uid_t uid, std::string* problem) {
+  std::string ignored;
+  if (xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/' &&
+      IsPrivateDirectory(xdgRuntimeDir, uid, &ignored)) {
+    return xdgRuntimeDir;
+  }
+  const std::string fallback = tmpBase + "/tolvane-" + std::to_string(uid);
+  if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
+    *problem = fallback + ": " + std::strerror(errno);
+    return {};
+  }
+  // An existing one may have been planted by somebody else: only an exact match will do.
+  if (!IsPrivateDirectory(fallback, uid, problem)) return {};
+  return fallback;
+}
+
+std::string PrivateRuntimeDirectory(std::string* problem) {
+  return PrivateRuntimeDirectory(std::getenv("XDG_RUNTIME_DIR"), "/tmp", ::geteuid(), problem);
+}
+
+SingleInstance::SingleInstance(std::string directory, QObject* parent)
+    : QObject(parent), directory_(std::move(directory)) {}
+
+SingleInstance::~SingleInstance() {
+  if (server_ != nullptr) server_->close();  // removes the socket file
+  if (lockFd_ >= 0) ::close(lockFd_);        // releases the lock
+}
+
+std::string SingleInstance::lockPath() const { return directory_ + "/" + kLockName; }
+std::string SingleInstance::socketPath() const { return directory_ + "/" + kSocketName; }
+
+SingleInstance::Role SingleInstance::Start() {
+  if (directory_.empty()) {
+    problem_ = "no private runtime directory";
+    return Role::kUnguarded;
+  }
+  const std::string lock = lockPath();
+  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    problem_ = lock + ": " + std::strerror(errno);
+    return Role::kUnguarded;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      (((st.st_mode & 07777) != 0600) && ::fchmod(fd, 0600) != 0)) {
+    problem_ = lock + " is not a private lock file";
+    ::close(fd);
+    return Role::kUnguarded;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return Role::kSecond;
+    problem_ = lock + ": " + std::strerror(error);
+    return Role::kUnguarded;
+  }
+  lockFd_ = fd;
+
+  // The lock is ours, so a socket file left behind belongs to a copy that was killed.
+  const QString socket = QString::fromStdString(socketPath());
+  QLocalServer::removeServer(socket);
+  server_ = new QLocalServer(this);
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  if (!server_->listen(socket)) {
+    // Still the only copy; later starts just cannot reach it.
+    problem_ = socketPath() + ": " + server_->errorString().toStdString();
+  } else {
+    ::chmod(socketPath().c_str(), 0600);
+    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::AcceptConnections);
+  }
+  return Role::kFirst;
+}
+
+void SingleInstance::AcceptConnections() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    auto received = std::make_shared<QByteArray>();
+    auto rejected = std::make_shared<bool>(false);
+    auto reject = [socket, rejected] {
+      *rejected = true;
+      socket->abort();
+      socket->deleteLater();
+    };
+    connect(socket, &QLocalSocket::readyRead, socket, [socket, received, rejected, reject] {
+      if (*rejected) return;
+      received->append(socket->readAll());
+      if (received->size() > static_cast<qsizetype>(kRestoreMessage.size())) reject();
+    });
+    // The message counts only once the sender has closed its end, so nothing can follow it.
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket, received, rejected] {
+      if (!*rejected) {
+        received->append(socket->readAll());
+        if (received->toStdString() == kRestoreMessage) emit restoreRequested();
+      }
+      *rejected = true;
+      socket->deleteLater();
+    });
+    QTimer::singleShot(kConnectionTimeoutMs, socket, reject);
+  }
+}
+
+bool SingleInstance::NotifyRunningInstance() {
+  const QString path = QString::fromStdString(socketPath());
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (socket.waitForConnected(500)) {
+      const QByteArray message(kRestoreMessage.data(),
+                               static_cast<qsizetype>(kRestoreMessage.size()));
+      const bool sent = socket.write(message) == message.size() && socket.waitForBytesWritten(1000);
+      socket.disconnectFromServer();
+      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
+      return sent;
+    }
+    QThread::msleep(50);
+  } while (clock.elapsed() < kNotifyPatienceMs);
+  return false;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,66 @@
+#pragma once
+// One copy of the program per user. The first copy holds an exclusive lock on a file in the
+// user's private runtime directory and listens on a local socket beside it; a later copy
+// finds the lock taken, sends the running copy one fixed message that brings its window
+// back, and ends.
+
+#include <sys/types.h>
+
+#include <QObject>
+#include <string>
+#include <string_view>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace tolvane {
+
+// The directory the lock and the socket live in: xdgRuntimeDir when it is a directory of
+// the user's own that nobody else may enter, otherwise tmpBase/tolvane-UID, created with
+// mode 0700. Empty, with the reason in *problem, when neither can be used.
+std::string PrivateRuntimeDirectory(const char* xdgRuntimeDir, const std::string& tmpBase,
+                                    uid_t uid, std::string* problem);
+
+// The same for this process: $XDG_RUNTIME_DIR, /tmp and the effective user id.
+std::string PrivateRuntimeDirectory(std::string* problem);
+
+class SingleInstance : public QObject {
+  Q_OBJECT
+ public:
+  enum class Role {
+    kFirst,      // this copy runs and listens for later starts
+    kSecond,     // another copy runs: notify it and end
+    kUnguarded,  // no lock could be had; run without the check
+  };
+
+  static constexpr std::string_view kRestoreMessage = "tolvane:restore\n";
+
+  // directory: from PrivateRuntimeDirectory; empty gives kUnguarded.
+  explicit SingleInstance(std::string directory, QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  Role Start();
+
+  // Sends the restore message to the running copy. Retries for a moment, as the running
+  // copy may hold the lock but not be listening yet. False when nobody took the message.
+  bool NotifyRunningInstance();
+
+  std::string lockPath() const;
+  std::string socketPath() const;
+  // Why Start() answered kUnguarded, or why listening failed.
+  const std::string& problem() const { return problem_; }
+
+ signals:
+  // A second start sent the restore message.
+  void restoreRequested();
+
+ private:
+  void AcceptConnections();
+
+  std::string directory_;
+  std::string problem_;
+  int lockFd_ = -1;
+  QLocalServer* server_ = nullptr;
+};
+
+}  // namespace tolvane

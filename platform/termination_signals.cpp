@@ -1,0 +1,55 @@
+#include "platform/termination_signals.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <cerrno>
+
+namespace tolvane {
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+volatile std::sig_atomic_t gWriteFd = -1;
+
+void OnSignal(int number) {
+  const int savedErrno = errno;
+  const unsigned char byte = static_cast<unsigned char>(number);
+  // A full pipe already holds a pending request; dropping this one loses nothing.
+  [[maybe_unused]] const auto written = ::write(gWriteFd, &byte, 1);
+  errno = savedErrno;
+}
+
+}  // namespace
+
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+  if (gWriteFd >= 0 || ::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  gWriteFd = pipe_[1];
+  notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::Drain);
+
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
+}
+
+TerminationSignals::~TerminationSignals() {
+  if (notifier_ == nullptr) return;
+  for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
+  gWriteFd = -1;
+  ::close(pipe_[0]);
+  ::close(pipe_[1]);
+}
+
+void TerminationSignals::Drain() {
+  unsigned char bytes[16];
+  ssize_t n;
+  while ((n = ::read(pipe_[0], bytes, sizeof bytes)) > 0) {
+    for (ssize_t i = 0; i < n; ++i) emit terminationRequested(bytes[i]);
+  }
+}
+
+}  // namespace tolvane

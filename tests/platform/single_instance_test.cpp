@@ -1,0 +1,225 @@
+#include "platform/single_instance.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocalSocket>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+mode_t ModeOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 07777;
+}
+
+// Runs the event loop until the condition holds or the time is up.
+template <typename Condition>
+bool WaitFor(Condition condition, int timeoutMs = 3000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!condition()) {
+    if (clock.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+class SingleInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tolvane-si-XXXXXX";  // mkdtemp makes it 0700
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Sends raw bytes as a stranger would and waits until the running copy hangs up.
+  void SendRaw(const QByteArray& bytes, SingleInstance& first) {
+    QLocalSocket socket;
+    socket.connectToServer(QString::fromStdString(first.socketPath()));
+    ASSERT_TRUE(socket.waitForConnected(1000));
+    socket.write(bytes);
+    socket.flush();
+    if (bytes.size() <= 64) socket.disconnectFromServer();
+    ASSERT_TRUE(WaitFor([&] {
+      socket.waitForBytesWritten(10);
+      return socket.state() == QLocalSocket::UnconnectedState;
+    })) << "the running copy kept the connection open";
+  }
+
+  std::string dir_;
+};
+
+TEST_F(SingleInstanceTest, SecondStartRestoresTheFirstThroughUserOnlyFiles) {
+  auto owner = std::make_unique<SingleInstance>(dir_);
+  SingleInstance& first = *owner;
+  ASSERT_EQ(first.Start(), SingleInstance::Role::kFirst) << first.problem();
+  EXPECT_EQ(first.problem(), "");
+  EXPECT_EQ(ModeOf(first.lockPath()), 0600);
+  EXPECT_EQ(ModeOf(first.socketPath()), 0600);
+  int restored = 0;
+  QObject::connect(&first, &SingleInstance::restoreRequested, [&] { ++restored; });
+
+  SingleInstance second(dir_);
+  EXPECT_EQ(second.Start(), SingleInstance::Role::kSecond);
+  EXPECT_TRUE(second.NotifyRunningInstance());
+  EXPECT_TRUE(WaitFor([&] { return restored == 1; }));
+
+  // Ending the first copy removes its socket and frees the place for the next one.
+  const std::string socket = first.socketPath();
+  owner.reset();
+  EXPECT_FALSE(fs::exists(socket));
+  SingleInstance next(dir_);
+  EXPECT_EQ(next.Start(), SingleInstance::Role::kFirst);
+}
+
+TEST_F(SingleInstanceTest, OnlyTheExactMessageRestores) {
+  SingleInstance first(dir_);
+  ASSERT_EQ(first.Start(), SingleInstance::Role::kFirst);
+  int restored = 0;
+  QObject::connect(&first, &SingleInstance::restoreRequested, [&] { ++restored; });
+
+  const QByteArray message(SingleInstance::kRestoreMessage.data());
+  const QByteArray cases[] = {
+      "",
+      "tolvane:restore",  // cut short
+      "TOLVANE:RESTORE\n",
+      "tolvane:restore\n\n",  // anything after it
+      "tolvane:restore\nrm -rf ~\n",
+      QByteArray(1 << 20, 'x'),  // oversized: the connection is dropped, not read to the end
+  };
+  for (const QByteArray& bytes : cases) {
+    SendRaw(bytes, first);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(restored, 0) << bytes.left(40).toStdString();
+  }
+
+  // A connection that never sends anything is dropped after a while.
+  {
+    QLocalSocket idle;
+    idle.connectToServer(QString::fromStdString(first.socketPath()));
+    ASSERT_TRUE(idle.waitForConnected(1000));
+    EXPECT_TRUE(WaitFor([&] { return idle.state() == QLocalSocket::UnconnectedState; }, 5000));
+  }
+
+  // The channel still works for a real second start.
+  SendRaw(message, first);
+  EXPECT_TRUE(WaitFor([&] { return restored == 1; }));
+}
+
+TEST_F(SingleInstanceTest, LeftoversOfAKilledCopyDoNotStopTheNextStart) {
+  // What a SIGKILL leaves: the lock file (its lock went with the process) and a socket
+  // file nobody listens on.
+  const std::string lock = dir_ + "/tolvane.lock";
+  const std::string socket = dir_ + "/tolvane.socket";
+  std::ofstream{lock};
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  ASSERT_TRUE(fs::is_socket(socket));
+
+  SingleInstance next(dir_);
+  ASSERT_EQ(next.Start(), SingleInstance::Role::kFirst);
+  EXPECT_EQ(next.problem(), "");
+  EXPECT_EQ(ModeOf(lock), 0600);  // left by somebody with a looser umask
+  int restored = 0;
+  QObject::connect(&next, &SingleInstance::restoreRequested, [&] { ++restored; });
+  SingleInstance later(dir_);
+  ASSERT_EQ(later.Start(), SingleInstance::Role::kSecond);
+  EXPECT_TRUE(later.NotifyRunningInstance());
+  EXPECT_TRUE(WaitFor([&] { return restored == 1; }));
+}
+
+TEST_F(SingleInstanceTest, NotifyingNobodyGivesUpInBoundedTime) {
+  SingleInstance lonely(dir_);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(lonely.NotifyRunningInstance());
+  EXPECT_LT(clock.elapsed(), 10000);
+}
+
+TEST_F(SingleInstanceTest, RuntimeDirectoryIsUsedOnlyWhenPrivate) {
+  std::string problem;
+  const uid_t me = ::geteuid();
+  EXPECT_EQ(PrivateRuntimeDirectory(dir_.c_str(), "/nonexistent", me, &problem), dir_);
+
+  // Unusable XDG_RUNTIME_DIR values fall back to a directory of our own under the base.
+  const std::string base = dir_ + "/tmp";
+  fs::create_directory(base);
+  const std::string open = dir_ + "/open";
+  fs::create_directory(open);
+  ::chmod(open.c_str(), 0755);
+  const std::string fallback = base + "/tolvane-" + std::to_string(me);
+  for (const char* xdg :
+       {static_cast<const char*>(nullptr), "", "relative/dir", open.c_str(), "/nonexistent"}) {
+    fs::remove_all(fallback);
+    EXPECT_EQ(PrivateRuntimeDirectory(xdg, base, me, &problem), fallback) << (xdg ? xdg : "null");
+    EXPECT_EQ(ModeOf(fallback), 0700);
+  }
+  // The existing fallback is used again.
+  EXPECT_EQ(PrivateRuntimeDirectory(nullptr, base, me, &problem), fallback);
+}
+
+TEST_F(SingleInstanceTest, AFallbackDirectoryPlantedByOthersIsRefused) {
+  const uid_t me = ::geteuid();
+  const std::string fallback = dir_ + "/tolvane-" + std::to_string(me);
+  const std::string elsewhere = dir_ + "/elsewhere";
+  fs::create_directory(elsewhere);  // private, ours: only the link to it is wrong
+
+  struct Case {
+    const char* what;
+    void (*plant)(const std::string& fallback, const std::string& elsewhere);
+  };
+  const Case cases[] = {
+      {"open to others",
+       [](const std::string& f, const std::string&) {
+         fs::create_directory(f);
+         ::chmod(f.c_str(), 0777);
+       }},
+      {"group may enter",
+       [](const std::string& f, const std::string&) {
+         fs::create_directory(f);
+         ::chmod(f.c_str(), 0710);
+       }},
+      {"a link",
+       [](const std::string& f, const std::string& e) { fs::create_directory_symlink(e, f); }},
+      {"a file", [](const std::string& f, const std::string&) { std::ofstream(f).put('x'); }},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(fallback);
+    c.plant(fallback, elsewhere);
+    std::string problem;
+    EXPECT_EQ(PrivateRuntimeDirectory(nullptr, dir_, me, &problem), "") << c.what;
+    EXPECT_NE(problem, "") << c.what;
+  }
+
+  // Somebody else's directory, however private.
+  fs::remove_all(fallback);
+  const std::string theirs = dir_ + "/tolvane-" + std::to_string(me + 1);
+  fs::create_directory(theirs);
+  ::chmod(theirs.c_str(), 0700);
+  std::string problem;
+  EXPECT_EQ(PrivateRuntimeDirectory(nullptr, dir_, me + 1, &problem), "");
+  EXPECT_NE(problem.find("another user"), std::string::npos) << problem;
+}
+
+}  // namespace
+}  // namespace tolvane
