@@ -33,47 +33,6 @@ TEST(CurveLine, BlankOrMinusBeforeEachNumberAndABlankAfter) {
   }
 }
 
-// The line's own number writer must agree with the general number format everywhere.
-std::string Expected(double x, double p) {
-  auto part = [](double v) {
-    return (v < 0 ? "-" + FormatGeneral(-v) : " " + FormatGeneral(v)) + " ";
-  };
-  return part(x) + part(p) + "\r\n";
-}
-
-TEST(CurveLine, SameDigitsAsTheGeneralFormat) {
-  std::vector<double> values = {1e-5,
-                                1e15,
-                                123456789012344.5,
-                                123456789012345.5,  // halfway: to even
-                                99999999999999.95,
-                                9.9999999999999957e-06,
-                                999999999999999.9,
-                                0.1 + 0.2,
-                                1.0 / 3.0,
-                                2.0 / 3.0,
-                                5e-324,
-                                1.7976931348623157e308,
-                                4503599627370496.0};
-  for (int e = -8; e <= 17; ++e) {
-    double t = std::pow(10.0, e);
-    values.insert(values.end(), {t, std::nextafter(t, 0.0), std::nextafter(t, 1e300),
-                                 t * 0.99999999999999994, t * 9.9999999999999995});
-  }
-  std::mt19937_64 rng(20240611);
-  std::uniform_real_distribution<double> exponent(-8, 17);
-  std::uniform_real_distribution<double> unit(0, 1);
-  for (int i = 0; i < 200000; ++i) values.push_back(std::pow(10.0, exponent(rng)));
-  for (int i = 0; i < 20000; ++i) {
-    // Sweep-like distances, D / N * i, and values with few digits.
-    values.push_back((1000.0 / (1 + rng() % 32767)) * static_cast<double>(rng() % 32768));
-    values.push_back(std::round(unit(rng) * 1e6) / 1e3);
-  }
-  for (double v : values) {
-    ASSERT_EQ(CurveLine(v, -v), Expected(v, -v)) << std::hexfloat << v;
-  }
-}
-
 TEST(ParseCurveLine, TwoNumbersSeparatedByBlanksTabsOrComma) {
   struct {
     const char* line;

@@ -3,7 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <limits>
 
 #include "common/failure.hpp"
@@ -79,6 +83,72 @@ TEST(FormatGeneral, ReadsBackAsTheSameNumberTo15Digits) {
   for (double v : values) {
     double back = ParseLenientNumber(FormatGeneral(v));
     EXPECT_NEAR(back, v, std::fabs(v) * 1e-14) << FormatGeneral(v);
+  }
+}
+
+// Reference for the fast plain-decimal path: 15 significant digits from to_chars'
+// correctly rounded scientific form, placed as the general format places them.
+std::string ReferenceGeneral(double value) {
+  if (value == 0) return "0";
+  char sci[40];
+  auto r = std::to_chars(sci, sci + sizeof sci - 1, value, std::chars_format::scientific, 14);
+  *r.ptr = '\0';
+  const char* p = sci;
+  std::string out;
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  std::string digits;
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits += *p;
+  }
+  const int e = std::atoi(p + 1);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  const int nd = static_cast<int>(digits.size());
+  if (e >= -5 && e < 15) {
+    if (e < 0) return out + "0." + std::string(-e - 1, '0') + digits;
+    if (nd <= e + 1) return out + digits + std::string(e + 1 - nd, '0');
+    return out + digits.substr(0, e + 1) + "." + digits.substr(e + 1);
+  }
+  out += digits.substr(0, 1);
+  if (nd > 1) out += "." + digits.substr(1);
+  char exp[16];
+  std::snprintf(exp, sizeof exp, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
+  return out + exp;
+}
+
+TEST(FormatGeneral, FastPathAgreesWithTheReference) {
+  std::vector<double> values = {1e-5,
+                                1e15,
+                                123456789012344.5,
+                                123456789012345.5,  // halfway: to even
+                                99999999999999.95,
+                                9.9999999999999957e-06,
+                                999999999999999.9,
+                                0.1 + 0.2,
+                                1.0 / 3.0,
+                                2.0 / 3.0,
+                                5e-324,
+                                1.7976931348623157e308,
+                                4503599627370496.0};
+  for (int e = -8; e <= 17; ++e) {
+    double t = std::pow(10.0, e);
+    values.insert(values.end(), {t, std::nextafter(t, 0.0), std::nextafter(t, 1e300),
+                                 t * 0.99999999999999994, t * 9.9999999999999995});
+  }
+  std::mt19937_64 rng(20240611);
+  std::uniform_real_distribution<double> exponent(-8, 17);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (int i = 0; i < 200000; ++i) values.push_back(std::pow(10.0, exponent(rng)));
+  for (int i = 0; i < 20000; ++i) {
+    // Sweep-like distances, D / N * i, and values with few digits.
+    values.push_back((1000.0 / (1 + rng() % 32767)) * static_cast<double>(rng() % 32768));
+    values.push_back(std::round(unit(rng) * 1e6) / 1e3);
+  }
+  for (double v : values) {
+    ASSERT_EQ(FormatGeneral(v), ReferenceGeneral(v)) << std::hexfloat << v;
+    ASSERT_EQ(FormatGeneral(-v), ReferenceGeneral(-v)) << std::hexfloat << v;
   }
 }
 
