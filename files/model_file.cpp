@@ -127,6 +127,9 @@ std::string DiskErrorText(const std::string& path, const Failure& failure) {
 }
 
 std::optional<LoadError> ReadModelBytes(std::string_view bytes, ModelSink& sink) {
+  // A byte order mark left by an editor is not part of the first label: counted in, it would
+  // move the value column and misread every line below.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::string step = "Open";
   try {
     LineCursor cursor(bytes);

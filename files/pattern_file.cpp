@@ -35,6 +35,8 @@ std::string_view ValueText(std::string_view line) {
 
 std::vector<std::string> ParseAntennaTypes(std::string_view bytes) {
   std::vector<std::string> names;
+  // An editor's byte order mark would hide the first header and shift every stored position.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   LineCursor cursor(bytes);
   std::string_view line;
   while (cursor.Next(line)) {
