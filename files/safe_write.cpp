@@ -1,5 +1,6 @@
 #include "files/safe_write.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -108,6 +109,28 @@ int CreateTemporary(const std::string& target, std::string& tempPath) {
   return -1;
 }
 
+// A writer killed half-way (power cut, SIGKILL) leaves its temporary behind. The next writer
+// of the same file removes those whose writer is gone: a live writer holds a lock on its own.
+void RemoveStaleTemporaries(const std::string& target) {
+  const std::string prefix = "." + BaseNameOf(target) + ".tmp";
+  const std::string dir = DirectoryOf(target);
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (!name.starts_with(prefix) || name.size() == prefix.size() ||
+        name.find_first_not_of("0123456789", prefix.size()) != std::string_view::npos) {
+      continue;
+    }
+    const std::string path = dir + "/" + std::string(name);
+    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    struct stat st;
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+  }
+  ::closedir(d);
+}
+
 void SyncDirectory(const std::string& dir) {
   // Makes the rename durable; the new file is already complete, so a failure here is ignored.
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -172,11 +195,16 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
     LockExclusive(lock.get(), path);
 
+    RemoveStaleTemporaries(target);
     Fd temp(CreateTemporary(target, tempPath));
     if (temp.get() < 0) {
       tempPath.clear();
       ThrowErrno(errno, path);
     }
+    // Marks the temporary as in use until this call ends, so no other writer removes it; the
+    // second descriptor keeps the lock after the checked close below.
+    ::flock(temp.get(), LOCK_EX | LOCK_NB);
+    Fd tempInUse(::dup(temp.get()));
     // The replacement keeps the permissions (and, where allowed, the owner) of the file.
     if (::fchmod(temp.get(), st.st_mode & 07777) != 0) ThrowErrno(errno, path);
     if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {

@@ -11,7 +11,8 @@ namespace tolvane {
 // Replaces the file at path with bytes. Holds flock(LOCK_EX | LOCK_NB) on the target while
 // writing and renaming; a lock held elsewhere is Failure(FileInUse). Every other failure is
 // the Failure of its errno (detail: the path). On failure the previous file is unchanged and
-// no temporary is left behind. A symbolic link is followed: the file it names is replaced.
+// no temporary is left behind; the temporaries of a writer that was killed are removed by the
+// next replacement of the same file. A symbolic link is followed: the file it names is replaced.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 // An existing file opened for appending under an exclusive advisory lock. Throws Failure.

@@ -43,7 +43,11 @@ SaveAsResult WriteSaveAsFile(const std::string& chosenPath, const ModelValues& m
   try {
     WriteModelFile(chosenPath, model);
   } catch (const Failure& failure) {
+    // The previous file is still there, whole: a curve appended to it would mix this save
+    // into an older one. The append fails the way the model lines did.
     result.modelFailure = failure;
+    result.error = SaveAsError{"Opening: " + chosenPath, failure};
+    return result;
   }
   result.error = AppendSaveAsTail(chosenPath, curvePath, baseName);
   return result;
