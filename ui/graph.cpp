@@ -1,0 +1,235 @@
+#include "ui/graph.hpp"
+
+#include <qcustomplot.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "common/failure.hpp"
+
+namespace tolvane {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The picture's size when the graph is not on screen (or too small to read).
+constexpr int kPictureWidth = 800;
+constexpr int kPictureHeight = 500;
+
+QFont TitleFont() {
+  QFont f(QStringLiteral("Arial"));
+  f.setPointSizeF(11);
+  f.setBold(true);
+  return f;
+}
+
+QFont AxisFont(bool bold) {
+  QFont f(QStringLiteral("Arial"));
+  f.setPointSizeF(9);
+  f.setBold(bold);
+  return f;
+}
+
+struct Range {
+  double lower = 0;
+  double upper = 0;
+  bool any = false;
+  void Add(double v) {
+    if (!any) {
+      lower = upper = v;
+      any = true;
+    } else {
+      lower = std::min(lower, v);
+      upper = std::max(upper, v);
+    }
+  }
+};
+
+}  // namespace
+
+Graph::Graph(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("Graph"));
+  setFocusPolicy(Qt::NoFocus);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  plot_ = new QCustomPlot(this);
+  plot_->setFocusPolicy(Qt::NoFocus);
+  layout->addWidget(plot_);
+
+  plot_->setBackground(Qt::white);
+  plot_->plotLayout()->insertRow(0);
+  auto* title = new QCPTextElement(plot_, QString::fromUtf8(kGraphTitle), TitleFont());
+  plot_->plotLayout()->addElement(0, 0, title);
+  plot_->xAxis->setLabel(QString::fromUtf8(kGraphXTitle));
+  plot_->yAxis->setLabel(QString::fromUtf8(kGraphYTitle));
+  for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis}) {
+    axis->setLabelFont(AxisFont(true));
+    axis->setTickLabelFont(AxisFont(false));
+    axis->grid()->setSubGridVisible(false);
+  }
+  // A frame round the plot area, as on paper.
+  plot_->xAxis2->setVisible(true);
+  plot_->yAxis2->setVisible(true);
+  plot_->xAxis2->setTickLabels(false);
+  plot_->yAxis2->setTickLabels(false);
+  connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), plot_->xAxis2,
+          qOverload<const QCPRange&>(&QCPAxis::setRange));
+  connect(plot_->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), plot_->yAxis2,
+          qOverload<const QCPRange&>(&QCPAxis::setRange));
+
+  series_ = plot_->addGraph();
+  QPen pen(QColor(0, 0, 160));
+  pen.setWidthF(1.5);
+  series_->setPen(pen);
+  series_->setAdaptiveSampling(true);
+
+  plot_->xAxis->setRange(0, 1);
+  plot_->yAxis->setRange(0, 1);
+}
+
+Graph::~Graph() = default;
+
+void Graph::Discard() {
+  values_.clear();
+  keys_.clear();
+  selected_ = 0;
+}
+
+void Graph::SetNumberOfPoints(int count) {
+  if (count < 1) throw Failure(FailureKind::ValueRefused);
+  values_.assign(count, kNaN);
+  keys_.assign(count, kNaN);
+  selected_ = 0;
+}
+
+void Graph::SelectPoint(int pointNumber) {
+  if (pointNumber < 1 || pointNumber > numberOfPoints()) throw Failure(FailureKind::ValueRefused);
+  selected_ = static_cast<std::size_t>(pointNumber - 1);
+}
+
+void Graph::SetGraphType(GraphType type) {
+  type_ = type;
+  QCPAxis* y = plot_->yAxis;
+  QCPAxis* y2 = plot_->yAxis2;
+  if (type == GraphType::LogLin) {
+    QSharedPointer<QCPAxisTickerLog> ticker(new QCPAxisTickerLog);
+    ticker->setLogBase(10);
+    ticker->setSubTickCount(8);
+    for (QCPAxis* axis : {y, y2}) {
+      axis->setScaleType(QCPAxis::stLogarithmic);
+      axis->setTicker(ticker);
+      axis->setNumberFormat(QStringLiteral("eb"));
+      axis->setNumberPrecision(0);
+    }
+  } else {
+    QSharedPointer<QCPAxisTicker> ticker(new QCPAxisTicker);
+    for (QCPAxis* axis : {y, y2}) {
+      axis->setScaleType(QCPAxis::stLinear);
+      axis->setTicker(ticker);
+      axis->setNumberFormat(QStringLiteral("gb"));
+      axis->setNumberPrecision(6);
+    }
+  }
+}
+
+void Graph::PushSeries() {
+  const bool log = type_ == GraphType::LogLin;
+  const std::size_t n = keys_.size();
+  QVector<double> keys;
+  QVector<double> values;
+  keys.reserve(static_cast<qsizetype>(n));
+  values.reserve(static_cast<qsizetype>(n));
+  Range xr;
+  Range yr;
+  bool sorted = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double k = keys_[i];
+    if (std::isnan(k)) continue;  // a point the sweep never reached
+    double v = values_[i];
+    // A logarithmic axis has no place for zero or below: those points are gaps.
+    if (log && !(v > 0)) v = kNaN;
+    if (!keys.isEmpty() && k < keys.back()) sorted = false;
+    keys.push_back(k);
+    values.push_back(v);
+    xr.Add(k);
+    if (!std::isnan(v)) yr.Add(v);
+  }
+  series_->setData(keys, values, sorted);
+
+  if (!xr.any) {
+    xr = {0, 1, true};
+  } else if (xr.lower == xr.upper) {
+    xr = {xr.lower - 1, xr.upper + 1, true};
+  }
+  plot_->xAxis->setRange(xr.lower, xr.upper);
+
+  if (log) {
+    if (!yr.any) {
+      yr = {1e-3, 1, true};
+    } else {
+      // Whole decades, so that the axis always carries labelled ticks.
+      yr.lower = std::pow(10.0, std::floor(std::log10(yr.lower)));
+      double upper = std::pow(10.0, std::ceil(std::log10(yr.upper)));
+      if (!(upper > yr.lower)) upper = yr.lower * 10;
+      yr.upper = upper;
+    }
+  } else {
+    if (secondYAxis_ == 1 && yr.any) {
+      yr.lower = std::min(yr.lower, 0.0);
+      yr.upper = std::max(yr.upper, 0.0);
+      // A little room above the peak, so that it is not drawn into the frame.
+      if (yr.upper > yr.lower) yr.upper += (yr.upper - yr.lower) * 0.05;
+    }
+    if (!yr.any) {
+      yr = {0, 1, true};
+    } else if (yr.lower == yr.upper) {
+      const double pad = yr.lower == 0 ? 1 : std::fabs(yr.lower) * 0.1;
+      yr = {yr.lower - (secondYAxis_ == 1 && yr.lower == 0 ? 0 : pad), yr.upper + pad, true};
+    }
+  }
+  plot_->yAxis->setRange(yr.lower, yr.upper);
+}
+
+void Graph::Draw() {
+  lastAction_ = GraphAction::Draw;
+  PushSeries();
+  plot_->replot();
+}
+
+QPixmap Graph::Picture() const {
+  int w = plot_->width();
+  int h = plot_->height();
+  if (!plot_->isVisible() || w < 200 || h < 150) {
+    w = kPictureWidth;
+    h = kPictureHeight;
+  }
+  return plot_->toPixmap(w, h);
+}
+
+void Graph::Copy() {
+  lastAction_ = GraphAction::Copy;
+  QGuiApplication::clipboard()->setPixmap(Picture());
+}
+
+void Graph::Print(QPrinter& printer) {
+  lastAction_ = GraphAction::Print;
+  // Painting at printer resolution with screen-sized fonts.
+  printer.setResolution(96);
+  QCPPainter painter;
+  if (!painter.begin(&printer)) throw Failure(FailureKind::PrintFailed);
+  const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+  const int w = std::max(1, static_cast<int>(page.width()));
+  // The graph across the page, in the proportions of a screen graph.
+  const int h = std::max(1, std::min(static_cast<int>(page.height()), w * 5 / 8));
+  painter.setMode(QCPPainter::pmVectorized);
+  painter.setMode(QCPPainter::pmNoCaching);
+  plot_->toPainter(&painter, w, h);
+  if (!painter.end()) throw Failure(FailureKind::PrintFailed);
+}
+
+}  // namespace tolvane

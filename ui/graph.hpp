@@ -1,0 +1,86 @@
+#pragma once
+// The main window's graph: one series of points drawn with QCustomPlot. It offers only the
+// operations the program uses: discard, the sweep setting, the point count, selecting a
+// point and setting its value and X position, the graph type, the second Y-axis setting,
+// the actions Draw / Copy / Print, the last action and the print display setting.
+
+#include <QWidget>
+#include <vector>
+
+class QCustomPlot;
+class QCPGraph;
+class QCPTextElement;
+class QPrinter;
+
+namespace tolvane {
+
+enum class GraphAction { Clear, Draw, Copy, Print };
+enum class GraphType { Line, LogLin };
+
+inline constexpr const char* kGraphTitle = "Power Density  vs  Distance";
+inline constexpr const char* kGraphXTitle = "Distance (m)";
+inline constexpr const char* kGraphYTitle = "Power Density (\u00b5W/cm\u00b2)";
+
+class Graph : public QWidget {
+  Q_OBJECT
+ public:
+  explicit Graph(QWidget* parent = nullptr);
+  ~Graph() override;
+
+  // Forgets the values, then the X positions, and the point count.
+  void Discard();
+  void SetSweepSetting(int value) { sweepSetting_ = value; }
+  int sweepSetting() const { return sweepSetting_; }
+
+  // Throws Failure(ValueRefused) for a count below 1. Points not set yet are gaps.
+  void SetNumberOfPoints(int count);
+  int numberOfPoints() const { return static_cast<int>(values_.size()); }
+
+  // 1-based; throws Failure(ValueRefused) outside the series.
+  void SelectPoint(int pointNumber);
+  void SetValue(double value) {
+    if (selected_ < values_.size()) values_[selected_] = value;
+  }
+  void SetXPosition(double x) {
+    if (selected_ < keys_.size()) keys_[selected_] = x;
+  }
+  double value(int pointNumber) const { return values_.at(pointNumber - 1); }
+  double xPosition(int pointNumber) const { return keys_.at(pointNumber - 1); }
+
+  void SetGraphType(GraphType type);
+  GraphType graphType() const { return type_; }
+  // 1: the linear Y axis starts at zero; 0: it follows the data.
+  void SetSecondYAxisSetting(int value) { secondYAxis_ = value; }
+  int secondYAxisSetting() const { return secondYAxis_; }
+
+  // The actions. Draw shows the whole series once; Copy puts a picture of the graph on the
+  // clipboard; Print prints it on the printer (Failure(PrintFailed) when it refuses).
+  void Draw();
+  void Copy();
+  void Print(QPrinter& printer);
+  GraphAction lastAction() const { return lastAction_; }
+
+  void SetPrintDisplaySetting(int value) { printDisplay_ = value; }
+  int printDisplaySetting() const { return printDisplay_; }
+
+  // The drawing itself, for tests and the print dialog's window image.
+  QCustomPlot* plot() const { return plot_; }
+  // The picture Copy puts on the clipboard.
+  QPixmap Picture() const;
+
+ private:
+  void PushSeries();
+
+  QCustomPlot* plot_ = nullptr;
+  QCPGraph* series_ = nullptr;
+  std::vector<double> keys_;
+  std::vector<double> values_;
+  std::size_t selected_ = 0;
+  GraphType type_ = GraphType::Line;
+  GraphAction lastAction_ = GraphAction::Clear;
+  int sweepSetting_ = 0;
+  int secondYAxis_ = 1;
+  int printDisplay_ = 0;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,49 @@
+#include "ui/layout.hpp"
+
+#include <cmath>
+
+namespace tolvane {
+namespace {
+
+// A size the window system refuses (negative) leaves the one in force.
+void SetSize(double& target, double value) {
+  if (value >= 0) target = value;
+}
+
+}  // namespace
+
+MainWindowLayout StoredMainWindowLayout() {
+  MainWindowLayout l;
+  l.button = {6450, 75, kButtonWidth, kButtonHeight};
+  l.frameLeft = 0;
+  l.frameTop = 2250;
+  l.graphLeft = 0;
+  l.graphWidth = 6315;
+  l.graphHeight = 2130;
+  return l;
+}
+
+MainWindowLayout LayoutMainWindow(double W, double H, double frameHeight,
+                                  const MainWindowLayout& current) {
+  MainWindowLayout l = current;
+  SetSize(l.button.width, W * kButtonWidth / kDesignWidth);
+  SetSize(l.button.height, H * kButtonHeight / kDesignHeight);
+  l.button.left = W * (1 - kButtonWidth / kDesignWidth - 0.015);
+  l.button.top = H * (1 - kButtonHeight / kDesignHeight - 0.05) - kNonClientHeight;
+  l.frameLeft = W * 0.005;
+  l.frameTop = H * 0.995 - frameHeight - kNonClientHeight;
+  l.graphLeft = W * 0.005;
+  SetSize(l.graphWidth, W * 0.98);
+  SetSize(l.graphHeight, l.button.top <= l.frameTop ? l.button.top : l.frameTop);
+  return l;
+}
+
+int TwipsToPixels(double twips, double logicalDpi) {
+  return static_cast<int>(std::lround(twips * logicalDpi / kTwipsPerInch));
+}
+
+double PixelsToTwips(int pixels, double logicalDpi) {
+  return pixels * kTwipsPerInch / logicalDpi;
+}
+
+}  // namespace tolvane
