@@ -2,10 +2,29 @@
 // Form1, the program's main window.
 
 #include <QMainWindow>
+#include <QPointer>
+#include <cstdint>
+#include <memory>
 #include <string>
+
+#include "calc/pattern_table.hpp"
+#include "calc/sweep.hpp"
+#include "dialogs/print_target.hpp"
+#include "files/model_file.hpp"
+#include "ui/layout.hpp"
+
+class QAction;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QWindow;
 
 namespace tolvane {
 
+class Graph;
 class Prompts;
 
 // Recorded once at start-up; every data file is workingDirectory + baseName + extension.
@@ -15,7 +34,11 @@ struct ProgramPaths {
   std::string systemFilesDirectory;  // ends in "/"
 };
 
-class MainWindow : public QMainWindow {
+inline constexpr const char* kProgramTitle = "Tolvane for Windows";
+inline constexpr const char* kModelFileFilter = "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*";
+inline constexpr const char* kModelFileSuffix = "TOL";
+
+class MainWindow : public QMainWindow, public PrintTarget {
   Q_OBJECT
  public:
   MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent = nullptr);
@@ -31,6 +54,143 @@ class MainWindow : public QMainWindow {
   void RestoreFromSecondStart();
 
   const ProgramPaths& paths() const;
+
+  // The sweep: recomputes the curve from the fields, writes the curve file and draws it.
+  void DrawGraph();
+  // Update Graph enabled, the two display commands disabled.
+  void MarkGraphStale();
+  // Read and write a model file, showing their own failures.
+  void LoadModelFile(const std::string& path);
+  void SaveModelFile(const std::string& path);
+
+  // The model as the fields, the list and the menus hold it.
+  ModelValues CurrentModel() const;
+  std::int16_t numberOfSamplePoints() const { return numberOfSamplePoints_; }
+  const SweepMaximum& maximum() const { return maximum_; }
+  const PatternTable& patternTable() const { return patterns_; }
+  // The name the file dialogs offer; every sweep clears it.
+  const QString& rememberedFileName() const { return rememberedFileName_; }
+
+  std::string CurveFilePath() const;
+  std::string SettingsFilePath() const;
+  std::string PatternFilePath() const;
+
+  // The layout in force, in client-area twips.
+  const MainWindowLayout& layoutTwips() const { return layout_; }
+  // Lays the controls out for the window's current size.
+  void LayoutMainWindow();
+
+  // PrintTarget.
+  QWidget* PrintWindow() override;
+  QWidget* ClientArea() override;
+  void SetPrintColours(bool printing) override;
+  void PrintGraph(QPrinter& printer) override;
+
+  // The controls, under their design names.
+  QPushButton* CmdDraw = nullptr;
+  tolvane::Graph* Graph = nullptr;
+  QGroupBox* Frame1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label7 = nullptr;
+  QLineEdit* Text1 = nullptr;
+  QLineEdit* Text3 = nullptr;
+  QLineEdit* Text4 = nullptr;
+  QLineEdit* Text5 = nullptr;
+  QLineEdit* Text6 = nullptr;
+  QLineEdit* Text7 = nullptr;
+  QComboBox* Combo1 = nullptr;
+
+  // The menus and their commands.
+  QMenu* mFile = nullptr;
+  QAction* mOpen = nullptr;
+  QAction* mSaveAs = nullptr;
+  QAction* mPrint = nullptr;
+  QAction* mPrinterSetup = nullptr;
+  QAction* mCopyToClipboard = nullptr;
+  QAction* mblanka = nullptr;
+  QAction* mRedrawGraph = nullptr;
+  QAction* mBlankf = nullptr;
+  QAction* mExit = nullptr;
+  QMenu* mOptions = nullptr;
+  QMenu* mYAxisSetup = nullptr;
+  QAction* mYLinear = nullptr;
+  QAction* mYLog = nullptr;
+  QMenu* mXAxisSetup = nullptr;
+  QMenu* mNumberOfSamplePoints = nullptr;
+  QAction* mFixValue = nullptr;
+  QAction* mOnePerMeter = nullptr;
+  QMenu* mSpecialFunctions = nullptr;
+  QAction* mDisplayData = nullptr;
+  QAction* mDisplayMaximum = nullptr;
+  QMenu* mHelp = nullptr;
+  QMenu* mTolvaneInstructions = nullptr;
+  QAction* mCommandButtons = nullptr;
+  QAction* mDataEntry = nullptr;
+  QAction* mblank3 = nullptr;
+  QAction* mOrvexaHelp = nullptr;
+  QAction* mblank2 = nullptr;
+  QAction* mFileInformation = nullptr;
+  QAction* mblank1 = nullptr;
+  QAction* mAboutTolvane = nullptr;
+
+  // The commands, as the menus run them.
+  void CmdLinear();
+  void CmdLogarithmic();
+  void CmdOnePerMeter();
+  void CmdFixValue();
+  void CmdCopyToClipboard();
+  void CmdDisplayMaximum();
+  void CmdOpen();
+  void CmdSaveAs();
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  class WindowModelSink;
+
+  void CreateControls();
+  void CreateMenus();
+  void ConnectAll();
+  void ApplyPalettes(bool printing);
+
+  bool CheckAntennaHeight();
+  void ShowMessage(const QString& title, const QString& text, bool information);
+  void ApplyTicks();
+  void SetNumberOfSamplePoints(std::int16_t n);
+  void DistanceEdited();
+  void LoadPatternForType();
+  void LeaveField(QLineEdit* field);
+  void EnterPressed(QLineEdit* field);
+  void Activated();
+  void FocusWindowChanged(QWindow* window);
+
+  ProgramPaths paths_;
+  Prompts& prompts_;
+  std::unique_ptr<WindowModelSink> sink_;
+  PatternTable patterns_;
+  SweepMaximum maximum_;
+  std::int16_t numberOfSamplePoints_ = 500;
+  bool yAxisLinear_ = true;
+  bool onePerMeter_ = false;
+  QString rememberedFileName_;
+  MainWindowLayout layout_;
+
+  bool loaded_ = false;
+  bool activatedOnce_ = false;
+  bool sweepQueued_ = false;
+  // The program's focus windows, to tell where an activation comes from.
+  QPointer<QWindow> focusWindow_;
+  QPointer<QWindow> previousFocusWindow_;
+  QString focusWindowName_;
+  QString previousFocusWindowName_;
 };
 
 }  // namespace tolvane

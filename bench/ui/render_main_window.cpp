@@ -1,0 +1,44 @@
+// Renders the main window after its first graph into a PNG, to look at the layout:
+//   render_main_window OUT.png [WIDTHxHEIGHT] [log]
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "bench/ui/quiet_prompts.hpp"
+#include "ui/graph.hpp"
+#include "ui/main_window.hpp"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUT.png [WIDTHxHEIGHT] [log]\n", argv[0]);
+    return 2;
+  }
+  QTemporaryDir dir;
+  const QString wd = dir.path() + "/";
+  QFile::copy(QStringLiteral(TOLVANE_SOURCE_DIR "/data/tolvane.ANT"), wd + "tolvane.ANT");
+  QFile::copy(QStringLiteral(TOLVANE_SOURCE_DIR "/data/example.ini"), wd + "tolvane.ini");
+
+  tolvane::bench::QuietPrompts prompts;
+  tolvane::ProgramPaths paths{wd.toStdString(), "tolvane", "/usr/lib/"};
+  tolvane::MainWindow w(paths, prompts);
+  if (!w.Load()) return 1;
+  if (argc > 3 && QString(argv[3]) == "log") w.CmdLogarithmic();
+  if (argc > 2) {
+    const QStringList size = QString(argv[2]).split('x');
+    w.resize(size.value(0).toInt(), size.value(1).toInt());
+    w.show();
+  } else {
+    w.showMaximized();
+  }
+  for (int i = 0; i < 20; ++i) app.processEvents();
+  w.activateWindow();
+  for (int i = 0; i < 20; ++i) app.processEvents();
+  std::printf("action drawn: %d, messages: %d %s\n",
+              w.Graph->lastAction() == tolvane::GraphAction::Draw, prompts.messages,
+              qPrintable(prompts.lastText));
+  return w.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+}
