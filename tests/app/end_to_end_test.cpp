@@ -1,0 +1,224 @@
+// The built program in a temporary working directory, on the offscreen platform and with a
+// runtime directory of its own, so a copy the developer runs never counts as the first.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A settings file whose numbers the program tidies when it reads them.
+const std::string kSettings =
+    "Distance (meters)  = 150.0\r\n"
+    "Horizontal ERP (W) = 1000.50\r\n"
+    "Vertical ERP (W)   = 500\r\n"
+    "Antenna Height (m) = 12\r\n"
+    "Antenna Type       = 2     'Vertical half-wave dipole\r\n"
+    "Number of Elements = 4\r\n"
+    "Element Spacing    = 0.90\r\n"
+    "Y-axis (Linear)    = -1\r\n"
+    "X-axis Setup       = 0, 300\r\n";
+const std::string kSettingsAsWritten =
+    "Distance (meters)  = 150\r\n"
+    "Horizontal ERP (W) = 1000.5\r\n"
+    "Vertical ERP (W)   = 500\r\n"
+    "Antenna Height (m) = 12\r\n"
+    "Antenna Type       = 2     'Vertical half-wave dipole\r\n"
+    "Number of Elements = 4\r\n"
+    "Element Spacing    = 0.9\r\n"
+    "Y-axis (Linear)    = -1\r\n"
+    "X-axis Setup       = 0, 300\r\n";
+constexpr int kCurveLines = 301;
+
+class Program {
+ public:
+  Program(const fs::path& workingDirectory, const fs::path& runtimeDirectory, const fs::path& log) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+        env.push_back(entry);
+      }
+    }
+    env.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory.string());
+    env.push_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
+      std::FILE* out = std::fopen(log.c_str(), "a");
+      if (out != nullptr) {
+        ::dup2(fileno(out), 1);
+        ::dup2(fileno(out), 2);
+      }
+      char* argv[] = {const_cast<char*>(TOLVANE_PROGRAM), nullptr};
+      ::execve(TOLVANE_PROGRAM, argv, envp.data());
+      ::_exit(127);
+    }
+  }
+  ~Program() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  void Signal(int number) const { ::kill(pid_, number); }
+
+  // The wait status once the program has ended, nothing if it still runs after timeout.
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!status_) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = status;
+      } else if (std::chrono::steady_clock::now() > end) {
+        break;
+      } else {
+        std::this_thread::sleep_for(10ms);
+      }
+    }
+    return status_;
+  }
+  bool Running() { return !WaitForExit(0ms); }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+bool ExitedWith(const std::optional<int>& status, int code) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tolvane-e2e-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    work_ = root_ / "work";
+    runtime_ = root_ / "runtime";
+    fs::create_directory(work_);
+    fs::create_directory(runtime_);
+    fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
+    fs::copy_file(fs::path(TOLVANE_DATA) / "tolvane.ANT", work_ / "tolvane.ANT");
+    Write(work_ / "tolvane.ini", kSettings);
+  }
+  void TearDown() override {
+    if (HasFailure()) std::cerr << "program output:\n" << Read(root_ / "log") << "\n";
+    fs::remove_all(root_);
+  }
+
+  std::unique_ptr<Program> Start(const fs::path& directory) {
+    return std::make_unique<Program>(directory, runtime_, root_ / "log");
+  }
+
+  // The first graph is drawn when the window first shows, and writes the whole curve file.
+  bool WaitForCurve(std::chrono::milliseconds timeout = 30s) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+      const std::string curve = Read(work_ / "tolvane.OUT");
+      int lines = 0;
+      for (std::size_t at = 0; (at = curve.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+      if (lines == kCurveLines) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  fs::path root_, work_, runtime_;
+};
+
+class ClosedBySignal : public EndToEnd, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ClosedBySignal, WritesTheSettingsFileAndEndsWithSuccess) {
+  auto program = Start(work_);
+  ASSERT_TRUE(WaitForCurve()) << "no complete curve file from the first graph";
+  EXPECT_EQ(Read(work_ / "tolvane.ini"), kSettings) << "the settings file changed while running";
+
+  program->Signal(GetParam());
+  EXPECT_TRUE(ExitedWith(program->WaitForExit(20s), 0));
+  EXPECT_EQ(Read(work_ / "tolvane.ini"), kSettingsAsWritten);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ClosedBySignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+TEST_F(EndToEnd, SecondCopyEndsAtOnceAndWritesNothing) {
+  auto first = Start(work_);
+  ASSERT_TRUE(WaitForCurve());
+  const std::string curve = Read(work_ / "tolvane.OUT");
+  const auto curveTime = fs::last_write_time(work_ / "tolvane.OUT");
+
+  // Started elsewhere too: one copy per user, wherever it is started.
+  const fs::path elsewhere = root_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::copy_file(work_ / "tolvane.ANT", elsewhere / "tolvane.ANT");
+  for (const fs::path& directory : {work_, elsewhere}) {
+    auto second = Start(directory);
+    EXPECT_TRUE(ExitedWith(second->WaitForExit(10s), 0)) << directory;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+  EXPECT_EQ(Read(work_ / "tolvane.ini"), kSettings);
+  EXPECT_EQ(Read(work_ / "tolvane.OUT"), curve);
+  EXPECT_EQ(fs::last_write_time(work_ / "tolvane.OUT"), curveTime);
+
+  EXPECT_TRUE(first->Running());
+  first->Signal(SIGTERM);
+  EXPECT_TRUE(ExitedWith(first->WaitForExit(20s), 0));
+}
+
+TEST_F(EndToEnd, AKilledCopyDoesNotStopTheNextStart) {
+  {
+    auto killed = Start(work_);
+    ASSERT_TRUE(WaitForCurve());
+    killed->Signal(SIGKILL);
+    ASSERT_TRUE(killed->WaitForExit(10s));
+  }
+  fs::remove(work_ / "tolvane.OUT");
+
+  auto next = Start(work_);
+  ASSERT_TRUE(WaitForCurve()) << "the next start did not run";
+  // And it took over the channel: a later start finds it.
+  auto later = Start(root_);
+  EXPECT_TRUE(ExitedWith(later->WaitForExit(10s), 0));
+  EXPECT_TRUE(next->Running());
+  next->Signal(SIGTERM);
+  EXPECT_TRUE(ExitedWith(next->WaitForExit(20s), 0));
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The start routine in-process: the fatal load, and the ways the event loop ends.
+#include "ui/start_program.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QWidget>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/directories.hpp"
+#include "platform/single_instance.hpp"
+#include "tests/support/fake_prompts.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+const char kSettings[] =
+    "Distance (meters)  = 150.0\r\n"
+    "Horizontal ERP (W) = 1000\r\n"
+    "Vertical ERP (W)   = 500\r\n"
+    "Antenna Height (m) = 12\r\n"
+    "Antenna Type       = 2     'Vertical half-wave dipole\r\n"
+    "Number of Elements = 4\r\n"
+    "Element Spacing    = 0.9\r\n"
+    "Y-axis (Linear)    = -1\r\n"
+    "X-axis Setup       = 0, 200\r\n";
+
+QWidget* MainWindowShown() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "Form1" && w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+// Polls from inside the event loop until the condition holds; stops with its context.
+void When(QObject* context, std::function<bool()> condition, std::function<void()> then) {
+  if (condition()) {
+    then();
+    return;
+  }
+  QTimer::singleShot(20, context, [context, condition, then] { When(context, condition, then); });
+}
+
+class StartProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/tolvane-start-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    saved_ = fs::current_path();
+    fs::current_path(dir_);
+    paths_ = RecordProgramPaths("/opt/tolvane/bin/tolvane");
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    fs::remove_all(dir_);
+  }
+
+  void WithShippedPatternAndSettings() {
+    fs::copy_file(TOLVANE_SOURCE_DIR "/data/tolvane.ANT", dir_ / "tolvane.ANT");
+    std::ofstream(dir_ / "tolvane.ini", std::ios::binary) << kSettings;
+  }
+
+  // RunMainWindow with a watchdog: a loop that does not end fails the test, never hangs it.
+  int Run(SingleInstance* channel = nullptr) {
+    bool watchdogFired = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+      watchdogFired = true;
+      QCoreApplication::exit(99);
+    });
+    watchdog.start(20000);
+    const int result = RunMainWindow(paths_, prompts_, channel);
+    EXPECT_FALSE(watchdogFired) << "the event loop did not end";
+    return result;
+  }
+
+  bool SettingsRewritten() {
+    return Read(dir_ / "tolvane.ini").find("Distance (meters)  = 150\r\n") == 0;
+  }
+
+  QObject scope_;  // ends the polls a test left behind
+  fs::path dir_, saved_;
+  ProgramPaths paths_;
+  testing::FakePrompts prompts_;
+};
+
+TEST_F(StartProgramTest, PathsComeFromTheCurrentDirectoryAndTheProgramFile) {
+  EXPECT_EQ(paths_.workingDirectory, dir_.string() + "/");
+  EXPECT_EQ(paths_.baseName, "tolvane");
+  EXPECT_EQ(paths_.systemFilesDirectory, SystemDirectoryPath());
+}
+
+TEST_F(StartProgramTest, UnreadablePatternFileEndsWithFailureShowingAndWritingNothing) {
+  const char* const patternFiles[] = {
+      nullptr,                                         // missing
+      "[Vertical half-wave dipole\r\nHorizontal\r\n",  // a header without its bracket
+  };
+  for (const char* contents : patternFiles) {
+    fs::remove(dir_ / "tolvane.ANT");
+    if (contents != nullptr) std::ofstream(dir_ / "tolvane.ANT", std::ios::binary) << contents;
+    prompts_.Clear();
+
+    EXPECT_EQ(Run(), 1);
+    const auto messages = prompts_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Fatal Error");
+    EXPECT_EQ(messages[0].text.toStdString(),
+              "Cannot find the file tolvane.ANT.  This file contains the data for the antenna "
+              "element gain.  It should be in the working directory as determined by the "
+              "Program Manager.\r\rThe current working directory is set to [" +
+                  paths_.workingDirectory + "].");
+    EXPECT_EQ(MainWindowShown(), nullptr);
+    EXPECT_FALSE(fs::exists(dir_ / "tolvane.ini"));
+    EXPECT_FALSE(fs::exists(dir_ / "tolvane.OUT"));
+  }
+}
+
+TEST_F(StartProgramTest, ClosingTheWindowEndsTheProgramThoughAnotherWindowStaysOpen) {
+  WithShippedPatternAndSettings();
+  QWidget straggler;  // as a secondary window that did not close itself
+  When(
+      &scope_, [] { return MainWindowShown() != nullptr; },
+      [&] {
+        straggler.show();
+        MainWindowShown()->close();
+      });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(SettingsRewritten()) << Read(dir_ / "tolvane.ini");
+}
+
+TEST_F(StartProgramTest, TerminationSignalClosesTheWindowThoughADialogIsInFront) {
+  WithShippedPatternAndSettings();
+  bool dialogReturned = false;
+  When(
+      &scope_, [] { return MainWindowShown() != nullptr; },
+      [&] {
+        QDialog dialog;  // a box without a parent: closing the window alone leaves it
+        QTimer::singleShot(50, &dialog, [] { std::raise(SIGTERM); });
+        dialog.exec();  // a loop of its own, as a message box runs
+        dialogReturned = true;
+      });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(dialogReturned);
+  EXPECT_TRUE(SettingsRewritten()) << Read(dir_ / "tolvane.ini");
+}
+
+TEST_F(StartProgramTest, SecondStartBringsAMinimisedWindowBack) {
+  WithShippedPatternAndSettings();
+  const fs::path runtime = dir_ / "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  SingleInstance channel(runtime.string());
+  ASSERT_EQ(channel.Start(), SingleInstance::Role::kFirst);
+
+  bool restored = false;
+  When(
+      &scope_, [] { return MainWindowShown() != nullptr; },
+      [&] {
+        QWidget* window = MainWindowShown();
+        window->showMinimized();
+        SingleInstance second(runtime.string());
+        ASSERT_EQ(second.Start(), SingleInstance::Role::kSecond);
+        ASSERT_TRUE(second.NotifyRunningInstance());
+        When(
+            &scope_, [window] { return !window->isMinimized(); },
+            [&restored, window] {
+              restored = true;
+              window->close();
+            });
+      });
+  EXPECT_EQ(Run(&channel), 0);
+  EXPECT_TRUE(restored);
+}
+
+}  // namespace
+}  // namespace tolvane
