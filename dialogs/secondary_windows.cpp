@@ -1,12 +1,63 @@
 #include "dialogs/secondary_windows.hpp"
 
+#include <QGuiApplication>
+
+#include "dialogs/credits_panel.hpp"
+#include "dialogs/data_list.hpp"
+#include "dialogs/print_dialog.hpp"
+#include "dialogs/print_target.hpp"
+#include "dialogs/window_support.hpp"
+
+// The emblem lives in a static library, so its resource is registered by hand.
+static void InitDialogResources() { Q_INIT_RESOURCE(dialogs); }
+
 namespace tolvane {
 
-QWidget* OpenPrintDialog(PrintTarget&, Prompts&) { return nullptr; }
-QWidget* OpenDataList(const QString&, Prompts&, QWidget*) { return nullptr; }
-QWidget* OpenCreditsPanel(QWidget*) { return nullptr; }
+namespace {
+
+// The frame's size is known only once the window exists, so the placement is done again
+// when showing gave it a frame.
+void ShowPlacedAndActivate(QWidget* window, const QWidget* reference) {
+  PlaceCentredHigh(window, reference);
+  const QSize before = window->frameGeometry().size();
+  window->show();
+  if (window->frameGeometry().size() != before) PlaceCentredHigh(window, reference);
+  window->raise();
+  window->activateWindow();
+}
+
+void ShowAndActivate(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+QWidget* OpenPrintDialog(PrintTarget& target, Prompts& prompts) {
+  auto* dialog = new PrintDialog(target, prompts);
+  dialog->adjustSize();
+  ShowPlacedAndActivate(dialog, target.PrintWindow());
+  return dialog;
+}
+
+QWidget* OpenDataList(const QString& curveFilePath, Prompts& prompts, QWidget* mainWindow) {
+  auto* list = new DataList(curveFilePath, prompts, mainWindow);
+  ShowAndActivate(list);
+  return list;
+}
+
+QWidget* OpenCreditsPanel(QWidget* mainWindow) {
+  InitDialogResources();
+  auto* panel = new CreditsPanel(mainWindow);
+  ShowPlacedAndActivate(panel, mainWindow);
+  panel->setFocus();
+  return panel;
+}
+
 bool IsSecondaryWindowName(const QString& objectName) {
-  return objectName == "Form2" || objectName == "Form3" || objectName == "CreditsPanel";
+  return objectName == QLatin1String("Form2") || objectName == QLatin1String("Form3") ||
+         objectName == QLatin1String("CreditsPanel");
 }
 
 }  // namespace tolvane

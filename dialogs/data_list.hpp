@@ -1,0 +1,72 @@
+#pragma once
+// Form3: the curve file as a list, the line of the largest power density highlighted.
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QFrame;
+class QListView;
+class QMenu;
+class QStringListModel;
+
+namespace tolvane {
+
+class Prompts;
+
+// A sweep writes at most 32768 lines (N + 1 with N a 16-bit count); a longer file is not one
+// of ours, and the list shows its first kMaxDataListLines lines.
+inline constexpr int kMaxDataListLines = 32768;
+
+struct DataListContents {
+  QStringList entries;  // "distance<TAB>power<TAB>"
+  int maximumLine = 0;  // first line whose power exceeds all before it and 0; 0 when none does
+};
+
+// Reads the curve file. A missing, unreadable or damaged file gives no entries (or those of
+// its lines that hold two numbers), never a failure.
+DataListContents ReadDataList(const QString& curveFilePath);
+
+// The resize rule, in twips of the window's outer size.
+struct DataListLayout {
+  int windowHeight;  // raised to the minimum
+  int panelWidth, panelHeight;
+  int listWidth, listHeight;
+};
+inline constexpr int kDataListMinimumHeight = 1140;
+DataListLayout LayoutDataList(int outerWidth, int outerHeight);
+
+class DataList : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  DataList(const QString& curveFilePath, Prompts& prompts, QWidget* mainWindow);
+
+  QFrame* Panel3D1;
+  QListView* List1;
+  QMenu* mFile;
+  QAction* mHelp;
+  QAction* mBlank;
+  QAction* mPrint;
+  QAction* mBlank2;
+  QAction* mExit;
+
+  // Fills the list from the curve file; the first showing does it.
+  void FillList();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ApplyLayout();
+
+  QString curveFilePath_;
+  Prompts& prompts_;
+  QStringListModel* model_;
+  bool filled_ = false;
+  bool sized_ = false;
+};
+
+}  // namespace tolvane

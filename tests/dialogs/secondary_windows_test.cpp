@@ -1,0 +1,130 @@
+#include "dialogs/secondary_windows.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "dialogs/window_support.hpp"
+#include "dialogs_test_support.hpp"
+#include "tests/support/fake_prompts.hpp"
+
+namespace tolvane {
+namespace {
+
+using testing::Activate;
+using testing::FakePrompts;
+using testing::FakeTarget;
+using testing::Settle;
+
+struct Opener {
+  const char* name;
+  std::function<QWidget*(FakeTarget&, FakePrompts&, const QString& dir)> open;
+};
+
+class SecondaryWindowTest : public ::testing::TestWithParam<Opener> {
+ protected:
+  void SetUp() override { Activate(&target.window); }
+  QWidget* Open() {
+    QWidget* w = GetParam().open(target, prompts, dir.path());
+    Settle();
+    return w;
+  }
+  FakeTarget target;
+  FakePrompts prompts;
+  QTemporaryDir dir;
+};
+
+const Opener kOpeners[] = {
+    {"Form2", [](FakeTarget& t, FakePrompts& p, const QString&) { return OpenPrintDialog(t, p); }},
+    {"Form3",
+     [](FakeTarget& t, FakePrompts& p, const QString& dir) {
+       return OpenDataList(dir + "/TOLVANE.OUT", p, &t.window);
+     }},
+    {"CreditsPanel",
+     [](FakeTarget& t, FakePrompts&, const QString&) { return OpenCreditsPanel(&t.window); }},
+};
+
+TEST_P(SecondaryWindowTest, ClosesWhenAnotherProgramWindowBecomesActiveAndOpensAfresh) {
+  QPointer<QWidget> window = Open();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->objectName(), GetParam().name);
+  EXPECT_TRUE(IsSecondaryWindowName(window->objectName()));
+  EXPECT_EQ(QApplication::activeWindow(), window.data());
+
+  Activate(&target.window);
+  EXPECT_TRUE(window.isNull()) << "closed and deleted";
+
+  QPointer<QWidget> again = Open();
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->isVisible());
+  Activate(&target.window);
+  EXPECT_TRUE(again.isNull());
+}
+
+TEST_P(SecondaryWindowTest, StaysOpenForItsOwnDialogsAndOtherApplications) {
+  QPointer<QWidget> window = Open();
+  ASSERT_TRUE(window);
+
+  // A message box or the printer dialog has the window as its transient parent.
+  auto* own = new QDialog(window);
+  own->setModal(true);
+  Activate(own);
+  EXPECT_EQ(QGuiApplication::focusWindow(), own->windowHandle());
+  EXPECT_TRUE(window);
+  own->close();
+  Activate(window);
+  EXPECT_TRUE(window);
+
+  // Another application takes the focus: the program has no focus window at all.
+  emit qGuiApp->focusWindowChanged(nullptr);
+  Settle();
+  EXPECT_TRUE(window);
+  delete window.data();
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SecondaryWindowTest, ::testing::ValuesIn(kOpeners),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SecondaryWindows, AnotherSecondaryWindowClosesTheFirst) {
+  FakeTarget target;
+  FakePrompts prompts;
+  Activate(&target.window);
+  QPointer<QWidget> print = OpenPrintDialog(target, prompts);
+  Settle();
+  QPointer<QWidget> credits = OpenCreditsPanel(&target.window);
+  Settle();
+  EXPECT_TRUE(print.isNull());
+  EXPECT_TRUE(credits);
+  delete credits.data();
+}
+
+TEST(SecondaryWindows, NamesOfTheSecondaryWindows) {
+  for (const char* name : {"Form2", "Form3", "CreditsPanel"}) {
+    EXPECT_TRUE(IsSecondaryWindowName(name)) << name;
+  }
+  for (const char* name : {"Form1", "", "form2", "QMessageBox"}) {
+    EXPECT_FALSE(IsSecondaryWindowName(name)) << name;
+  }
+}
+
+TEST(SecondaryWindows, PlacedCentredWithAQuarterOfTheFreeHeightAbove) {
+  FakeTarget target;
+  FakePrompts prompts;
+  Activate(&target.window);
+  const QRect screen = target.window.screen()->geometry();
+  for (QWidget* w : {OpenPrintDialog(target, prompts), OpenCreditsPanel(&target.window)}) {
+    const QRect frame = w->frameGeometry();
+    EXPECT_EQ(frame.x(), screen.x() + (screen.width() - frame.width()) / 2) << w->objectName().toStdString();
+    EXPECT_EQ(frame.y(), screen.y() + (screen.height() - frame.height()) / 4) << w->objectName().toStdString();
+    delete w;
+  }
+}
+
+}  // namespace
+}  // namespace tolvane
