@@ -108,7 +108,8 @@ DataListContents ReadDataList(const QString& curveFilePath) {
     entry += '\t';
     AppendGeneral(entry, point.p);
     entry += '\t';
-    contents.entries.append(QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size())));
+    contents.entries.append(
+        QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size())));
     if (point.p > maximum) {
       maximum = point.p;
       contents.maximumLine = line;
@@ -162,8 +163,8 @@ DataList::DataList(const QString& curveFilePath, Prompts& prompts, QWidget* main
 
   List1 = new QListView(Panel3D1);
   List1->setObjectName(QStringLiteral("List1"));
-  List1->setGeometry(TwipsToPixelsX(this, 90), TwipsToPixelsY(this, 75),
-                     TwipsToPixelsX(this, 3375), TwipsToPixelsY(this, 2670));
+  List1->setGeometry(TwipsToPixelsX(this, 90), TwipsToPixelsY(this, 75), TwipsToPixelsX(this, 3375),
+                     TwipsToPixelsY(this, 2670));
   List1->setSelectionMode(QAbstractItemView::SingleSelection);
   List1->setEditTriggers(QAbstractItemView::NoEditTriggers);
   List1->setUniformItemSizes(true);
@@ -178,7 +179,8 @@ DataList::DataList(const QString& curveFilePath, Prompts& prompts, QWidget* main
   List1->setFocus();
 
   connect(mHelp, &QAction::triggered, this, [this] {
-    prompts_.Message(this, kProgramTitle, QStringLiteral("The highlighted line is the maximum value."),
+    prompts_.Message(this, kProgramTitle,
+                     QStringLiteral("The highlighted line is the maximum value."),
                      MessageIcon::None);
   });
   connect(mPrint, &QAction::triggered, this, [this] {
@@ -245,9 +247,8 @@ void DataList::resizeEvent(QResizeEvent* event) {
 void DataList::ApplyLayout() {
   // The rule works on the outer size; the title bar and borders are the frame margins.
   const QSize frameExtra = frameGeometry().size() - size();
-  const DataListLayout layout =
-      LayoutDataList(PixelsToTwipsX(this, frameGeometry().width()),
-                     PixelsToTwipsY(this, frameGeometry().height()));
+  const DataListLayout layout = LayoutDataList(PixelsToTwipsX(this, frameGeometry().width()),
+                                               PixelsToTwipsY(this, frameGeometry().height()));
   const int minimumClient = TwipsToPixelsY(this, kDataListMinimumHeight) - frameExtra.height();
   if (minimumHeight() != minimumClient) setMinimumHeight(std::max(minimumClient, 0));
   // A negative size would be refused: that step is skipped, the others still run.

@@ -104,8 +104,8 @@ std::optional<QString> PrintGraphOnly(PrintTarget& target, Prompts& prompts) {
 }
 
 PrintDialog::PrintDialog(PrintTarget& target, Prompts& prompts)
-    : QMainWindow(target.PrintWindow(), Qt::Dialog | Qt::CustomizeWindowHint |
-                                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+    : QMainWindow(target.PrintWindow(), Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowCloseButtonHint |
                                             Qt::MSWindowsFixedSizeDialogHint),
       target_(target),
       prompts_(prompts) {

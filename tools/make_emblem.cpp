@@ -58,9 +58,8 @@ double SegmentDistance(double x, double y, double ax, double ay, double bx, doub
 
 void Line(Canvas& c, double ax, double ay, double bx, double by, double width,
           std::uint8_t colour) {
-  c.Fill(colour, [=](double x, double y) {
-    return SegmentDistance(x, y, ax, ay, bx, by) <= width / 2;
-  });
+  c.Fill(colour,
+         [=](double x, double y) { return SegmentDistance(x, y, ax, ay, bx, by) <= width / 2; });
 }
 
 Canvas Draw() {
@@ -84,7 +83,9 @@ Canvas Draw() {
 
   // The lattice tower: two legs, cross bracing between the levels, the mast and its tip.
   const double baseY = 236, topY = 104, baseHalf = 44, topHalf = 7;
-  auto halfWidth = [=](double y) { return topHalf + (baseHalf - topHalf) * (y - topY) / (baseY - topY); };
+  auto halfWidth = [=](double y) {
+    return topHalf + (baseHalf - topHalf) * (y - topY) / (baseY - topY);
+  };
   Line(c, kCx - baseHalf, baseY, kCx - topHalf, topY, 5, kBlack);
   Line(c, kCx + baseHalf, baseY, kCx + topHalf, topY, 5, kBlack);
   const double levels[] = {104, 124, 148, 176, 206, 236};
@@ -102,9 +103,8 @@ Canvas Draw() {
   c.Fill(kBlack, [=](double x, double y) {
     return y >= baseY - 1 && y <= baseY + 4 && Distance(x, y, kCx, kCy) <= inner;
   });
-  c.Fill(kGrey, [=](double x, double y) {
-    return y > baseY + 4 && Distance(x, y, kCx, kCy) <= inner;
-  });
+  c.Fill(kGrey,
+         [=](double x, double y) { return y > baseY + 4 && Distance(x, y, kCx, kCy) <= inner; });
   return c;
 }
 

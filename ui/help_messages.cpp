@@ -11,8 +11,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 // paints with and the Qt base library beneath it, the library of the printer and file
 // dialogs, and the library of the buttons, frames and panels.
 const char* const kSharedFiles[] = {
-    "libstdc++.so.6",          "libQCustomPlotQt6.so.2.1", "libQt6Gui.so.6",
-    "libQt6Core.so.6",         "libQt6PrintSupport.so.6",  "libQt6Widgets.so.6",
+    "libstdc++.so.6",  "libQCustomPlotQt6.so.2.1", "libQt6Gui.so.6",
+    "libQt6Core.so.6", "libQt6PrintSupport.so.6",  "libQt6Widgets.so.6",
 };
 
 }  // namespace
@@ -45,15 +45,16 @@ HelpMessage FileInformationMessage(const QString& baseName, const QString& worki
   QString text;
   text += QStringLiteral("Tolvane for Windows requires the following files.\r\t");
   text += baseName + QStringLiteral(".EXE  the excutable file.\r\r\n");
-  text += QStringLiteral("In the Working Directory: [") + workingDirectory +
-          QStringLiteral("]\r\n\t");
+  text +=
+      QStringLiteral("In the Working Directory: [") + workingDirectory + QStringLiteral("]\r\n\t");
   text += baseName + QStringLiteral(".ANT  the antenna type data file.\r\n\t");
   text += baseName +
           QStringLiteral(".OUT  the output file that contains the data of the last graph.\r\n\t");
   text += baseName + QStringLiteral(".ini  the initialization file.\r\n\r\n");
   text += QStringLiteral("In the \\Windows\\System directory: [") + systemFilesDirectory +
           QStringLiteral("]");
-  for (const char* file : kSharedFiles) text += QStringLiteral("\r\n\t") + QString::fromLatin1(file);
+  for (const char* file : kSharedFiles)
+    text += QStringLiteral("\r\n\t") + QString::fromLatin1(file);
   return {QStringLiteral("Required Files"), text, MessageIcon::None};
 }
 

@@ -66,8 +66,8 @@ class DataListTest : public ::testing::Test {
 TEST_F(DataListTest, ListsTheCurveWithTheMaximumSelected) {
   Write(Curve({{0, 0}, {4, 12}, {8, 37.5}, {12, 0.00001}, {-1.5, 2e-7}}));
   Open();
-  EXPECT_EQ(Entries(), (QStringList{"0\t0\t", "4\t12\t", "8\t37.5\t", "12\t0.00001\t",
-                                    "-1.5\t2E-07\t"}));
+  EXPECT_EQ(Entries(),
+            (QStringList{"0\t0\t", "4\t12\t", "8\t37.5\t", "12\t0.00001\t", "-1.5\t2E-07\t"}));
   EXPECT_EQ(Selected(), 2);
   EXPECT_EQ(list->List1->currentIndex().row(), 2);
   EXPECT_EQ(QApplication::focusWidget(), list->List1);
@@ -117,7 +117,8 @@ TEST_F(DataListTest, PeakFarDownIsScrolledIntoView) {
 
 TEST_F(DataListTest, LongerFileThanASweepWritesStopsAtTheLimit) {
   std::vector<std::pair<double, double>> points;
-  for (int i = 0; i < kMaxDataListLines + 5; ++i) points.push_back({double(i), i == kMaxDataListLines + 2 ? 9.0 : 1.0});
+  for (int i = 0; i < kMaxDataListLines + 5; ++i)
+    points.push_back({double(i), i == kMaxDataListLines + 2 ? 9.0 : 1.0});
   Write(Curve(points));
   Open();
   EXPECT_EQ(Entries().size(), kMaxDataListLines);

@@ -57,8 +57,8 @@ class FakeTarget : public PrintTarget {
   QWidget* ClientArea() override { return &area; }
   void SetPrintColours(bool printing) override {
     colourCalls.push_back(printing);
-    cursorWasWait = QApplication::overrideCursor() &&
-                    QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    cursorWasWait =
+        QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     if (onSetColours) onSetColours(printing);
     SetBackground(&area, printing ? QColor(Qt::white) : QColor(0x00, 0x00, 0x80));
     button.setVisible(!printing);

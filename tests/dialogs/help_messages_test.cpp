@@ -28,14 +28,16 @@ TEST(HelpMessages, InstructionsAndAbout) {
   const HelpMessage about = AboutMessage();
   EXPECT_EQ(about.title, "About Tolvane");
   EXPECT_EQ(about.icon, MessageIcon::Information);
-  EXPECT_EQ(about.text.toStdU16String(),
-            u"Tolvane is a C++ and Qt program that calculates the power density in \u00B5W/cm\u00B2 "
-            u"of radiofrequency energy that an FM tower radiates two meters off the ground."
-            u"\r\n\r\n\r\nVersion 2.10 Beta\tMarch 22, 1995");
+  EXPECT_EQ(
+      about.text.toStdU16String(),
+      u"Tolvane is a C++ and Qt program that calculates the power density in \u00B5W/cm\u00B2 "
+      u"of radiofrequency energy that an FM tower radiates two meters off the ground."
+      u"\r\n\r\n\r\nVersion 2.10 Beta\tMarch 22, 1995");
 }
 
 TEST(HelpMessages, RequiredFilesNameTheBaseNameAndBothDirectories) {
-  const HelpMessage files = FileInformationMessage("RFCALC", "/home/eng/work/", "C:\\WINDOWS\\SYSTEM\\");
+  const HelpMessage files =
+      FileInformationMessage("RFCALC", "/home/eng/work/", "C:\\WINDOWS\\SYSTEM\\");
   EXPECT_EQ(files.title, "Required Files");
   EXPECT_EQ(files.icon, MessageIcon::None);
   EXPECT_EQ(files.text,

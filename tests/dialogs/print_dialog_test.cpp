@@ -61,8 +61,8 @@ class PrintDialogTest : public ::testing::Test {
 TEST_F(PrintDialogTest, OpensWithScreenSelectedAndHighResNeverSelectable) {
   EXPECT_EQ(dialog->windowTitle(), "Print");
   const std::pair<const char*, const char*> captions[] = {
-      {"Command3D1", "&Print"},   {"Command3D3", "&Setup..."}, {"Command3D2", "&Cancel"},
-      {"Option3D1", "&Screen"},   {"Option3D2", "&Graph"},     {"Option3D3", "&High Res."}};
+      {"Command3D1", "&Print"}, {"Command3D3", "&Setup..."}, {"Command3D2", "&Cancel"},
+      {"Option3D1", "&Screen"}, {"Option3D2", "&Graph"},     {"Option3D3", "&High Res."}};
   for (const auto& [name, caption] : captions) {
     auto* button = dialog->findChild<QAbstractButton*>(name);
     ASSERT_TRUE(button) << name;
@@ -87,8 +87,8 @@ TEST_F(PrintDialogTest, OpensWithScreenSelectedAndHighResNeverSelectable) {
 }
 
 TEST_F(PrintDialogTest, TabOrder) {
-  const std::vector<QWidget*> expected = {dialog->Command3D2, dialog->Option3D1,
-                                          dialog->Command3D3, dialog->Command3D1};
+  const std::vector<QWidget*> expected = {dialog->Command3D2, dialog->Option3D1, dialog->Command3D3,
+                                          dialog->Command3D1};
   // Only the selected option of the group takes part in the tab chain.
   for (QWidget* next : expected) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -131,7 +131,8 @@ TEST_F(PrintDialogTest, ScreenPrintsTheWindowWhiteAndRestoresItsColours) {
   EXPECT_EQ(count(area, darkBlue), 0);
   EXPECT_GT(count(area, white), area.width() * area.height() * f * f * 0.9);
   EXPECT_GT(count(QRect(20, 20, 150, 30), dark), 10) << "the label is on the page";
-  EXPECT_EQ(count(QRect(250, 230, 120, 40), white), count(QRect(250, 230, 120, 40), [](QColor) { return 1; }))
+  EXPECT_EQ(count(QRect(250, 230, 120, 40), white),
+            count(QRect(250, 230, 120, 40), [](QColor) { return 1; }))
       << "the button is hidden on paper";
 }
 
@@ -163,7 +164,10 @@ TEST_F(PrintDialogTest, NoPrinterOrAFailureGivesAMessageAndTheColoursBack) {
     SCOPED_TRACE(c.name);
     prompts.Clear();
     target.colourCalls.clear();
-    if (c.noPrinter) prompts.SetNoPrinter(); else prompts.PrintToPdf(pdf);
+    if (c.noPrinter)
+      prompts.SetNoPrinter();
+    else
+      prompts.PrintToPdf(pdf);
     target.graphFailure = [] { throw Failure(FailureKind::PrintFailed); };
     if (!dialog) dialog = qobject_cast<PrintDialog*>(OpenPrintDialog(target, prompts));
     Settle();

@@ -42,10 +42,8 @@ class SecondaryWindowTest : public ::testing::TestWithParam<Opener> {
 
 const Opener kOpeners[] = {
     {"Form2", [](FakeTarget& t, FakePrompts& p, const QString&) { return OpenPrintDialog(t, p); }},
-    {"Form3",
-     [](FakeTarget& t, FakePrompts& p, const QString& dir) {
-       return OpenDataList(dir + "/TOLVANE.OUT", p, &t.window);
-     }},
+    {"Form3", [](FakeTarget& t, FakePrompts& p,
+                 const QString& dir) { return OpenDataList(dir + "/TOLVANE.OUT", p, &t.window); }},
     {"CreditsPanel",
      [](FakeTarget& t, FakePrompts&, const QString&) { return OpenCreditsPanel(&t.window); }},
 };
@@ -120,8 +118,10 @@ TEST(SecondaryWindows, PlacedCentredWithAQuarterOfTheFreeHeightAbove) {
   const QRect screen = target.window.screen()->geometry();
   for (QWidget* w : {OpenPrintDialog(target, prompts), OpenCreditsPanel(&target.window)}) {
     const QRect frame = w->frameGeometry();
-    EXPECT_EQ(frame.x(), screen.x() + (screen.width() - frame.width()) / 2) << w->objectName().toStdString();
-    EXPECT_EQ(frame.y(), screen.y() + (screen.height() - frame.height()) / 4) << w->objectName().toStdString();
+    EXPECT_EQ(frame.x(), screen.x() + (screen.width() - frame.width()) / 2)
+        << w->objectName().toStdString();
+    EXPECT_EQ(frame.y(), screen.y() + (screen.height() - frame.height()) / 4)
+        << w->objectName().toStdString();
     delete w;
   }
 }
