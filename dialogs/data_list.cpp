@@ -179,12 +179,12 @@ DataList::DataList(const QString& curveFilePath, Prompts& prompts, QWidget* main
   List1->setFocus();
 
   connect(mHelp, &QAction::triggered, this, [this] {
-    prompts_.Message(this, kProgramTitle,
+    prompts_.Message(this, kMessageTitle,
                      QStringLiteral("The highlighted line is the maximum value."),
                      MessageIcon::None);
   });
   connect(mPrint, &QAction::triggered, this, [this] {
-    prompts_.Message(this, kProgramTitle,
+    prompts_.Message(this, kMessageTitle,
                      QStringLiteral("In order to print this data please save the data with the "
                                     "\"File-Save As\" menu command.  Then print it with a word "
                                     "processor.  "),

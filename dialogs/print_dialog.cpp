@@ -195,7 +195,7 @@ void PrintDialog::Print() {
     close();
     failure = screen ? PrintWindowImage(target, prompts) : PrintGraphOnly(target, prompts);
   }
-  if (failure) prompts.Message(target.PrintWindow(), kProgramTitle, *failure, MessageIcon::None);
+  if (failure) prompts.Message(target.PrintWindow(), kMessageTitle, *failure, MessageIcon::None);
 }
 
 void PrintDialog::Setup() { prompts_.PrinterSetup(this); }

@@ -11,7 +11,7 @@ class QWindow;
 
 namespace tolvane {
 
-inline const QString kProgramTitle = QStringLiteral("Tolvane for Windows");
+inline const QString kMessageTitle = QStringLiteral("Tolvane for Windows");
 inline const QColor kLightGrey(0xC0, 0xC0, 0xC0);
 
 // px = twips x logicalDpi / 1440, rounded to the nearest pixel.

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRadioButton>
 #include <QScreen>
@@ -78,6 +80,18 @@ TEST_P(SecondaryWindowTest, StaysOpenForItsOwnDialogsAndOtherApplications) {
   own->close();
   Activate(window);
   EXPECT_TRUE(window);
+
+  // Its own menu opens.
+  if (auto* bar = window->findChild<QMenuBar*>()) {
+    QMenu* menu = bar->actions().first()->menu();
+    menu->popup(window->mapToGlobal(QPoint(5, 5)));
+    testing::Settle();
+    EXPECT_EQ(QGuiApplication::focusWindow(), menu->windowHandle());
+    EXPECT_TRUE(window);
+    menu->close();
+    Activate(window);
+    EXPECT_TRUE(window);
+  }
 
   // Another application takes the focus: the program has no focus window at all.
   emit qGuiApp->focusWindowChanged(nullptr);
