@@ -1,0 +1,225 @@
+// Form1 and its files: the settings file at load and unload, Open, Save As, and the fatal
+// start without a pattern file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include "files/save_as_file.hpp"
+#include "tests/ui/window_fixture.hpp"
+#include "ui/graph.hpp"
+
+namespace tolvane::testing {
+namespace {
+
+const QString kTitle = "Tolvane for Windows";
+
+class WindowFilesTest : public WindowTest {
+ protected:
+  void StartDrawn(const Model& m = Model()) {
+    WriteSettings(m);
+    Open();
+    ASSERT_TRUE(window->Load());
+    ShowAndActivate();
+    ASSERT_EQ(window->Graph->lastAction(), GraphAction::Draw);
+    prompts.Clear();
+  }
+  QString Path(const std::string& name) const { return QString::fromStdString(PathOf(name)); }
+};
+
+TEST_F(WindowFilesTest, MissingPatternFileIsFatalAndNothingIsWritten) {
+  WriteSettings(Model());
+  Open(/*withPattern=*/false);
+  EXPECT_FALSE(window->Load());
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].title, "Fatal Error");
+  EXPECT_EQ(prompts.calls[0].text,
+            "Cannot find the file tolvane.ANT.  This file contains the data for the antenna "
+            "element gain.  It should be in the working directory as determined by the Program "
+            "Manager.\r\rThe current working directory is set to [" +
+                QString::fromStdString(Dir()) + "].");
+  EXPECT_EQ(prompts.calls[0].icon, MessageIcon::None);
+  const std::string settings = ReadFile("tolvane.ini");
+  window->close();
+  window.reset();
+  EXPECT_EQ(ReadFile("tolvane.ini"), settings);
+  EXPECT_FALSE(Exists("tolvane.OUT"));
+}
+
+TEST_F(WindowFilesTest, HeaderWithoutClosingBracketIsFatalToo) {
+  WriteSettings(Model());
+  WriteFile("tolvane.ANT", "[Unity\r\n");
+  Open(/*withPattern=*/false);
+  EXPECT_FALSE(window->Load());
+  EXPECT_EQ(prompts.calls.at(0).title, "Fatal Error");
+}
+
+TEST_F(WindowFilesTest, MissingSettingsFileIsReportedAndStartUpGoesOn) {
+  Open();
+  ASSERT_TRUE(window->Load());
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].title, kTitle);
+  EXPECT_EQ(prompts.calls[0].text,
+            "Loading Error:\r PreOpen " + Path("tolvane.ini") + "\r53\rFile not found");
+  EXPECT_EQ(prompts.calls[0].icon, MessageIcon::None);
+  MainWindow& w = *window;
+  EXPECT_EQ(w.Combo1->count(), 2);
+  EXPECT_EQ(w.Combo1->currentIndex(), -1);
+  EXPECT_TRUE(w.Text1->text().isEmpty());
+  EXPECT_EQ(w.numberOfSamplePoints(), 500);
+  EXPECT_EQ(w.mNumberOfSamplePoints->title(), "&Number of sample points [500]");
+  EXPECT_TRUE(w.mYLinear->isChecked());
+  EXPECT_TRUE(w.mFixValue->isChecked());
+
+  // The first showing then refuses the empty height, once.
+  prompts.Clear();
+  ShowAndActivate();
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].title, "Error: Value of the Antenna Height");
+}
+
+TEST_F(WindowFilesTest, ClosingWritesTheSettingsFileWithTheCurrentModel) {
+  StartDrawn();
+  MainWindow& w = *window;
+  w.Text1->setText("150.5");
+  w.Combo1->setCurrentIndex(1);
+  w.CmdLogarithmic();
+  w.CmdOnePerMeter();
+  w.mExit->trigger();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_EQ(ReadFile("tolvane.ini"),
+            "Distance (meters)  = 150.5\r\n"
+            "Horizontal ERP (W) = 100\r\n"
+            "Vertical ERP (W)   = 100\r\n"
+            "Antenna Height (m) = 10\r\n"
+            "Antenna Type       = 2     'Half\r\n"
+            "Number of Elements = 1\r\n"
+            "Element Spacing    = 1\r\n"
+            "Y-axis (Linear)    = 0\r\n"
+            "X-axis Setup       = -1, 150\r\n");
+  EXPECT_TRUE(prompts.calls.empty());
+}
+
+TEST_F(WindowFilesTest, SettingsFileThatCannotBeWrittenIsReportedAndTheWindowStillCloses) {
+  StartDrawn();
+  // A folder in place of the settings file.
+  ASSERT_TRUE(QFile::remove(Path("tolvane.ini")));
+  ASSERT_TRUE(QDir().mkdir(Path("tolvane.ini")));
+  EXPECT_TRUE(window->close());
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].title, kTitle);
+  EXPECT_TRUE(prompts.calls[0].text.startsWith(Path("tolvane.ini") + " Disk Error!\r\n"));
+  EXPECT_TRUE(prompts.calls[0].text.endsWith(
+      "\r\nThe file is not being shared Correctly for this program."));
+}
+
+TEST_F(WindowFilesTest, OpenCancelledDoesNothing) {
+  StartDrawn();
+  const std::string curve = ReadFile("tolvane.OUT");
+  window->Text1->setText("50");
+  prompts.fileAnswers = {std::nullopt};
+  QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].kind, PromptCall::OpenFile);
+  EXPECT_EQ(prompts.calls[0].request.title, "File Open");
+  EXPECT_EQ(prompts.calls[0].request.filter, "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*");
+  EXPECT_EQ(prompts.calls[0].request.defaultSuffix, "TOL");
+  EXPECT_EQ(ReadFile("tolvane.OUT"), curve);
+  EXPECT_TRUE(window->CmdDraw->isEnabled());  // still stale from the edit
+}
+
+TEST_F(WindowFilesTest, OpenReadsTheModelAndRedrawsEvenAfterAFailedRead) {
+  StartDrawn();
+  Model other;
+  other.distance = "40";
+  other.xSetup = "0, 20";
+  WriteFile("other.TOL", ModelText(other) + "\r\nX (meters)    Y\r\n\r\n 0  1 \r\n");
+  prompts.fileAnswers = {Path("other.TOL")};
+  window->mOpen->trigger();
+  EXPECT_EQ(prompts.Messages().size(), 0u);
+  EXPECT_EQ(window->Text1->text(), "40");
+  EXPECT_EQ(LineCount("tolvane.OUT"), 21);
+  EXPECT_FALSE(window->CmdDraw->isEnabled());
+  // The sweep cleared the name the dialog would offer.
+  EXPECT_TRUE(window->rememberedFileName().isEmpty());
+
+  // Not a model file: the loading error, then a redraw with what was applied.
+  WriteFile("notes.TOL", "Distance (meters)  = 60\r\nsomething else\r\n");
+  prompts.Clear();
+  prompts.fileAnswers = {Path("notes.TOL")};
+  window->CmdOpen();
+  const auto messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, kTitle);
+  EXPECT_TRUE(messages[0].text.startsWith("Loading Error:\r")) << messages[0].text.toStdString();
+  EXPECT_EQ(window->Text1->text(), "60");
+  const std::string curve = ReadFile("tolvane.OUT");
+  const std::size_t last = curve.rfind("\r\n", curve.size() - 3);
+  EXPECT_EQ(curve.substr(last + 2, 4), " 60 ");
+  EXPECT_EQ(window->Graph->lastAction(), GraphAction::Draw);
+}
+
+TEST_F(WindowFilesTest, SaveAsWritesTheModelAndTheLastCurve) {
+  StartDrawn();
+  const std::string curve = ReadFile("tolvane.OUT");
+  window->Text1->setText("250");  // stale: the new model, the old curve
+  prompts.fileAnswers = {Path("kept.TOL")};
+  window->mSaveAs->trigger();
+  EXPECT_TRUE(prompts.Messages().empty());
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].request.title, "File Save As");
+  EXPECT_EQ(prompts.calls[0].request.filter, "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*");
+  EXPECT_EQ(prompts.calls[0].request.defaultSuffix, "TOL");
+  Model m;
+  m.distance = "250";
+  m.xSetup = "0, 100";
+  std::string model = ModelText(m);
+  model.replace(model.find("'x"), 2, "'Unity");
+  EXPECT_EQ(ReadFile("kept.TOL"), model + "\r\nX (meters)    Y (\xB5W/cm\xB2)\r\n\r\n" + curve);
+
+  // The dialog offers the name again, until a sweep clears it.
+  prompts.Clear();
+  prompts.fileAnswers = {Path("kept.TOL")};
+  window->CmdSaveAs();
+  EXPECT_EQ(prompts.calls.at(0).request.fileName, Path("kept.TOL"));
+  window->DrawGraph();
+  prompts.Clear();
+  prompts.fileAnswers = {std::nullopt};
+  window->CmdSaveAs();
+  EXPECT_TRUE(prompts.calls.at(0).request.fileName.isEmpty());
+}
+
+TEST_F(WindowFilesTest, SaveAsCancelledIsReportedAndWritesNothing) {
+  StartDrawn();
+  prompts.fileAnswers = {std::nullopt};
+  window->CmdSaveAs();
+  const auto messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, kTitle);
+  EXPECT_EQ(messages[0].text, "Save As Error\r\r32755\rCancel was selected");
+  EXPECT_EQ(messages[0].icon, MessageIcon::None);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 3);  // .ANT, .ini, .OUT
+}
+
+TEST_F(WindowFilesTest, SaveAsBeforeAnyGraphKeepsTheModelLinesAndNamesTheCurveFile) {
+  WriteSettings(Model());
+  Open();
+  ASSERT_TRUE(window->Load());
+  prompts.fileAnswers = {Path("early.TOL")};
+  window->CmdSaveAs();
+  const auto messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, kTitle);
+  EXPECT_TRUE(messages[0].text.startsWith("Save As Error\rOpening: tolvane.Out\r53\r"))
+      << messages[0].text.toStdString();
+  EXPECT_EQ(LineCount("early.TOL"), 9);
+}
+
+}  // namespace
+}  // namespace tolvane::testing

@@ -1,0 +1,679 @@
+// Form1 driven offscreen: start-up, the stale and current states, the fields, the sweep and
+// the commands of the menus.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "calc/sweep.hpp"
+#include "common/number_format.hpp"
+#include "tests/ui/window_fixture.hpp"
+#include "ui/graph.hpp"
+
+namespace tolvane::testing {
+namespace {
+
+const QString kGeneralTitle = "A general error has occured.";
+const QString kHeightTitle = "Error: Value of the Antenna Height";
+const QString kHeightText =
+    "An error occured with the entry of antenna height above the ground.  Acceptable values for "
+    "antenna radiation center height above ground level must be greater than two meters.";
+
+QString GeneralErrorText(int number, const QString& description) {
+  return "A general Error has occured.  Please check to see if all data is enter corectly.\r\n\r\n"
+         "Error Code: " +
+         QString::number(number) + "   " + description;
+}
+
+class MainWindowTest : public WindowTest {
+ protected:
+  // Loads the worked example (H 10, D 100, N 100, one element, unity pattern) and draws it.
+  void StartDrawn(const Model& m = Model()) {
+    WriteSettings(m);
+    Open();
+    ASSERT_TRUE(window->Load());
+    ShowAndActivate();
+    ASSERT_EQ(window->Graph->lastAction(), GraphAction::Draw);
+    prompts.Clear();
+  }
+  void ExpectCurrent() {
+    EXPECT_FALSE(window->CmdDraw->isEnabled());
+    EXPECT_TRUE(window->mDisplayData->isEnabled());
+    EXPECT_TRUE(window->mDisplayMaximum->isEnabled());
+  }
+  void ExpectStale() {
+    EXPECT_TRUE(window->CmdDraw->isEnabled());
+    EXPECT_FALSE(window->mDisplayData->isEnabled());
+    EXPECT_FALSE(window->mDisplayMaximum->isEnabled());
+  }
+  QString Caption() const { return window->mNumberOfSamplePoints->title(); }
+  // Focus moved on as by the Tab key.
+  void Leave(QLineEdit* field) {
+    field->setFocus(Qt::OtherFocusReason);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
+  }
+  void Type(QLineEdit* field, const QString& text) {
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  }
+};
+
+TEST_F(MainWindowTest, StartUpFillsTheWindowAndTheFirstShowingDrawsTheGraph) {
+  Model m;
+  m.distance = "100.0";
+  m.type = 2;
+  WriteSettings(m);
+  Open();
+  MainWindow& w = *window;
+  EXPECT_EQ(w.objectName(), "Form1");
+  EXPECT_EQ(w.windowTitle(), "Tolvane for Windows");
+  EXPECT_EQ(w.font().family(), "Arial");
+  EXPECT_TRUE(w.font().bold());
+  EXPECT_EQ(w.font().pointSize(), 9);
+  EXPECT_FALSE(w.windowIcon().isNull());
+  // The design state before the load.
+  EXPECT_EQ(Caption(), "&Number of sample points [500]");
+  EXPECT_EQ(w.Combo1->currentIndex(), -1);
+  ExpectStale();
+
+  ASSERT_TRUE(w.Load());
+  EXPECT_TRUE(prompts.calls.empty());
+  EXPECT_EQ(w.Combo1->count(), 2);
+  EXPECT_EQ(w.Combo1->currentText(), "Half");
+  EXPECT_EQ(w.patternTable().Horizontal[0], 0.5);
+  EXPECT_EQ(w.Text1->text(), "100");
+  EXPECT_EQ(w.Text5->text(), "10");
+  EXPECT_EQ(w.numberOfSamplePoints(), 100);
+  EXPECT_EQ(Caption(), "&Number of Sample Points [100]");
+  EXPECT_FALSE(Exists("tolvane.OUT"));  // the reader never draws
+  ExpectStale();
+
+  ShowAndActivate();
+  EXPECT_TRUE(prompts.calls.empty());
+  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw);
+  EXPECT_EQ(LineCount("tolvane.OUT"), 101);
+  EXPECT_EQ(w.Graph->numberOfPoints(), 101);
+  ExpectCurrent();
+  EXPECT_TRUE(w.rememberedFileName().isEmpty());
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(MainWindowTest, ControlsCarryTheirDesignNamesCaptionsAndTabOrder) {
+  WriteSettings(Model());
+  Open();
+  MainWindow& w = *window;
+  struct Label {
+    const char* name;
+    const char* caption;
+    const char* field;
+    bool right;
+  };
+  const Label labels[] = {
+      {"Label1", "&Distance (m):", "Text1", false},
+      {"Label2", "Antenna &Type:", "Combo1", false},
+      {"Label3", "Ho&rizontal ERP (W):", "Text3", true},
+      {"Label4", "&Vertical ERP (W):", "Text4", true},
+      {"Label5", "&Antenna Height (m):", "Text5", true},
+      {"Label6", "Number of &Elements:", "Text6", true},
+      {"Label7", "Element &Spacing:", "Text7", true},
+  };
+  for (const Label& l : labels) {
+    auto* label = w.findChild<QLabel*>(l.name);
+    ASSERT_NE(label, nullptr) << l.name;
+    EXPECT_EQ(label->text(), l.caption);
+    ASSERT_NE(label->buddy(), nullptr);
+    EXPECT_EQ(label->buddy()->objectName(), l.field);
+    EXPECT_EQ(bool(label->alignment() & Qt::AlignRight), l.right) << l.name;
+    EXPECT_EQ(label->parentWidget(), w.Frame1);
+  }
+  EXPECT_EQ(w.findChild<QPushButton*>("CmdDraw")->text(), "Update &Graph");
+  EXPECT_NE(w.findChild<QWidget*>("Graph"), nullptr);
+  EXPECT_NE(w.findChild<QGroupBox*>("Frame1"), nullptr);
+  EXPECT_FALSE(w.Combo1->isEditable());
+  EXPECT_EQ(w.Frame1->size(), QSize(529, 121));  // 7935 x 1815 twips
+
+  // Tab order: Distance, the two ERPs, height, the list, elements, spacing, the button.
+  const QStringList order = {"Text1", "Text3", "Text4", "Text5", "Combo1",
+                             "Text6", "Text7", "CmdDraw"};
+  QWidget* at = w.Text1;
+  for (int i = 1; i < order.size(); ++i) {
+    at = at->nextInFocusChain();
+    while (at->focusPolicy() == Qt::NoFocus || !at->isEnabled()) at = at->nextInFocusChain();
+    EXPECT_EQ(at->objectName(), order[i]);
+  }
+}
+
+TEST_F(MainWindowTest, MenuBarAsDesigned) {
+  WriteSettings(Model());
+  Open();
+  MainWindow& w = *window;
+  struct Item {
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+    int checked;  // -1: not checkable
+    bool enabled;
+  };
+  const Item items[] = {
+      {"mFile", "&File", "", -1, true},
+      {"mOpen", "&Open...", "Ctrl+O", -1, true},
+      {"mSaveAs", "Save &As...", "", -1, true},
+      {"mPrint", "&Print...", "Ctrl+P", -1, true},
+      {"mPrinterSetup", "Printer &Setup...", "", -1, true},
+      {"mCopyToClipboard", "&Copy to Clipboard", "", -1, true},
+      {"mRedrawGraph", "Redraw &Graph", "", -1, true},
+      {"mExit", "E&xit", "", -1, true},
+      {"mOptions", "&Options", "", -1, true},
+      {"mYAxisSetup", "&Y-axis setup", "", -1, true},
+      {"mYLinear", "Linear", "", 1, true},
+      {"mYLog", "Logarithmic", "", 0, true},
+      {"mXAxisSetup", "&X-axis setup", "", -1, true},
+      {"mNumberOfSamplePoints", "&Number of sample points [500]", "", -1, true},
+      {"mFixValue", "&Fix Value...", "", 1, true},
+      {"mOnePerMeter", "&One per meter", "", 0, true},
+      {"mSpecialFunctions", "&Special Functions", "", -1, true},
+      {"mDisplayData", "&Display Data...", "Ctrl+D", -1, false},
+      {"mDisplayMaximum", "&Display Maximum...", "Ctrl+M", -1, false},
+      {"mHelp", "&Help", "", -1, true},
+      {"mTolvaneInstructions", "&Tolvane Instructions", "", -1, true},
+      {"mCommandButtons", "&Command Buttons...", "", -1, true},
+      {"mDataEntry", "&Data Entry...", "", -1, true},
+      {"mOrvexaHelp", "&Orvexa...", "", -1, true},
+      {"mFileInformation", "File &Information...", "", -1, true},
+      {"mAboutTolvane", "&About Tolvane...", "", -1, true},
+  };
+  for (const Item& it : items) {
+    auto* a = w.findChild<QAction*>(it.name);
+    ASSERT_NE(a, nullptr) << it.name;
+    EXPECT_EQ(a->text(), it.caption) << it.name;
+    EXPECT_EQ(a->shortcut().toString(), it.shortcut) << it.name;
+    EXPECT_EQ(a->isCheckable() ? int(a->isChecked()) : -1, it.checked) << it.name;
+    EXPECT_EQ(a->isEnabled(), it.enabled) << it.name;
+  }
+  // Menu order, separators included.
+  auto names = [](QMenu* m) {
+    QStringList out;
+    for (QAction* a : m->actions()) out << a->objectName();
+    return out;
+  };
+  EXPECT_EQ(names(w.mFile), QStringList({"mOpen", "mSaveAs", "mPrint", "mPrinterSetup",
+                                         "mCopyToClipboard", "mblanka", "mRedrawGraph", "mBlankf",
+                                         "mExit"}));
+  EXPECT_EQ(names(w.mHelp), QStringList({"mTolvaneInstructions", "mblank3", "mOrvexaHelp",
+                                         "mblank2", "mFileInformation", "mblank1",
+                                         "mAboutTolvane"}));
+  EXPECT_TRUE(w.findChild<QAction*>("mblanka")->isSeparator());
+  QStringList bar;
+  for (QAction* a : w.menuBar()->actions()) bar << a->objectName();
+  EXPECT_EQ(bar, QStringList({"mFile", "mOptions", "mHelp"}));
+}
+
+TEST_F(MainWindowTest, EveryEditAndTypeChangeMakesTheGraphStale) {
+  StartDrawn();
+  for (QLineEdit* field : {window->Text1, window->Text3, window->Text4, window->Text5,
+                           window->Text6, window->Text7}) {
+    window->DrawGraph();
+    ExpectCurrent();
+    field->setFocus();
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_5);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ExpectStale();
+  }
+  window->DrawGraph();
+  ExpectCurrent();
+  window->Combo1->setCurrentIndex(1);
+  ExpectStale();
+  EXPECT_EQ(window->patternTable().Vertical[18], 0.5);
+}
+
+TEST_F(MainWindowTest, FieldsAreTidiedOnlyWhenTheFocusReallyMoves) {
+  StartDrawn();
+  MainWindow& w = *window;
+  struct Case {
+    QLineEdit* field;
+    QString typed;
+    QString elements;       // Number of Elements before leaving
+    QString spacingBefore;  // Element Spacing before leaving
+    QString left;           // the field after leaving
+    QString spacingAfter;   // Element Spacing after leaving
+  };
+  const Case cases[] = {
+      {w.Text1, "  150.50 m", "2", "7", "150.5", "7"},
+      {w.Text5, "abc", "2", "7", "0", "7"},
+      {w.Text3, "1,5", "2", "7", "1", "7"},
+      {w.Text6, "3.9", "2", "7", "3", "7"},
+      {w.Text6, "1.9", "2", "7", "1", "1"},
+      {w.Text7, "0.5", "1", "0.5", "1", "1"},
+      {w.Text7, "0.5", "2", "0.5", "0.5", "0.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    w.Text6->setText(c.elements);
+    w.Text7->setText(c.spacingBefore);
+    c.field->setText(c.typed);
+    w.DrawGraph();
+    const bool rewritten = c.left != c.typed || c.spacingAfter != c.spacingBefore;
+    Leave(c.field);
+    EXPECT_EQ(c.field->text(), c.left);
+    EXPECT_EQ(w.Text7->text(), c.spacingAfter);
+    // A tidied text counts as an edit.
+    if (rewritten) ExpectStale();
+  }
+
+  // A menu, a message box or another program taking the focus is no move.
+  w.Text1->setText("12 m");
+  for (Qt::FocusReason reason :
+       {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason, Qt::MenuBarFocusReason}) {
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QApplication::sendEvent(w.Text1, &out);
+    EXPECT_EQ(w.Text1->text(), "12 m");
+  }
+  // Tab is one.
+  w.Text1->setFocus();
+  QTest::keyClick(w.Text1, Qt::Key_Tab);
+  EXPECT_EQ(w.Text1->text(), "12");
+  EXPECT_EQ(QApplication::focusWidget(), w.Text3);
+}
+
+TEST_F(MainWindowTest, EnterMovesThroughTheFieldsToTheButtonWhenItCanTakeTheFocus) {
+  StartDrawn();
+  MainWindow& w = *window;
+  w.Text1->setFocus();
+  const QLineEdit* chain[] = {w.Text3, w.Text4, w.Text5, w.Text6, w.Text7};
+  for (const QLineEdit* next : chain) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), next);
+  }
+  // The graph is current: the button is disabled and the focus stays.
+  QTest::keyClick(w.Text7, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), w.Text7);
+  QTest::keyClicks(w.Text7, "2");
+  QTest::keyClick(w.Text7, Qt::Key_Enter);
+  EXPECT_EQ(QApplication::focusWidget(), w.CmdDraw);
+
+  // Tab from Antenna Height reaches the list; Enter skips it.
+  w.Text5->setFocus();
+  QTest::keyClick(w.Text5, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), w.Combo1);
+
+  // Label clicks and access keys put the focus into the label's field.
+  QTest::mouseClick(w.Label5, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), w.Text5);
+  QTest::mouseClick(w.Label2, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), w.Combo1);
+  QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+  EXPECT_EQ(QApplication::focusWidget(), w.Text6);
+}
+
+TEST_F(MainWindowTest, RefusedHeightChangesNothingButTheMaximum) {
+  StartDrawn();
+  MainWindow& w = *window;
+  const std::string curve = ReadFile("tolvane.OUT");
+  for (const char* height : {"2", "2 m", "abc", "-5"}) {
+    w.Text5->setText(height);
+    w.Text1->setFocus();
+    w.CmdDraw->click();
+    ASSERT_EQ(prompts.calls.size(), 1u) << height;
+    EXPECT_EQ(prompts.calls[0].title, kHeightTitle);
+    EXPECT_EQ(prompts.calls[0].text, kHeightText);
+    EXPECT_EQ(prompts.calls[0].icon, MessageIcon::Information);
+    EXPECT_EQ(QApplication::focusWidget(), w.Text5);
+    EXPECT_EQ(ReadFile("tolvane.OUT"), curve);
+    EXPECT_EQ(w.Graph->numberOfPoints(), 101);
+    EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw);
+    EXPECT_TRUE(w.CmdDraw->isEnabled());
+    EXPECT_EQ(w.maximum().maxPowerDensity, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    prompts.Clear();
+  }
+  w.Text5->setText("2.01");
+  w.DrawGraph();
+  EXPECT_TRUE(prompts.calls.empty());
+  ExpectCurrent();
+}
+
+TEST_F(MainWindowTest, FailedSweepReportsKeepsTheLinesBeforeItAndHandsBackTheButton) {
+  struct Case {
+    const char* what;
+    std::string distance, elements, spacing;
+    bool onePerMeter;
+    int number;
+    const char* description;
+    int lines;
+  };
+  const Case cases[] = {
+      {"no elements", "100", "0", "1", false, 11, "Division by zero", 0},
+      {"no spacing", "100", "2", "0", false, 11, "Division by zero", 0},
+      {"N = 0", "0.4", "1", "1", true, 11, "Division by zero", 0},
+      {"negative distance", "-100", "1", "1", false, 9, "Pattern index out of range", 1},
+      // Refused before the curve file is opened: it keeps the last curve.
+      {"negative N", "-10", "1", "1", true, 380, "Invalid property value", 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartDrawn();
+    MainWindow& w = *window;
+    if (c.onePerMeter) w.CmdOnePerMeter();
+    w.Text1->setText(QString::fromStdString(c.distance));
+    w.Text6->setText(QString::fromStdString(c.elements));
+    w.Text7->setText(QString::fromStdString(c.spacing));
+    w.Text5->setFocus();
+    w.CmdDraw->click();
+    ASSERT_EQ(prompts.calls.size(), 1u);
+    EXPECT_EQ(prompts.calls[0].title, kGeneralTitle);
+    EXPECT_EQ(prompts.calls[0].text, GeneralErrorText(c.number, c.description));
+    EXPECT_EQ(prompts.calls[0].icon, MessageIcon::Information);
+    EXPECT_EQ(LineCount("tolvane.OUT"), c.lines);
+    EXPECT_TRUE(w.CmdDraw->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), w.CmdDraw);
+    EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw);  // a failure leaves it
+    EXPECT_FALSE(w.mDisplayData->isEnabled());             // as the edit left them
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+}
+
+TEST_F(MainWindowTest, FailureWithoutAnEditKeepsTheDisplayCommandsEnabled) {
+  StartDrawn();
+  MainWindow& w = *window;
+  // The curve file cannot be written: a folder stands in its place.
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(PathOf("tolvane.OUT"))));
+  ASSERT_TRUE(QDir().mkdir(QString::fromStdString(PathOf("tolvane.OUT"))));
+  w.mRedrawGraph->trigger();
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].title, kGeneralTitle);
+  EXPECT_TRUE(prompts.calls[0].text.startsWith(
+      "A general Error has occured.  Please check to see if all data is enter corectly.\r\n\r\n"
+      "Error Code: "));
+  EXPECT_TRUE(w.mDisplayData->isEnabled());
+  EXPECT_TRUE(w.mDisplayMaximum->isEnabled());
+  EXPECT_TRUE(w.CmdDraw->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), w.CmdDraw);
+}
+
+TEST_F(MainWindowTest, FixValueAsksAgainBelowOneAndRoundsHalfToEven) {
+  WriteSettings(Model());
+  Open();
+  ASSERT_TRUE(window->Load());
+  MainWindow& w = *window;
+  const QString prompt =
+      "Enter the Number of sample points that you want Tolvane for Windows to calculate.  Rember "
+      "the higher the value the better the graph looks the lower the value the faster the "
+      "graphing routine runs.";
+  w.CmdOnePerMeter();
+  prompts.inputAnswers = {"0.5", "abc", "2.5"};
+  w.mFixValue->trigger();
+  ASSERT_EQ(prompts.calls.size(), 5u);
+  for (int i : {0, 2, 4}) {
+    EXPECT_EQ(prompts.calls[i].kind, PromptCall::InputBox);
+    EXPECT_EQ(prompts.calls[i].title, "X-axis Setup [Number of Points]");
+    EXPECT_EQ(prompts.calls[i].text, prompt);
+    EXPECT_EQ(prompts.calls[i].proposed, "500");
+  }
+  for (int i : {1, 3}) {
+    EXPECT_EQ(prompts.calls[i].title, "Number Out of Range.");
+    EXPECT_EQ(prompts.calls[i].text, "Please enter a positive value.");
+    EXPECT_EQ(prompts.calls[i].icon, MessageIcon::None);
+  }
+  EXPECT_EQ(w.numberOfSamplePoints(), 2);
+  EXPECT_EQ(Caption(), "&Number of Sample Points [2]");
+  EXPECT_TRUE(w.mFixValue->isChecked());
+  EXPECT_FALSE(w.mOnePerMeter->isChecked());
+
+  struct Case {
+    QString answer;
+    int n;
+  };
+  for (const Case& c : {Case{"1", 1}, Case{"3.5", 4}, Case{"32767", 32767}, Case{"1e9", 32767}}) {
+    prompts.inputAnswers = {c.answer};
+    w.mFixValue->trigger();
+    EXPECT_EQ(w.numberOfSamplePoints(), c.n) << c.answer.toStdString();
+    EXPECT_EQ(Caption(), "&Number of Sample Points [" + QString::number(c.n) + "]");
+  }
+
+  // Cancel changes nothing, the ticks included.
+  w.CmdOnePerMeter();
+  const int n = w.numberOfSamplePoints();
+  prompts.inputAnswers = {""};
+  w.mFixValue->trigger();
+  EXPECT_EQ(w.numberOfSamplePoints(), n);
+  EXPECT_TRUE(w.mOnePerMeter->isChecked());
+  EXPECT_FALSE(w.mFixValue->isChecked());
+}
+
+TEST_F(MainWindowTest, OnePerMeterFollowsTheDistance) {
+  WriteSettings(Model());
+  Open();
+  ASSERT_TRUE(window->Load());
+  MainWindow& w = *window;
+  w.Text1->setText("1000");
+  w.mOnePerMeter->trigger();
+  EXPECT_EQ(w.numberOfSamplePoints(), 1000);
+  EXPECT_EQ(Caption(), "&Number of Sample Points [1000]");
+  EXPECT_TRUE(w.mOnePerMeter->isChecked());
+  EXPECT_FALSE(w.mFixValue->isChecked());
+
+  Type(w.Text1, "25");
+  EXPECT_EQ(Caption(), "&Number of Sample Points [25]");
+  QTest::keyClicks(w.Text1, ".5");  // 25.5 goes to the even neighbour
+  EXPECT_EQ(w.numberOfSamplePoints(), 26);
+  Type(w.Text1, "40000");  // beyond the count's range: the count stays
+  EXPECT_EQ(w.numberOfSamplePoints(), 4000);
+  EXPECT_EQ(Caption(), "&Number of Sample Points [4000]");
+  w.mOnePerMeter->trigger();
+  EXPECT_EQ(w.numberOfSamplePoints(), 4000);
+  EXPECT_TRUE(w.mOnePerMeter->isChecked());
+
+  // Opening the submenu enables the button, and nothing else.
+  w.DrawGraph();
+  w.Text1->setText("4");
+  w.DrawGraph();
+  EXPECT_EQ(LineCount("tolvane.OUT"), 5);
+  EXPECT_EQ(ReadFile("tolvane.OUT").substr(0, 4), " 0  ");
+  ExpectCurrent();
+  w.mNumberOfSamplePoints->popup(QPoint(0, 0));
+  w.mNumberOfSamplePoints->hide();
+  EXPECT_TRUE(w.CmdDraw->isEnabled());
+  EXPECT_TRUE(w.mDisplayData->isEnabled());
+}
+
+TEST_F(MainWindowTest, YAxisCommandsRedrawTheSameSeries) {
+  WriteSettings(Model());
+  Open();
+  ASSERT_TRUE(window->Load());
+  MainWindow& w = *window;
+  // Before any sweep: ticks and type only.
+  w.mYLog->trigger();
+  EXPECT_TRUE(w.mYLog->isChecked());
+  EXPECT_FALSE(w.mYLinear->isChecked());
+  EXPECT_EQ(w.Graph->graphType(), GraphType::LogLin);
+  EXPECT_EQ(w.Graph->secondYAxisSetting(), 0);
+  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Clear);
+  w.mYLog->trigger();  // again: still ticked
+  EXPECT_TRUE(w.mYLog->isChecked());
+
+  ShowAndActivate();
+  ExpectCurrent();
+  const std::string curve = ReadFile("tolvane.OUT");
+  const double max = w.maximum().maxPowerDensity;
+  w.CmdCopyToClipboard();
+  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Copy);
+  w.mYLinear->trigger();
+  EXPECT_TRUE(w.mYLinear->isChecked());
+  EXPECT_FALSE(w.mYLog->isChecked());
+  EXPECT_EQ(w.Graph->graphType(), GraphType::Line);
+  EXPECT_EQ(w.Graph->secondYAxisSetting(), 1);
+  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw);
+  EXPECT_EQ(ReadFile("tolvane.OUT"), curve);
+  EXPECT_EQ(w.maximum().maxPowerDensity, max);
+  ExpectCurrent();  // not stale
+}
+
+TEST_F(MainWindowTest, CopyPutsThePictureOnTheClipboardAndSaysSo) {
+  WriteSettings(Model());
+  Open();
+  ASSERT_TRUE(window->Load());
+  QApplication::clipboard()->clear();
+  window->mCopyToClipboard->trigger();  // also before the first sweep
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].title, "Clipboard");
+  EXPECT_EQ(prompts.calls[0].text, "Graph Copied to the Clipboard");
+  EXPECT_EQ(prompts.calls[0].icon, MessageIcon::None);
+  EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+  EXPECT_EQ(window->Graph->lastAction(), GraphAction::Copy);
+}
+
+TEST_F(MainWindowTest, DisplayMaximumReportsTheLastSweepAndTheCurrentCount) {
+  StartDrawn();
+  MainWindow& w = *window;
+  PatternTable unity;
+  unity.Horizontal.fill(1);
+  unity.Vertical.fill(1);
+  const double p0 =
+      ComputePoint(ReadSweepInputs("100", "100", "100", "10", "1", "1", 100), unity, 0).P;
+  EXPECT_NEAR(p0, 104.406, 1e-3);
+  QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].title, "Maximum Value of Graph.");
+  EXPECT_EQ(prompts.calls[0].text,
+            "The Max Power Density was found to be " + QString::fromStdString(FormatGeneral(p0)) +
+                QString::fromUtf8(" \u00b5W/cm\u00b2 at 0 meters.\r\n\r\nNote: Graph resolution "
+                                  "is 100 points."));
+  EXPECT_EQ(prompts.calls[0].icon, MessageIcon::None);
+
+  // A new count without a new sweep: the old maximum, the new count.
+  prompts.inputAnswers = {"250"};
+  w.mFixValue->trigger();
+  prompts.Clear();
+  w.CmdDisplayMaximum();
+  EXPECT_TRUE(prompts.calls[0].text.endsWith("Note: Graph resolution is 250 points."));
+
+  // Disabled, the shortcut does nothing.
+  w.Text1->setText("50");
+  prompts.Clear();
+  QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
+  QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
+  EXPECT_TRUE(prompts.calls.empty());
+}
+
+TEST_F(MainWindowTest, MaximumNeverFoundShowsNoDistance) {
+  Model m;
+  m.horizontalErp = "-100";
+  m.verticalErp = "-100";
+  StartDrawn(m);
+  window->CmdDisplayMaximum();
+  EXPECT_TRUE(prompts.calls[0].text.startsWith(QString::fromUtf8(
+      "The Max Power Density was found to be 0 \u00b5W/cm\u00b2 at  meters.")))
+      << prompts.calls[0].text.toStdString();
+  EXPECT_EQ(ReadFile("tolvane.OUT").substr(0, 4), " 0 -");
+}
+
+TEST_F(MainWindowTest, ActivationDrawsOnlyOnTheFirstShowingAndOnReturnFromTheProgramsWindows) {
+  StartDrawn();
+  MainWindow& w = *window;
+  // Drawn: no return redraws.
+  ReturnFrom("Form3");
+  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw);
+
+  w.CmdCopyToClipboard();
+  prompts.Clear();
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(PathOf("tolvane.OUT"))));
+  // A message box, an input box or a file dialog closing: no sweep.
+  ReturnFrom("");
+  ReturnFrom("qt_filedialog");
+  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Copy);
+  EXPECT_FALSE(Exists("tolvane.OUT"));
+
+  // Coming back from another program: no sweep.
+  emit qApp->focusWindowChanged(nullptr);
+  QApplication::setActiveWindow(nullptr);
+  QApplication::setActiveWindow(&w);
+  Settle();
+  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Copy);
+  EXPECT_FALSE(Exists("tolvane.OUT"));
+
+  // Back from the data list, the print dialog or the credits panel: the graph is redrawn.
+  for (const char* name : {"Form3", "Form2", "CreditsPanel"}) {
+    w.CmdCopyToClipboard();
+    ReturnFrom(name);
+    EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw) << name;
+  }
+  EXPECT_EQ(LineCount("tolvane.OUT"), 101);
+  EXPECT_EQ(prompts.Messages().size(), 3u);  // the three copy messages
+}
+
+TEST_F(MainWindowTest, RefusedHeightAtStartUpAsksOncePerActivationNeverInALoop) {
+  Model m;
+  m.height = "2";
+  WriteSettings(m);
+  Open();
+  ASSERT_TRUE(window->Load());
+  int shown = 0;
+  prompts.onMessage = [&](const PromptCall&) {
+    ++shown;
+    // The box takes the activation and gives it back when it closes.
+    QWidget box;
+    box.show();
+    box.activateWindow();
+    Settle();
+    box.hide();
+    window->activateWindow();
+    Settle();
+  };
+  ShowAndActivate();
+  for (int i = 0; i < 5; ++i) Settle();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(prompts.calls[0].title, kHeightTitle);
+  EXPECT_EQ(window->Graph->lastAction(), GraphAction::Clear);
+  EXPECT_FALSE(Exists("tolvane.OUT"));
+  EXPECT_EQ(QApplication::focusWidget(), window->Text5);
+
+  // A real return from one of the program's windows asks again, once.
+  prompts.onMessage = nullptr;
+  ReturnFrom("Form3");
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(prompts.Messages().size(), 2u);
+}
+
+TEST_F(MainWindowTest, MaximisedWindowIsLaidOutInsideItsClientArea) {
+  StartDrawn();
+  MainWindow& w = *window;
+  w.showMaximized();
+  Settle();
+  const QWidget* client = w.centralWidget();
+  const QRect frame = w.Frame1->geometry();
+  const QRect button = w.CmdDraw->geometry();
+  const QRect graph = w.Graph->geometry();
+  EXPECT_GT(client->height(), 300);
+  EXPECT_LE(frame.bottom(), client->height());
+  EXPECT_GE(client->height() - frame.bottom(), 1);
+  EXPECT_LE(button.bottom(), client->height());
+  EXPECT_NEAR(button.right() + 1, w.frameGeometry().width() * 0.985, 1.5);
+  EXPECT_EQ(graph.top(), 0);
+  EXPECT_NEAR(graph.height(), std::min(frame.top(), button.top()), 1);
+  EXPECT_NEAR(graph.width(), w.frameGeometry().width() * 0.98, 1);
+  EXPECT_EQ(frame.size(), QSize(529, 121));
+  // Minimised and restored: the same layout.
+  w.showMinimized();
+  Settle();
+  w.showMaximized();
+  Settle();
+  EXPECT_EQ(w.Frame1->geometry(), frame);
+  EXPECT_EQ(w.Graph->geometry(), graph);
+}
+
+}  // namespace
+}  // namespace tolvane::testing

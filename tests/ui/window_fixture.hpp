@@ -1,0 +1,70 @@
+#pragma once
+// A main window in a temporary working directory holding a small pattern file and a
+// settings file, with scripted prompts.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+#include <string>
+
+#include "tests/support/fake_prompts.hpp"
+#include "ui/main_window.hpp"
+
+namespace tolvane::testing {
+
+// Two types: a unity pattern and one at half field.
+inline constexpr const char* kPatternFile =
+    "[Unity]\r\n"
+    "Horizontal Data = 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n"
+    "Vertical Data = 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n"
+    "[Half]\r\n"
+    "Horizontal Data = .5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5\r\n"
+    "Vertical Data = .5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5\r\n";
+
+struct Model {
+  std::string distance = "100";
+  std::string horizontalErp = "100";
+  std::string verticalErp = "100";
+  std::string height = "10";
+  int type = 1;  // 1-based, as stored
+  std::string elements = "1";
+  std::string spacing = "1";
+  std::string yLinear = "-1";
+  std::string xSetup = "0, 100";
+};
+
+std::string ModelText(const Model& m);
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::string Dir() const { return dir_.path().toStdString() + "/"; }
+  std::string PathOf(const std::string& name) const { return Dir() + name; }
+  void WriteFile(const std::string& name, const std::string& bytes) const;
+  std::string ReadFile(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  int LineCount(const std::string& name) const;
+
+  // Writes the settings file and the pattern file (unless told not to).
+  void WriteSettings(const Model& m) { WriteFile("tolvane.ini", ModelText(m)); }
+  // Creates and loads the window; the settings must be in place.
+  MainWindow& Open(bool withPattern = true);
+  // Shows it and lets the first activation happen.
+  void ShowAndActivate();
+  // Runs posted and window-system events until nothing more happens.
+  static void Settle();
+  // A top-level window of the given name takes the activation, then the main window gets it
+  // back.
+  void ReturnFrom(const QString& windowName);
+
+  QTemporaryDir dir_;
+  FakePrompts prompts;
+  std::unique_ptr<MainWindow> window;
+};
+
+}  // namespace tolvane::testing
