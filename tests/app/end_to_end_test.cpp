@@ -62,16 +62,20 @@ constexpr int kCurveLines = 301;
 
 class Program {
  public:
-  Program(const fs::path& workingDirectory, const fs::path& runtimeDirectory, const fs::path& log) {
+  Program(const fs::path& workingDirectory, const fs::path& runtimeDirectory, const fs::path& log,
+          std::string program = TOLVANE_PROGRAM, std::vector<std::string> environment = {}) {
+    environment.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory.string());
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
-      if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
-        env.push_back(entry);
+      bool replaced = false;
+      for (const std::string& own : environment) {
+        replaced = replaced || entry.rfind(own.substr(0, own.find('=') + 1), 0) == 0;
       }
+      if (!replaced) env.push_back(entry);
     }
-    env.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory.string());
-    env.push_back("QT_QPA_PLATFORM=offscreen");
+    env.insert(env.end(), environment.begin(), environment.end());
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -84,8 +88,8 @@ class Program {
         ::dup2(fileno(out), 1);
         ::dup2(fileno(out), 2);
       }
-      char* argv[] = {const_cast<char*>(TOLVANE_PROGRAM), nullptr};
-      ::execve(TOLVANE_PROGRAM, argv, envp.data());
+      char* argv[] = {program.data(), nullptr};
+      ::execve(program.c_str(), argv, envp.data());
       ::_exit(127);
     }
   }
@@ -149,12 +153,16 @@ class EndToEnd : public ::testing::Test {
 
   // The first graph is drawn when the window first shows, and writes the whole curve file.
   bool WaitForCurve(std::chrono::milliseconds timeout = 30s) {
+    return WaitForCurveIn(work_, kCurveLines, timeout);
+  }
+  static bool WaitForCurveIn(const fs::path& directory, int expectedLines,
+                             std::chrono::milliseconds timeout = 30s) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-      const std::string curve = Read(work_ / "tolvane.OUT");
+      const std::string curve = Read(directory / "tolvane.OUT");
       int lines = 0;
       for (std::size_t at = 0; (at = curve.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-      if (lines == kCurveLines) return true;
+      if (lines == expectedLines) return true;
       std::this_thread::sleep_for(20ms);
     }
     return false;
@@ -219,6 +227,42 @@ TEST_F(EndToEnd, AKilledCopyDoesNotStopTheNextStart) {
   EXPECT_TRUE(next->Running());
   next->Signal(SIGTERM);
   EXPECT_TRUE(ExitedWith(next->WaitForExit(20s), 0));
+}
+
+// tolvane-start as installed: bin/ beside share/tolvane/.
+TEST_F(EndToEnd, StartScriptPreparesTheUsersWorkingDirectoryOnce) {
+  const fs::path prefix = root_ / "prefix";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share/tolvane");
+  fs::create_symlink(TOLVANE_PROGRAM, prefix / "bin/tolvane");
+  fs::copy_file(TOLVANE_START, prefix / "bin/tolvane-start");
+  fs::copy_file(fs::path(TOLVANE_DATA) / "tolvane.ANT", prefix / "share/tolvane/tolvane.ANT");
+  fs::copy_file(fs::path(TOLVANE_DATA) / "example.ini", prefix / "share/tolvane/example.ini");
+  const fs::path home = root_ / "home";
+  fs::create_directory(home);
+  const fs::path models = home / "Tolvane";
+  const std::string script = (prefix / "bin/tolvane-start").string();
+
+  {
+    auto first = std::make_unique<Program>(root_, runtime_, root_ / "log", script,
+                                           std::vector<std::string>{"HOME=" + home.string()});
+    ASSERT_TRUE(WaitForCurveIn(models, 501)) << "the example model has 500 sample points";
+    EXPECT_EQ(Read(models / "tolvane.ANT"), Read(fs::path(TOLVANE_DATA) / "tolvane.ANT"));
+    first->Signal(SIGTERM);  // the script has become the program
+    EXPECT_TRUE(ExitedWith(first->WaitForExit(20s), 0));
+  }
+  EXPECT_EQ(Read(models / "tolvane.ini"), Read(fs::path(TOLVANE_DATA) / "example.ini"))
+      << "the example model is stored in its tidy form";
+
+  // The user's own model is never replaced.
+  Write(models / "tolvane.ini", kSettings);
+  fs::remove(models / "tolvane.OUT");
+  auto again = std::make_unique<Program>(root_, runtime_, root_ / "log", script,
+                                         std::vector<std::string>{"HOME=" + home.string()});
+  ASSERT_TRUE(WaitForCurveIn(models, kCurveLines));
+  again->Signal(SIGTERM);
+  EXPECT_TRUE(ExitedWith(again->WaitForExit(20s), 0));
+  EXPECT_EQ(Read(models / "tolvane.ini"), kSettingsAsWritten);
 }
 
 }  // namespace
