@@ -7,16 +7,12 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <cstdio>
-#include <memory>
 
 #include "platform/directories.hpp"
 #include "platform/qt_prompts.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/termination_signals.hpp"
-#if __has_include("ui/app_icon.hpp")
 #include "ui/app_icon.hpp"
-#define TOLVANE_HAS_APP_ICON 1
-#endif
 
 namespace tolvane {
 
@@ -77,16 +73,16 @@ int StartProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(kApplicationTitle);
   QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
-#ifdef TOLVANE_HAS_APP_ICON
   QApplication::setWindowIcon(TolvaneIcon());
-#endif
 
   std::string problem;
   SingleInstance channel(PrivateRuntimeDirectory(&problem));
   switch (channel.Start()) {
     case SingleInstance::Role::kSecond:
       // Nothing is read or written: the running copy comes back instead.
-      channel.NotifyRunningInstance();
+      if (!channel.NotifyRunningInstance()) {
+        std::fprintf(stderr, "tolvane: another copy runs but could not be brought back\n");
+      }
       return 0;
     case SingleInstance::Role::kUnguarded:
       std::fprintf(stderr, "tolvane: cannot tell whether another copy runs (%s)\n",
