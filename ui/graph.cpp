@@ -120,6 +120,8 @@ void Graph::SetGraphType(GraphType type) {
     QSharedPointer<QCPAxisTickerLog> ticker(new QCPAxisTickerLog);
     ticker->setLogBase(10);
     ticker->setSubTickCount(8);
+    // Every decade labelled, up to ten of them.
+    ticker->setTickCount(10);
     for (QCPAxis* axis : {y, y2}) {
       axis->setScaleType(QCPAxis::stLogarithmic);
       axis->setTicker(ticker);

@@ -42,8 +42,6 @@ int TwipsToPixels(double twips, double logicalDpi) {
   return static_cast<int>(std::lround(twips * logicalDpi / kTwipsPerInch));
 }
 
-double PixelsToTwips(int pixels, double logicalDpi) {
-  return pixels * kTwipsPerInch / logicalDpi;
-}
+double PixelsToTwips(int pixels, double logicalDpi) { return pixels * kTwipsPerInch / logicalDpi; }
 
 }  // namespace tolvane

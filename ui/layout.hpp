@@ -25,10 +25,10 @@ struct TwipsRect {
 
 // Places and sizes that LayoutMainWindow sets, in client-area twips.
 struct MainWindowLayout {
-  TwipsRect button;        // CmdDraw
-  double frameLeft = 0;    // Frame1 (its size never changes)
+  TwipsRect button;      // CmdDraw
+  double frameLeft = 0;  // Frame1 (its size never changes)
   double frameTop = 0;
-  double graphLeft = 0;    // Graph (its top stays 0)
+  double graphLeft = 0;  // Graph (its top stays 0)
   double graphWidth = 0;
   double graphHeight = 0;
 };

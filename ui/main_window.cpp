@@ -17,9 +17,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QWindow>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -241,8 +241,8 @@ void MainWindow::CreateControls() {
   const double dpiX = logicalDpiX();
   const double dpiY = logicalDpiY();
   auto place = [&](QWidget* w, double left, double top, double width, double height) {
-    w->setGeometry(TwipsToPixels(left, dpiX), TwipsToPixels(top, dpiY),
-                   TwipsToPixels(width, dpiX), TwipsToPixels(height, dpiY));
+    w->setGeometry(TwipsToPixels(left, dpiX), TwipsToPixels(top, dpiY), TwipsToPixels(width, dpiX),
+                   TwipsToPixels(height, dpiY));
   };
 
   CmdDraw = new QPushButton(tr("Update &Graph"), client);
@@ -352,8 +352,9 @@ void MainWindow::CreateMenus() {
   mYLinear = item(mYAxisSetup, "Linear", "mYLinear");
   mYLog = item(mYAxisSetup, "Logarithmic", "mYLog");
   mXAxisSetup = menu(mOptions->addMenu(tr("&X-axis setup")), "mXAxisSetup");
-  mNumberOfSamplePoints = menu(mXAxisSetup->addMenu(QString::fromLatin1(kInitialSamplePointsCaption)),
-                               "mNumberOfSamplePoints");
+  mNumberOfSamplePoints =
+      menu(mXAxisSetup->addMenu(QString::fromLatin1(kInitialSamplePointsCaption)),
+           "mNumberOfSamplePoints");
   mFixValue = item(mNumberOfSamplePoints, "&Fix Value...", "mFixValue");
   mOnePerMeter = item(mNumberOfSamplePoints, "&One per meter", "mOnePerMeter");
   mSpecialFunctions = menu(mOptions->addMenu(tr("&Special Functions")), "mSpecialFunctions");
@@ -363,8 +364,7 @@ void MainWindow::CreateMenus() {
                          QKeySequence(Qt::CTRL | Qt::Key_M));
 
   mHelp = menu(bar->addMenu(tr("&Help")), "mHelp");
-  mTolvaneInstructions =
-      menu(mHelp->addMenu(tr("&Tolvane Instructions")), "mTolvaneInstructions");
+  mTolvaneInstructions = menu(mHelp->addMenu(tr("&Tolvane Instructions")), "mTolvaneInstructions");
   mCommandButtons = item(mTolvaneInstructions, "&Command Buttons...", "mCommandButtons");
   mDataEntry = item(mTolvaneInstructions, "&Data Entry...", "mDataEntry");
   mblank3 = separator(mHelp, "mblank3");
@@ -394,9 +394,11 @@ void MainWindow::ApplyPalettes(bool printing) {
   fp.setColor(QPalette::Window, frame);
   fp.setColor(QPalette::WindowText, Qt::black);
   fp.setColor(QPalette::Base, kLightGrey);
-  fp.setColor(QPalette::Text, Qt::black);
   fp.setColor(QPalette::Button, kLightGrey);
-  fp.setColor(QPalette::ButtonText, Qt::black);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    fp.setColor(group, QPalette::Text, Qt::black);
+    fp.setColor(group, QPalette::ButtonText, Qt::black);
+  }
   Frame1->setPalette(fp);
   Frame1->setAutoFillBackground(true);
   for (QLabel* label : {Label1, Label2, Label3, Label4, Label5, Label6, Label7}) {
@@ -407,9 +409,11 @@ void MainWindow::ApplyPalettes(bool printing) {
     label->setAutoFillBackground(true);
   }
 
+  // Disabled text keeps the style's grey: a disabled Update Graph is how a current graph shows.
   QPalette bp = CmdDraw->palette();
   bp.setColor(QPalette::Button, kLightGrey);
-  bp.setColor(QPalette::ButtonText, Qt::black);
+  bp.setColor(QPalette::Active, QPalette::ButtonText, Qt::black);
+  bp.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::black);
   CmdDraw->setPalette(bp);
 }
 
@@ -438,9 +442,8 @@ void MainWindow::ConnectAll() {
   connect(mNumberOfSamplePoints, &QMenu::aboutToShow, this, [this] { CmdDraw->setEnabled(true); });
   connect(mFixValue, &QAction::triggered, this, &MainWindow::CmdFixValue);
   connect(mOnePerMeter, &QAction::triggered, this, &MainWindow::CmdOnePerMeter);
-  connect(mDisplayData, &QAction::triggered, this, [this] {
-    OpenDataList(FromPathBytes(CurveFilePath()), prompts_, this);
-  });
+  connect(mDisplayData, &QAction::triggered, this,
+          [this] { OpenDataList(FromPathBytes(CurveFilePath()), prompts_, this); });
   connect(mDisplayMaximum, &QAction::triggered, this, &MainWindow::CmdDisplayMaximum);
 
   auto help = [this](QAction* action, auto message) {
@@ -553,8 +556,7 @@ void MainWindow::CmdOpen() {
 }
 
 void MainWindow::CmdSaveAs() {
-  FileDialogRequest request{QStringLiteral("File Save As"),
-                            QString::fromLatin1(kModelFileFilter),
+  FileDialogRequest request{QStringLiteral("File Save As"), QString::fromLatin1(kModelFileFilter),
                             QString::fromLatin1(kModelFileSuffix), rememberedFileName_};
   const std::optional<QString> chosen = prompts_.SaveFileName(this, request);
   const QString title = QString::fromUtf8(kProgramTitle);
@@ -576,8 +578,7 @@ void MainWindow::CmdSaveAs() {
                      MessageIcon::None);
   }
   if (result.error) {
-    prompts_.Message(this, title, FromPathBytes(SaveAsErrorText(*result.error)),
-                     MessageIcon::None);
+    prompts_.Message(this, title, FromPathBytes(SaveAsErrorText(*result.error)), MessageIcon::None);
   }
 }
 
@@ -702,8 +703,8 @@ void MainWindow::CmdFixValue() {
       "the higher the value the better the graph looks the lower the value the faster the "
       "graphing routine runs.");
   for (;;) {
-    const QString answer = prompts_.InputBox(this, QStringLiteral("X-axis Setup [Number of Points]"),
-                                             kPrompt, QStringLiteral("500"));
+    const QString answer = prompts_.InputBox(
+        this, QStringLiteral("X-axis Setup [Number of Points]"), kPrompt, QStringLiteral("500"));
     if (answer.isEmpty()) break;
     const double v = ParseLenientNumber(Cp1252(answer));
     if (v < 1) {
@@ -723,20 +724,20 @@ void MainWindow::CmdFixValue() {
 
 void MainWindow::CmdCopyToClipboard() {
   Graph->Copy();
-  prompts_.Message(this, QStringLiteral("Clipboard"), QStringLiteral("Graph Copied to the Clipboard"),
-                   MessageIcon::None);
+  prompts_.Message(this, QStringLiteral("Clipboard"),
+                   QStringLiteral("Graph Copied to the Clipboard"), MessageIcon::None);
 }
 
 void MainWindow::CmdDisplayMaximum() {
   const QString distance = maximum_.maxDistance
                                ? QString::fromStdString(FormatGeneral(*maximum_.maxDistance))
                                : QString();
-  const QString text =
-      QStringLiteral("The Max Power Density was found to be ") +
-      QString::fromStdString(FormatGeneral(maximum_.maxPowerDensity)) +
-      QString::fromUtf8(" \u00b5W/cm\u00b2 at ") + distance + QStringLiteral(" meters.") +
-      QStringLiteral("\r\n\r\n") + QStringLiteral("Note: Graph resolution is ") +
-      QString::number(numberOfSamplePoints_) + QStringLiteral(" points.");
+  const QString text = QStringLiteral("The Max Power Density was found to be ") +
+                       QString::fromStdString(FormatGeneral(maximum_.maxPowerDensity)) +
+                       QString::fromUtf8(" \u00b5W/cm\u00b2 at ") + distance +
+                       QStringLiteral(" meters.") + QStringLiteral("\r\n\r\n") +
+                       QStringLiteral("Note: Graph resolution is ") +
+                       QString::number(numberOfSamplePoints_) + QStringLiteral(" points.");
   prompts_.Message(this, QStringLiteral("Maximum Value of Graph."), text, MessageIcon::None);
 }
 
@@ -833,7 +834,7 @@ void MainWindow::Activated() {
   // Where the activation comes from: the focus window before this one. The application
   // reports the new focus window after the activation, or, when activated directly, before.
   const QString from = (focusWindow_ && focusWindow_ == windowHandle()) ? previousFocusWindowName_
-                                                                         : focusWindowName_;
+                                                                        : focusWindowName_;
   const bool first = !activatedOnce_;
   activatedOnce_ = true;
   // Redraw on the first showing and on a return from one of the program's own windows; not

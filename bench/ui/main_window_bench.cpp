@@ -1,2 +1,155 @@
+// The main window measured offscreen: a sweep from the button's click to the drawn graph,
+// the start-up to the first graph (in process, and as the whole program), and peak memory.
 #include <benchmark/benchmark.h>
-BENCHMARK_MAIN();
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "bench/ui/quiet_prompts.hpp"
+#include "ui/graph.hpp"
+#include "ui/main_window.hpp"
+
+namespace tolvane {
+namespace {
+
+// A working directory with the shipped pattern file and the example model.
+struct WorkingDir {
+  QTemporaryDir dir;
+  std::string path;
+  WorkingDir() {
+    path = dir.path().toStdString() + "/";
+    QFile::copy(QStringLiteral(TOLVANE_SOURCE_DIR "/data/tolvane.ANT"),
+                QString::fromStdString(path + "tolvane.ANT"));
+    QFile::copy(QStringLiteral(TOLVANE_SOURCE_DIR "/data/example.ini"),
+                QString::fromStdString(path + "tolvane.ini"));
+  }
+};
+
+void Settle() {
+  for (int i = 0; i < 10; ++i) QApplication::processEvents();
+}
+
+double PeakRssMegabytes(int who) {
+  struct rusage usage {};
+  getrusage(who, &usage);
+  return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+}
+
+void BM_DrawGraphFromTheClick(benchmark::State& state) {
+  WorkingDir wd;
+  bench::QuietPrompts prompts;
+  MainWindow w(ProgramPaths{wd.path, "tolvane", "/usr/lib/"}, prompts);
+  if (!w.Load()) {
+    state.SkipWithError("load failed");
+    return;
+  }
+  w.showMaximized();
+  Settle();
+  prompts.answers = {QString::number(state.range(0))};
+  w.CmdFixValue();
+  for (auto _ : state) {
+    state.PauseTiming();
+    w.MarkGraphStale();
+    state.ResumeTiming();
+    w.CmdDraw->click();
+  }
+  if (w.Graph->lastAction() != GraphAction::Draw || prompts.messages != 0) {
+    state.SkipWithError("the sweep did not draw");
+  }
+  state.SetItemsProcessed(state.iterations() * (state.range(0) + 1));
+  state.counters["peak_rss_MB"] = PeakRssMegabytes(RUSAGE_SELF);
+}
+BENCHMARK(BM_DrawGraphFromTheClick)
+    ->Arg(500)
+    ->Arg(10000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Window created, loaded, shown maximised, first graph drawn.
+void BM_StartToFirstGraphInProcess(benchmark::State& state) {
+  WorkingDir wd;
+  for (auto _ : state) {
+    bench::QuietPrompts prompts;
+    auto w = std::make_unique<MainWindow>(ProgramPaths{wd.path, "tolvane", "/usr/lib/"}, prompts);
+    if (!w->Load()) {
+      state.SkipWithError("load failed");
+      return;
+    }
+    w->showMaximized();
+    while (w->Graph->lastAction() != GraphAction::Draw) QApplication::processEvents();
+    state.PauseTiming();
+    w.reset();
+    Settle();
+    state.ResumeTiming();
+  }
+  state.counters["peak_rss_MB"] = PeakRssMegabytes(RUSAGE_SELF);
+}
+BENCHMARK(BM_StartToFirstGraphInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef TOLVANE_PROGRAM
+// The whole program: process start to the curve file of the first graph; then SIGTERM.
+void BM_StartToFirstGraphProgram(benchmark::State& state) {
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WorkingDir wd;
+    const std::string runtime = wd.path + "run";
+    ::mkdir(runtime.c_str(), 0700);
+    const std::string curve = wd.path + "tolvane.OUT";
+    state.ResumeTiming();
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(wd.path.c_str()) != 0) _exit(127);
+      setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+      execl(TOLVANE_PROGRAM, "tolvane", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    // The curve file is complete once the window has drawn and the settings are not yet
+    // written; a poll of 0.2 ms is well below what is measured.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!QFile::exists(QString::fromStdString(curve)) ||
+           QFile(QString::fromStdString(curve)).size() == 0) {
+      if (std::chrono::steady_clock::now() > deadline) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    state.PauseTiming();
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    struct rusage usage {};
+    wait4(pid, &status, 0, &usage);
+    peak = std::max(peak, usage.ru_maxrss / 1024.0);
+    state.ResumeTiming();
+  }
+  state.counters["program_peak_rss_MB"] = peak;
+}
+BENCHMARK(BM_StartToFirstGraphProgram)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(10);
+#endif
+
+}  // namespace
+}  // namespace tolvane
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

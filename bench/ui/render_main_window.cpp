@@ -1,8 +1,9 @@
 // Renders the main window after its first graph into a PNG, to look at the layout:
-//   render_main_window OUT.png [WIDTHxHEIGHT] [log]
+//   render_main_window OUT.png [WIDTHxHEIGHT] [log] [GRAPH.pdf]
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -40,5 +41,11 @@ int main(int argc, char** argv) {
   std::printf("action drawn: %d, messages: %d %s\n",
               w.Graph->lastAction() == tolvane::GraphAction::Draw, prompts.messages,
               qPrintable(prompts.lastText));
+  if (argc > 4) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromLocal8Bit(argv[4]));
+    w.PrintGraph(printer);
+  }
   return w.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }

@@ -146,8 +146,8 @@ TEST_F(MainWindowTest, ControlsCarryTheirDesignNamesCaptionsAndTabOrder) {
   EXPECT_EQ(w.Frame1->size(), QSize(529, 121));  // 7935 x 1815 twips
 
   // Tab order: Distance, the two ERPs, height, the list, elements, spacing, the button.
-  const QStringList order = {"Text1", "Text3", "Text4", "Text5", "Combo1",
-                             "Text6", "Text7", "CmdDraw"};
+  const QStringList order = {"Text1",  "Text3", "Text4", "Text5",
+                             "Combo1", "Text6", "Text7", "CmdDraw"};
   QWidget* at = w.Text1;
   for (int i = 1; i < order.size(); ++i) {
     at = at->nextInFocusChain();
@@ -209,12 +209,12 @@ TEST_F(MainWindowTest, MenuBarAsDesigned) {
     for (QAction* a : m->actions()) out << a->objectName();
     return out;
   };
-  EXPECT_EQ(names(w.mFile), QStringList({"mOpen", "mSaveAs", "mPrint", "mPrinterSetup",
-                                         "mCopyToClipboard", "mblanka", "mRedrawGraph", "mBlankf",
-                                         "mExit"}));
-  EXPECT_EQ(names(w.mHelp), QStringList({"mTolvaneInstructions", "mblank3", "mOrvexaHelp",
-                                         "mblank2", "mFileInformation", "mblank1",
-                                         "mAboutTolvane"}));
+  EXPECT_EQ(names(w.mFile),
+            QStringList({"mOpen", "mSaveAs", "mPrint", "mPrinterSetup", "mCopyToClipboard",
+                         "mblanka", "mRedrawGraph", "mBlankf", "mExit"}));
+  EXPECT_EQ(names(w.mHelp),
+            QStringList({"mTolvaneInstructions", "mblank3", "mOrvexaHelp", "mblank2",
+                         "mFileInformation", "mblank1", "mAboutTolvane"}));
   EXPECT_TRUE(w.findChild<QAction*>("mblanka")->isSeparator());
   QStringList bar;
   for (QAction* a : w.menuBar()->actions()) bar << a->objectName();
@@ -223,8 +223,8 @@ TEST_F(MainWindowTest, MenuBarAsDesigned) {
 
 TEST_F(MainWindowTest, EveryEditAndTypeChangeMakesTheGraphStale) {
   StartDrawn();
-  for (QLineEdit* field : {window->Text1, window->Text3, window->Text4, window->Text5,
-                           window->Text6, window->Text7}) {
+  for (QLineEdit* field :
+       {window->Text1, window->Text3, window->Text4, window->Text5, window->Text6, window->Text7}) {
     window->DrawGraph();
     ExpectCurrent();
     field->setFocus();
@@ -381,7 +381,7 @@ TEST_F(MainWindowTest, FailedSweepReportsKeepsTheLinesBeforeItAndHandsBackTheBut
     EXPECT_TRUE(w.CmdDraw->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), w.CmdDraw);
     EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw);  // a failure leaves it
-    EXPECT_FALSE(w.mDisplayData->isEnabled());             // as the edit left them
+    EXPECT_FALSE(w.mDisplayData->isEnabled());            // as the edit left them
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
 }
@@ -575,8 +575,8 @@ TEST_F(MainWindowTest, MaximumNeverFoundShowsNoDistance) {
   m.verticalErp = "-100";
   StartDrawn(m);
   window->CmdDisplayMaximum();
-  EXPECT_TRUE(prompts.calls[0].text.startsWith(QString::fromUtf8(
-      "The Max Power Density was found to be 0 \u00b5W/cm\u00b2 at  meters.")))
+  EXPECT_TRUE(prompts.calls[0].text.startsWith(
+      QString::fromUtf8("The Max Power Density was found to be 0 \u00b5W/cm\u00b2 at  meters.")))
       << prompts.calls[0].text.toStdString();
   EXPECT_EQ(ReadFile("tolvane.OUT").substr(0, 4), " 0 -");
 }
