@@ -1,0 +1,131 @@
+// The real program killed while it writes the settings file at exit: SIGTERM closes it the
+// normal way, SIGKILL follows at a random moment. The settings file is always one whole
+// version, the saved model is untouched, and the next normal exit leaves no temporary.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/text_lines.hpp"
+#include "tests/hostile/hostile_support.hpp"
+
+extern char** environ;
+
+namespace tolvane {
+namespace {
+
+using namespace hostile;
+using namespace std::chrono_literals;
+
+// Numbers the program tidies when it reads them, so its version differs from this one.
+const std::string kUntidy =
+    "Distance (meters)  = 150.0\r\n"
+    "Horizontal ERP (W) = 1000.50\r\n"
+    "Vertical ERP (W)   = 500\r\n"
+    "Antenna Height (m) = 12\r\n"
+    "Antenna Type       = 2     'Vertical half-wave dipole\r\n"
+    "Number of Elements = 4\r\n"
+    "Element Spacing    = 0.90\r\n"
+    "Y-axis (Linear)    = -1\r\n"
+    "X-axis Setup       = 0, 300\r\n";
+const std::string kTidy =
+    "Distance (meters)  = 150\r\n"
+    "Horizontal ERP (W) = 1000.5\r\n"
+    "Vertical ERP (W)   = 500\r\n"
+    "Antenna Height (m) = 12\r\n"
+    "Antenna Type       = 2     'Vertical half-wave dipole\r\n"
+    "Number of Elements = 4\r\n"
+    "Element Spacing    = 0.9\r\n"
+    "Y-axis (Linear)    = -1\r\n"
+    "X-axis Setup       = 0, 300\r\n";
+
+pid_t Start(const TempDir& work, const TempDir& runtime) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
+      env.push_back(entry);
+    }
+  }
+  env.push_back("XDG_RUNTIME_DIR=" + runtime.path().string());
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = TOLVANE_PROGRAM;
+  const std::string log = runtime.File("tolvane.log");
+
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(work.path().c_str()) != 0) ::_exit(126);
+    if (std::FILE* out = std::fopen(log.c_str(), "a")) {
+      ::dup2(fileno(out), 1);
+      ::dup2(fileno(out), 2);
+    }
+    char* argv[] = {program.data(), nullptr};
+    ::execve(program.c_str(), argv, envp.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// The first graph has been drawn (the curve file was removed before the start): the program
+// is up and in its event loop.
+bool WaitUntilDrawn(const TempDir& work, pid_t pid) {
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < end) {
+    if (SplitLines(Slurp(work.File("tolvane.OUT"))).size() == 301) return true;
+    if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return false;
+}
+
+TEST(KilledProgram, SettingsFileIsAlwaysOneWholeVersion) {
+  TempDir work;
+  TempDir runtime;
+  Put(work.File("tolvane.ANT"), Slurp(std::string(TOLVANE_SOURCE_DIR) + "/data/tolvane.ANT"));
+  Put(work.File("site.TOL"), kUntidy);
+  std::mt19937 random(1222);
+  int tidied = 0;
+  for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
+    Put(work.File("tolvane.ini"), kUntidy);
+    std::filesystem::remove(work.File("tolvane.OUT"));
+    const pid_t pid = Start(work, runtime);
+    ASSERT_TRUE(WaitUntilDrawn(work, pid)) << "the program did not come up";
+    ::kill(pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+
+    const std::string settings = Slurp(work.File("tolvane.ini"));
+    EXPECT_TRUE(settings == kUntidy || settings == kTidy) << settings;
+    tidied += settings == kTidy;
+    EXPECT_EQ(Slurp(work.File("site.TOL")), kUntidy);
+  }
+  // Some kills came after the write; the program writes the file at all.
+  EXPECT_GT(tidied, 0);
+
+  // A normal exit afterwards leaves only the program's files.
+  std::filesystem::remove(work.File("tolvane.OUT"));
+  const pid_t pid = Start(work, runtime);
+  ASSERT_TRUE(WaitUntilDrawn(work, pid));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Slurp(work.File("tolvane.ini")), kTidy);
+  EXPECT_EQ(work.Entries(),
+            (std::vector<std::string>{"site.TOL", "tolvane.ANT", "tolvane.OUT", "tolvane.ini"}));
+}
+
+}  // namespace
+}  // namespace tolvane
