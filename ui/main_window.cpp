@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -248,6 +249,7 @@ void MainWindow::CreateControls() {
   CmdDraw = new QPushButton(tr("Update &Graph"), client);
   CmdDraw->setObjectName(QStringLiteral("CmdDraw"));
   CmdDraw->setAutoDefault(false);
+  CmdDraw->installEventFilter(this);
   place(CmdDraw, 6450, 75, kButtonWidth, kButtonHeight);
   // Kept above the frame: in narrow windows the button overlaps the frame but stays usable.
 
@@ -651,6 +653,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
         (field == Text1 || field == Text3 || field == Text4 || field == Text5 || field == Text6 ||
          field == Text7)) {
       LeaveField(field);
+    }
+  } else if (e->type() == QEvent::KeyPress && watched == CmdDraw) {
+    // Enter on the focused button presses it, as Space does.
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && CmdDraw->isEnabled()) {
+      CmdDraw->click();
+      return true;
     }
   } else if (e->type() == QEvent::MouseButtonPress) {
     if (auto* label = qobject_cast<QLabel*>(watched); label && label->buddy()) {

@@ -304,6 +304,9 @@ TEST_F(MainWindowTest, EnterMovesThroughTheFieldsToTheButtonWhenItCanTakeTheFocu
   QTest::keyClicks(w.Text7, "2");
   QTest::keyClick(w.Text7, Qt::Key_Enter);
   EXPECT_EQ(QApplication::focusWidget(), w.CmdDraw);
+  // And Enter on the button draws.
+  QTest::keyClick(w.CmdDraw, Qt::Key_Return);
+  ExpectCurrent();
 
   // Tab from Antenna Height reaches the list; Enter skips it.
   w.Text5->setFocus();
