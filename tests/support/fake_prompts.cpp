@@ -31,7 +31,8 @@ std::optional<QString> FakePrompts::OpenFileName(QWidget*, const FileDialogReque
     ADD_FAILURE() << "unexpected open dialog";
     return std::nullopt;
   }
-  auto answer = fileAnswers.front();
+  std::optional<QString> answer;
+  answer.swap(fileAnswers.front());
   fileAnswers.pop_front();
   return answer;
 }
@@ -42,7 +43,8 @@ std::optional<QString> FakePrompts::SaveFileName(QWidget*, const FileDialogReque
     ADD_FAILURE() << "unexpected save dialog";
     return std::nullopt;
   }
-  auto answer = fileAnswers.front();
+  std::optional<QString> answer;
+  answer.swap(fileAnswers.front());
   fileAnswers.pop_front();
   return answer;
 }
