@@ -465,6 +465,39 @@ TEST_F(HostileWindow, OpenReportsTheReadRedrawsAndChangesNoFile) {
   EXPECT_EQ(Slurp(dir.File("TOLVANE.ini")), stored);
 }
 
+// A folder named in an old 8-bit character set, as archives from the old system bring them:
+// its name is not UTF-8, and every file in it must still be found. Disabled until the data
+// list takes the curve file's path as bytes: through a QString the name is lost and the list
+// comes up empty.
+TEST_F(HostileWindow, DISABLED_WorkingDirectoryNameThatIsNotUtf8) {
+  const std::string work = dir.File("caf\xE9 mod\xE8les") + "/";
+  ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
+  Put(work + "TOLVANE.ANT", kTwoTypes);
+  Put(work + "TOLVANE.ini", Slurp(Fixture("saved_by_program.tol")));
+  window = std::make_unique<MainWindow>(ProgramPaths{work, "TOLVANE", work}, prompts);
+  ASSERT_TRUE(window->Load());
+  EXPECT_TRUE(TakeMessages().empty());
+  ExpectShown(kSaved);
+  window->show();
+  window->mRedrawGraph->trigger();
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(SplitLines(Slurp(work + "TOLVANE.OUT")).size(), 1201u);
+
+  window->mDisplayData->trigger();
+  Settle();
+  DataList* list = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "Form3") list = qobject_cast<DataList*>(w);
+  }
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->List1->model()->rowCount(), 1201);
+  delete list;
+
+  window->close();
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(Slurp(work + "TOLVANE.ini"), Slurp(Fixture("saved_by_program.tol")));
+}
+
 // ---------------------------------------------------------------------------------------
 // Data list on hostile curve files
 
