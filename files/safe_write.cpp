@@ -193,6 +193,11 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     if (::fstat(lock.get(), &st) != 0) ThrowErrno(errno, path);
     if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
     if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
+    // Renaming over a file needs only the folder's permission: a file the user made read-only
+    // is refused here as writing it in place would be.
+    if (!created && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+      ThrowErrno(errno, path);
+    }
     LockExclusive(lock.get(), path);
 
     RemoveStaleTemporaries(target);

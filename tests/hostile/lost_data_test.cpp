@@ -206,5 +206,51 @@ TEST(LostData, SaveAsThatCannotReplaceTheFileLeavesItAsItWas) {
   EXPECT_EQ(dir.Entries(), (Names{"TOLVANE.OUT", "site.TOL"}));
 }
 
+// A file the user made read-only is not replaced behind its back, by the settings file at
+// exit or by Save As: both report it as the writer's failure.
+TEST(LostData, WriteProtectedFilesAreNotReplaced) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the files to another user";
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+
+  TempDir dir;
+  const std::string settings = dir.File("TOLVANE.ini");
+  const std::string saved = dir.File("site.TOL");
+  const std::string curve = dir.File("TOLVANE.OUT");
+  WriteModelFile(settings, Model("150"));
+  WriteModelFile(saved, Model("75"));
+  Put(curve, " 0  1 \r\n");
+  for (const std::string& path : {dir.path().string(), settings, saved, curve}) {
+    ASSERT_EQ(::chown(path.c_str(), uid, gid), 0);
+  }
+  ::chmod(settings.c_str(), 0444);
+  ::chmod(saved.c_str(), 0444);
+
+  const int code = InChild(
+      [&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+          ::_exit(254);
+        }
+      },
+      [&] {
+        int wrong = 0;
+        try {
+          WriteModelFile(settings, Model("200"));
+          wrong |= 1;
+        } catch (const Failure& f) {
+          if (f.kind() != FailureKind::PermissionDenied) wrong |= 2;
+        }
+        const SaveAsResult r = WriteSaveAsFile(saved, Model("200"), curve, "TOLVANE");
+        if (!r.modelFailure || r.modelFailure->kind() != FailureKind::PermissionDenied) wrong |= 4;
+        if (!r.error || r.error->step != "Opening: " + saved) wrong |= 8;
+        return wrong;
+      });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Slurp(settings), ModelFileText(Model("150")));
+  EXPECT_EQ(Slurp(saved), ModelFileText(Model("75")));
+  EXPECT_EQ(dir.Entries(), (Names{"TOLVANE.OUT", "TOLVANE.ini", "site.TOL"}));
+}
+
 }  // namespace
 }  // namespace tolvane
