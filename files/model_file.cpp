@@ -49,14 +49,20 @@ std::int16_t RoundToInt16OrOverflow(double value) {
   return *r;
 }
 
-// Counts the lines that already have their line end (a lone CR, LF or CR LF).
-int CompleteLines(std::string_view bytes) {
+// Counts the line ends (a lone CR, LF or CR LF) from `from` on and moves `from` past them,
+// so that each read scans only its new bytes. A CR at the very end waits for the next byte.
+int CountLineEnds(std::string_view bytes, std::size_t& from) {
   int lines = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' || (bytes[i] == '\r' && (i + 1 >= bytes.size() || bytes[i + 1] != '\n'))) {
+  std::size_t i = from;
+  for (; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
       ++lines;
+    } else if (bytes[i] == '\r') {
+      if (i + 1 >= bytes.size()) break;
+      if (bytes[i + 1] != '\n') ++lines;
     }
   }
+  from = i;
   return lines;
 }
 
@@ -75,6 +81,8 @@ std::string ReadModelHead(const std::string& path) {
   if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
   std::string data;
   char buf[65536];
+  std::size_t scanned = 0;
+  int lines = 0;
   while (data.size() < kMaxHeadBytes) {
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
@@ -83,7 +91,8 @@ std::string ReadModelHead(const std::string& path) {
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));
-    if (CompleteLines(data) >= kModelLines) break;
+    lines += CountLineEnds(data, scanned);
+    if (lines >= kModelLines) break;
   }
   return data;
 }
