@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -88,40 +89,60 @@ bool WaitUntilDrawn(const TempDir& work, pid_t pid) {
   return false;
 }
 
+// Starts the program on the untidy settings, waits for its first graph and sends SIGTERM;
+// with a kill delay, SIGKILL follows after it. The wait status, and how long the exit took.
+struct Exit {
+  int status = 0;
+  std::chrono::microseconds took{};
+};
+Exit RunAndStop(const TempDir& work, const TempDir& runtime,
+                std::optional<std::chrono::microseconds> killAfter) {
+  Put(work.File("tolvane.ini"), kUntidy);
+  std::filesystem::remove(work.File("tolvane.OUT"));
+  const pid_t pid = Start(work, runtime);
+  const bool up = WaitUntilDrawn(work, pid);
+  EXPECT_TRUE(up) << "the program did not come up";
+  const auto start = std::chrono::steady_clock::now();
+  ::kill(pid, up ? SIGTERM : SIGKILL);
+  if (up && killAfter) {
+    std::this_thread::sleep_for(*killAfter);
+    ::kill(pid, SIGKILL);
+  }
+  Exit exit;
+  ::waitpid(pid, &exit.status, 0);
+  exit.took = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  return exit;
+}
+
 TEST(KilledProgram, SettingsFileIsAlwaysOneWholeVersion) {
   TempDir work;
   TempDir runtime;
   Put(work.File("tolvane.ANT"), Slurp(std::string(TOLVANE_SOURCE_DIR) + "/data/tolvane.ANT"));
   Put(work.File("site.TOL"), kUntidy);
+
+  // A normal exit, to learn how long one takes here.
+  const Exit normal = RunAndStop(work, runtime, std::nullopt);
+  ASSERT_TRUE(WIFEXITED(normal.status) && WEXITSTATUS(normal.status) == 0);
+  ASSERT_EQ(Slurp(work.File("tolvane.ini")), kTidy);
+  const long spreadUs = std::max<long>(1000, normal.took.count() * 2);
+
   std::mt19937 random(1222);
   int tidied = 0;
   for (int round = 0; round < 24; ++round) {
     SCOPED_TRACE(round);
-    Put(work.File("tolvane.ini"), kUntidy);
-    std::filesystem::remove(work.File("tolvane.OUT"));
-    const pid_t pid = Start(work, runtime);
-    ASSERT_TRUE(WaitUntilDrawn(work, pid)) << "the program did not come up";
-    ::kill(pid, SIGTERM);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-
+    RunAndStop(work, runtime, std::chrono::microseconds(random() % spreadUs));
     const std::string settings = Slurp(work.File("tolvane.ini"));
     EXPECT_TRUE(settings == kUntidy || settings == kTidy) << settings;
     tidied += settings == kTidy;
     EXPECT_EQ(Slurp(work.File("site.TOL")), kUntidy);
   }
-  // Some kills came after the write; the program writes the file at all.
+  // Some kills came after the write: the rounds did reach it.
   EXPECT_GT(tidied, 0);
 
   // A normal exit afterwards leaves only the program's files.
-  std::filesystem::remove(work.File("tolvane.OUT"));
-  const pid_t pid = Start(work, runtime);
-  ASSERT_TRUE(WaitUntilDrawn(work, pid));
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const Exit last = RunAndStop(work, runtime, std::nullopt);
+  EXPECT_TRUE(WIFEXITED(last.status) && WEXITSTATUS(last.status) == 0);
   EXPECT_EQ(Slurp(work.File("tolvane.ini")), kTidy);
   EXPECT_EQ(work.Entries(),
             (std::vector<std::string>{"site.TOL", "tolvane.ANT", "tolvane.OUT", "tolvane.ini"}));
