@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPixmapCache>
 #include <QWidget>
 #include <cstdint>
 #include <cstdio>
@@ -56,6 +57,9 @@ void ReportGrowth(benchmark::State& state, long beforeKb, long afterKb) {
   state.counters["rss_before_MB"] = beforeKb / 1024.0;
   state.counters["rss_after_MB"] = afterKb / 1024.0;
   state.counters["rss_growth_MB"] = (afterKb - beforeKb) / 1024.0;
+  // Qt's pixmap cache fills up to its limit (10 MB) and stays there: bounded, not a leak.
+  QPixmapCache::clear();
+  state.counters["rss_growth_without_pixmap_cache_MB"] = (ResidentKb() - beforeKb) / 1024.0;
 }
 
 // Every prompt answers "cancel"; a message means the soak went wrong.
