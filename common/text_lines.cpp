@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/failure.hpp"
@@ -36,7 +37,28 @@ std::vector<std::string> SplitLines(std::string_view bytes) {
   return lines;
 }
 
-std::string ReadFileBytes(const std::string& path) {
+namespace {
+
+// Counts the line ends (a lone CR, LF or CR LF) from `from` on and moves `from` past them,
+// so that each read scans only its new bytes. A CR at the very end waits for the next byte.
+std::size_t CountLineEnds(std::string_view bytes, std::size_t& from) {
+  std::size_t lines = 0;
+  std::size_t i = from;
+  for (; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
+      ++lines;
+    } else if (bytes[i] == '\r') {
+      if (i + 1 >= bytes.size()) break;
+      if (bytes[i + 1] != '\n') ++lines;
+    }
+  }
+  from = i;
+  return lines;
+}
+
+}  // namespace
+
+std::string ReadFileHead(const std::string& path, std::size_t maxLines, std::size_t maxBytes) {
   // Non-blocking open and a regular-file check: a named pipe or a device in place of a data
   // file must give a message, not hang the program.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -46,19 +68,29 @@ std::string ReadFileBytes(const std::string& path) {
   if (::fstat(fd, &st) != 0) throw Failure(FailureFromErrno(errno), path);
   if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
   std::string data;
-  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  if (st.st_size > 0) {
+    data.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
+  }
   char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+  std::size_t scanned = 0;
+  std::size_t lines = 0;
+  while (data.size() < maxBytes) {
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, maxBytes - data.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       throw Failure(FailureFromErrno(errno), path);
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));
+    if (maxLines != kNoLimit) {
+      lines += CountLineEnds(data, scanned);
+      if (lines >= maxLines) break;
+    }
   }
   return data;
 }
+
+std::string ReadFileBytes(const std::string& path) { return ReadFileHead(path, kNoLimit, kNoLimit); }
 
 std::string_view TrimRight(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);

@@ -27,8 +27,15 @@ class LineCursor {
   std::size_t pos_ = 0;
 };
 
-// Reads a whole file; throws Failure (file not found, permission denied, ...) on error.
+inline constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
+
+// Reads a whole file; throws Failure (file not found, permission denied, ...) on error, and
+// BadFileName for anything that is not a regular file (a pipe or a device would block).
 std::string ReadFileBytes(const std::string& path);
+
+// Reads the start of a file: at least its first maxLines lines (a little more may follow),
+// never more than maxBytes. Failures as ReadFileBytes.
+std::string ReadFileHead(const std::string& path, std::size_t maxLines, std::size_t maxBytes);
 
 // Removes blanks (space, tab) at the end / at both ends.
 std::string_view TrimRight(std::string_view s);

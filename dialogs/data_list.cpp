@@ -89,11 +89,12 @@ int WidestText(const QFontMetrics& metrics, const QStringList& texts) {
 
 }  // namespace
 
-DataListContents ReadDataList(const QString& curveFilePath) {
+DataListContents ReadDataList(const std::string& curveFilePath) {
   DataListContents contents;
   std::vector<CurvePoint> points;
   try {
-    points = ParseCurveFile(ReadFileBytes(curveFilePath.toStdString()));
+    // Only the lines the list can show are read: a huge file must not freeze the window.
+    points = ParseCurveFile(ReadFileHead(curveFilePath, kMaxDataListLines, kMaxDataListBytes));
   } catch (const std::exception&) {
     return contents;  // no file (yet) or unreadable: an empty list
   }
@@ -128,7 +129,7 @@ DataListLayout LayoutDataList(int outerWidth, int outerHeight) {
   return layout;
 }
 
-DataList::DataList(const QString& curveFilePath, Prompts& prompts, QWidget* mainWindow)
+DataList::DataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow)
     : QMainWindow(mainWindow, Qt::Window), curveFilePath_(curveFilePath), prompts_(prompts) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Data List"));

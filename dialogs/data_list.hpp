@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 // Form3: the curve file as a list, the line of the largest power density highlighted.
 
 #include <QMainWindow>
@@ -18,6 +19,8 @@ class Prompts;
 // A sweep writes at most 32768 lines (N + 1 with N a 16-bit count); a longer file is not one
 // of ours, and the list shows its first kMaxDataListLines lines.
 inline constexpr int kMaxDataListLines = 32768;
+// Nor more than this much of a damaged file whose lines never end.
+inline constexpr std::size_t kMaxDataListBytes = std::size_t{64} << 20;
 
 struct DataListContents {
   QStringList entries;  // "distance<TAB>power<TAB>"
@@ -26,7 +29,7 @@ struct DataListContents {
 
 // Reads the curve file. A missing, unreadable or damaged file gives no entries (or those of
 // its lines that hold two numbers), never a failure.
-DataListContents ReadDataList(const QString& curveFilePath);
+DataListContents ReadDataList(const std::string& curveFilePath);
 
 // The resize rule, in twips of the window's outer size.
 struct DataListLayout {
@@ -41,7 +44,7 @@ class DataList : public QMainWindow {
   Q_OBJECT
 
  public:
-  DataList(const QString& curveFilePath, Prompts& prompts, QWidget* mainWindow);
+  DataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow);
 
   QFrame* Panel3D1;
   QListView* List1;
@@ -62,7 +65,7 @@ class DataList : public QMainWindow {
  private:
   void ApplyLayout();
 
-  QString curveFilePath_;
+  std::string curveFilePath_;
   Prompts& prompts_;
   QStringListModel* model_;
   bool filled_ = false;

@@ -41,7 +41,7 @@ QWidget* OpenPrintDialog(PrintTarget& target, Prompts& prompts) {
   return dialog;
 }
 
-QWidget* OpenDataList(const QString& curveFilePath, Prompts& prompts, QWidget* mainWindow) {
+QWidget* OpenDataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow) {
   auto* list = new DataList(curveFilePath, prompts, mainWindow);
   ShowAndActivate(list);
   return list;

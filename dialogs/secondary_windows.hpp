@@ -4,6 +4,7 @@
 // the program becomes active.
 
 #include <QString>
+#include <string>
 
 class QWidget;
 
@@ -17,7 +18,8 @@ class PrintTarget;
 QWidget* OpenPrintDialog(PrintTarget& target, Prompts& prompts);
 
 // The data list window (objectName "Form3") at its designed place, listing the curve file.
-QWidget* OpenDataList(const QString& curveFilePath, Prompts& prompts, QWidget* mainWindow);
+// The path is the file name's bytes, which need not be UTF-8.
+QWidget* OpenDataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow);
 
 // The borderless credits panel (objectName "CreditsPanel"), placed like the print dialog.
 QWidget* OpenCreditsPanel(QWidget* mainWindow);

@@ -1,10 +1,5 @@
 #include "files/model_file.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include "calc/model_rules.hpp"
 #include "common/lenient_number.hpp"
@@ -49,52 +44,9 @@ std::int16_t RoundToInt16OrOverflow(double value) {
   return *r;
 }
 
-// Counts the line ends (a lone CR, LF or CR LF) from `from` on and moves `from` past them,
-// so that each read scans only its new bytes. A CR at the very end waits for the next byte.
-int CountLineEnds(std::string_view bytes, std::size_t& from) {
-  int lines = 0;
-  std::size_t i = from;
-  for (; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') {
-      ++lines;
-    } else if (bytes[i] == '\r') {
-      if (i + 1 >= bytes.size()) break;
-      if (bytes[i + 1] != '\n') ++lines;
-    }
-  }
-  from = i;
-  return lines;
-}
-
 // The start of the file, up to and including its ninth line. Throws Failure.
 std::string ReadModelHead(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) throw Failure(FailureFromErrno(errno), path);
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat st;
-  if (::fstat(fd, &st) != 0) throw Failure(FailureFromErrno(errno), path);
-  if (S_ISDIR(st.st_mode)) throw Failure(FailureFromErrno(EISDIR), path);
-  // A pipe or a device could block or never end.
-  if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
-  std::string data;
-  char buf[65536];
-  std::size_t scanned = 0;
-  int lines = 0;
-  while (data.size() < kMaxHeadBytes) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw Failure(FailureFromErrno(errno), path);
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
-    lines += CountLineEnds(data, scanned);
-    if (lines >= kModelLines) break;
-  }
-  return data;
+  return ReadFileHead(path, kModelLines, kMaxHeadBytes);
 }
 
 }  // namespace

@@ -445,7 +445,7 @@ void MainWindow::ConnectAll() {
   connect(mFixValue, &QAction::triggered, this, &MainWindow::CmdFixValue);
   connect(mOnePerMeter, &QAction::triggered, this, &MainWindow::CmdOnePerMeter);
   connect(mDisplayData, &QAction::triggered, this,
-          [this] { OpenDataList(FromPathBytes(CurveFilePath()), prompts_, this); });
+          [this] { OpenDataList(CurveFilePath(), prompts_, this); });
   connect(mDisplayMaximum, &QAction::triggered, this, &MainWindow::CmdDisplayMaximum);
 
   auto help = [this](QAction* action, auto message) {

@@ -49,7 +49,7 @@ void BM_OpenDataList(benchmark::State& state) {
   const QString path = WriteCurve(dir, static_cast<int>(state.range(0)));
   SilentPrompts prompts;
   for (auto _ : state) {
-    QWidget* window = tolvane::OpenDataList(path, prompts, nullptr);
+    QWidget* window = tolvane::OpenDataList(path.toStdString(), prompts, nullptr);
     QCoreApplication::processEvents();  // shown, laid out and painted once
     benchmark::DoNotOptimize(window->findChild<QListView*>("List1")->currentIndex().row());
     state.PauseTiming();
@@ -63,7 +63,7 @@ BENCHMARK(BM_OpenDataList)->Arg(1001)->Arg(32768)->Unit(benchmark::kMillisecond)
 void BM_ReadDataList(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = WriteCurve(dir, static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(tolvane::ReadDataList(path).maximumLine);
+  for (auto _ : state) benchmark::DoNotOptimize(tolvane::ReadDataList(path.toStdString()).maximumLine);
 }
 BENCHMARK(BM_ReadDataList)->Arg(32768)->Unit(benchmark::kMillisecond);
 

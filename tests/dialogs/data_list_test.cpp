@@ -44,7 +44,7 @@ class DataListTest : public ::testing::Test {
     file.write(bytes.data(), static_cast<qint64>(bytes.size()));
   }
   void Open() {
-    list = qobject_cast<DataList*>(OpenDataList(path, prompts, &main));
+    list = qobject_cast<DataList*>(OpenDataList(path.toStdString(), prompts, &main));
     ASSERT_TRUE(list);
     Settle();
   }

@@ -466,10 +466,8 @@ TEST_F(HostileWindow, OpenReportsTheReadRedrawsAndChangesNoFile) {
 }
 
 // A folder named in an old 8-bit character set, as archives from the old system bring them:
-// its name is not UTF-8, and every file in it must still be found. Disabled until the data
-// list takes the curve file's path as bytes: through a QString the name is lost and the list
-// comes up empty.
-TEST_F(HostileWindow, DISABLED_WorkingDirectoryNameThatIsNotUtf8) {
+// its name is not UTF-8, and every file in it must still be found, the data list's included.
+TEST_F(HostileWindow, WorkingDirectoryNameThatIsNotUtf8) {
   const std::string work = dir.File("caf\xE9 mod\xE8les") + "/";
   ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
   Put(work + "TOLVANE.ANT", kTwoTypes);
@@ -533,7 +531,7 @@ TEST_F(HostileWindow, DataListShowsWhatItCanAndNeverFails) {
   mainWindow.resize(300, 200);
   mainWindow.show();
   Settle();
-  const QString path = QString::fromStdString(dir.File("TOLVANE.OUT"));
+  const std::string path = dir.File("TOLVANE.OUT");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove(dir.File("TOLVANE.OUT"));
