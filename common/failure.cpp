@@ -41,6 +41,12 @@ std::string BuildWhat(FailureKind kind, const std::string& detail) {
 Failure::Failure(FailureKind kind, std::string detail)
     : kind_(kind), detail_(std::move(detail)), what_(BuildWhat(kind_, detail_)) {}
 
+std::string StepFailureText(const std::string& heading, const std::string& step,
+                            const Failure& failure) {
+  return heading + '\r' + step + '\r' + std::to_string(failure.number()) + '\r' +
+         failure.description();
+}
+
 FailureKind FailureFromErrno(int err) {
   switch (err) {
     case ENOENT: return FailureKind::FileNotFound;

@@ -50,6 +50,11 @@ class Failure : public std::exception {
   std::string what_;
 };
 
+// The four lines of a file command's failure message, joined by lone CRs: heading, the step
+// the command had reached, the failure's number and its description.
+std::string StepFailureText(const std::string& heading, const std::string& step,
+                            const Failure& failure);
+
 // The failure that an errno value from a file operation stands for.
 FailureKind FailureFromErrno(int err);
 

@@ -168,14 +168,7 @@ std::optional<LoadError> ReadModelFile(const std::string& path, ModelSink& sink)
 }
 
 std::string LoadingErrorText(const LoadError& error) {
-  std::string text = "Loading Error:";
-  text += '\r';
-  text += error.step;
-  text += '\r';
-  text += std::to_string(error.failure.number());
-  text += '\r';
-  text += error.failure.description();
-  return text;
+  return StepFailureText("Loading Error:", error.step, error.failure);
 }
 
 }  // namespace tolvane

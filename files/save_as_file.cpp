@@ -58,14 +58,7 @@ SaveAsError CancelledSaveAsError() {
 }
 
 std::string SaveAsErrorText(const SaveAsError& error) {
-  std::string text = "Save As Error";
-  text += '\r';
-  text += error.step;
-  text += '\r';
-  text += std::to_string(error.failure.number());
-  text += '\r';
-  text += error.failure.description();
-  return text;
+  return StepFailureText("Save As Error", error.step, error.failure);
 }
 
 }  // namespace tolvane
