@@ -19,23 +19,17 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/test_files.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void Write(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using tolvane::test_support::ExitedWith;
+using tolvane::test_support::Put;
+using tolvane::test_support::Slurp;
+using tolvane::test_support::TempDir;
 
 // A settings file whose numbers the program tidies when it reads them.
 const std::string kSettings =
@@ -66,32 +60,7 @@ class Program {
           std::string program = TOLVANE_PROGRAM, std::vector<std::string> environment = {}) {
     environment.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory.string());
     environment.push_back("QT_QPA_PLATFORM=offscreen");
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      bool replaced = false;
-      for (const std::string& own : environment) {
-        replaced = replaced || entry.rfind(own.substr(0, own.find('=') + 1), 0) == 0;
-      }
-      if (!replaced) env.push_back(entry);
-    }
-    env.insert(env.end(), environment.begin(), environment.end());
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (::chdir(workingDirectory.c_str()) != 0) ::_exit(126);
-      std::FILE* out = std::fopen(log.c_str(), "a");
-      if (out != nullptr) {
-        ::dup2(fileno(out), 1);
-        ::dup2(fileno(out), 2);
-      }
-      char* argv[] = {program.data(), nullptr};
-      ::execve(program.c_str(), argv, envp.data());
-      ::_exit(127);
-    }
+    pid_ = tolvane::test_support::StartProgram(program, workingDirectory, environment, log);
   }
   ~Program() {
     if (pid_ > 0 && !status_) {
@@ -104,17 +73,7 @@ class Program {
 
   // The wait status once the program has ended, nothing if it still runs after timeout.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!status_) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = status;
-      } else if (std::chrono::steady_clock::now() > end) {
-        break;
-      } else {
-        std::this_thread::sleep_for(10ms);
-      }
-    }
+    if (!status_) status_ = tolvane::test_support::WaitFor(pid_, timeout);
     return status_;
   }
   bool Running() { return !WaitForExit(0ms); }
@@ -124,27 +83,19 @@ class Program {
   std::optional<int> status_;
 };
 
-bool ExitedWith(const std::optional<int>& status, int code) {
-  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
-}
-
 class EndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tolvane-e2e-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
     work_ = root_ / "work";
     runtime_ = root_ / "runtime";
     fs::create_directory(work_);
     fs::create_directory(runtime_);
     fs::permissions(runtime_, fs::perms::owner_all, fs::perm_options::replace);
     fs::copy_file(fs::path(TOLVANE_DATA) / "tolvane.ANT", work_ / "tolvane.ANT");
-    Write(work_ / "tolvane.ini", kSettings);
+    Put(work_ / "tolvane.ini", kSettings);
   }
   void TearDown() override {
-    if (HasFailure()) std::cerr << "program output:\n" << Read(root_ / "log") << "\n";
-    fs::remove_all(root_);
+    if (HasFailure()) std::cerr << "program output:\n" << Slurp(root_ / "log") << "\n";
   }
 
   std::unique_ptr<Program> Start(const fs::path& directory) {
@@ -159,7 +110,7 @@ class EndToEnd : public ::testing::Test {
                              std::chrono::milliseconds timeout = 30s) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < end) {
-      const std::string curve = Read(directory / "tolvane.OUT");
+      const std::string curve = Slurp(directory / "tolvane.OUT");
       int lines = 0;
       for (std::size_t at = 0; (at = curve.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
       if (lines == expectedLines) return true;
@@ -168,7 +119,9 @@ class EndToEnd : public ::testing::Test {
     return false;
   }
 
-  fs::path root_, work_, runtime_;
+  TempDir temp_{"tolvane-e2e-", "/tmp"};
+  fs::path root_ = temp_.path();
+  fs::path work_, runtime_;
 };
 
 class ClosedBySignal : public EndToEnd, public ::testing::WithParamInterface<int> {};
@@ -176,11 +129,11 @@ class ClosedBySignal : public EndToEnd, public ::testing::WithParamInterface<int
 TEST_P(ClosedBySignal, WritesTheSettingsFileAndEndsWithSuccess) {
   auto program = Start(work_);
   ASSERT_TRUE(WaitForCurve()) << "no complete curve file from the first graph";
-  EXPECT_EQ(Read(work_ / "tolvane.ini"), kSettings) << "the settings file changed while running";
+  EXPECT_EQ(Slurp(work_ / "tolvane.ini"), kSettings) << "the settings file changed while running";
 
   program->Signal(GetParam());
   EXPECT_TRUE(ExitedWith(program->WaitForExit(20s), 0));
-  EXPECT_EQ(Read(work_ / "tolvane.ini"), kSettingsAsWritten);
+  EXPECT_EQ(Slurp(work_ / "tolvane.ini"), kSettingsAsWritten);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ClosedBySignal, ::testing::Values(SIGTERM, SIGINT),
@@ -189,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, ClosedBySignal, ::testing::Values(SIGTERM, SIG
 TEST_F(EndToEnd, SecondCopyEndsAtOnceAndWritesNothing) {
   auto first = Start(work_);
   ASSERT_TRUE(WaitForCurve());
-  const std::string curve = Read(work_ / "tolvane.OUT");
+  const std::string curve = Slurp(work_ / "tolvane.OUT");
   const auto curveTime = fs::last_write_time(work_ / "tolvane.OUT");
 
   // Started elsewhere too: one copy per user, wherever it is started.
@@ -201,8 +154,8 @@ TEST_F(EndToEnd, SecondCopyEndsAtOnceAndWritesNothing) {
     EXPECT_TRUE(ExitedWith(second->WaitForExit(10s), 0)) << directory;
   }
   EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
-  EXPECT_EQ(Read(work_ / "tolvane.ini"), kSettings);
-  EXPECT_EQ(Read(work_ / "tolvane.OUT"), curve);
+  EXPECT_EQ(Slurp(work_ / "tolvane.ini"), kSettings);
+  EXPECT_EQ(Slurp(work_ / "tolvane.OUT"), curve);
   EXPECT_EQ(fs::last_write_time(work_ / "tolvane.OUT"), curveTime);
 
   EXPECT_TRUE(first->Running());
@@ -247,22 +200,22 @@ TEST_F(EndToEnd, StartScriptPreparesTheUsersWorkingDirectoryOnce) {
     auto first = std::make_unique<Program>(root_, runtime_, root_ / "log", script,
                                            std::vector<std::string>{"HOME=" + home.string()});
     ASSERT_TRUE(WaitForCurveIn(models, 501)) << "the example model has 500 sample points";
-    EXPECT_EQ(Read(models / "tolvane.ANT"), Read(fs::path(TOLVANE_DATA) / "tolvane.ANT"));
+    EXPECT_EQ(Slurp(models / "tolvane.ANT"), Slurp(fs::path(TOLVANE_DATA) / "tolvane.ANT"));
     first->Signal(SIGTERM);  // the script has become the program
     EXPECT_TRUE(ExitedWith(first->WaitForExit(20s), 0));
   }
-  EXPECT_EQ(Read(models / "tolvane.ini"), Read(fs::path(TOLVANE_DATA) / "example.ini"))
+  EXPECT_EQ(Slurp(models / "tolvane.ini"), Slurp(fs::path(TOLVANE_DATA) / "example.ini"))
       << "the example model is stored in its tidy form";
 
   // The user's own model is never replaced.
-  Write(models / "tolvane.ini", kSettings);
+  Put(models / "tolvane.ini", kSettings);
   fs::remove(models / "tolvane.OUT");
   auto again = std::make_unique<Program>(root_, runtime_, root_ / "log", script,
                                          std::vector<std::string>{"HOME=" + home.string()});
   ASSERT_TRUE(WaitForCurveIn(models, kCurveLines));
   again->Signal(SIGTERM);
   EXPECT_TRUE(ExitedWith(again->WaitForExit(20s), 0));
-  EXPECT_EQ(Read(models / "tolvane.ini"), kSettingsAsWritten);
+  EXPECT_EQ(Slurp(models / "tolvane.ini"), kSettingsAsWritten);
 }
 
 }  // namespace

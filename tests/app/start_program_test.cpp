@@ -17,18 +17,14 @@
 #include "platform/directories.hpp"
 #include "platform/single_instance.hpp"
 #include "tests/support/fake_prompts.hpp"
+#include "tests/support/test_files.hpp"
 
 namespace tolvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using test_support::Slurp;
 
 const char kSettings[] =
     "Distance (meters)  = 150.0\r\n"
@@ -60,17 +56,11 @@ void When(QObject* context, std::function<bool()> condition, std::function<void(
 class StartProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tolvane-start-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     saved_ = fs::current_path();
     fs::current_path(dir_);
     paths_ = RecordProgramPaths("/opt/tolvane/bin/tolvane");
   }
-  void TearDown() override {
-    fs::current_path(saved_);
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { fs::current_path(saved_); }
 
   void WithShippedPatternAndSettings() {
     fs::copy_file(TOLVANE_SOURCE_DIR "/data/tolvane.ANT", dir_ / "tolvane.ANT");
@@ -93,11 +83,12 @@ class StartProgramTest : public ::testing::Test {
   }
 
   bool SettingsRewritten() {
-    return Read(dir_ / "tolvane.ini").find("Distance (meters)  = 150\r\n") == 0;
+    return Slurp(dir_ / "tolvane.ini").find("Distance (meters)  = 150\r\n") == 0;
   }
 
   QObject scope_;  // ends the polls a test left behind
-  fs::path dir_, saved_;
+  test_support::TempDir temp_{"tolvane-start-", "/tmp"};
+  fs::path dir_ = temp_.path(), saved_;
   ProgramPaths paths_;
   testing::FakePrompts prompts_;
 };
@@ -143,7 +134,7 @@ TEST_F(StartProgramTest, ClosingTheWindowEndsTheProgramThoughAnotherWindowStaysO
         MainWindowShown()->close();
       });
   EXPECT_EQ(Run(), 0);
-  EXPECT_TRUE(SettingsRewritten()) << Read(dir_ / "tolvane.ini");
+  EXPECT_TRUE(SettingsRewritten()) << Slurp(dir_ / "tolvane.ini");
 }
 
 TEST_F(StartProgramTest, TerminationSignalClosesTheWindowThoughADialogIsInFront) {
@@ -159,7 +150,7 @@ TEST_F(StartProgramTest, TerminationSignalClosesTheWindowThoughADialogIsInFront)
       });
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(dialogReturned);
-  EXPECT_TRUE(SettingsRewritten()) << Read(dir_ / "tolvane.ini");
+  EXPECT_TRUE(SettingsRewritten()) << Slurp(dir_ / "tolvane.ini");
 }
 
 TEST_F(StartProgramTest, SecondStartBringsAMinimisedWindowBack) {

@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "common/text_lines.hpp"
+#include "tests/support/test_files.hpp"
 
 namespace tolvane {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::Slurp;
 
 std::string Fixture(const std::string& name) {
   return std::string(TOLVANE_FIXTURES) + "/model/" + name;
@@ -34,12 +32,6 @@ struct Result {
 
 class SweepTool : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "tolvane_cli_XXXXXX").string();
-    dir_ = ::mkdtemp(tmpl.data());
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   Result Run(std::vector<std::string> args) {
     const fs::path outPath = dir_ / ".stdout";
     const fs::path errPath = dir_ / ".stderr";
@@ -69,7 +61,8 @@ class SweepTool : public ::testing::Test {
 
   void UseDefaultPatterns() { fs::copy_file(Fixture("unity.ANT"), dir_ / "tolvane.ANT"); }
 
-  fs::path dir_;
+  test_support::TempDir temp_{"tolvane_cli_"};
+  fs::path dir_ = temp_.path();
 };
 
 const char kExampleMaximum[] =

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/text_lines.hpp"
+#include "tests/support/test_files.hpp"
 
 namespace tolvane {
 namespace {
@@ -45,23 +46,8 @@ class RecordingSink : public ModelSink {
 
 using Calls = std::vector<std::string>;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "tolvane_model_XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
-};
-
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test_support::Slurp;
+using test_support::TempDir;
 
 std::string Fixture(const std::string& name) {
   return std::string(TOLVANE_FIXTURES) + "/model/" + name;

@@ -17,8 +17,6 @@
 #include "common/text_lines.hpp"
 #include "tests/hostile/hostile_support.hpp"
 
-extern char** environ;
-
 namespace tolvane {
 namespace {
 
@@ -48,33 +46,9 @@ const std::string kTidy =
     "X-axis Setup       = 0, 300\r\n";
 
 pid_t Start(const TempDir& work, const TempDir& runtime) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0) {
-      env.push_back(entry);
-    }
-  }
-  env.push_back("XDG_RUNTIME_DIR=" + runtime.path().string());
-  env.push_back("QT_QPA_PLATFORM=offscreen");
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string program = TOLVANE_PROGRAM;
-  const std::string log = runtime.File("tolvane.log");
-
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::chdir(work.path().c_str()) != 0) ::_exit(126);
-    if (std::FILE* out = std::fopen(log.c_str(), "a")) {
-      ::dup2(fileno(out), 1);
-      ::dup2(fileno(out), 2);
-    }
-    char* argv[] = {program.data(), nullptr};
-    ::execve(program.c_str(), argv, envp.data());
-    ::_exit(127);
-  }
-  return pid;
+  return StartProgram(TOLVANE_PROGRAM, work.path(),
+                      {"XDG_RUNTIME_DIR=" + runtime.path().string(), "QT_QPA_PLATFORM=offscreen"},
+                      runtime.File("tolvane.log"));
 }
 
 // The first graph has been drawn (the curve file was removed before the start): the program
@@ -109,7 +83,7 @@ Exit RunAndStop(const TempDir& work, const TempDir& runtime,
     ::kill(pid, SIGKILL);
   }
   Exit exit;
-  ::waitpid(pid, &exit.status, 0);
+  exit.status = WaitFor(pid);
   exit.took = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
   return exit;

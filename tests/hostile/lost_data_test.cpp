@@ -47,13 +47,6 @@ ModelValues Model(const std::string& distance) {
 // the middle of writes, not only between them.
 ModelValues BigModel(char digit) { return Model(std::string(4u << 20, digit)); }
 
-int WaitFor(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
-}
-
 TEST(LostData, WriterKilledAtARandomMomentLeavesEveryFileWhole) {
   TempDir dir;
   const std::string settings = dir.File("TOLVANE.ini");

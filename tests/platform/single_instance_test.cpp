@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/test_files.hpp"
+
 namespace tolvane {
 namespace {
 
@@ -41,13 +43,6 @@ bool WaitFor(Condition condition, int timeoutMs = 3000) {
 
 class SingleInstanceTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/tolvane-si-XXXXXX";  // mkdtemp makes it 0700
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Sends raw bytes as a stranger would and waits until the running copy hangs up.
   void SendRaw(const QByteArray& bytes, SingleInstance& first) {
     QLocalSocket socket;
@@ -62,7 +57,8 @@ class SingleInstanceTest : public ::testing::Test {
     })) << "the running copy kept the connection open";
   }
 
-  std::string dir_;
+  test_support::TempDir temp_{"tolvane-si-", "/tmp"};  // mode 0700
+  std::string dir_ = temp_.path().string();
 };
 
 TEST_F(SingleInstanceTest, SecondStartRestoresTheFirstThroughUserOnlyFiles) {
