@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/text_lines.hpp"
+#include "tests/support/recording_sink.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -19,33 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Records every call as a short text, so a whole read compares as one list.
-class RecordingSink : public ModelSink {
- public:
-  explicit RecordingSink(int listSize = 3) : listSize_(listSize) {}
-  void SetDistance(const std::string& t) override { calls.push_back("Dist " + t); }
-  void SetHorizontalErp(const std::string& t) override { calls.push_back("HERP " + t); }
-  void SetVerticalErp(const std::string& t) override { calls.push_back("VERP " + t); }
-  void SetAntennaHeight(const std::string& t) override { calls.push_back("AntHT " + t); }
-  void SelectAntennaType(int position) override {
-    if (position < -1 || position >= listSize_) throw Failure(FailureKind::ValueRefused);
-    calls.push_back("Type " + std::to_string(position));
-  }
-  void SetNumberOfElements(const std::string& t) override { calls.push_back("Ele " + t); }
-  void SetElementSpacing(const std::string& t) override { calls.push_back("Spc " + t); }
-  void RunLogarithmic() override { calls.push_back("Log"); }
-  void RunOnePerMeter() override { calls.push_back("OnePerMeter"); }
-  void SetNumberOfSamplePoints(std::int16_t n) override {
-    calls.push_back("N " + std::to_string(n));
-  }
-  std::vector<std::string> calls;
-
- private:
-  int listSize_;
-};
-
-using Calls = std::vector<std::string>;
-
+using test_support::Calls;
+using test_support::RecordingSink;
 using test_support::Slurp;
 using test_support::TempDir;
 

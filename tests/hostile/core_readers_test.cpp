@@ -20,6 +20,7 @@
 #include "files/model_file.hpp"
 #include "files/pattern_file.hpp"
 #include "tests/hostile/hostile_support.hpp"
+#include "tests/support/recording_sink.hpp"
 
 namespace tolvane {
 namespace {
@@ -248,28 +249,13 @@ TEST(HostileFiles, NonRegularFilesAreRefusedNotWaitedOn) {
 // ---------------------------------------------------------------------------------------
 // Model file
 
-// Records every call as "Step value"; a list position outside a list of two throws.
-class RecordingSink : public ModelSink {
- public:
-  void SetDistance(const std::string& t) override { calls.push_back("Dist " + t); }
-  void SetHorizontalErp(const std::string& t) override { calls.push_back("HERP " + t); }
-  void SetVerticalErp(const std::string& t) override { calls.push_back("VERP " + t); }
-  void SetAntennaHeight(const std::string& t) override { calls.push_back("AntHT " + t); }
-  void SelectAntennaType(int position) override {
-    if (position < -1 || position >= 2) throw Failure(FailureKind::ValueRefused);
-    calls.push_back("Type " + std::to_string(position));
-  }
-  void SetNumberOfElements(const std::string& t) override { calls.push_back("Ele " + t); }
-  void SetElementSpacing(const std::string& t) override { calls.push_back("Spc " + t); }
-  void RunLogarithmic() override { calls.push_back("Log"); }
-  void RunOnePerMeter() override { calls.push_back("OnePerMeter"); }
-  void SetNumberOfSamplePoints(std::int16_t n) override {
-    calls.push_back("N " + std::to_string(n));
-  }
-  std::vector<std::string> calls;
-};
+using test_support::Calls;
 
-using Calls = std::vector<std::string>;
+// A list of two antenna types.
+class RecordingSink : public test_support::RecordingSink {
+ public:
+  RecordingSink() : test_support::RecordingSink(2) {}
+};
 
 std::string Kind(const std::string& call) { return call.substr(0, call.find(' ')); }
 
@@ -379,14 +365,6 @@ TEST(HostileModelFile, OddLayoutsAndEncodings) {
     EXPECT_EQ(call.find("inf"), std::string::npos) << call;
     EXPECT_EQ(call.find("nan"), std::string::npos) << call;
   }
-}
-
-std::string SavedWith(int line, const std::string& value) {
-  std::vector<std::string> lines = SplitLines(Slurp(Fixture("saved_by_program.tol")));
-  lines[line - 1] = lines[line - 1].substr(0, 21) + value;
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
 }
 
 Calls SavedCallsUpTo(std::size_t count, std::vector<std::string> tail = {}) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "common/text_lines.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane::hostile {
@@ -20,6 +22,15 @@ using test_support::WaitFor;
 
 inline std::string Fixture(const std::string& name) {
   return std::string(TOLVANE_FIXTURES) + "/hostile/" + name;
+}
+
+// The model file the program saved, with the value of one line (1 to 9) replaced.
+inline std::string SavedWith(int line, const std::string& value) {
+  std::vector<std::string> lines = SplitLines(Slurp(Fixture("saved_by_program.tol")));
+  lines[line - 1] = lines[line - 1].substr(0, 21) + value;
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
 }
 
 // Bytes that look like an image or an archive: every byte value, NULs and lone CRs included,

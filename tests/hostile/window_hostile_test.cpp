@@ -276,14 +276,6 @@ TEST_F(HostileWindow, PatternValuesThroughTheSweep) {
 // ---------------------------------------------------------------------------------------
 // Settings file at start-up
 
-std::string SavedWith(int line, const std::string& value) {
-  std::vector<std::string> lines = SplitLines(Slurp(Fixture("saved_by_program.tol")));
-  lines[line - 1] = lines[line - 1].substr(0, 21) + value;
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
 TEST_F(HostileWindow, SettingsFilesAtStartUp) {
   const Shown zeros{{"150", "0", "0", "0", "0", "0"}, -1, true, 1200};
   Shown zerosNoCount = zeros;

@@ -22,14 +22,6 @@ const QString kTitle = "Tolvane for Windows";
 
 class WindowFilesTest : public WindowTest {
  protected:
-  void StartDrawn(const Model& m = Model()) {
-    WriteSettings(m);
-    Open();
-    ASSERT_TRUE(window->Load());
-    ShowAndActivate();
-    ASSERT_EQ(window->Graph->lastAction(), GraphAction::Draw);
-    prompts.Clear();
-  }
   QString Path(const std::string& name) const { return QString::fromStdString(PathOf(name)); }
 };
 

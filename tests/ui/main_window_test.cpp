@@ -38,15 +38,6 @@ QString GeneralErrorText(int number, const QString& description) {
 
 class MainWindowTest : public WindowTest {
  protected:
-  // Loads the worked example (H 10, D 100, N 100, one element, unity pattern) and draws it.
-  void StartDrawn(const Model& m = Model()) {
-    WriteSettings(m);
-    Open();
-    ASSERT_TRUE(window->Load());
-    ShowAndActivate();
-    ASSERT_EQ(window->Graph->lastAction(), GraphAction::Draw);
-    prompts.Clear();
-  }
   void ExpectCurrent() {
     EXPECT_FALSE(window->CmdDraw->isEnabled());
     EXPECT_TRUE(window->mDisplayData->isEnabled());

@@ -23,14 +23,6 @@ QWidget* TopLevel(const QString& name) {
 
 class WindowWiringTest : public WindowTest {
  protected:
-  void StartDrawn() {
-    WriteSettings(Model());
-    Open();
-    ASSERT_TRUE(window->Load());
-    ShowAndActivate();
-    ASSERT_EQ(window->Graph->lastAction(), GraphAction::Draw);
-    prompts.Clear();
-  }
   void TearDown() override {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (w != window.get() && w->isVisible()) w->close();

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "ui/graph.hpp"
+
 namespace tolvane::testing {
 
 std::string ModelText(const Model& m) {
@@ -62,6 +64,15 @@ MainWindow& WindowTest::Open(bool withPattern) {
 
 void WindowTest::Settle() {
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
+}
+
+void WindowTest::StartDrawn(const Model& m) {
+  WriteSettings(m);
+  Open();
+  ASSERT_TRUE(window->Load());
+  ShowAndActivate();
+  ASSERT_EQ(window->Graph->lastAction(), GraphAction::Draw);
+  prompts.Clear();
 }
 
 void WindowTest::ShowAndActivate() {

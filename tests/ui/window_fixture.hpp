@@ -56,6 +56,9 @@ class WindowTest : public ::testing::Test {
   MainWindow& Open(bool withPattern = true);
   // Shows it and lets the first activation happen.
   void ShowAndActivate();
+  // Loads the model (by default the worked example: H 10, D 100, N 100, one element, unity
+  // pattern), shows the window and checks that the first graph was drawn; no prompts left.
+  void StartDrawn(const Model& m = Model());
   // Runs posted and window-system events until nothing more happens.
   static void Settle();
   // A top-level window of the given name takes the activation, then the main window gets it
