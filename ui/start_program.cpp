@@ -66,6 +66,9 @@ int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* c
   window->installEventFilter(&quitWhenClosed);
 
   window->showMaximized();
+  // A window manager activates a new window by itself; without one (a bare X server, a
+  // kiosk session) the window would wait for a click before its first graph.
+  window->activateWindow();
   return QApplication::exec();
 }
 
