@@ -1,5 +1,7 @@
 #include "files/model_file.hpp"
 
+#include <cmath>
+
 
 #include "calc/model_rules.hpp"
 #include "common/lenient_number.hpp"
@@ -139,14 +141,16 @@ std::optional<LoadError> ReadModelBytes(std::string_view bytes, ModelSink& sink)
 
     line = nextLine();
     step = "Yaxis";
-    if (RoundToInt16OrOverflow(number(line)) != -1) sink.RunLogarithmic();
+    // Only a value that rounds to -1 keeps the axis linear; any other, however large, is
+    // logarithmic.
+    if (std::nearbyint(number(line)) != -1.0) sink.RunLogarithmic();
 
     line = nextLine();
     const std::size_t comma =
         column < line.size() ? line.find(',', column) : std::string_view::npos;
     if (comma == std::string_view::npos) throw Failure(FailureKind::MissingComma);
     const std::string_view flagText = line.substr(column, comma - column + 1);
-    if (RoundToInt16OrOverflow(ParseLenientNumber(flagText)) != 0) sink.RunOnePerMeter();
+    if (ParseLenientNumber(flagText) != 0) sink.RunOnePerMeter();
     std::int16_t n = RoundToInt16OrOverflow(ParseLenientNumber(line.substr(comma + 1)));
     // Both bounds are valid counts; only values outside them fall back to the default.
     if (n < 5 || n > 10000) n = 500;

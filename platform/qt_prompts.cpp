@@ -77,7 +77,8 @@ std::optional<QString> QtPrompts::RunFileDialog(QWidget* parent, const FileDialo
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    // No check that the chosen file exists: the model reader reports a missing one itself.
+    dialog.setFileMode(QFileDialog::AnyFile);
   }
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -199,11 +201,11 @@ TEST(ModelReader, SamplePointCountAndFlag) {
       {"0, 600.5", {"N 600"}},
       {"0, -7", {"N 500"}},
       {"0, abc", {"N 500"}},
-      {"0.4, 700", {"N 700"}},  // the flag rounds to 0
+      {"0.4, 700", {"OnePerMeter", "N 700"}},  // any flag but 0 is one per metre
       {"2, 700", {"OnePerMeter", "N 700"}},
       {"0, 40000", {}, FailureKind::Overflow},
       {"0, -32769", {}, FailureKind::Overflow},
-      {"1e9, 700", {}, FailureKind::Overflow},
+      {"1e9, 700", {"OnePerMeter", "N 700"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line9);
@@ -219,6 +221,25 @@ TEST(ModelReader, SamplePointCountAndFlag) {
       EXPECT_EQ(error->step, "Yaxis");
       EXPECT_EQ(error->failure.kind(), c.failure);
     }
+  }
+}
+
+TEST(ModelReader, OnlyAnAxisValueThatRoundsToMinusOneStaysLinear) {
+  const struct {
+    const char* line8;
+    bool logarithmic;
+  } cases[] = {{"-1", false}, {"-0.6", false}, {"0", true},      {"-1.5", true},
+               {"1", true},   {"40000", true},  {"-1e300", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line8);
+    std::string file = WithLine9("0, 700");
+    file.replace(file.find("Y-axis (Linear)    = -1"), 23,
+                 std::string("Y-axis (Linear)    = ") + c.line8);
+    RecordingSink sink;
+    EXPECT_FALSE(ReadModelBytes(file, sink).has_value());
+    const bool log = std::find(sink.calls.begin(), sink.calls.end(), "Log") != sink.calls.end();
+    EXPECT_EQ(log, c.logarithmic);
+    EXPECT_EQ(sink.calls.back(), "N 700");
   }
 }
 
