@@ -38,8 +38,9 @@ SweepInputs ReadSweepInputs(std::string_view distance, std::string_view horizont
                             std::int16_t n) {
   SweepInputs in;
   in.H = ParseLenientNumber(antennaHeight);
-  in.Eh = 1.64 * ParseLenientNumber(horizontalErp);
-  in.Ev = 1.64 * ParseLenientNumber(verticalErp);
+  // An ERP too large to scale fails here, before the graph or the curve file is touched.
+  in.Eh = Finite(1.64 * ParseLenientNumber(horizontalErp));
+  in.Ev = Finite(1.64 * ParseLenientNumber(verticalErp));
   in.D = ParseLenientNumber(distance);
   in.S = ParseLenientNumber(elementSpacing);
   in.M = ParseLenientNumber(numberOfElements);

@@ -23,8 +23,8 @@ struct SweepInputs {
   std::int16_t N = 0;
 };
 
-// Reads the inputs from the fields' texts with ParseLenientNumber. Never throws: an ERP so
-// large that 1.64 x ERP is infinite fails the first point with Overflow.
+// Reads the inputs from the fields' texts with ParseLenientNumber. Throws Failure(Overflow)
+// for an ERP so large that 1.64 x ERP is infinite.
 SweepInputs ReadSweepInputs(std::string_view distance, std::string_view horizontalErp,
                             std::string_view verticalErp, std::string_view antennaHeight,
                             std::string_view numberOfElements, std::string_view elementSpacing,

@@ -61,6 +61,8 @@ Graph::Graph(QWidget* parent) : QWidget(parent) {
   plot_->setFocusPolicy(Qt::NoFocus);
   layout->addWidget(plot_);
 
+  // The program's title as the graph's own caption; nothing on screen shows it.
+  setWindowTitle(QStringLiteral("Tolvane for Windows"));
   plot_->setBackground(Qt::white);
   plot_->plotLayout()->insertRow(0);
   auto* title = new QCPTextElement(plot_, QString::fromUtf8(kGraphTitle), TitleFont());

@@ -150,6 +150,11 @@ TEST(ComputePoint, ArithmeticFailures) {
   }
   PatternTable huge = Uniform(1e200, 0);
   EXPECT_EQ(KindOf([&] { ComputePoint(WorkedExample(), huge, 0); }), FailureKind::Overflow);
+  // An ERP too large to scale by 1.64 fails when the inputs are read, before any point.
+  EXPECT_EQ(KindOf([] { ReadSweepInputs("100", "1.5e308", "0", "10", "1", "1", 100); }),
+            FailureKind::Overflow);
+  EXPECT_EQ(KindOf([] { ReadSweepInputs("100", "0", "-1e400", "10", "1", "1", 100); }),
+            FailureKind::Overflow);
 }
 
 TEST(RunSweep, HandsEveryPointToTheSinkAndKeepsTheMaximum) {

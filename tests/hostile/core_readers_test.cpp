@@ -197,10 +197,10 @@ TEST(HostilePatternFile, SweepOverHostileValuesFailsWithOverflowNeverWritesInfin
     SCOPED_TRACE(std::string(c.type) + " " + c.erp + " " + c.distance);
     PatternTable table;
     ASSERT_TRUE(LoadPatternForType(Fixture("value_counts.ANT"), c.type, table));
-    const SweepInputs in = ReadSweepInputs(c.distance, c.erp, c.erp, "10", "1", "1", 200);
     CurveCollector sink;
     SweepMaximum maximum;
     try {
+      const SweepInputs in = ReadSweepInputs(c.distance, c.erp, c.erp, "10", "1", "1", 200);
       RunSweep(in, table, sink, maximum);
       EXPECT_FALSE(c.failure.has_value());
     } catch (const Failure& f) {

@@ -348,6 +348,7 @@ TEST_F(MainWindowTest, FailedSweepReportsKeepsTheLinesBeforeItAndHandsBackTheBut
     int number;
     const char* description;
     int lines;
+    std::string erp = "100";
   };
   const Case cases[] = {
       {"no elements", "100", "0", "1", false, 11, "Division by zero", 0},
@@ -356,6 +357,8 @@ TEST_F(MainWindowTest, FailedSweepReportsKeepsTheLinesBeforeItAndHandsBackTheBut
       {"negative distance", "-100", "1", "1", false, 9, "Pattern index out of range", 1},
       // Refused before the curve file is opened: it keeps the last curve.
       {"negative N", "-10", "1", "1", true, 380, "Invalid property value", 101},
+      {"ERP too large to scale", "100", "1", "1", false, 6, "Number too large (overflow)", 101,
+       "1e400"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -365,6 +368,7 @@ TEST_F(MainWindowTest, FailedSweepReportsKeepsTheLinesBeforeItAndHandsBackTheBut
     w.Text1->setText(QString::fromStdString(c.distance));
     w.Text6->setText(QString::fromStdString(c.elements));
     w.Text7->setText(QString::fromStdString(c.spacing));
+    w.Text3->setText(QString::fromStdString(c.erp));
     w.Text5->setFocus();
     w.CmdDraw->click();
     ASSERT_EQ(prompts.calls.size(), 1u);
