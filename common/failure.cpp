@@ -6,26 +6,46 @@ namespace tolvane {
 
 const char* FailureDescription(FailureKind kind) {
   switch (kind) {
-    case FailureKind::ArgumentOutOfRange: return "Argument out of range";
-    case FailureKind::Overflow: return "Number too large (overflow)";
-    case FailureKind::OutOfMemory: return "Out of memory";
-    case FailureKind::IndexOutOfRange: return "Pattern index out of range";
-    case FailureKind::DivisionByZero: return "Division by zero";
-    case FailureKind::BadFileName: return "Bad file name";
-    case FailureKind::FileNotFound: return "File not found";
-    case FailureKind::DeviceIoError: return "Device input/output error";
-    case FailureKind::DiskFull: return "Disk full";
-    case FailureKind::ReadPastEnd: return "Input past end of file";
-    case FailureKind::PermissionDenied: return "Permission denied";
-    case FailureKind::FileInUse: return "File is in use by another program";
-    case FailureKind::PathNotFound: return "Path not found";
-    case FailureKind::ValueRefused: return "Invalid property value";
-    case FailureKind::MissingCloseBracket: return "Section header without closing bracket";
-    case FailureKind::TooFewValues: return "Too few values in pattern line";
-    case FailureKind::MissingComma: return "Missing comma";
-    case FailureKind::NoPrinter: return "No printer is available";
-    case FailureKind::PrintFailed: return "Printing failed";
-    case FailureKind::DialogCancelled: return "Cancel was selected";
+    case FailureKind::ArgumentOutOfRange:
+      return "Argument out of range";
+    case FailureKind::Overflow:
+      return "Number too large (overflow)";
+    case FailureKind::OutOfMemory:
+      return "Out of memory";
+    case FailureKind::IndexOutOfRange:
+      return "Pattern index out of range";
+    case FailureKind::DivisionByZero:
+      return "Division by zero";
+    case FailureKind::BadFileName:
+      return "Bad file name";
+    case FailureKind::FileNotFound:
+      return "File not found";
+    case FailureKind::DeviceIoError:
+      return "Device input/output error";
+    case FailureKind::DiskFull:
+      return "Disk full";
+    case FailureKind::ReadPastEnd:
+      return "Input past end of file";
+    case FailureKind::PermissionDenied:
+      return "Permission denied";
+    case FailureKind::FileInUse:
+      return "File is in use by another program";
+    case FailureKind::PathNotFound:
+      return "Path not found";
+    case FailureKind::ValueRefused:
+      return "Invalid property value";
+    case FailureKind::MissingCloseBracket:
+      return "Section header without closing bracket";
+    case FailureKind::TooFewValues:
+      return "Too few values in pattern line";
+    case FailureKind::MissingComma:
+      return "Missing comma";
+    case FailureKind::NoPrinter:
+      return "No printer is available";
+    case FailureKind::PrintFailed:
+      return "Printing failed";
+    case FailureKind::DialogCancelled:
+      return "Cancel was selected";
   }
   return "Unknown failure";
 }
@@ -49,19 +69,27 @@ std::string StepFailureText(const std::string& heading, const std::string& step,
 
 FailureKind FailureFromErrno(int err) {
   switch (err) {
-    case ENOENT: return FailureKind::FileNotFound;
-    case ENOTDIR: return FailureKind::PathNotFound;
+    case ENOENT:
+      return FailureKind::FileNotFound;
+    case ENOTDIR:
+      return FailureKind::PathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS: return FailureKind::PermissionDenied;
+    case EROFS:
+      return FailureKind::PermissionDenied;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return FailureKind::DiskFull;
-    case EWOULDBLOCK: return FailureKind::FileInUse;
+    case EFBIG:
+      return FailureKind::DiskFull;
+    case EWOULDBLOCK:
+      return FailureKind::FileInUse;
     case ENAMETOOLONG:
-    case EISDIR: return FailureKind::BadFileName;
-    case ENOMEM: return FailureKind::OutOfMemory;
-    default: return FailureKind::DeviceIoError;
+    case EISDIR:
+      return FailureKind::BadFileName;
+    case ENOMEM:
+      return FailureKind::OutOfMemory;
+    default:
+      return FailureKind::DeviceIoError;
   }
 }
 

@@ -86,8 +86,8 @@ double ParseLenientNumber(std::string_view text) {
   buf = mantissa;
   if (exponent != 0) buf += 'e' + std::to_string(exponent);
   double value = 0.0;
-  auto [ptr, ec] = std::from_chars(buf.data(), buf.data() + buf.size(), value,
-                                   std::chars_format::general);
+  auto [ptr, ec] =
+      std::from_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general);
   (void)ptr;
   if (ec == std::errc::result_out_of_range || !std::isfinite(value)) {
     // Decimal magnitude of the number decides between too large and too small.

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-
 #include "calc/model_rules.hpp"
 #include "common/lenient_number.hpp"
 #include "common/number_format.hpp"

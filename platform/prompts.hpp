@@ -35,8 +35,10 @@ class Prompts {
 
   // File dialogs; nothing when the user cancels. The chosen path carries the default
   // suffix when the user typed a name without an extension.
-  virtual std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) = 0;
-  virtual std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) = 0;
+  virtual std::optional<QString> OpenFileName(QWidget* parent,
+                                              const FileDialogRequest& request) = 0;
+  virtual std::optional<QString> SaveFileName(QWidget* parent,
+                                              const FileDialogRequest& request) = 0;
 
   // The system's print dialog for choosing and setting up the current printer.
   // Cancelling changes nothing.

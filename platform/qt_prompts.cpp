@@ -46,8 +46,7 @@ QtPrompts::~QtPrompts() = default;
 
 void QtPrompts::Message(QWidget* parent, const QString& title, const QString& text,
                         MessageIcon icon) {
-  QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information
-                                                   : QMessageBox::NoIcon,
+  QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
                   title, DisplayText(text), QMessageBox::Ok, parent);
   box.setTextFormat(Qt::PlainText);
   box.exec();

@@ -46,9 +46,9 @@ void RunTool(benchmark::State& state, const std::string& distance, bool onePerMe
   std::string tool = TOLVANE_SWEEP_TOOL;
   std::string patternsFlag = "--patterns", outFlag = "--out";
   std::string pointsFlag = "--points", points = std::to_string(count);
-  char* argv[] = {tool.data(),    model.data(),  patternsFlag.data(), patterns.data(),
-                  outFlag.data(), out.data(),    pointsFlag.data(),   points.data(),
-                  nullptr};
+  char* argv[] = {tool.data(),       model.data(),   patternsFlag.data(),
+                  patterns.data(),   outFlag.data(), out.data(),
+                  pointsFlag.data(), points.data(),  nullptr};
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -63,7 +63,8 @@ BENCHMARK(BM_OpenDataList)->Arg(1001)->Arg(32768)->Unit(benchmark::kMillisecond)
 void BM_ReadDataList(benchmark::State& state) {
   QTemporaryDir dir;
   const QString path = WriteCurve(dir, static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(tolvane::ReadDataList(path.toStdString()).maximumLine);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(tolvane::ReadDataList(path.toStdString()).maximumLine);
 }
 BENCHMARK(BM_ReadDataList)->Arg(32768)->Unit(benchmark::kMillisecond);
 

@@ -30,8 +30,7 @@ TEST(BareXServer, FirstGraphIsDrawnWithoutAWindowManager) {
 
   const pid_t pid = tolvane::test_support::StartProgram(
       TOLVANE_BARE_X_SERVER, work,
-      {"TOLVANE_UNDER_TEST=" TOLVANE_PROGRAM, "XDG_RUNTIME_DIR=" + runtime.string()},
-      work / "log");
+      {"TOLVANE_UNDER_TEST=" TOLVANE_PROGRAM, "XDG_RUNTIME_DIR=" + runtime.string()}, work / "log");
   ASSERT_GT(pid, 0);
 
   bool drawn = false;

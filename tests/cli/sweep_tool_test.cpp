@@ -104,8 +104,8 @@ TEST_F(SweepTool, CountFollowsTheWindowsRulesAndPointsOverridesIt) {
   EXPECT_EQ(SplitLines(r.out).size(), 501u);
   EXPECT_NE(r.err.find("Note: Graph resolution is 500 points."), std::string::npos);
 
-  r = Run({Fixture("sweep_one_per_metre.tol"), "--patterns", Fixture("unity.ANT"), "--points",
-           "4"});
+  r = Run(
+      {Fixture("sweep_one_per_metre.tol"), "--patterns", Fixture("unity.ANT"), "--points", "4"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto lines = SplitLines(r.out);
   ASSERT_EQ(lines.size(), 5u);

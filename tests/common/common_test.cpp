@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <limits>
+#include <random>
 
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
@@ -26,14 +25,14 @@ struct ParseCase {
 TEST(ParseLenientNumber, ReadsTheLeadingNumber) {
   const double kMax = std::numeric_limits<double>::max();
   const ParseCase cases[] = {
-      {"", 0},          {"abc", 0},         {"12 m", 12},       {"  150.50 m", 150.5},
-      {"1,5", 1},       {"-2.5", -2.5},     {"+7", 7},          {"- 3", -3},
-      {"1 2", 12},      {".5", 0.5},        {"-.25x", -0.25},   {".", 0},
-      {"+", 0},         {"-", 0},           {"1e3", 1000},      {"1E-2", 0.01},
-      {"2.5e+2", 250},  {"1e", 1},          {"1e+", 1},         {"1e 2", 100},
-      {"3..4", 3},      {"1.2.3", 1.2},     {"\t 42\r\n", 42},  {"1e400", kMax},
-      {"-1e400", -kMax}, {"1e-400", 0},     {"0.000e999999", 0}, {"12abc34", 12},
-      {"0x10", 0},      {"1d5", 1},
+      {"", 0},           {"abc", 0},     {"12 m", 12},        {"  150.50 m", 150.5},
+      {"1,5", 1},        {"-2.5", -2.5}, {"+7", 7},           {"- 3", -3},
+      {"1 2", 12},       {".5", 0.5},    {"-.25x", -0.25},    {".", 0},
+      {"+", 0},          {"-", 0},       {"1e3", 1000},       {"1E-2", 0.01},
+      {"2.5e+2", 250},   {"1e", 1},      {"1e+", 1},          {"1e 2", 100},
+      {"3..4", 3},       {"1.2.3", 1.2}, {"\t 42\r\n", 42},   {"1e400", kMax},
+      {"-1e400", -kMax}, {"1e-400", 0},  {"0.000e999999", 0}, {"12abc34", 12},
+      {"0x10", 0},       {"1d5", 1},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ParseLenientNumber(c.text), c.value) << "text: [" << c.text << "]";
@@ -41,8 +40,8 @@ TEST(ParseLenientNumber, ReadsTheLeadingNumber) {
 }
 
 TEST(ParseLenientNumber, NeverInfiniteOrNan) {
-  const char* texts[] = {"1e99999999999", "9999999999999999999999999999999e300", "-0", "nan",
-                         "inf", "1e-99999999"};
+  const char* texts[] = {"1e99999999999", "9999999999999999999999999999999e300", "-0", "nan", "inf",
+                         "1e-99999999"};
   for (const char* t : texts) EXPECT_TRUE(std::isfinite(ParseLenientNumber(t))) << t;
   EXPECT_FALSE(std::signbit(ParseLenientNumber("-0")));
   EXPECT_EQ(ParseLenientNumber(std::string(400, '9')), std::numeric_limits<double>::max());

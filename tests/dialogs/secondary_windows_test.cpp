@@ -44,8 +44,10 @@ class SecondaryWindowTest : public ::testing::TestWithParam<Opener> {
 
 const Opener kOpeners[] = {
     {"Form2", [](FakeTarget& t, FakePrompts& p, const QString&) { return OpenPrintDialog(t, p); }},
-    {"Form3", [](FakeTarget& t, FakePrompts& p,
-                 const QString& dir) { return OpenDataList((dir + "/TOLVANE.OUT").toStdString(), p, &t.window); }},
+    {"Form3",
+     [](FakeTarget& t, FakePrompts& p, const QString& dir) {
+       return OpenDataList((dir + "/TOLVANE.OUT").toStdString(), p, &t.window);
+     }},
     {"CreditsPanel",
      [](FakeTarget& t, FakePrompts&, const QString&) { return OpenCreditsPanel(&t.window); }},
 };

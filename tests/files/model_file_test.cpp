@@ -2,11 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -228,8 +227,8 @@ TEST(ModelReader, OnlyAnAxisValueThatRoundsToMinusOneStaysLinear) {
   const struct {
     const char* line8;
     bool logarithmic;
-  } cases[] = {{"-1", false}, {"-0.6", false}, {"0", true},      {"-1.5", true},
-               {"1", true},   {"40000", true},  {"-1e300", true}};
+  } cases[] = {{"-1", false}, {"-0.6", false}, {"0", true},     {"-1.5", true},
+               {"1", true},   {"40000", true}, {"-1e300", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line8);
     std::string file = WithLine9("0, 700");

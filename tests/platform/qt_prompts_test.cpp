@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/qt_prompts.hpp"
+
+#include <gtest/gtest.h>
 
 namespace tolvane {
 namespace {

@@ -20,8 +20,8 @@ struct PromptCall {
   QString title;
   QString text;  // message text or input prompt
   MessageIcon icon = MessageIcon::None;
-  QString proposed;            // input box
-  FileDialogRequest request;   // file dialogs
+  QString proposed;           // input box
+  FileDialogRequest request;  // file dialogs
 };
 
 class FakePrompts : public Prompts {
