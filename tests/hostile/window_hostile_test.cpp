@@ -298,7 +298,7 @@ TEST_F(HostileWindow, SettingsFilesAtStartUp) {
     const char* what;
     std::string settings;
     Shown shown;
-    std::optional<QString> message;
+    std::optional<QString> message = std::nullopt;
   };
   const Case cases[] = {
       {"byte order mark", Slurp(Fixture("bom_utf8.tol")), kSaved},
