@@ -1,6 +1,7 @@
 #include "common/text_lines.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,7 +59,8 @@ std::size_t CountLineEnds(std::string_view bytes, std::size_t& from) {
 
 }  // namespace
 
-std::string ReadFileHead(const std::string& path, std::size_t maxLines, std::size_t maxBytes) {
+std::string ReadFileHead(const std::string& path, std::size_t maxLines, std::size_t maxBytes,
+                         bool sharedLock) {
   // Non-blocking open and a regular-file check: a named pipe or a device in place of a data
   // file must give a message, not hang the program.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -67,6 +69,9 @@ std::string ReadFileHead(const std::string& path, std::size_t maxLines, std::siz
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw Failure(FailureFromErrno(errno), path);
   if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
+  while (sharedLock && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    if (errno != EINTR) throw Failure(FailureFromErrno(errno), path);
+  }
   std::string data;
   if (st.st_size > 0) {
     data.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));

@@ -34,8 +34,11 @@ inline constexpr std::size_t kNoLimit = static_cast<std::size_t>(-1);
 std::string ReadFileBytes(const std::string& path);
 
 // Reads the start of a file: at least its first maxLines lines (a little more may follow),
-// never more than maxBytes. Failures as ReadFileBytes.
-std::string ReadFileHead(const std::string& path, std::size_t maxLines, std::size_t maxBytes);
+// never more than maxBytes. Failures as ReadFileBytes. With sharedLock the file is read under
+// an advisory shared lock, so that no cooperating writer changes it meanwhile; a writer's
+// lock held elsewhere is FileInUse.
+std::string ReadFileHead(const std::string& path, std::size_t maxLines, std::size_t maxBytes,
+                         bool sharedLock = false);
 
 // Removes blanks (space, tab) at the end / at both ends.
 std::string_view TrimRight(std::string_view s);

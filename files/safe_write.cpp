@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "common/failure.hpp"
+#include "common/text_lines.hpp"
 
 namespace tolvane {
 
@@ -265,30 +266,7 @@ void LockedAppendFile::Close() {
 }
 
 std::string ReadFileLocked(const std::string& path) {
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (fd.get() < 0) ThrowErrno(errno, path);
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0) ThrowErrno(errno, path);
-  if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
-  if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
-  while (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) throw Failure(FailureKind::FileInUse, path);
-    ThrowErrno(errno, path);
-  }
-  std::string data;
-  if (st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, path);
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
-  }
-  return data;
+  return ReadFileHead(path, kNoLimit, kNoLimit, /*sharedLock=*/true);
 }
 
 }  // namespace tolvane
