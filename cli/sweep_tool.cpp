@@ -15,6 +15,7 @@
 #include "cli/batch_model.hpp"
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
+#include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
 #include "files/model_file.hpp"
@@ -39,8 +40,6 @@ constexpr const char* kUsage =
     "\n"
     "The maximum is reported on standard error. Exit status: 0 done, 1 failure (the\n"
     "message on standard error), 2 bad arguments.\n";
-
-constexpr const char* kProgramTitle = "Tolvane for Windows";
 
 struct Options {
   std::string model;
@@ -142,20 +141,6 @@ std::string WorkingDirectoryText() {
   return dir;
 }
 
-std::string FatalPatternText(const std::string& patternPath) {
-  return "Cannot find the file " + patternPath +
-         ".  This file contains the data for the antenna element gain.  It should be in the "
-         "working directory as determined by the Program Manager.\r\rThe current working "
-         "directory is set to [" +
-         WorkingDirectoryText() + "].";
-}
-
-std::string GeneralErrorText(const Failure& failure) {
-  return "A general Error has occured.  Please check to see if all data is enter "
-         "corectly.\r\n\r\nError Code: " +
-         std::to_string(failure.number()) + "   " + failure.description();
-}
-
 // Collects the curve in one buffer, so it is written with one call.
 class CurveText : public SweepSink {
  public:
@@ -176,12 +161,11 @@ class CurveText : public SweepSink {
   bool csv_;
 };
 
-std::string MaximumText(const SweepMaximum& maximum, std::int16_t n) {
-  std::string s = "The Max Power Density was found to be " +
-                  FormatGeneral(maximum.maxPowerDensity) + " \u00B5W/cm\u00B2 at " +
-                  (maximum.maxDistance ? FormatGeneral(*maximum.maxDistance) : std::string()) +
-                  " meters.\nNote: Graph resolution is " + std::to_string(n) + " points.\n";
-  return s;
+// One sentence a line on a terminal, without the message's empty line.
+std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
+  std::string text = MaximumText(maximum.maxPowerDensity, maximum.maxDistance, n);
+  text.replace(text.find("\r\n\r\n"), 4, "\n");
+  return text + '\n';
 }
 
 int Run(const Options& options) {
@@ -189,7 +173,7 @@ int Run(const Options& options) {
   try {
     types = LoadAntennaTypes(options.patterns);
   } catch (const Failure& failure) {
-    PrintMessage("Fatal Error", FatalPatternText(options.patterns));
+    PrintMessage(kFatalErrorTitle, FatalPatternText(options.patterns, WorkingDirectoryText()));
     Warn(failure.what());
     return 1;
   }
@@ -208,10 +192,7 @@ int Run(const Options& options) {
   }
 
   if (!HeightAcceptable(ParseLenientNumber(model.antennaHeight))) {
-    PrintMessage("Error: Value of the Antenna Height",
-                 "An error occured with the entry of antenna height above the ground.  "
-                 "Acceptable values for antenna radiation center height above ground level "
-                 "must be greater than two meters.");
+    PrintMessage(kHeightErrorTitle, kHeightErrorText);
     return 1;
   }
 
@@ -229,7 +210,7 @@ int Run(const Options& options) {
     RunSweep(in, model.pattern, sink, maximum);
   } catch (const Failure& failure) {
     // Nothing is written: a half curve would pass for a whole one.
-    PrintMessage("A general error has occured.", GeneralErrorText(failure));
+    PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
     return 1;
   }
 
@@ -244,7 +225,7 @@ int Run(const Options& options) {
     Warn(std::string("cannot write the curve: ") + FailureDescription(FailureFromErrno(errno)));
     return 1;
   }
-  const std::string max = MaximumText(maximum, model.numberOfSamplePoints);
+  const std::string max = TerminalMaximumText(maximum, model.numberOfSamplePoints);
   std::fputs(max.c_str(), stderr);
   return 0;
 }

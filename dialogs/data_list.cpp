@@ -13,6 +13,7 @@
 #include <string>
 
 #include "calc/curve_file.hpp"
+#include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
 #include "dialogs/window_support.hpp"
@@ -180,12 +181,12 @@ DataList::DataList(const std::string& curveFilePath, Prompts& prompts, QWidget* 
   List1->setFocus();
 
   connect(mHelp, &QAction::triggered, this, [this] {
-    prompts_.Message(this, kMessageTitle,
+    prompts_.Message(this, QString::fromUtf8(kProgramTitle),
                      QStringLiteral("The highlighted line is the maximum value."),
                      MessageIcon::None);
   });
   connect(mPrint, &QAction::triggered, this, [this] {
-    prompts_.Message(this, kMessageTitle,
+    prompts_.Message(this, QString::fromUtf8(kProgramTitle),
                      QStringLiteral("In order to print this data please save the data with the "
                                     "\"File-Save As\" menu command.  Then print it with a word "
                                     "processor.  "),

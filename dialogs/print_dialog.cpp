@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "common/failure.hpp"
+#include "common/messages.hpp"
 #include "dialogs/print_target.hpp"
 #include "dialogs/window_support.hpp"
 #include "platform/prompts.hpp"
@@ -195,7 +196,9 @@ void PrintDialog::Print() {
     close();
     failure = screen ? PrintWindowImage(target, prompts) : PrintGraphOnly(target, prompts);
   }
-  if (failure) prompts.Message(target.PrintWindow(), kMessageTitle, *failure, MessageIcon::None);
+  if (failure)
+    prompts.Message(target.PrintWindow(), QString::fromUtf8(kProgramTitle), *failure,
+                    MessageIcon::None);
 }
 
 void PrintDialog::Setup() { prompts_.PrinterSetup(this); }

@@ -13,35 +13,6 @@
 
 namespace tolvane {
 
-namespace {
-
-int Scale(int value, int numerator, int denominator) {
-  return static_cast<int>(std::lround(static_cast<double>(value) * numerator / denominator));
-}
-
-}  // namespace
-
-int TwipsToPixelsX(const QWidget* widget, int twips) {
-  return Scale(twips, widget->logicalDpiX(), 1440);
-}
-int TwipsToPixelsY(const QWidget* widget, int twips) {
-  return Scale(twips, widget->logicalDpiY(), 1440);
-}
-int PixelsToTwipsX(const QWidget* widget, int pixels) {
-  return Scale(pixels, 1440, widget->logicalDpiX());
-}
-int PixelsToTwipsY(const QWidget* widget, int pixels) {
-  return Scale(pixels, 1440, widget->logicalDpiY());
-}
-
-QFont DesignFont(double pointSize) {
-  QFont font(QStringLiteral("Arial"));
-  font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-  font.setPointSizeF(pointSize);
-  font.setBold(true);
-  return font;
-}
-
 void PaintLightGrey(QWidget* widget) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, kLightGrey);
@@ -51,9 +22,6 @@ void PaintLightGrey(QWidget* widget) {
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
 }
-
-WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
 
 bool ClosesOnFocusTo(const QWindow* own, const QWindow* focus) {
   if (!own || !focus) return false;

@@ -1,39 +1,18 @@
 #pragma once
-// What the three secondary windows share: the twips conversion, the designed font and colour,
-// the hourglass guard, and closing when the user moves on to another window of the program.
+// What the three secondary windows share besides the program's look: closing when the user
+// moves on to another window of the program, and their placement.
 
-#include <QColor>
-#include <QFont>
 #include <QString>
+
+#include "platform/look.hpp"
 
 class QWidget;
 class QWindow;
 
 namespace tolvane {
 
-inline const QString kMessageTitle = QStringLiteral("Tolvane for Windows");
-inline const QColor kLightGrey(0xC0, 0xC0, 0xC0);
-
-// px = twips x logicalDpi / 1440, rounded to the nearest pixel.
-int TwipsToPixelsX(const QWidget* widget, int twips);
-int TwipsToPixelsY(const QWidget* widget, int twips);
-int PixelsToTwipsX(const QWidget* widget, int pixels);
-int PixelsToTwipsY(const QWidget* widget, int pixels);
-
-// Arial (Liberation Sans where Arial itself is missing), bold.
-QFont DesignFont(double pointSize);
-
 // Light grey background for the widget and everything in it.
 void PaintLightGrey(QWidget* widget);
-
-// The hourglass for as long as the guard lives, restored on every path.
-class WaitCursor {
- public:
-  WaitCursor();
-  ~WaitCursor();
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // True when `focus` taking the focus should close the window `own`: it is another window of
 // this program, not nothing (another application got the focus) and not one of the window's

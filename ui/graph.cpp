@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "common/failure.hpp"
+#include "common/messages.hpp"
 
 namespace tolvane {
 namespace {
@@ -62,7 +63,7 @@ Graph::Graph(QWidget* parent) : QWidget(parent) {
   layout->addWidget(plot_);
 
   // The program's title as the graph's own caption; nothing on screen shows it.
-  setWindowTitle(QStringLiteral("Tolvane for Windows"));
+  setWindowTitle(QString::fromUtf8(kProgramTitle));
   plot_->setBackground(Qt::white);
   plot_->plotLayout()->insertRow(0);
   auto* title = new QCPTextElement(plot_, QString::fromUtf8(kGraphTitle), TitleFont());

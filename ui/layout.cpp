@@ -38,10 +38,4 @@ MainWindowLayout LayoutMainWindow(double W, double H, double frameHeight,
   return l;
 }
 
-int TwipsToPixels(double twips, double logicalDpi) {
-  return static_cast<int>(std::lround(twips * logicalDpi / kTwipsPerInch));
-}
-
-double PixelsToTwips(int pixels, double logicalDpi) { return pixels * kTwipsPerInch / logicalDpi; }
-
 }  // namespace tolvane

@@ -2,9 +2,9 @@
 // The main window's proportional layout, in twips, as a pure function so that it can be
 // checked with exact numbers.
 
-namespace tolvane {
+#include "platform/twips.hpp"
 
-inline constexpr double kTwipsPerInch = 1440.0;
+namespace tolvane {
 
 // The design window the proportions come from, and the fixed frame.
 inline constexpr double kDesignWidth = 9690.0;
@@ -41,9 +41,5 @@ MainWindowLayout StoredMainWindowLayout();
 // values actually set.
 MainWindowLayout LayoutMainWindow(double outerWidth, double outerHeight, double frameHeight,
                                   const MainWindowLayout& current);
-
-// One conversion between twips and pixels: px = twips x logicalDpi / 1440.
-int TwipsToPixels(double twips, double logicalDpi);
-double PixelsToTwips(int pixels, double logicalDpi);
 
 }  // namespace tolvane

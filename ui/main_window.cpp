@@ -27,12 +27,14 @@
 #include "calc/curve_file.hpp"
 #include "calc/model_rules.hpp"
 #include "common/lenient_number.hpp"
+#include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
 #include "dialogs/secondary_windows.hpp"
 #include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"
 #include "files/save_as_file.hpp"
+#include "platform/look.hpp"
 #include "platform/prompts.hpp"
 #include "ui/app_icon.hpp"
 #include "ui/graph.hpp"
@@ -40,9 +42,6 @@
 
 namespace tolvane {
 namespace {
-
-const QColor kDarkBlue(0x00, 0x00, 0x80);
-const QColor kLightGrey(0xC0, 0xC0, 0xC0);
 
 constexpr const char* kFrameCaption = "Orvexa  Office of Engineering and Technology";
 
@@ -55,31 +54,6 @@ std::string PathBytes(const QString& path) { return QFile::encodeName(path).toSt
 QString FromPathBytes(const std::string& bytes) {
   return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
-
-// The hourglass for the duration of a sweep, whatever way it ends.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-// The normal pointer over a message shown while the hourglass is up.
-class ArrowCursor {
- public:
-  ArrowCursor() : active_(QApplication::overrideCursor() != nullptr) {
-    if (active_) QApplication::setOverrideCursor(Qt::ArrowCursor);
-  }
-  ~ArrowCursor() {
-    if (active_) QApplication::restoreOverrideCursor();
-  }
-  ArrowCursor(const ArrowCursor&) = delete;
-  ArrowCursor& operator=(const ArrowCursor&) = delete;
-
- private:
-  bool active_;
-};
 
 // The curve file, emptied when opened. The lines are collected in memory and written in
 // one go; after a failure the lines computed before it are written all the same.
@@ -202,10 +176,7 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8(kProgramTitle));
   setWindowIcon(TolvaneIcon());
-  QFont font(QStringLiteral("Arial"));
-  font.setPointSize(9);
-  font.setBold(true);
-  setFont(font);
+  setFont(DesignFont(9));
 
   CreateControls();
   CreateMenus();
@@ -474,14 +445,10 @@ bool MainWindow::Load() {
   try {
     names = LoadAntennaTypes(PatternFilePath());
   } catch (const std::exception&) {
-    const QString text =
-        QStringLiteral("Cannot find the file ") + FromPathBytes(paths_.baseName) +
-        QStringLiteral(
-            ".ANT.  This file contains the data for the antenna element gain.  It should be in "
-            "the working directory as determined by the Program Manager.") +
-        QStringLiteral("\r\r") + QStringLiteral("The current working directory is set to [") +
-        FromPathBytes(paths_.workingDirectory) + QStringLiteral("].");
-    prompts_.Message(this, QStringLiteral("Fatal Error"), text, MessageIcon::None);
+    prompts_.Message(
+        this, QString::fromUtf8(kFatalErrorTitle),
+        FromPathBytes(FatalPatternText(paths_.baseName + ".ANT", paths_.workingDirectory)),
+        MessageIcon::None);
     return false;
   }
   {
@@ -738,16 +705,10 @@ void MainWindow::CmdCopyToClipboard() {
 }
 
 void MainWindow::CmdDisplayMaximum() {
-  const QString distance = maximum_.maxDistance
-                               ? QString::fromStdString(FormatGeneral(*maximum_.maxDistance))
-                               : QString();
-  const QString text = QStringLiteral("The Max Power Density was found to be ") +
-                       QString::fromStdString(FormatGeneral(maximum_.maxPowerDensity)) +
-                       QString::fromUtf8(" \u00b5W/cm\u00b2 at ") + distance +
-                       QStringLiteral(" meters.") + QStringLiteral("\r\n\r\n") +
-                       QStringLiteral("Note: Graph resolution is ") +
-                       QString::number(numberOfSamplePoints_) + QStringLiteral(" points.");
-  prompts_.Message(this, QStringLiteral("Maximum Value of Graph."), text, MessageIcon::None);
+  prompts_.Message(this, QString::fromUtf8(kMaximumTitle),
+                   QString::fromUtf8(MaximumText(maximum_.maxPowerDensity, maximum_.maxDistance,
+                                                 numberOfSamplePoints_)),
+                   MessageIcon::None);
 }
 
 // ---- The sweep ----
@@ -759,11 +720,7 @@ void MainWindow::ShowMessage(const QString& title, const QString& text, bool inf
 
 bool MainWindow::CheckAntennaHeight() {
   if (HeightAcceptable(ParseLenientNumber(Cp1252(Text5->text())))) return true;
-  ShowMessage(QStringLiteral("Error: Value of the Antenna Height"),
-              QStringLiteral("An error occured with the entry of antenna height above the ground.  "
-                             "Acceptable values for antenna radiation center height above ground "
-                             "level must be greater than two meters."),
-              true);
+  ShowMessage(QString::fromUtf8(kHeightErrorTitle), QString::fromUtf8(kHeightErrorText), true);
   Text5->setFocus(Qt::OtherFocusReason);
   return false;
 }
@@ -812,12 +769,7 @@ void MainWindow::DrawGraph() {
       }
       file.reset();
     }
-    ShowMessage(QStringLiteral("A general error has occured."),
-                QStringLiteral("A general Error has occured.  Please check to see if all data is "
-                               "enter corectly.") +
-                    QStringLiteral("\r\n\r\n") + QStringLiteral("Error Code: ") +
-                    QString::number(failure.number()) + QStringLiteral("   ") +
-                    QString::fromStdString(failure.description()),
+    ShowMessage(QString::fromUtf8(kGeneralErrorTitle), QString::fromUtf8(GeneralErrorText(failure)),
                 true);
     CmdDraw->setEnabled(true);
     CmdDraw->setFocus(Qt::OtherFocusReason);

@@ -9,6 +9,7 @@
 
 #include "calc/pattern_table.hpp"
 #include "calc/sweep.hpp"
+#include "common/messages.hpp"
 #include "dialogs/print_target.hpp"
 #include "files/model_file.hpp"
 #include "ui/layout.hpp"
@@ -34,7 +35,6 @@ struct ProgramPaths {
   std::string systemFilesDirectory;  // ends in "/"
 };
 
-inline constexpr const char* kProgramTitle = "Tolvane for Windows";
 inline constexpr const char* kModelFileFilter = "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*";
 inline constexpr const char* kModelFileSuffix = "TOL";
 

@@ -18,8 +18,6 @@ namespace tolvane {
 
 namespace {
 
-constexpr const char* kApplicationTitle = "Tolvane for Windows";
-
 // Ends the program once the main window has really closed, even while a secondary window
 // is still open or a message box in front runs an event loop of its own: exit() leaves
 // every running loop.
@@ -74,7 +72,7 @@ int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* c
 
 int StartProgram(int argc, char** argv) {
   QApplication app(argc, argv);
-  QApplication::setApplicationName(kApplicationTitle);
+  QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
   QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
   QApplication::setWindowIcon(TolvaneIcon());
 

@@ -1,0 +1,29 @@
+#include "common/messages.hpp"
+
+#include "common/number_format.hpp"
+
+namespace tolvane {
+
+std::string GeneralErrorText(const Failure& failure) {
+  return "A general Error has occured.  Please check to see if all data is enter corectly."
+         "\r\n\r\nError Code: " +
+         std::to_string(failure.number()) + "   " + failure.description();
+}
+
+std::string FatalPatternText(const std::string& patternFile, const std::string& workingDirectory) {
+  return "Cannot find the file " + patternFile +
+         ".  This file contains the data for the antenna element gain.  It should be in the "
+         "working directory as determined by the Program Manager.\r\rThe current working "
+         "directory is set to [" +
+         workingDirectory + "].";
+}
+
+std::string MaximumText(double maxPowerDensity, const std::optional<double>& maxDistance,
+                        int numberOfSamplePoints) {
+  return "The Max Power Density was found to be " + FormatGeneral(maxPowerDensity) +
+         " \u00B5W/cm\u00B2 at " + (maxDistance ? FormatGeneral(*maxDistance) : std::string()) +
+         " meters.\r\n\r\nNote: Graph resolution is " + std::to_string(numberOfSamplePoints) +
+         " points.";
+}
+
+}  // namespace tolvane

@@ -1,0 +1,45 @@
+#pragma once
+// What every window of the program shares: the twips conversion for a widget, the designed
+// font and colours, and the pointer guards.
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace tolvane {
+
+inline const QColor kLightGrey(0xC0, 0xC0, 0xC0);
+inline const QColor kDarkBlue(0x00, 0x00, 0x80);
+
+// The twips conversion with the widget's logical dpi.
+int TwipsToPixelsX(const QWidget* widget, int twips);
+int TwipsToPixelsY(const QWidget* widget, int twips);
+int PixelsToTwipsX(const QWidget* widget, int pixels);
+int PixelsToTwipsY(const QWidget* widget, int pixels);
+
+// Arial (Liberation Sans where Arial itself is missing), bold.
+QFont DesignFont(double pointSize);
+
+// The hourglass for as long as the guard lives, restored on every path.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The normal pointer over a message shown while the hourglass is up; nothing otherwise.
+class ArrowCursor {
+ public:
+  ArrowCursor();
+  ~ArrowCursor();
+  ArrowCursor(const ArrowCursor&) = delete;
+  ArrowCursor& operator=(const ArrowCursor&) = delete;
+
+ private:
+  bool active_;
+};
+
+}  // namespace tolvane
