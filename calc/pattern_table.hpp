@@ -38,16 +38,25 @@ struct Position {
   double offset;  // angle - 5 * k
 };
 
-inline Position Locate(double angleDegrees) {
+// False when the angle needs an index outside 0..18; the tests are written so that NaN
+// fails them.
+inline bool TryLocate(double angleDegrees, Position& at) {
   const double k = std::trunc(angleDegrees / kPatternStepDegrees);
   const double last = kPatternPoints - 1;
-  // Written so that NaN fails every test and throws.
   if (angleDegrees == kPatternStepDegrees * k) {
-    if (!(k >= 0 && k <= last)) ThrowIndexOutOfRange();
-    return {static_cast<int>(k), true, 0.0};
+    if (!(k >= 0 && k <= last)) return false;
+    at = {static_cast<int>(k), true, 0.0};
+    return true;
   }
-  if (!(k >= 0 && k + 1 <= last)) ThrowIndexOutOfRange();
-  return {static_cast<int>(k), false, angleDegrees - kPatternStepDegrees * k};
+  if (!(k >= 0 && k + 1 <= last)) return false;
+  at = {static_cast<int>(k), false, angleDegrees - kPatternStepDegrees * k};
+  return true;
+}
+
+inline Position Locate(double angleDegrees) {
+  Position at{0, true, 0.0};
+  if (!TryLocate(angleDegrees, at)) ThrowIndexOutOfRange();
+  return at;
 }
 
 inline double Read(const PatternValues& field, const Position& at) {
@@ -55,6 +64,13 @@ inline double Read(const PatternValues& field, const Position& at) {
   const double a = field[at.k];
   const double b = field[at.k + 1];
   return a + (b - a) / kPatternStepDegrees * at.offset;
+}
+
+// Both fields at a position already located.
+inline void ReadPatterns(const PatternTable& table, const Position& at, double& horizontal,
+                         double& vertical) {
+  horizontal = Read(table.Horizontal, at);
+  vertical = Read(table.Vertical, at);
 }
 
 }  // namespace pattern_detail
@@ -65,9 +81,7 @@ inline double PatternAt(const PatternValues& field, double angleDegrees) {
 
 inline void PatternsAt(const PatternTable& table, double angleDegrees, double& horizontal,
                        double& vertical) {
-  const pattern_detail::Position at = pattern_detail::Locate(angleDegrees);
-  horizontal = pattern_detail::Read(table.Horizontal, at);
-  vertical = pattern_detail::Read(table.Vertical, at);
+  pattern_detail::ReadPatterns(table, pattern_detail::Locate(angleDegrees), horizontal, vertical);
 }
 
 }  // namespace tolvane

@@ -61,120 +61,121 @@ inline Invariants Prepare(const SweepInputs& in) {
   return {in.N != 0 ? in.D / in.N : 0.0, in.S * kPi};
 }
 
-inline PointResult Compute(const SweepInputs& in, const Invariants& inv, const PatternTable& table,
-                           int i) {
-  PointResult out;
-  if (in.N == 0) DivisionByZero();
-  const double x = Finite(Finite(inv.dOverN) * i);
-  const double h = in.H - 2.0;
-  const double r = Finite(std::sqrt(h * h + x * x));
-
-  const float theta = StoreSingle(90.0 - ((180.0 / kPi) * std::atan(Divide(x, h))));
-  // The stored singles are widened back to double for every later step.
-  const double thetaD = theta;
-  const float psi = StoreSingle(Finite(inv.sPi) * std::sin((thetaD * kPi) / 180.0));
-  const double psiD = psi;
-  const double mpsi = Finite(in.M * psiD);
-  const float af = StoreSingle(Divide(std::sin(mpsi), in.M * std::sin(psiD)));
-  const double afD = af;
-
-  double fh;
-  double fv;
-  PatternsAt(table, thetaD, fh, fv);
-
-  const double a = Finite(((4.0 * kPi) * r) * r);
-  const double th = fh * afD;
-  const double tv = fv * afD;
-  const double ph = Divide((256.0 * in.Eh) * (th * th), a);
-  const double pv = Divide((256.0 * in.Ev) * (tv * tv), a);
-
-  out.x = x;
-  out.P = Finite(pv + ph);
-  out.xPosition = (static_cast<double>(i) / in.N) * in.D;
-  out.theta = theta;
-  out.af = af;
-  return out;
-}
-
-// The loop computes a few points side by side so that their sines and arc tangents overlap
-// in the processor. The steps are exactly those of Compute, with each check turned into a
-// flag; a block with any flag raised is computed again point by point, which hands the
-// points before the failing one to the sink and then throws as Compute does.
-constexpr int kBlock = 8;
-
-inline bool SingleFits(double v) { return std::fabs(v) <= FLT_MAX; }
-
-bool ComputeBlock(const SweepInputs& in, const Invariants& inv, const PatternTable& table,
-                  int first, PointResult* out) {
-  const double h = in.H - 2.0;
-  bool ok = in.N != 0 && h != 0.0 && std::isfinite(inv.dOverN) && std::isfinite(inv.sPi);
-  if (!ok) return false;
-
-  double x[kBlock], r[kBlock], t[kBlock];
-  for (int j = 0; j < kBlock; ++j) {
-    x[j] = inv.dOverN * (first + j);
-    r[j] = std::sqrt(h * h + x[j] * x[j]);
-    const double q = x[j] / h;
-    ok &= std::isfinite(x[j]) & std::isfinite(r[j]) & std::isfinite(q);
-    t[j] = std::atan(q);
+// The checks of one point raise the failure at the step where it happens.
+struct RaiseFailures {
+  static void Divisor(double den) {
+    if (den == 0.0) DivisionByZero();
   }
-  if (!ok) return false;
+  static double Finite(double v) { return tolvane::Finite(v); }
+  static double Divide(double num, double den) { return tolvane::Divide(num, den); }
+  static float Single(double v) { return StoreSingle(v); }
+  static pattern_detail::Position Locate(double angle) { return pattern_detail::Locate(angle); }
+};
 
-  float theta[kBlock];
-  double s[kBlock];
-  for (int j = 0; j < kBlock; ++j) {
-    const double v = 90.0 - ((180.0 / kPi) * t[j]);
-    if (!SingleFits(v)) return false;
-    theta[j] = static_cast<float>(v);
+// The checks of a block only lower a flag and go on with a harmless value, so that the
+// points of a block run without a branch that leaves the loop.
+struct FlagFailures {
+  bool ok = true;
+  void Divisor(double den) { ok &= den != 0.0; }
+  double Finite(double v) {
+    ok &= static_cast<bool>(std::isfinite(v));
+    return v;
+  }
+  double Divide(double num, double den) {
+    Divisor(den);
+    return Finite(num / (den != 0.0 ? den : 1.0));
+  }
+  float Single(double v) {
+    const bool fits = std::fabs(v) <= FLT_MAX;
+    ok &= fits;
+    return fits ? static_cast<float>(v) : 0.0f;  // a cast out of range is undefined
+  }
+  pattern_detail::Position Locate(double angle) {
+    pattern_detail::Position at{0, true, 0.0};  // left as it is when the angle is outside
+    ok &= pattern_detail::TryLocate(angle, at);
+    return at;
+  }
+};
+
+// The physics of the W sample points first .. first + W - 1, each step in its fixed order of
+// operations. The steps run for all W points before the next step starts, so that the sines
+// and arc tangents of a block overlap in the processor; with W = 1 the checks meet each step
+// in the order of the computation of one point.
+template <int W, class Checks>
+inline void PointsAt(const SweepInputs& in, const Invariants& inv, const PatternTable& table,
+                     int first, PointResult* out, Checks& check) {
+  check.Divisor(in.N);
+  const double dOverN = check.Finite(inv.dOverN);
+  const double h = in.H - 2.0;
+
+  double x[W], r[W], t[W];
+  for (int j = 0; j < W; ++j) {
+    x[j] = check.Finite(dOverN * (first + j));
+    r[j] = check.Finite(std::sqrt(h * h + x[j] * x[j]));
+    t[j] = std::atan(check.Divide(x[j], h));
+  }
+
+  // The stored singles are widened back to double for every later step.
+  float theta[W];
+  double s[W];
+  for (int j = 0; j < W; ++j) {
+    theta[j] = check.Single(90.0 - ((180.0 / kPi) * t[j]));
     const double thetaD = theta[j];
     s[j] = std::sin((thetaD * kPi) / 180.0);
   }
 
-  float psi[kBlock];
-  double num[kBlock], den[kBlock];
-  for (int j = 0; j < kBlock; ++j) {
-    const double v = inv.sPi * s[j];
-    if (!SingleFits(v)) return false;
-    psi[j] = static_cast<float>(v);
+  float psi[W];
+  double num[W], den[W];
+  for (int j = 0; j < W; ++j) {
+    psi[j] = check.Single(check.Finite(inv.sPi) * s[j]);
     const double psiD = psi[j];
-    const double mpsi = in.M * psiD;
-    ok &= std::isfinite(mpsi);
+    const double mpsi = check.Finite(in.M * psiD);
     num[j] = std::sin(mpsi);
     den[j] = in.M * std::sin(psiD);
   }
-  if (!ok) return false;
 
-  for (int j = 0; j < kBlock; ++j) {
-    if (den[j] == 0.0) return false;
-    const double v = num[j] / den[j];
-    if (!SingleFits(v)) return false;
-    const float af = static_cast<float>(v);
+  for (int j = 0; j < W; ++j) {
+    const float af = check.Single(check.Divide(num[j], den[j]));
     const double afD = af;
-    const double thetaD = theta[j];
 
-    const double k = std::trunc(thetaD / kPatternStepDegrees);
-    const bool exact = thetaD == kPatternStepDegrees * k;
-    if (!(k >= 0 && k + (exact ? 0 : 1) <= kPatternPoints - 1)) return false;
-    double fh, fv;
-    PatternsAt(table, thetaD, fh, fv);  // in range: cannot throw
+    double fh;
+    double fv;
+    pattern_detail::ReadPatterns(table, check.Locate(theta[j]), fh, fv);
 
-    const double a = ((4.0 * kPi) * r[j]) * r[j];
-    if (!std::isfinite(a) || a == 0.0) return false;
+    const double a = check.Finite(((4.0 * kPi) * r[j]) * r[j]);
     const double th = fh * afD;
     const double tv = fv * afD;
-    const double ph = ((256.0 * in.Eh) * (th * th)) / a;
-    const double pv = ((256.0 * in.Ev) * (tv * tv)) / a;
-    const double p = pv + ph;
-    ok &= std::isfinite(ph) & std::isfinite(pv) & std::isfinite(p);
+    const double ph = check.Divide((256.0 * in.Eh) * (th * th), a);
+    const double pv = check.Divide((256.0 * in.Ev) * (tv * tv), a);
 
     const int i = first + j;
     out[j].x = x[j];
-    out[j].P = p;
+    out[j].P = check.Finite(pv + ph);
     out[j].xPosition = (static_cast<double>(i) / in.N) * in.D;
     out[j].theta = theta[j];
     out[j].af = af;
   }
-  return ok;
+}
+
+inline PointResult Compute(const SweepInputs& in, const Invariants& inv, const PatternTable& table,
+                           int i) {
+  RaiseFailures check;
+  PointResult out;
+  PointsAt<1>(in, inv, table, i, &out, check);
+  return out;
+}
+
+// The loop computes kBlock points at a time. A block with any check failed is computed again
+// point by point, which hands the points before the failing one to the sink and then throws
+// as Compute does.
+constexpr int kBlock = 8;
+
+bool ComputeBlock(const SweepInputs& in, const Invariants& inv, const PatternTable& table,
+                  int first, PointResult* out) {
+  if (in.N == 0) return false;  // every point fails, and the graph position would divide by 0
+  FlagFailures check;
+  PointsAt<kBlock>(in, inv, table, first, out, check);
+  return check.ok;
 }
 
 inline void Deliver(int i, const PointResult& point, SweepSink& sink, SweepMaximum& maximum) {
