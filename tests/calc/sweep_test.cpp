@@ -12,6 +12,7 @@
 
 #include "calc/pattern_table.hpp"
 #include "common/failure.hpp"
+#include "common/number_format.hpp"
 
 namespace tolvane {
 namespace {
@@ -78,6 +79,32 @@ TEST(ComputePoint, WorkedExample) {
   const double a1 = ((4 * kPi) * r1) * r1;
   EXPECT_NEAR(p1.P, 2 * ((256 * 164.0) / a1), 1e-9 * p1.P);
   EXPECT_NEAR(p1.P, 102.799, 5e-4);
+}
+
+// Values worked out by hand from the steps of one point, with theta, psi and AF rounded to
+// single precision where they are stored. Each of them kept in double changes the 15 digits.
+TEST(ComputePoint, AbsoluteValuesWithASlopedPatternAndTwoElements) {
+  PatternTable sloped;
+  for (int k = 0; k < kPatternPoints; ++k) {
+    sloped.Horizontal[k] = 0.1 + 0.05 * k;
+    sloped.Vertical[k] = 1.0 - 0.045 * k;
+  }
+  const SweepInputs in = ReadSweepInputs("100", "1000", "500", "30", "2", "0.5", 10);
+  struct Case {
+    int i;
+    float theta;
+    const char* p;
+  } cases[] = {
+      // 43.03 degrees: both fields interpolated between indexes 8 and 9.
+      {3, 43.02506637573242f, "2.13056538303458"},
+      // Straight below: psi is pi / 2 only in double, so AF is not quite 0.
+      {0, 90.0f, "8.28926826609188E-14"},
+  };
+  for (const Case& c : cases) {
+    const PointResult p = ComputePoint(in, sloped, c.i);
+    EXPECT_EQ(p.theta, c.theta) << c.i;
+    EXPECT_EQ(FormatGeneral(p.P), c.p) << c.i;
+  }
 }
 
 TEST(ComputePoint, WeighsEachComponentByItsOwnPattern) {
@@ -319,6 +346,8 @@ TEST(PatternAt, TableValuesAndInterpolation) {
   EXPECT_DOUBLE_EQ(PatternAt(f, 2.5), (f[0] + f[1]) / 2);
   EXPECT_DOUBLE_EQ(PatternAt(f, 87.5), (f[17] + f[18]) / 2);
   EXPECT_DOUBLE_EQ(PatternAt(f, 41), f[8] + (f[9] - f[8]) / 5 * 1);
+  // The slope first, then times the offset: (f[3] - f[2]) * 2.6 / 5 is one bit above.
+  EXPECT_EQ(PatternAt(f, 12.6), 1.66);
   EXPECT_EQ(PatternAt(f, -0.0), f[0]);
   // Cut towards zero: a rounding error just below 0 still reads elements 0 and 1.
   EXPECT_NEAR(PatternAt(f, -1e-13), f[0], 1e-12);

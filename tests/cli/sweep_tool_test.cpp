@@ -165,6 +165,22 @@ TEST_F(SweepTool, Arguments) {
   EXPECT_EQ(Run({"a.TOL", "b.TOL"}).exitCode, 2);
   EXPECT_EQ(Run({"a.TOL", "--verbose"}).exitCode, 2);
   EXPECT_EQ(Run({"a.TOL", "--out"}).exitCode, 2);
+  // --points takes 1 to 32767; any other count is a bad argument, never cut or wrapped.
+  UseDefaultPatterns();
+  const struct {
+    const char* points;
+    int exitCode;
+    std::size_t lines;
+  } counts[] = {{"0", 2, 0},     {"1", 0, 2},  {"32767", 0, 32768}, {"32768", 2, 0},
+                {"65537", 2, 0}, {"-1", 2, 0}, {"1e3", 2, 0},       {"", 2, 0}};
+  for (const auto& c : counts) {
+    r = Run({Fixture("sweep_example.tol"), "--points", c.points});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.points << ": " << r.err;
+    EXPECT_EQ(SplitLines(r.out).size(), c.lines) << c.points;
+    if (c.exitCode == 2) {
+      EXPECT_EQ(r.err.rfind("Usage: tolvane-sweep MODEL", 0), 0u) << c.points;
+    }
+  }
   r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: tolvane-sweep MODEL", 0), 0u);

@@ -2,10 +2,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -199,10 +201,59 @@ TEST(TextLines, NamedPipeIsRefusedNotWaitedOn) {
   ::unlink(fifo.c_str());
 }
 
+// Every message that reports a failure shows this number and description.
 TEST(Failure, EveryKindHasNumberAndDescription) {
-  Failure f(FailureKind::DivisionByZero);
-  EXPECT_EQ(f.number(), 11);
-  EXPECT_EQ(f.description(), "Division by zero");
+  const struct {
+    FailureKind kind;
+    int number;
+    const char* description;
+  } cases[] = {
+      {FailureKind::ArgumentOutOfRange, 5, "Argument out of range"},
+      {FailureKind::Overflow, 6, "Number too large (overflow)"},
+      {FailureKind::OutOfMemory, 7, "Out of memory"},
+      {FailureKind::IndexOutOfRange, 9, "Pattern index out of range"},
+      {FailureKind::DivisionByZero, 11, "Division by zero"},
+      {FailureKind::BadFileName, 52, "Bad file name"},
+      {FailureKind::FileNotFound, 53, "File not found"},
+      {FailureKind::DeviceIoError, 57, "Device input/output error"},
+      {FailureKind::DiskFull, 61, "Disk full"},
+      {FailureKind::ReadPastEnd, 62, "Input past end of file"},
+      {FailureKind::PermissionDenied, 70, "Permission denied"},
+      {FailureKind::FileInUse, 75, "File is in use by another program"},
+      {FailureKind::PathNotFound, 76, "Path not found"},
+      {FailureKind::ValueRefused, 380, "Invalid property value"},
+      {FailureKind::MissingCloseBracket, 400, "Section header without closing bracket"},
+      {FailureKind::TooFewValues, 401, "Too few values in pattern line"},
+      {FailureKind::MissingComma, 402, "Missing comma"},
+      {FailureKind::NoPrinter, 482, "No printer is available"},
+      {FailureKind::PrintFailed, 483, "Printing failed"},
+      {FailureKind::DialogCancelled, 32755, "Cancel was selected"},
+  };
+  for (const auto& c : cases) {
+    const Failure f(c.kind);
+    EXPECT_EQ(f.number(), c.number) << c.description;
+    EXPECT_EQ(f.description(), c.description) << c.number;
+  }
+  EXPECT_STREQ(Failure(FailureKind::PathNotFound, "x/y.OUT").what(),
+               "Error 76: Path not found (x/y.OUT)");
+}
+
+TEST(Failure, EveryMappedErrnoHasItsKind) {
+  const struct {
+    int err;
+    FailureKind kind;
+  } cases[] = {
+      {ENOENT, FailureKind::FileNotFound},     {ENOTDIR, FailureKind::PathNotFound},
+      {EACCES, FailureKind::PermissionDenied}, {EPERM, FailureKind::PermissionDenied},
+      {EROFS, FailureKind::PermissionDenied},  {ENOSPC, FailureKind::DiskFull},
+      {EDQUOT, FailureKind::DiskFull},         {EFBIG, FailureKind::DiskFull},
+      {EWOULDBLOCK, FailureKind::FileInUse},   {ENAMETOOLONG, FailureKind::BadFileName},
+      {EISDIR, FailureKind::BadFileName},      {ENOMEM, FailureKind::OutOfMemory},
+      {EIO, FailureKind::DeviceIoError},       {EINVAL, FailureKind::DeviceIoError},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureFromErrno(c.err), c.kind) << std::strerror(c.err);
+  }
 }
 
 }  // namespace
