@@ -8,11 +8,11 @@ namespace tolvane {
 namespace {
 
 // A blank or the minus sign, the number, a blank. -0 is not negative and writes " 0 ".
-inline void AppendCurveNumber(std::string& out, double v) {
-  const bool negative = v < 0;
-  out += negative ? '-' : ' ';
-  AppendGeneral(out, negative ? -v : v);
-  out += ' ';
+inline char* WriteCurveNumber(char* dst, double v) {
+  if (!(v < 0)) *dst++ = ' ';  // the minus sign takes the blank's place
+  dst = WriteGeneral(dst, v);
+  *dst = ' ';
+  return dst + 1;
 }
 
 inline bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
@@ -28,9 +28,13 @@ std::string_view NextToken(std::string_view line, std::size_t& pos) {
 }  // namespace
 
 void AppendCurveLine(std::string& out, double x, double p) {
-  AppendCurveNumber(out, x);
-  AppendCurveNumber(out, p);
-  out += kCrLf;
+  // Built whole on the stack and appended once: a curve has up to 32 768 lines.
+  char line[2 * (kGeneralRoom + 2) + 2];
+  char* end = WriteCurveNumber(line, x);
+  end = WriteCurveNumber(end, p);
+  end[0] = '\r';
+  end[1] = '\n';
+  out.append(line, static_cast<std::size_t>(end + 2 - line));
 }
 
 std::string CurveLine(double x, double p) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace tolvane {
@@ -12,7 +13,23 @@ namespace tolvane {
 // so no "inf" or "nan" ever appears.
 std::string FormatGeneral(double value);
 
-// Appends FormatGeneral(value) to out, without temporary strings (the curve file's hot path).
+// Appends FormatGeneral(value) to out, without temporary strings.
 void AppendGeneral(std::string& out, double value);
+
+// The longest text of the format: "-1.79769313486232E+308".
+inline constexpr std::size_t kGeneralMaxLength = 22;
+// The room WriteGeneral needs at dst: it stores whole blocks of digits and may write past
+// the end of the text, never past this.
+inline constexpr std::size_t kGeneralRoom = 40;
+
+// Writes FormatGeneral(value) at dst and returns the end of the text (not terminated). The
+// hot path of the curve file: the digits are built in registers and stored in blocks.
+char* WriteGeneral(char* dst, double value);
+
+// The same format by the earlier, plainer route (exact 128-bit rounding, a digit at a time,
+// to_chars outside the plain range). Kept as the yardstick the fast writer is checked and
+// measured against.
+void AppendGeneralReference(std::string& out, double value);
+std::string FormatGeneralReference(double value);
 
 }  // namespace tolvane

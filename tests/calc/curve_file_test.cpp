@@ -24,6 +24,7 @@ TEST(CurveLine, BlankOrMinusBeforeEachNumberAndABlankAfter) {
       {-0.0, -0.0, " 0  0 \r\n"},  // -0 is not negative
       {1.0 / 3.0, 1e-7, " 0.333333333333333  1E-07 \r\n"},
       {123456, -1.5e20, " 123456 -1.5E+20 \r\n"},
+      {std::nan(""), -HUGE_VAL, " 0 -1.79769313486232E+308 \r\n"},  // never "nan" or "inf"
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CurveLine(c.x, c.p), c.line);

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -119,26 +120,52 @@ std::string ReferenceGeneral(double value) {
   return out + exp;
 }
 
-TEST(FormatGeneral, FastPathAgreesWithTheReference) {
+// The values where a fast formatter goes wrong: exact ties at the 16th digit and their
+// neighbours, powers of ten and their neighbours, the edges of the plain range, subnormals,
+// the largest values, sweep-like numbers and random ones from a fixed seed.
+std::vector<double> HardValues() {
   std::vector<double> values = {1e-5,
                                 1e15,
                                 123456789012344.5,
                                 123456789012345.5,  // halfway: to even
                                 99999999999999.95,
                                 9.9999999999999957e-06,
+                                9.99999999999999950e-06,
                                 999999999999999.9,
+                                999999999999999.4,
                                 0.1 + 0.2,
                                 1.0 / 3.0,
                                 2.0 / 3.0,
                                 5e-324,
-                                1.7976931348623157e308,
-                                4503599627370496.0};
-  for (int e = -8; e <= 17; ++e) {
-    double t = std::pow(10.0, e);
-    values.insert(values.end(), {t, std::nextafter(t, 0.0), std::nextafter(t, 1e300),
-                                 t * 0.99999999999999994, t * 9.9999999999999995});
-  }
+                                std::numeric_limits<double>::denorm_min() * 3,
+                                std::numeric_limits<double>::min(),
+                                std::nextafter(std::numeric_limits<double>::min(), 0.0),
+                                std::numeric_limits<double>::max(),
+                                4503599627370496.0,
+                                9007199254740993.0};
   std::mt19937_64 rng(20240611);
+  // Ties: odd / 2^f with odd * 5^f of 16 digits is a 16-digit decimal ending in 5.
+  for (int f = 1; f <= 22; ++f) {
+    const double five = std::pow(5.0, f);
+    const auto lo = static_cast<std::uint64_t>(std::ceil(1e15 / five));
+    const auto hi = static_cast<std::uint64_t>(std::floor(1e16 / five));
+    for (int i = 0; i < 300; ++i) {
+      const std::uint64_t odd = (lo + rng() % (hi - lo)) | 1;
+      if (odd >= hi) continue;
+      const double tie = std::ldexp(static_cast<double>(odd), -f);
+      values.insert(values.end(), {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)});
+    }
+  }
+  for (int e = -330; e <= 308; ++e) {
+    const double t = std::pow(10.0, e);
+    values.insert(values.end(),
+                  {t, std::nextafter(t, 0.0), std::nextafter(t, 1e300), t * 0.99999999999999994,
+                   t * 9.9999999999999995, t * 9.99999999999999, t * 1.000000000000005});
+  }
+  for (int j = 0; j < 10000; ++j) {
+    // Every four-digit group in both places of an eight-digit block.
+    values.insert(values.end(), {1e14 + j, 1e14 + j * 1e4, 2e14 + j * 1e8});
+  }
   std::uniform_real_distribution<double> exponent(-8, 17);
   std::uniform_real_distribution<double> unit(0, 1);
   for (int i = 0; i < 200000; ++i) values.push_back(std::pow(10.0, exponent(rng)));
@@ -147,10 +174,46 @@ TEST(FormatGeneral, FastPathAgreesWithTheReference) {
     values.push_back((1000.0 / (1 + rng() % 32767)) * static_cast<double>(rng() % 32768));
     values.push_back(std::round(unit(rng) * 1e6) / 1e3);
   }
-  for (double v : values) {
-    ASSERT_EQ(FormatGeneral(v), ReferenceGeneral(v)) << std::hexfloat << v;
-    ASSERT_EQ(FormatGeneral(-v), ReferenceGeneral(-v)) << std::hexfloat << v;
+  for (int i = 0; i < 100000; ++i) {
+    // Any bit pattern: subnormals, huge values, infinities and NaNs included.
+    values.push_back(std::bit_cast<double>(rng()));
   }
+  for (int i = 0; i < 2000; ++i) {
+    values.push_back(std::bit_cast<double>(rng() & 0x000fffffffffffffULL));  // subnormal
+  }
+  return values;
+}
+
+TEST(FormatGeneral, FastWriterAgreesWithBothReferences) {
+  for (double v : HardValues()) {
+    for (double s : {v, -v}) {
+      const std::string fast = FormatGeneral(s);
+      ASSERT_EQ(fast, FormatGeneralReference(s)) << std::hexfloat << s;
+      if (std::isfinite(s)) {
+        ASSERT_EQ(fast, ReferenceGeneral(s)) << std::hexfloat << s;
+      }
+    }
+  }
+}
+
+TEST(FormatGeneral, WriterStaysInsideItsRoomAndAppendsAfterWhatIsThere) {
+  std::string joined = "<";
+  std::string expected = "<";
+  for (double v : {-1.2345678901234567e-300, -0.000012345678901234, 1.5, -0.0,
+                   std::numeric_limits<double>::quiet_NaN(),
+                   -std::numeric_limits<double>::infinity(), -123456789012345.6}) {
+    char room[kGeneralRoom + 8];
+    std::memset(room, '#', sizeof room);
+    const char* end = WriteGeneral(room, v);
+    const std::string text(room, static_cast<std::size_t>(end - room));
+    EXPECT_EQ(text, FormatGeneralReference(v));
+    EXPECT_LE(text.size(), kGeneralMaxLength);
+    EXPECT_EQ(std::string(room + kGeneralRoom, room + sizeof room), std::string(8, '#')) << v;
+    AppendGeneral(joined, v);
+    expected += FormatGeneralReference(v);
+  }
+  EXPECT_EQ(joined, expected);
+  EXPECT_EQ(FormatGeneral(-1.2345678901234567e-300).size(), kGeneralMaxLength);
 }
 
 TEST(TextLines, AcceptsEveryLineEnd) {
