@@ -1,7 +1,5 @@
 #include "files/pattern_file.hpp"
 
-#include <exception>
-
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
 #include "common/text_lines.hpp"
@@ -104,7 +102,9 @@ bool LoadPatternFromBytes(std::string_view bytes, const std::string& name, Patte
 bool LoadPatternForType(const std::string& path, const std::string& name, PatternTable& table) {
   try {
     return LoadPatternFromBytes(ReadFileBytes(path), name, table);
-  } catch (const std::exception&) {
+  } catch (const Failure&) {
+    // Only a file that cannot be read counts as a missing pattern; running out of memory is
+    // the caller's to report.
     return false;
   }
 }

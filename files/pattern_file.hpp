@@ -19,9 +19,9 @@ std::vector<std::string> ParseAntennaTypes(std::string_view bytes);
 // fewer than 18 commas; the values stored before that keep their new contents.
 void ParsePatternValues(std::string_view valueText, PatternValues& target);
 
-// Loads the section of `name` into the table. Never throws: returns false when the file, the
-// section or one of its lines is missing or a value text is short; whatever was stored
-// before the failure stays stored.
+// Loads the section of `name` into the table. Returns false when the file, the section or one
+// of its lines is missing or a value text is short; whatever was stored before the failure
+// stays stored. Throws nothing but std::bad_alloc.
 bool LoadPatternForType(const std::string& path, const std::string& name, PatternTable& table);
 bool LoadPatternFromBytes(std::string_view bytes, const std::string& name, PatternTable& table);
 

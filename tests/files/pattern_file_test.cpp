@@ -1,11 +1,17 @@
 #include "files/pattern_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "common/failure.hpp"
+#include "tests/support/test_files.hpp"
 
 namespace tolvane {
 namespace {
@@ -137,6 +143,47 @@ TEST(LoadPatternForType, MissingPiecesLeaveTheTableAsItWas) {
   PatternTable t{Filled(7), Filled(8)};
   EXPECT_FALSE(LoadPatternForType(Fixture("does_not_exist.ANT"), "A", t));
   EXPECT_EQ(t.Horizontal, Filled(7));
+}
+
+TEST(LoadPatternForType, RunningOutOfMemoryIsNotAMissingPattern) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer aborts on a failed allocation instead of throwing";
+#else
+  // A sparse file far larger than the address space the child may use: reading it cannot
+  // get the memory.
+  test_support::TempDir dir;
+  const std::string path = dir.File("huge.ANT");
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(::ftruncate(::fileno(f), off_t{64} << 30), 0);
+  std::fclose(f);
+
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t{1} << 30);
+    const rlimit rl{limit, limit};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
+    PatternTable t;
+    try {
+      ::_exit(LoadPatternForType(path, "A", t) ? 2 : 1);
+    } catch (const std::bad_alloc&) {
+      ::_exit(0);
+    } catch (...) {
+      ::_exit(3);
+    }
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  // 0: bad_alloc came through; 1: it was taken for a missing pattern.
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 TEST(LoadPatternForType, FileEndingBeforeTheVerticalLineKeepsTheHorizontal) {
