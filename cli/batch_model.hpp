@@ -1,12 +1,12 @@
 #pragma once
-// The model as the batch tool holds it: a plain struct that the model reader fills with the
-// same rules the main window applies to its fields and menus.
+// The model as the batch tool holds it: the model reader fills it with the same rules the main
+// window applies to its fields and menus.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "calc/model_rules.hpp"
+#include "calc/model.hpp"
 #include "calc/pattern_table.hpp"
 #include "files/model_file.hpp"
 
@@ -18,36 +18,26 @@ class BatchModel : public ModelSink {
   // selected type's pattern is loaded from.
   BatchModel(std::vector<std::string> antennaTypes, std::string patternPath);
 
-  void SetDistance(const std::string& text) override;
-  void SetHorizontalErp(const std::string& text) override { horizontalErp = text; }
-  void SetVerticalErp(const std::string& text) override { verticalErp = text; }
-  void SetAntennaHeight(const std::string& text) override { antennaHeight = text; }
+  void SetDistance(const std::string& text) override { model.SetDistance(text); }
+  void SetHorizontalErp(const std::string& text) override { model.horizontalErp = text; }
+  void SetVerticalErp(const std::string& text) override { model.verticalErp = text; }
+  void SetAntennaHeight(const std::string& text) override { model.antennaHeight = text; }
   void SelectAntennaType(int position) override;
-  void SetNumberOfElements(const std::string& text) override { numberOfElements = text; }
-  void SetElementSpacing(const std::string& text) override { elementSpacing = text; }
-  void RunLogarithmic() override { yAxisLinear = false; }
-  void RunOnePerMeter() override;
-  void SetNumberOfSamplePoints(std::int16_t n) override;
+  void SetNumberOfElements(const std::string& text) override { model.numberOfElements = text; }
+  void SetElementSpacing(const std::string& text) override { model.elementSpacing = text; }
+  void RunLogarithmic() override { model.yAxisLinear = false; }
+  void RunOnePerMeter() override { model.ChooseOnePerMeter(); }
+  // As in the window: the stored count wins over the one that followed the distance, so a
+  // model gives the same curve here and there.
+  void SetNumberOfSamplePoints(std::int16_t n) override { model.numberOfSamplePoints = n; }
 
-  std::string distance;
-  std::string horizontalErp;
-  std::string verticalErp;
-  std::string antennaHeight;
-  std::string numberOfElements;
-  std::string elementSpacing;
-  int antennaType = -1;
-  bool yAxisLinear = true;
-  bool onePerMeter = false;
-  std::int16_t numberOfSamplePoints = kInitialSamplePoints;
+  Model model;
   PatternTable pattern;
   bool patternLoaded = false;
 
   const std::vector<std::string>& antennaTypes() const { return antennaTypes_; }
 
  private:
-  // One interval per metre of the distance.
-  void FollowDistance();
-
   std::vector<std::string> antennaTypes_;
   std::string patternPath_;
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "calc/curve_file.hpp"
-#include "calc/model_rules.hpp"
+#include "calc/model.hpp"
 #include "calc/sweep.hpp"
 #include "cli/batch_model.hpp"
 #include "common/failure.hpp"
@@ -178,20 +178,21 @@ int Run(const Options& options) {
     return 1;
   }
 
-  BatchModel model(std::move(types), options.patterns);
-  if (auto error = ReadModelFile(options.model, model)) {
+  BatchModel batch(std::move(types), options.patterns);
+  if (auto error = ReadModelFile(options.model, batch)) {
     PrintMessage(kProgramTitle, LoadingErrorText(*error));
     return 1;
   }
+  Model& model = batch.model;
   if (options.points) model.numberOfSamplePoints = *options.points;
   if (model.antennaType < 0) {
     Warn("no antenna type is selected in the model: every relative field is 0");
-  } else if (!model.patternLoaded) {
-    Warn("the pattern of \"" + Cp1252ToUtf8(model.antennaTypes()[model.antennaType]) +
+  } else if (!batch.patternLoaded) {
+    Warn("the pattern of \"" + Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]) +
          "\" could not be loaded completely from " + options.patterns);
   }
 
-  if (!HeightAcceptable(ParseLenientNumber(model.antennaHeight))) {
+  if (!model.HeightAcceptable()) {
     PrintMessage(kHeightErrorTitle, kHeightErrorText);
     return 1;
   }
@@ -199,15 +200,13 @@ int Run(const Options& options) {
   std::string out;
   SweepMaximum maximum;
   try {
-    const SweepInputs in =
-        ReadSweepInputs(model.distance, model.horizontalErp, model.verticalErp, model.antennaHeight,
-                        model.numberOfElements, model.elementSpacing, model.numberOfSamplePoints);
+    const SweepInputs in = model.ReadSweepInputs();
     CheckSeriesLength(in.N);
     const std::size_t points = static_cast<std::size_t>(in.N) + 1;
     out.reserve(points * (options.csv ? 40 : 44) + 64);
     if (options.csv) out += "distance_m,power_density_uW_per_cm2\n";
     CurveText sink(out, options.csv);
-    RunSweep(in, model.pattern, sink, maximum);
+    RunSweep(in, batch.pattern, sink, maximum);
   } catch (const Failure& failure) {
     // Nothing is written: a half curve would pass for a whole one.
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));

@@ -40,7 +40,7 @@ class Failure : public std::exception {
   FailureKind kind() const { return kind_; }
   int number() const { return FailureNumber(kind_); }
   std::string description() const { return FailureDescription(kind_); }
-  // Extra context for logs and the batch tool (a path, a line); never in the design's messages.
+  // Extra context for logs and the batch tool (a path, a line); never in the messages shown.
   const std::string& detail() const { return detail_; }
   const char* what() const noexcept override { return what_.c_str(); }
 

@@ -15,7 +15,7 @@ QLabel* TextPanel(QWidget* parent, const char* name, const QString& caption, dou
   panel->setObjectName(QString::fromLatin1(name));
   panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
   panel->setLineWidth(1);
-  panel->setFont(DesignFont(points));
+  panel->setFont(ProgramFont(points));
   panel->setAlignment(Qt::AlignCenter);
   panel->setWordWrap(true);
   PaintLightGrey(panel);
@@ -42,7 +42,7 @@ CreditsPanel::CreditsPanel(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("CreditsPanel"));
   setWindowTitle(QStringLiteral("Orvexa"));
-  setFont(DesignFont(9.75));
+  setFont(ProgramFont(9.75));
   PaintLightGrey(this);
   setFocusPolicy(Qt::StrongFocus);
   auto px = [this](int twips) { return TwipsToPixelsX(this, twips); };

@@ -134,7 +134,7 @@ DataList::DataList(const std::string& curveFilePath, Prompts& prompts, QWidget* 
     : QMainWindow(mainWindow, Qt::Window), curveFilePath_(curveFilePath), prompts_(prompts) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Data List"));
-  setFont(DesignFont(9.75));
+  setFont(ProgramFont(9.75));
   PaintLightGrey(this);
 
   mFile = menuBar()->addMenu(QStringLiteral("&File"));
@@ -228,7 +228,7 @@ void DataList::FillList() {
 void DataList::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (!sized_) {
-    // The designed size is the outer one: take off the frame, known now that it exists.
+    // The stored size is the outer one: take off the frame, known now that it exists.
     sized_ = true;
     const QSize frameExtra = frameGeometry().size() - size();
     if (!frameExtra.isEmpty()) {

@@ -112,7 +112,7 @@ PrintDialog::PrintDialog(PrintTarget& target, Prompts& prompts)
       prompts_(prompts) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Print"));
-  setFont(DesignFont(9.75));
+  setFont(ProgramFont(9.75));
   PaintLightGrey(this);
 
   MenuHelp = menuBar()->addMenu(QStringLiteral("&Help"));

@@ -15,7 +15,7 @@ class PrintTarget {
   // The window's client area, whose image (with its visible controls) is the window printout.
   virtual QWidget* ClientArea() = 0;
   // true: the printing look (Update Graph hidden; the window, the input frame and the seven
-  // labels white; the graph's display setting 1). false: the designed colours, the graph's
+  // labels white; the graph's display setting 1). false: the window's own colours, the graph's
   // display setting 0 and the button shown again with the enabled state it had.
   virtual void SetPrintColours(bool printing) = 0;
   // Sets GraphAction to Print: the graph prints itself on the printer at printer resolution.

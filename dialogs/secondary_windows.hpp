@@ -17,7 +17,7 @@ class PrintTarget;
 // screen height above it.
 QWidget* OpenPrintDialog(PrintTarget& target, Prompts& prompts);
 
-// The data list window (objectName "Form3") at its designed place, listing the curve file.
+// The data list window (objectName "Form3") at its stored place, listing the curve file.
 // The path is the file name's bytes, which need not be UTF-8.
 QWidget* OpenDataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow);
 

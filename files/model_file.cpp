@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "calc/model_rules.hpp"
+#include "calc/model.hpp"
 #include "common/lenient_number.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
@@ -150,10 +150,8 @@ std::optional<LoadError> ReadModelBytes(std::string_view bytes, ModelSink& sink)
     if (comma == std::string_view::npos) throw Failure(FailureKind::MissingComma);
     const std::string_view flagText = line.substr(column, comma - column + 1);
     if (ParseLenientNumber(flagText) != 0) sink.RunOnePerMeter();
-    std::int16_t n = RoundToInt16OrOverflow(ParseLenientNumber(line.substr(comma + 1)));
-    // Both bounds are valid counts; only values outside them fall back to the default.
-    if (n < 5 || n > 10000) n = 500;
-    sink.SetNumberOfSamplePoints(n);
+    const std::int16_t n = RoundToInt16OrOverflow(ParseLenientNumber(line.substr(comma + 1)));
+    sink.SetNumberOfSamplePoints(StoredSamplePoints(n));
   } catch (const Failure& failure) {
     return LoadError{step, failure};
   }

@@ -6,23 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "calc/model.hpp"
 #include "common/failure.hpp"
 
 namespace tolvane {
 
-// The model as the writer needs it. Texts are the fields' texts in Windows-1252, unchanged.
-struct ModelValues {
-  std::string distance;
-  std::string horizontalErp;
-  std::string verticalErp;
-  std::string antennaHeight;
-  int antennaType = -1;     // 0-based list position, -1 when nothing is selected
-  std::string antennaName;  // the selected entry's name, for the comment of line 5
-  std::string numberOfElements;
-  std::string elementSpacing;
-  bool yAxisLinear = true;
-  bool onePerMeter = false;
-  std::int16_t numberOfSamplePoints = 500;
+// The model as the writer needs it: the model and, for the comment of line 5, the name of
+// the selected entry.
+struct ModelValues : Model {
+  std::string antennaName;
 };
 
 // The nine lines, each ended by CR LF.

@@ -1,12 +1,11 @@
 // A model file of any content read through a sink that behaves like the window's: a list of
-// four antenna types, the one-per-metre rule and the caption.
+// four antenna types, and the model's own rules for one per metre and the count.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
-#include "calc/model_rules.hpp"
+#include "calc/model.hpp"
 #include "common/failure.hpp"
-#include "common/lenient_number.hpp"
 #include "files/model_file.hpp"
 
 namespace {
@@ -14,28 +13,29 @@ namespace {
 class RecordingSink : public tolvane::ModelSink {
  public:
   void SetDistance(const std::string& text) override {
-    distance = text;
-    if (onePerMeter) {
-      if (auto n = tolvane::RoundToSamplePoints(tolvane::ParseLenientNumber(text))) N = *n;
-    }
+    Check(text);
+    model.SetDistance(text);
   }
-  void SetHorizontalErp(const std::string& text) override { Check(text); }
-  void SetVerticalErp(const std::string& text) override { Check(text); }
-  void SetAntennaHeight(const std::string& text) override { Check(text); }
+  void SetHorizontalErp(const std::string& text) override { Check(model.horizontalErp = text); }
+  void SetVerticalErp(const std::string& text) override { Check(model.verticalErp = text); }
+  void SetAntennaHeight(const std::string& text) override { Check(model.antennaHeight = text); }
   void SelectAntennaType(int position) override {
     if (position < -1 || position >= 4) throw tolvane::Failure(tolvane::FailureKind::ValueRefused);
-    type = position;
+    model.antennaType = position;
   }
-  void SetNumberOfElements(const std::string& text) override { Check(text); }
-  void SetElementSpacing(const std::string& text) override { Check(text); }
-  void RunLogarithmic() override { linear = false; }
-  void RunOnePerMeter() override {
-    onePerMeter = true;
-    if (auto n = tolvane::RoundToSamplePoints(tolvane::ParseLenientNumber(distance))) N = *n;
+  void SetNumberOfElements(const std::string& text) override {
+    Check(model.numberOfElements = text);
   }
+  void SetElementSpacing(const std::string& text) override { Check(model.elementSpacing = text); }
+  void RunLogarithmic() override { model.yAxisLinear = false; }
+  void RunOnePerMeter() override { model.ChooseOnePerMeter(); }
   void SetNumberOfSamplePoints(std::int16_t n) override {
-    if (n < 5 || n > 10000) std::abort();  // the reader falls back to 500 outside that range
-    N = n;
+    // The reader falls back to the initial count outside the stored range.
+    if (n < tolvane::kFewestStoredSamplePoints || n > tolvane::kMostStoredSamplePoints) {
+      std::abort();
+    }
+    model.numberOfSamplePoints = n;
+    (void)model.SamplePointsCaption();
   }
 
   static void Check(const std::string& text) {
@@ -43,11 +43,7 @@ class RecordingSink : public tolvane::ModelSink {
     if (text.empty() || text.find_first_of("in") != std::string::npos) std::abort();
   }
 
-  std::string distance;
-  int type = -1;
-  bool linear = true;
-  bool onePerMeter = false;
-  std::int16_t N = 500;
+  tolvane::Model model;
 };
 
 }  // namespace

@@ -22,7 +22,7 @@ int PixelsToTwipsY(const QWidget* widget, int pixels) {
   return static_cast<int>(std::lround(PixelsToTwips(pixels, widget->logicalDpiY())));
 }
 
-QFont DesignFont(double pointSize) {
+QFont ProgramFont(double pointSize) {
   QFont font(QStringLiteral("Arial"));
   font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
   font.setPointSizeF(pointSize);

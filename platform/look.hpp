@@ -1,5 +1,5 @@
 #pragma once
-// What every window of the program shares: the twips conversion for a widget, the designed
+// What every window of the program shares: the twips conversion for a widget, the program's
 // font and colours, and the pointer guards.
 
 #include <QColor>
@@ -19,7 +19,7 @@ int PixelsToTwipsX(const QWidget* widget, int pixels);
 int PixelsToTwipsY(const QWidget* widget, int pixels);
 
 // Arial (Liberation Sans where Arial itself is missing), bold.
-QFont DesignFont(double pointSize);
+QFont ProgramFont(double pointSize);
 
 // The hourglass for as long as the guard lives, restored on every path.
 class WaitCursor {

@@ -15,7 +15,7 @@ enum class MessageIcon { None, Information };
 
 struct FileDialogRequest {
   QString title;          // "File Open" / "File Save As"
-  QString filter;         // the design's form: "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*"
+  QString filter;         // the dialog's filter text: "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*"
   QString defaultSuffix;  // "TOL": added to a name typed without an extension
   QString fileName;       // remembered name offered by the dialog
 };

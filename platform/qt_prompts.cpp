@@ -16,8 +16,8 @@ QString DisplayText(const QString& text) {
   return s;
 }
 
-QStringList QtFilters(const QString& designFilter) {
-  const QStringList parts = designFilter.split(QLatin1Char('|'));
+QStringList QtFilters(const QString& filterText) {
+  const QStringList parts = filterText.split(QLatin1Char('|'));
   QStringList filters;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString description = parts[i].trimmed();

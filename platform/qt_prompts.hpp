@@ -9,8 +9,8 @@ namespace tolvane {
 // Turns CR LF and lone CR into the line breaks a Qt label shows.
 QString DisplayText(const QString& text);
 
-// The design's filter text ("Desc|pattern|Desc|pattern") in Qt's form, one entry per pair.
-QStringList QtFilters(const QString& designFilter);
+// The dialog's filter text ("Desc|pattern|Desc|pattern") in Qt's form, one entry per pair.
+QStringList QtFilters(const QString& filterText);
 
 class QtPrompts : public Prompts {
  public:

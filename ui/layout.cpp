@@ -26,10 +26,10 @@ MainWindowLayout StoredMainWindowLayout() {
 MainWindowLayout LayoutMainWindow(double W, double H, double frameHeight,
                                   const MainWindowLayout& current) {
   MainWindowLayout l = current;
-  SetSize(l.button.width, W * kButtonWidth / kDesignWidth);
-  SetSize(l.button.height, H * kButtonHeight / kDesignHeight);
-  l.button.left = W * (1 - kButtonWidth / kDesignWidth - 0.015);
-  l.button.top = H * (1 - kButtonHeight / kDesignHeight - 0.05) - kNonClientHeight;
+  SetSize(l.button.width, W * kButtonWidth / kLayoutWidth);
+  SetSize(l.button.height, H * kButtonHeight / kLayoutHeight);
+  l.button.left = W * (1 - kButtonWidth / kLayoutWidth - 0.015);
+  l.button.top = H * (1 - kButtonHeight / kLayoutHeight - 0.05) - kNonClientHeight;
   l.frameLeft = W * 0.005;
   l.frameTop = H * 0.995 - frameHeight - kNonClientHeight;
   l.graphLeft = W * 0.005;

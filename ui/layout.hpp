@@ -6,9 +6,10 @@
 
 namespace tolvane {
 
-// The design window the proportions come from, and the fixed frame.
-inline constexpr double kDesignWidth = 9690.0;
-inline constexpr double kDesignHeight = 7290.0;
+// The window size the stored layout was made for (the proportions come from it), and the
+// fixed frame.
+inline constexpr double kLayoutWidth = 9690.0;
+inline constexpr double kLayoutHeight = 7290.0;
 inline constexpr double kButtonWidth = 1515.0;
 inline constexpr double kButtonHeight = 915.0;
 inline constexpr double kFrameWidth = 7935.0;
@@ -33,7 +34,7 @@ struct MainWindowLayout {
   double graphHeight = 0;
 };
 
-// The stored design positions, before the first layout.
+// The stored positions, before the first layout.
 MainWindowLayout StoredMainWindowLayout();
 
 // Lays the window out for an outer size of W x H twips. `current` holds the values in force;

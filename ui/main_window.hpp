@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "calc/model.hpp"
 #include "calc/pattern_table.hpp"
 #include "calc/sweep.hpp"
 #include "common/messages.hpp"
@@ -65,7 +67,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
 
   // The model as the fields, the list and the menus hold it.
   ModelValues CurrentModel() const;
-  std::int16_t numberOfSamplePoints() const { return numberOfSamplePoints_; }
+  const Model& model() const { return model_; }
+  std::int16_t numberOfSamplePoints() const { return model_.numberOfSamplePoints; }
   const SweepMaximum& maximum() const { return maximum_; }
   const PatternTable& patternTable() const { return patterns_; }
   // The name the file dialogs offer; every sweep clears it.
@@ -86,7 +89,49 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void SetPrintColours(bool printing) override;
   void PrintGraph(QPrinter& printer) override;
 
-  // The controls, under their design names.
+  // The commands, as the menus run them.
+  void CmdLinear();
+  void CmdLogarithmic();
+  void CmdOnePerMeter();
+  void CmdFixValue();
+  void CmdCopyToClipboard();
+  void CmdDisplayMaximum();
+  void CmdOpen();
+  void CmdSaveAs();
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  class WindowModelSink;
+  std::unique_ptr<ModelSink> NewModelSink();
+
+  // main_window_controls.cpp: the controls, their colours and their layout.
+  void CreateControls();
+  void ApplyPalettes(bool printing);
+  // main_window_menus.cpp: the menu bar and its ticks.
+  void CreateMenus();
+  void ApplyTicks();
+  // main_window_model.cpp: the model and the widgets that show it.
+  QLineEdit* Field(ModelField field) const;
+  std::optional<ModelField> FieldOf(const QObject* widget) const;
+  void FieldEdited(ModelField field, const QString& text);
+  void AntennaTypeChosen(int position);
+  void SetNumberOfSamplePoints(std::int16_t n);
+  void ShowSamplePointsCaption();
+  void LoadPatternForType();
+  void LeaveField(ModelField field);
+  void EnterPressed(QLineEdit* field);
+
+  void ConnectAll();
+  bool CheckAntennaHeight();
+  void ShowMessage(const QString& title, const QString& text, bool information);
+  void Activated();
+  void FocusWindowChanged(QWindow* window);
+
+  // The controls, under the names the tests and the stored layout know them by.
   QPushButton* CmdDraw = nullptr;
   tolvane::Graph* Graph = nullptr;
   QGroupBox* Frame1 = nullptr;
@@ -138,54 +183,18 @@ class MainWindow : public QMainWindow, public PrintTarget {
   QAction* mblank1 = nullptr;
   QAction* mAboutTolvane = nullptr;
 
-  // The commands, as the menus run them.
-  void CmdLinear();
-  void CmdLogarithmic();
-  void CmdOnePerMeter();
-  void CmdFixValue();
-  void CmdCopyToClipboard();
-  void CmdDisplayMaximum();
-  void CmdOpen();
-  void CmdSaveAs();
-
- protected:
-  bool event(QEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-
- private:
-  class WindowModelSink;
-
-  void CreateControls();
-  void CreateMenus();
-  void ConnectAll();
-  void ApplyPalettes(bool printing);
-
-  bool CheckAntennaHeight();
-  void ShowMessage(const QString& title, const QString& text, bool information);
-  void ApplyTicks();
-  void SetNumberOfSamplePoints(std::int16_t n);
-  void DistanceEdited();
-  void LoadPatternForType();
-  void LeaveField(QLineEdit* field);
-  void EnterPressed(QLineEdit* field);
-  void Activated();
-  void FocusWindowChanged(QWindow* window);
-
   ProgramPaths paths_;
   Prompts& prompts_;
-  std::unique_ptr<WindowModelSink> sink_;
+  std::unique_ptr<ModelSink> sink_;
+  // The model the widgets show; every change of a field or of the list is copied here.
+  Model model_;
   PatternTable patterns_;
   SweepMaximum maximum_;
-  std::int16_t numberOfSamplePoints_ = 500;
-  bool yAxisLinear_ = true;
-  bool onePerMeter_ = false;
   QString rememberedFileName_;
   MainWindowLayout layout_;
 
   bool loaded_ = false;
   bool activatedOnce_ = false;
-  bool sweepQueued_ = false;
   // The program's focus windows, to tell where an activation comes from.
   QPointer<QWindow> focusWindow_;
   QPointer<QWindow> previousFocusWindow_;

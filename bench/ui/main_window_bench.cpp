@@ -63,9 +63,9 @@ void BM_DrawGraphFromTheClick(benchmark::State& state) {
     state.PauseTiming();
     w.MarkGraphStale();
     state.ResumeTiming();
-    w.CmdDraw->click();
+    w.findChild<QPushButton*>("CmdDraw")->click();
   }
-  if (w.Graph->lastAction() != GraphAction::Draw || prompts.messages != 0) {
+  if (w.findChild<Graph*>("Graph")->lastAction() != GraphAction::Draw || prompts.messages != 0) {
     state.SkipWithError("the sweep did not draw");
   }
   state.SetItemsProcessed(state.iterations() * (state.range(0) + 1));
@@ -89,7 +89,8 @@ void BM_StartToFirstGraphInProcess(benchmark::State& state) {
       return;
     }
     w->showMaximized();
-    while (w->Graph->lastAction() != GraphAction::Draw) QApplication::processEvents();
+    while (w->findChild<Graph*>("Graph")->lastAction() != GraphAction::Draw)
+      QApplication::processEvents();
     state.PauseTiming();
     w.reset();
     Settle();

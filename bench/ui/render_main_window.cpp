@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
   w.activateWindow();
   for (int i = 0; i < 20; ++i) app.processEvents();
   std::printf("action drawn: %d, messages: %d %s\n",
-              w.Graph->lastAction() == tolvane::GraphAction::Draw, prompts.messages,
-              qPrintable(prompts.lastText));
+              w.findChild<tolvane::Graph*>("Graph")->lastAction() == tolvane::GraphAction::Draw,
+              prompts.messages, qPrintable(prompts.lastText));
   if (argc > 4) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -126,11 +126,11 @@ TEST_F(DataListTest, LongerFileThanASweepWritesStopsAtTheLimit) {
 }
 
 TEST_F(DataListTest, LayoutRuleAndMinimumHeight) {
-  const DataListLayout designed = LayoutDataList(3690, 3240);
-  EXPECT_EQ(designed.panelWidth, 3510);
-  EXPECT_EQ(designed.panelHeight, 2490);
-  EXPECT_EQ(designed.listWidth, 3330);
-  EXPECT_EQ(designed.listHeight, 2295);
+  const DataListLayout stored = LayoutDataList(3690, 3240);
+  EXPECT_EQ(stored.panelWidth, 3510);
+  EXPECT_EQ(stored.panelHeight, 2490);
+  EXPECT_EQ(stored.listWidth, 3330);
+  EXPECT_EQ(stored.listHeight, 2295);
   const DataListLayout low = LayoutDataList(3690, 500);
   EXPECT_EQ(low.windowHeight, 1140);
   EXPECT_EQ(low.listHeight, 195);

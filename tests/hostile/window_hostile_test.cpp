@@ -29,6 +29,7 @@
 #include "files/model_file.hpp"
 #include "tests/hostile/hostile_support.hpp"
 #include "tests/support/fake_prompts.hpp"
+#include "tests/support/form1_controls.hpp"
 #include "ui/main_window.hpp"
 
 // Readable failures: texts as they are, control characters escaped.
@@ -50,6 +51,7 @@ namespace {
 using namespace hostile;
 using testing::FakePrompts;
 using testing::PromptCall;
+using testing::Ui;
 
 const QString kTitle = "Tolvane for Windows";
 
@@ -119,12 +121,12 @@ class HostileWindow : public ::testing::Test {
   }
 
   void ExpectShown(const Shown& s) {
-    const QLineEdit* fields[] = {window->Text1, window->Text3, window->Text4,
-                                 window->Text5, window->Text6, window->Text7};
+    const testing::Form1Controls ui(*window);
+    const QLineEdit* fields[] = {ui.Text1, ui.Text3, ui.Text4, ui.Text5, ui.Text6, ui.Text7};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(fields[i]->text(), s.fields[i]) << "field " << i;
-    EXPECT_EQ(window->Combo1->currentIndex(), s.type);
-    EXPECT_EQ(window->mYLog->isChecked(), s.logarithmic);
-    EXPECT_NE(window->mYLinear->isChecked(), s.logarithmic);
+    EXPECT_EQ(ui.Combo1->currentIndex(), s.type);
+    EXPECT_EQ(ui.mYLog->isChecked(), s.logarithmic);
+    EXPECT_NE(ui.mYLinear->isChecked(), s.logarithmic);
     EXPECT_EQ(window->numberOfSamplePoints(), s.samplePoints);
   }
 
@@ -176,7 +178,7 @@ TEST_F(HostileWindow, PatternFilesAtStartUp) {
     Prepare(c.pattern, settings);
     ASSERT_TRUE(Load());
     QStringList types;
-    for (int i = 0; i < window->Combo1->count(); ++i) types << window->Combo1->itemText(i);
+    for (int i = 0; i < Ui(*window).Combo1->count(); ++i) types << Ui(*window).Combo1->itemText(i);
     EXPECT_EQ(types, c.types);
     EXPECT_EQ(TakeMessages(), c.messages);
     ExpectShown(c.shown);
@@ -205,15 +207,15 @@ TEST_F(HostileWindow, TenMegabyteTypeName) {
   const std::string longName(kLongLine, 'n');
   Prepare("[" + longName + "]\r\n" + kTwoTypes, Slurp(Fixture("saved_by_program.tol")));
   ASSERT_TRUE(Load());
-  ASSERT_EQ(window->Combo1->count(), 3);
-  EXPECT_EQ(window->Combo1->currentText(), "Unity");
+  ASSERT_EQ(Ui(*window).Combo1->count(), 3);
+  EXPECT_EQ(Ui(*window).Combo1->currentText(), "Unity");
   window->show();
   window->activateWindow();
   Settle();
   // The long name's section has no lines of its own: it takes the Unity lines below it.
-  window->Combo1->setCurrentIndex(0);
+  Ui(*window).Combo1->setCurrentIndex(0);
   EXPECT_EQ(window->patternTable().Horizontal[0], 1);
-  window->mRedrawGraph->trigger();
+  Ui(*window).mRedrawGraph->trigger();
   EXPECT_TRUE(TakeMessages().empty());
   EXPECT_GT(window->maximum().maxPowerDensity, 0);
   ExpectUnchanged({"TOLVANE.OUT"});
@@ -247,22 +249,22 @@ TEST_F(HostileWindow, PatternValuesThroughTheSweep) {
   Settle();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    window->Combo1->setCurrentIndex(window->Combo1->findText(c.type));
-    ASSERT_TRUE(window->CmdDraw->isEnabled());
-    const bool displayDataBefore = window->mDisplayData->isEnabled();
+    Ui(*window).Combo1->setCurrentIndex(Ui(*window).Combo1->findText(c.type));
+    ASSERT_TRUE(Ui(*window).CmdDraw->isEnabled());
+    const bool displayDataBefore = Ui(*window).mDisplayData->isEnabled();
     prompts.Clear();
-    window->CmdDraw->click();
+    Ui(*window).CmdDraw->click();
     const auto calls = prompts.Messages();
     if (c.fails) {
       ASSERT_EQ(calls.size(), 1u);
       EXPECT_EQ(calls[0].title, "A general error has occured.");
       EXPECT_EQ(calls[0].text, generalError);
       EXPECT_EQ(calls[0].icon, MessageIcon::Information);
-      EXPECT_TRUE(window->CmdDraw->isEnabled());
-      EXPECT_EQ(window->mDisplayData->isEnabled(), displayDataBefore);
+      EXPECT_TRUE(Ui(*window).CmdDraw->isEnabled());
+      EXPECT_EQ(Ui(*window).mDisplayData->isEnabled(), displayDataBefore);
     } else {
       EXPECT_TRUE(calls.empty());
-      EXPECT_FALSE(window->CmdDraw->isEnabled());
+      EXPECT_FALSE(Ui(*window).CmdDraw->isEnabled());
     }
     const std::string curve = Slurp(dir.File("TOLVANE.OUT"));
     EXPECT_EQ(static_cast<int>(SplitLines(curve).size()), c.linesBefore);
@@ -328,7 +330,8 @@ TEST_F(HostileWindow, SettingsFilesAtStartUp) {
     const Messages got = TakeMessages();
     if (std::string(c.what) == "binary") {
       EXPECT_LE(got.size(), 1u);
-      for (QLineEdit* f : {window->Text1, window->Text3, window->Text4, window->Text5}) {
+      const testing::Form1Controls ui(*window);
+      for (QLineEdit* f : {ui.Text1, ui.Text3, ui.Text4, ui.Text5}) {
         EXPECT_FALSE(f->text().contains("inf") || f->text().contains("nan"))
             << f->text().toStdString();
       }
@@ -441,7 +444,7 @@ TEST_F(HostileWindow, OpenReportsTheReadRedrawsAndChangesNoFile) {
     Remember();
     prompts.Clear();
     prompts.fileAnswers.push_back(QString::fromStdString(path));
-    window->mOpen->trigger();
+    Ui(*window).mOpen->trigger();
     EXPECT_EQ(TakeMessages(), c.messages);
     ExpectUnchanged({"TOLVANE.OUT"});
     for (const std::string& line : SplitLines(Slurp(dir.File("TOLVANE.OUT")))) {
@@ -469,11 +472,11 @@ TEST_F(HostileWindow, WorkingDirectoryNameThatIsNotUtf8) {
   EXPECT_TRUE(TakeMessages().empty());
   ExpectShown(kSaved);
   window->show();
-  window->mRedrawGraph->trigger();
+  Ui(*window).mRedrawGraph->trigger();
   EXPECT_TRUE(TakeMessages().empty());
   EXPECT_EQ(SplitLines(Slurp(work + "TOLVANE.OUT")).size(), 1201u);
 
-  window->mDisplayData->trigger();
+  Ui(*window).mDisplayData->trigger();
   Settle();
   DataList* list = nullptr;
   for (QWidget* w : QApplication::topLevelWidgets()) {

@@ -5,7 +5,7 @@
 namespace tolvane {
 namespace {
 
-TEST(QtPrompts, DesignFilterBecomesQtFilters) {
+TEST(QtPrompts, DialogFilterTextBecomesQtFilters) {
   EXPECT_EQ(QtFilters("Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*"),
             (QStringList{"Tolvane, (*.TOL *.tol)", "All Files, (*)"}));
 }

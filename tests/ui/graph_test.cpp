@@ -33,7 +33,7 @@ std::vector<double> PlottedValues(const Graph& g) {
   return v;
 }
 
-TEST(Graph, FixedDesign) {
+TEST(Graph, NewGraphIsEmptyLinearAndTitled) {
   Graph g;
   EXPECT_EQ(g.objectName(), "Graph");
   EXPECT_EQ(g.lastAction(), GraphAction::Clear);

@@ -5,7 +5,7 @@
 namespace tolvane {
 namespace {
 
-TEST(LayoutMainWindow, DesignWindowGivesTheStoredButtonAndTheFrameLimitsTheGraph) {
+TEST(LayoutMainWindow, StoredWindowSizeGivesTheStoredButtonAndTheFrameLimitsTheGraph) {
   const MainWindowLayout l = LayoutMainWindow(9690, 7290, kFrameHeight, StoredMainWindowLayout());
   EXPECT_DOUBLE_EQ(l.button.width, 1515);
   EXPECT_DOUBLE_EQ(l.button.height, 915);

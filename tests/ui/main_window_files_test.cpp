@@ -61,13 +61,13 @@ TEST_F(WindowFilesTest, MissingSettingsFileIsReportedAndStartUpGoesOn) {
             "Loading Error:\r PreOpen " + Path("tolvane.ini") + "\r53\rFile not found");
   EXPECT_EQ(prompts.calls[0].icon, MessageIcon::None);
   MainWindow& w = *window;
-  EXPECT_EQ(w.Combo1->count(), 2);
-  EXPECT_EQ(w.Combo1->currentIndex(), -1);
-  EXPECT_TRUE(w.Text1->text().isEmpty());
+  EXPECT_EQ(Ui(w).Combo1->count(), 2);
+  EXPECT_EQ(Ui(w).Combo1->currentIndex(), -1);
+  EXPECT_TRUE(Ui(w).Text1->text().isEmpty());
   EXPECT_EQ(w.numberOfSamplePoints(), 500);
-  EXPECT_EQ(w.mNumberOfSamplePoints->title(), "&Number of sample points [500]");
-  EXPECT_TRUE(w.mYLinear->isChecked());
-  EXPECT_TRUE(w.mFixValue->isChecked());
+  EXPECT_EQ(Ui(w).mNumberOfSamplePoints->title(), "&Number of sample points [500]");
+  EXPECT_TRUE(Ui(w).mYLinear->isChecked());
+  EXPECT_TRUE(Ui(w).mFixValue->isChecked());
 
   // The first showing then refuses the empty height, once.
   prompts.Clear();
@@ -79,11 +79,11 @@ TEST_F(WindowFilesTest, MissingSettingsFileIsReportedAndStartUpGoesOn) {
 TEST_F(WindowFilesTest, ClosingWritesTheSettingsFileWithTheCurrentModel) {
   StartDrawn();
   MainWindow& w = *window;
-  w.Text1->setText("150.5");
-  w.Combo1->setCurrentIndex(1);
+  Ui(w).Text1->setText("150.5");
+  Ui(w).Combo1->setCurrentIndex(1);
   w.CmdLogarithmic();
   w.CmdOnePerMeter();
-  w.mExit->trigger();
+  Ui(w).mExit->trigger();
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(ReadFile("tolvane.ini"),
             "Distance (meters)  = 150.5\r\n"
@@ -114,7 +114,7 @@ TEST_F(WindowFilesTest, SettingsFileThatCannotBeWrittenIsReportedAndTheWindowSti
 TEST_F(WindowFilesTest, OpenCancelledDoesNothing) {
   StartDrawn();
   const std::string curve = ReadFile("tolvane.OUT");
-  window->Text1->setText("50");
+  Ui(*window).Text1->setText("50");
   prompts.fileAnswers = {std::nullopt};
   QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
   ASSERT_EQ(prompts.calls.size(), 1u);
@@ -123,7 +123,7 @@ TEST_F(WindowFilesTest, OpenCancelledDoesNothing) {
   EXPECT_EQ(prompts.calls[0].request.filter, "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*");
   EXPECT_EQ(prompts.calls[0].request.defaultSuffix, "TOL");
   EXPECT_EQ(ReadFile("tolvane.OUT"), curve);
-  EXPECT_TRUE(window->CmdDraw->isEnabled());  // still stale from the edit
+  EXPECT_TRUE(Ui(*window).CmdDraw->isEnabled());  // still stale from the edit
 }
 
 TEST_F(WindowFilesTest, OpenReadsTheModelAndRedrawsEvenAfterAFailedRead) {
@@ -133,11 +133,11 @@ TEST_F(WindowFilesTest, OpenReadsTheModelAndRedrawsEvenAfterAFailedRead) {
   other.xSetup = "0, 20";
   WriteFile("other.TOL", ModelText(other) + "\r\nX (meters)    Y\r\n\r\n 0  1 \r\n");
   prompts.fileAnswers = {Path("other.TOL")};
-  window->mOpen->trigger();
+  Ui(*window).mOpen->trigger();
   EXPECT_EQ(prompts.Messages().size(), 0u);
-  EXPECT_EQ(window->Text1->text(), "40");
+  EXPECT_EQ(Ui(*window).Text1->text(), "40");
   EXPECT_EQ(LineCount("tolvane.OUT"), 21);
-  EXPECT_FALSE(window->CmdDraw->isEnabled());
+  EXPECT_FALSE(Ui(*window).CmdDraw->isEnabled());
   // The sweep cleared the name the dialog would offer.
   EXPECT_TRUE(window->rememberedFileName().isEmpty());
 
@@ -150,19 +150,19 @@ TEST_F(WindowFilesTest, OpenReadsTheModelAndRedrawsEvenAfterAFailedRead) {
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].title, kTitle);
   EXPECT_TRUE(messages[0].text.startsWith("Loading Error:\r")) << messages[0].text.toStdString();
-  EXPECT_EQ(window->Text1->text(), "60");
+  EXPECT_EQ(Ui(*window).Text1->text(), "60");
   const std::string curve = ReadFile("tolvane.OUT");
   const std::size_t last = curve.rfind("\r\n", curve.size() - 3);
   EXPECT_EQ(curve.substr(last + 2, 4), " 60 ");
-  EXPECT_EQ(window->Graph->lastAction(), GraphAction::Draw);
+  EXPECT_EQ(Ui(*window).Graph->lastAction(), GraphAction::Draw);
 }
 
 TEST_F(WindowFilesTest, SaveAsWritesTheModelAndTheLastCurve) {
   StartDrawn();
   const std::string curve = ReadFile("tolvane.OUT");
-  window->Text1->setText("250");  // stale: the new model, the old curve
+  Ui(*window).Text1->setText("250");  // stale: the new model, the old curve
   prompts.fileAnswers = {Path("kept.TOL")};
-  window->mSaveAs->trigger();
+  Ui(*window).mSaveAs->trigger();
   EXPECT_TRUE(prompts.Messages().empty());
   ASSERT_EQ(prompts.calls.size(), 1u);
   EXPECT_EQ(prompts.calls[0].request.title, "File Save As");

@@ -39,16 +39,16 @@ QString GeneralErrorText(int number, const QString& description) {
 class MainWindowTest : public WindowTest {
  protected:
   void ExpectCurrent() {
-    EXPECT_FALSE(window->CmdDraw->isEnabled());
-    EXPECT_TRUE(window->mDisplayData->isEnabled());
-    EXPECT_TRUE(window->mDisplayMaximum->isEnabled());
+    EXPECT_FALSE(Ui(*window).CmdDraw->isEnabled());
+    EXPECT_TRUE(Ui(*window).mDisplayData->isEnabled());
+    EXPECT_TRUE(Ui(*window).mDisplayMaximum->isEnabled());
   }
   void ExpectStale() {
-    EXPECT_TRUE(window->CmdDraw->isEnabled());
-    EXPECT_FALSE(window->mDisplayData->isEnabled());
-    EXPECT_FALSE(window->mDisplayMaximum->isEnabled());
+    EXPECT_TRUE(Ui(*window).CmdDraw->isEnabled());
+    EXPECT_FALSE(Ui(*window).mDisplayData->isEnabled());
+    EXPECT_FALSE(Ui(*window).mDisplayMaximum->isEnabled());
   }
-  QString Caption() const { return window->mNumberOfSamplePoints->title(); }
+  QString Caption() const { return Ui(*window).mNumberOfSamplePoints->title(); }
   // Focus moved on as by the Tab key.
   void Leave(QLineEdit* field) {
     field->setFocus(Qt::OtherFocusReason);
@@ -75,18 +75,18 @@ TEST_F(MainWindowTest, StartUpFillsTheWindowAndTheFirstShowingDrawsTheGraph) {
   EXPECT_TRUE(w.font().bold());
   EXPECT_EQ(w.font().pointSize(), 9);
   EXPECT_FALSE(w.windowIcon().isNull());
-  // The design state before the load.
+  // The initial state before the load.
   EXPECT_EQ(Caption(), "&Number of sample points [500]");
-  EXPECT_EQ(w.Combo1->currentIndex(), -1);
+  EXPECT_EQ(Ui(w).Combo1->currentIndex(), -1);
   ExpectStale();
 
   ASSERT_TRUE(w.Load());
   EXPECT_TRUE(prompts.calls.empty());
-  EXPECT_EQ(w.Combo1->count(), 2);
-  EXPECT_EQ(w.Combo1->currentText(), "Half");
+  EXPECT_EQ(Ui(w).Combo1->count(), 2);
+  EXPECT_EQ(Ui(w).Combo1->currentText(), "Half");
   EXPECT_EQ(w.patternTable().Horizontal[0], 0.5);
-  EXPECT_EQ(w.Text1->text(), "100");
-  EXPECT_EQ(w.Text5->text(), "10");
+  EXPECT_EQ(Ui(w).Text1->text(), "100");
+  EXPECT_EQ(Ui(w).Text5->text(), "10");
   EXPECT_EQ(w.numberOfSamplePoints(), 100);
   EXPECT_EQ(Caption(), "&Number of Sample Points [100]");
   EXPECT_FALSE(Exists("tolvane.OUT"));  // the reader never draws
@@ -94,15 +94,15 @@ TEST_F(MainWindowTest, StartUpFillsTheWindowAndTheFirstShowingDrawsTheGraph) {
 
   ShowAndActivate();
   EXPECT_TRUE(prompts.calls.empty());
-  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw);
+  EXPECT_EQ(Ui(w).Graph->lastAction(), GraphAction::Draw);
   EXPECT_EQ(LineCount("tolvane.OUT"), 101);
-  EXPECT_EQ(w.Graph->numberOfPoints(), 101);
+  EXPECT_EQ(Ui(w).Graph->numberOfPoints(), 101);
   ExpectCurrent();
   EXPECT_TRUE(w.rememberedFileName().isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(MainWindowTest, ControlsCarryTheirDesignNamesCaptionsAndTabOrder) {
+TEST_F(MainWindowTest, ControlsCarryTheirNamesCaptionsAndTabOrder) {
   WriteSettings(Model());
   Open();
   MainWindow& w = *window;
@@ -128,18 +128,18 @@ TEST_F(MainWindowTest, ControlsCarryTheirDesignNamesCaptionsAndTabOrder) {
     ASSERT_NE(label->buddy(), nullptr);
     EXPECT_EQ(label->buddy()->objectName(), l.field);
     EXPECT_EQ(bool(label->alignment() & Qt::AlignRight), l.right) << l.name;
-    EXPECT_EQ(label->parentWidget(), w.Frame1);
+    EXPECT_EQ(label->parentWidget(), Ui(w).Frame1);
   }
   EXPECT_EQ(w.findChild<QPushButton*>("CmdDraw")->text(), "Update &Graph");
   EXPECT_NE(w.findChild<QWidget*>("Graph"), nullptr);
   EXPECT_NE(w.findChild<QGroupBox*>("Frame1"), nullptr);
-  EXPECT_FALSE(w.Combo1->isEditable());
-  EXPECT_EQ(w.Frame1->size(), QSize(529, 121));  // 7935 x 1815 twips
+  EXPECT_FALSE(Ui(w).Combo1->isEditable());
+  EXPECT_EQ(Ui(w).Frame1->size(), QSize(529, 121));  // 7935 x 1815 twips
 
   // Tab order: Distance, the two ERPs, height, the list, elements, spacing, the button.
   const QStringList order = {"Text1",  "Text3", "Text4", "Text5",
                              "Combo1", "Text6", "Text7", "CmdDraw"};
-  QWidget* at = w.Text1;
+  QWidget* at = Ui(w).Text1;
   for (int i = 1; i < order.size(); ++i) {
     at = at->nextInFocusChain();
     while (at->focusPolicy() == Qt::NoFocus || !at->isEnabled()) at = at->nextInFocusChain();
@@ -147,7 +147,7 @@ TEST_F(MainWindowTest, ControlsCarryTheirDesignNamesCaptionsAndTabOrder) {
   }
 }
 
-TEST_F(MainWindowTest, MenuBarAsDesigned) {
+TEST_F(MainWindowTest, MenuBarItemsTheirShortcutsTicksAndOrder) {
   WriteSettings(Model());
   Open();
   MainWindow& w = *window;
@@ -200,10 +200,10 @@ TEST_F(MainWindowTest, MenuBarAsDesigned) {
     for (QAction* a : m->actions()) out << a->objectName();
     return out;
   };
-  EXPECT_EQ(names(w.mFile),
+  EXPECT_EQ(names(Ui(w).mFile),
             QStringList({"mOpen", "mSaveAs", "mPrint", "mPrinterSetup", "mCopyToClipboard",
                          "mblanka", "mRedrawGraph", "mBlankf", "mExit"}));
-  EXPECT_EQ(names(w.mHelp),
+  EXPECT_EQ(names(Ui(w).mHelp),
             QStringList({"mTolvaneInstructions", "mblank3", "mOrvexaHelp", "mblank2",
                          "mFileInformation", "mblank1", "mAboutTolvane"}));
   EXPECT_TRUE(w.findChild<QAction*>("mblanka")->isSeparator());
@@ -214,8 +214,8 @@ TEST_F(MainWindowTest, MenuBarAsDesigned) {
 
 TEST_F(MainWindowTest, EveryEditAndTypeChangeMakesTheGraphStale) {
   StartDrawn();
-  for (QLineEdit* field :
-       {window->Text1, window->Text3, window->Text4, window->Text5, window->Text6, window->Text7}) {
+  const Form1Controls ui(*window);
+  for (QLineEdit* field : {ui.Text1, ui.Text3, ui.Text4, ui.Text5, ui.Text6, ui.Text7}) {
     window->DrawGraph();
     ExpectCurrent();
     field->setFocus();
@@ -226,7 +226,7 @@ TEST_F(MainWindowTest, EveryEditAndTypeChangeMakesTheGraphStale) {
   }
   window->DrawGraph();
   ExpectCurrent();
-  window->Combo1->setCurrentIndex(1);
+  Ui(*window).Combo1->setCurrentIndex(1);
   ExpectStale();
   EXPECT_EQ(window->patternTable().Vertical[18], 0.5);
 }
@@ -243,74 +243,74 @@ TEST_F(MainWindowTest, FieldsAreTidiedOnlyWhenTheFocusReallyMoves) {
     QString spacingAfter;   // Element Spacing after leaving
   };
   const Case cases[] = {
-      {w.Text1, "  150.50 m", "2", "7", "150.5", "7"},
-      {w.Text5, "abc", "2", "7", "0", "7"},
-      {w.Text3, "1,5", "2", "7", "1", "7"},
-      {w.Text6, "3.9", "2", "7", "3", "7"},
-      {w.Text6, "1.9", "2", "7", "1", "1"},
-      {w.Text7, "0.5", "1", "0.5", "1", "1"},
-      {w.Text7, "0.5", "2", "0.5", "0.5", "0.5"},
+      {Ui(w).Text1, "  150.50 m", "2", "7", "150.5", "7"},
+      {Ui(w).Text5, "abc", "2", "7", "0", "7"},
+      {Ui(w).Text3, "1,5", "2", "7", "1", "7"},
+      {Ui(w).Text6, "3.9", "2", "7", "3", "7"},
+      {Ui(w).Text6, "1.9", "2", "7", "1", "1"},
+      {Ui(w).Text7, "0.5", "1", "0.5", "1", "1"},
+      {Ui(w).Text7, "0.5", "2", "0.5", "0.5", "0.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
-    w.Text6->setText(c.elements);
-    w.Text7->setText(c.spacingBefore);
+    Ui(w).Text6->setText(c.elements);
+    Ui(w).Text7->setText(c.spacingBefore);
     c.field->setText(c.typed);
     w.DrawGraph();
     const bool rewritten = c.left != c.typed || c.spacingAfter != c.spacingBefore;
     Leave(c.field);
     EXPECT_EQ(c.field->text(), c.left);
-    EXPECT_EQ(w.Text7->text(), c.spacingAfter);
+    EXPECT_EQ(Ui(w).Text7->text(), c.spacingAfter);
     // A tidied text counts as an edit.
     if (rewritten) ExpectStale();
   }
 
   // A menu, a message box or another program taking the focus is no move.
-  w.Text1->setText("12 m");
+  Ui(w).Text1->setText("12 m");
   for (Qt::FocusReason reason :
        {Qt::PopupFocusReason, Qt::ActiveWindowFocusReason, Qt::MenuBarFocusReason}) {
     QFocusEvent out(QEvent::FocusOut, reason);
-    QApplication::sendEvent(w.Text1, &out);
-    EXPECT_EQ(w.Text1->text(), "12 m");
+    QApplication::sendEvent(Ui(w).Text1, &out);
+    EXPECT_EQ(Ui(w).Text1->text(), "12 m");
   }
   // Tab is one.
-  w.Text1->setFocus();
-  QTest::keyClick(w.Text1, Qt::Key_Tab);
-  EXPECT_EQ(w.Text1->text(), "12");
-  EXPECT_EQ(QApplication::focusWidget(), w.Text3);
+  Ui(w).Text1->setFocus();
+  QTest::keyClick(Ui(w).Text1, Qt::Key_Tab);
+  EXPECT_EQ(Ui(w).Text1->text(), "12");
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).Text3);
 }
 
 TEST_F(MainWindowTest, EnterMovesThroughTheFieldsToTheButtonWhenItCanTakeTheFocus) {
   StartDrawn();
   MainWindow& w = *window;
-  w.Text1->setFocus();
-  const QLineEdit* chain[] = {w.Text3, w.Text4, w.Text5, w.Text6, w.Text7};
+  Ui(w).Text1->setFocus();
+  const QLineEdit* chain[] = {Ui(w).Text3, Ui(w).Text4, Ui(w).Text5, Ui(w).Text6, Ui(w).Text7};
   for (const QLineEdit* next : chain) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), next);
   }
   // The graph is current: the button is disabled and the focus stays.
-  QTest::keyClick(w.Text7, Qt::Key_Return);
-  EXPECT_EQ(QApplication::focusWidget(), w.Text7);
-  QTest::keyClicks(w.Text7, "2");
-  QTest::keyClick(w.Text7, Qt::Key_Enter);
-  EXPECT_EQ(QApplication::focusWidget(), w.CmdDraw);
+  QTest::keyClick(Ui(w).Text7, Qt::Key_Return);
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).Text7);
+  QTest::keyClicks(Ui(w).Text7, "2");
+  QTest::keyClick(Ui(w).Text7, Qt::Key_Enter);
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).CmdDraw);
   // And Enter on the button draws.
-  QTest::keyClick(w.CmdDraw, Qt::Key_Return);
+  QTest::keyClick(Ui(w).CmdDraw, Qt::Key_Return);
   ExpectCurrent();
 
   // Tab from Antenna Height reaches the list; Enter skips it.
-  w.Text5->setFocus();
-  QTest::keyClick(w.Text5, Qt::Key_Tab);
-  EXPECT_EQ(QApplication::focusWidget(), w.Combo1);
+  Ui(w).Text5->setFocus();
+  QTest::keyClick(Ui(w).Text5, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).Combo1);
 
   // Label clicks and access keys put the focus into the label's field.
-  QTest::mouseClick(w.Label5, Qt::LeftButton);
-  EXPECT_EQ(QApplication::focusWidget(), w.Text5);
-  QTest::mouseClick(w.Label2, Qt::LeftButton);
-  EXPECT_EQ(QApplication::focusWidget(), w.Combo1);
+  QTest::mouseClick(Ui(w).Label5, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).Text5);
+  QTest::mouseClick(Ui(w).Label2, Qt::LeftButton);
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).Combo1);
   QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
-  EXPECT_EQ(QApplication::focusWidget(), w.Text6);
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).Text6);
 }
 
 TEST_F(MainWindowTest, RefusedHeightChangesNothingButTheMaximum) {
@@ -318,23 +318,23 @@ TEST_F(MainWindowTest, RefusedHeightChangesNothingButTheMaximum) {
   MainWindow& w = *window;
   const std::string curve = ReadFile("tolvane.OUT");
   for (const char* height : {"2", "2 m", "abc", "-5"}) {
-    w.Text5->setText(height);
-    w.Text1->setFocus();
-    w.CmdDraw->click();
+    Ui(w).Text5->setText(height);
+    Ui(w).Text1->setFocus();
+    Ui(w).CmdDraw->click();
     ASSERT_EQ(prompts.calls.size(), 1u) << height;
     EXPECT_EQ(prompts.calls[0].title, kHeightTitle);
     EXPECT_EQ(prompts.calls[0].text, kHeightText);
     EXPECT_EQ(prompts.calls[0].icon, MessageIcon::Information);
-    EXPECT_EQ(QApplication::focusWidget(), w.Text5);
+    EXPECT_EQ(QApplication::focusWidget(), Ui(w).Text5);
     EXPECT_EQ(ReadFile("tolvane.OUT"), curve);
-    EXPECT_EQ(w.Graph->numberOfPoints(), 101);
-    EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw);
-    EXPECT_TRUE(w.CmdDraw->isEnabled());
+    EXPECT_EQ(Ui(w).Graph->numberOfPoints(), 101);
+    EXPECT_EQ(Ui(w).Graph->lastAction(), GraphAction::Draw);
+    EXPECT_TRUE(Ui(w).CmdDraw->isEnabled());
     EXPECT_EQ(w.maximum().maxPowerDensity, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     prompts.Clear();
   }
-  w.Text5->setText("2.01");
+  Ui(w).Text5->setText("2.01");
   w.DrawGraph();
   EXPECT_TRUE(prompts.calls.empty());
   ExpectCurrent();
@@ -365,21 +365,21 @@ TEST_F(MainWindowTest, FailedSweepReportsKeepsTheLinesBeforeItAndHandsBackTheBut
     StartDrawn();
     MainWindow& w = *window;
     if (c.onePerMeter) w.CmdOnePerMeter();
-    w.Text1->setText(QString::fromStdString(c.distance));
-    w.Text6->setText(QString::fromStdString(c.elements));
-    w.Text7->setText(QString::fromStdString(c.spacing));
-    w.Text3->setText(QString::fromStdString(c.erp));
-    w.Text5->setFocus();
-    w.CmdDraw->click();
+    Ui(w).Text1->setText(QString::fromStdString(c.distance));
+    Ui(w).Text6->setText(QString::fromStdString(c.elements));
+    Ui(w).Text7->setText(QString::fromStdString(c.spacing));
+    Ui(w).Text3->setText(QString::fromStdString(c.erp));
+    Ui(w).Text5->setFocus();
+    Ui(w).CmdDraw->click();
     ASSERT_EQ(prompts.calls.size(), 1u);
     EXPECT_EQ(prompts.calls[0].title, kGeneralTitle);
     EXPECT_EQ(prompts.calls[0].text, GeneralErrorText(c.number, c.description));
     EXPECT_EQ(prompts.calls[0].icon, MessageIcon::Information);
     EXPECT_EQ(LineCount("tolvane.OUT"), c.lines);
-    EXPECT_TRUE(w.CmdDraw->isEnabled());
-    EXPECT_EQ(QApplication::focusWidget(), w.CmdDraw);
-    EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw);  // a failure leaves it
-    EXPECT_FALSE(w.mDisplayData->isEnabled());            // as the edit left them
+    EXPECT_TRUE(Ui(w).CmdDraw->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), Ui(w).CmdDraw);
+    EXPECT_EQ(Ui(w).Graph->lastAction(), GraphAction::Draw);  // a failure leaves it
+    EXPECT_FALSE(Ui(w).mDisplayData->isEnabled());            // as the edit left them
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
   }
 }
@@ -390,16 +390,16 @@ TEST_F(MainWindowTest, FailureWithoutAnEditKeepsTheDisplayCommandsEnabled) {
   // The curve file cannot be written: a folder stands in its place.
   ASSERT_TRUE(QFile::remove(QString::fromStdString(PathOf("tolvane.OUT"))));
   ASSERT_TRUE(QDir().mkdir(QString::fromStdString(PathOf("tolvane.OUT"))));
-  w.mRedrawGraph->trigger();
+  Ui(w).mRedrawGraph->trigger();
   ASSERT_EQ(prompts.calls.size(), 1u);
   EXPECT_EQ(prompts.calls[0].title, kGeneralTitle);
   EXPECT_TRUE(prompts.calls[0].text.startsWith(
       "A general Error has occured.  Please check to see if all data is enter corectly.\r\n\r\n"
       "Error Code: "));
-  EXPECT_TRUE(w.mDisplayData->isEnabled());
-  EXPECT_TRUE(w.mDisplayMaximum->isEnabled());
-  EXPECT_TRUE(w.CmdDraw->isEnabled());
-  EXPECT_EQ(QApplication::focusWidget(), w.CmdDraw);
+  EXPECT_TRUE(Ui(w).mDisplayData->isEnabled());
+  EXPECT_TRUE(Ui(w).mDisplayMaximum->isEnabled());
+  EXPECT_TRUE(Ui(w).CmdDraw->isEnabled());
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).CmdDraw);
 }
 
 TEST_F(MainWindowTest, FixValueAsksAgainBelowOneAndRoundsHalfToEven) {
@@ -413,7 +413,7 @@ TEST_F(MainWindowTest, FixValueAsksAgainBelowOneAndRoundsHalfToEven) {
       "graphing routine runs.";
   w.CmdOnePerMeter();
   prompts.inputAnswers = {"0.5", "abc", "2.5"};
-  w.mFixValue->trigger();
+  Ui(w).mFixValue->trigger();
   ASSERT_EQ(prompts.calls.size(), 5u);
   for (int i : {0, 2, 4}) {
     EXPECT_EQ(prompts.calls[i].kind, PromptCall::InputBox);
@@ -428,8 +428,8 @@ TEST_F(MainWindowTest, FixValueAsksAgainBelowOneAndRoundsHalfToEven) {
   }
   EXPECT_EQ(w.numberOfSamplePoints(), 2);
   EXPECT_EQ(Caption(), "&Number of Sample Points [2]");
-  EXPECT_TRUE(w.mFixValue->isChecked());
-  EXPECT_FALSE(w.mOnePerMeter->isChecked());
+  EXPECT_TRUE(Ui(w).mFixValue->isChecked());
+  EXPECT_FALSE(Ui(w).mOnePerMeter->isChecked());
 
   struct Case {
     QString answer;
@@ -437,7 +437,7 @@ TEST_F(MainWindowTest, FixValueAsksAgainBelowOneAndRoundsHalfToEven) {
   };
   for (const Case& c : {Case{"1", 1}, Case{"3.5", 4}, Case{"32767", 32767}, Case{"1e9", 32767}}) {
     prompts.inputAnswers = {c.answer};
-    w.mFixValue->trigger();
+    Ui(w).mFixValue->trigger();
     EXPECT_EQ(w.numberOfSamplePoints(), c.n) << c.answer.toStdString();
     EXPECT_EQ(Caption(), "&Number of Sample Points [" + QString::number(c.n) + "]");
   }
@@ -446,10 +446,10 @@ TEST_F(MainWindowTest, FixValueAsksAgainBelowOneAndRoundsHalfToEven) {
   w.CmdOnePerMeter();
   const int n = w.numberOfSamplePoints();
   prompts.inputAnswers = {""};
-  w.mFixValue->trigger();
+  Ui(w).mFixValue->trigger();
   EXPECT_EQ(w.numberOfSamplePoints(), n);
-  EXPECT_TRUE(w.mOnePerMeter->isChecked());
-  EXPECT_FALSE(w.mFixValue->isChecked());
+  EXPECT_TRUE(Ui(w).mOnePerMeter->isChecked());
+  EXPECT_FALSE(Ui(w).mFixValue->isChecked());
 }
 
 TEST_F(MainWindowTest, OnePerMeterFollowsTheDistance) {
@@ -457,35 +457,35 @@ TEST_F(MainWindowTest, OnePerMeterFollowsTheDistance) {
   Open();
   ASSERT_TRUE(window->Load());
   MainWindow& w = *window;
-  w.Text1->setText("1000");
-  w.mOnePerMeter->trigger();
+  Ui(w).Text1->setText("1000");
+  Ui(w).mOnePerMeter->trigger();
   EXPECT_EQ(w.numberOfSamplePoints(), 1000);
   EXPECT_EQ(Caption(), "&Number of Sample Points [1000]");
-  EXPECT_TRUE(w.mOnePerMeter->isChecked());
-  EXPECT_FALSE(w.mFixValue->isChecked());
+  EXPECT_TRUE(Ui(w).mOnePerMeter->isChecked());
+  EXPECT_FALSE(Ui(w).mFixValue->isChecked());
 
-  Type(w.Text1, "25");
+  Type(Ui(w).Text1, "25");
   EXPECT_EQ(Caption(), "&Number of Sample Points [25]");
-  QTest::keyClicks(w.Text1, ".5");  // 25.5 goes to the even neighbour
+  QTest::keyClicks(Ui(w).Text1, ".5");  // 25.5 goes to the even neighbour
   EXPECT_EQ(w.numberOfSamplePoints(), 26);
-  Type(w.Text1, "40000");  // beyond the count's range: the count stays
+  Type(Ui(w).Text1, "40000");  // beyond the count's range: the count stays
   EXPECT_EQ(w.numberOfSamplePoints(), 4000);
   EXPECT_EQ(Caption(), "&Number of Sample Points [4000]");
-  w.mOnePerMeter->trigger();
+  Ui(w).mOnePerMeter->trigger();
   EXPECT_EQ(w.numberOfSamplePoints(), 4000);
-  EXPECT_TRUE(w.mOnePerMeter->isChecked());
+  EXPECT_TRUE(Ui(w).mOnePerMeter->isChecked());
 
   // Opening the submenu enables the button, and nothing else.
   w.DrawGraph();
-  w.Text1->setText("4");
+  Ui(w).Text1->setText("4");
   w.DrawGraph();
   EXPECT_EQ(LineCount("tolvane.OUT"), 5);
   EXPECT_EQ(ReadFile("tolvane.OUT").substr(0, 4), " 0  ");
   ExpectCurrent();
-  w.mNumberOfSamplePoints->popup(QPoint(0, 0));
-  w.mNumberOfSamplePoints->hide();
-  EXPECT_TRUE(w.CmdDraw->isEnabled());
-  EXPECT_TRUE(w.mDisplayData->isEnabled());
+  Ui(w).mNumberOfSamplePoints->popup(QPoint(0, 0));
+  Ui(w).mNumberOfSamplePoints->hide();
+  EXPECT_TRUE(Ui(w).CmdDraw->isEnabled());
+  EXPECT_TRUE(Ui(w).mDisplayData->isEnabled());
 }
 
 TEST_F(MainWindowTest, YAxisCommandsRedrawTheSameSeries) {
@@ -494,27 +494,27 @@ TEST_F(MainWindowTest, YAxisCommandsRedrawTheSameSeries) {
   ASSERT_TRUE(window->Load());
   MainWindow& w = *window;
   // Before any sweep: ticks and type only.
-  w.mYLog->trigger();
-  EXPECT_TRUE(w.mYLog->isChecked());
-  EXPECT_FALSE(w.mYLinear->isChecked());
-  EXPECT_EQ(w.Graph->graphType(), GraphType::LogLin);
-  EXPECT_EQ(w.Graph->secondYAxisSetting(), 0);
-  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Clear);
-  w.mYLog->trigger();  // again: still ticked
-  EXPECT_TRUE(w.mYLog->isChecked());
+  Ui(w).mYLog->trigger();
+  EXPECT_TRUE(Ui(w).mYLog->isChecked());
+  EXPECT_FALSE(Ui(w).mYLinear->isChecked());
+  EXPECT_EQ(Ui(w).Graph->graphType(), GraphType::LogLin);
+  EXPECT_EQ(Ui(w).Graph->secondYAxisSetting(), 0);
+  EXPECT_EQ(Ui(w).Graph->lastAction(), GraphAction::Clear);
+  Ui(w).mYLog->trigger();  // again: still ticked
+  EXPECT_TRUE(Ui(w).mYLog->isChecked());
 
   ShowAndActivate();
   ExpectCurrent();
   const std::string curve = ReadFile("tolvane.OUT");
   const double max = w.maximum().maxPowerDensity;
   w.CmdCopyToClipboard();
-  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Copy);
-  w.mYLinear->trigger();
-  EXPECT_TRUE(w.mYLinear->isChecked());
-  EXPECT_FALSE(w.mYLog->isChecked());
-  EXPECT_EQ(w.Graph->graphType(), GraphType::Line);
-  EXPECT_EQ(w.Graph->secondYAxisSetting(), 1);
-  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw);
+  EXPECT_EQ(Ui(w).Graph->lastAction(), GraphAction::Copy);
+  Ui(w).mYLinear->trigger();
+  EXPECT_TRUE(Ui(w).mYLinear->isChecked());
+  EXPECT_FALSE(Ui(w).mYLog->isChecked());
+  EXPECT_EQ(Ui(w).Graph->graphType(), GraphType::Line);
+  EXPECT_EQ(Ui(w).Graph->secondYAxisSetting(), 1);
+  EXPECT_EQ(Ui(w).Graph->lastAction(), GraphAction::Draw);
   EXPECT_EQ(ReadFile("tolvane.OUT"), curve);
   EXPECT_EQ(w.maximum().maxPowerDensity, max);
   ExpectCurrent();  // not stale
@@ -525,13 +525,13 @@ TEST_F(MainWindowTest, CopyPutsThePictureOnTheClipboardAndSaysSo) {
   Open();
   ASSERT_TRUE(window->Load());
   QApplication::clipboard()->clear();
-  window->mCopyToClipboard->trigger();  // also before the first sweep
+  Ui(*window).mCopyToClipboard->trigger();  // also before the first sweep
   ASSERT_EQ(prompts.calls.size(), 1u);
   EXPECT_EQ(prompts.calls[0].title, "Clipboard");
   EXPECT_EQ(prompts.calls[0].text, "Graph Copied to the Clipboard");
   EXPECT_EQ(prompts.calls[0].icon, MessageIcon::None);
   EXPECT_FALSE(QApplication::clipboard()->image().isNull());
-  EXPECT_EQ(window->Graph->lastAction(), GraphAction::Copy);
+  EXPECT_EQ(Ui(*window).Graph->lastAction(), GraphAction::Copy);
 }
 
 TEST_F(MainWindowTest, DisplayMaximumReportsTheLastSweepAndTheCurrentCount) {
@@ -554,13 +554,13 @@ TEST_F(MainWindowTest, DisplayMaximumReportsTheLastSweepAndTheCurrentCount) {
 
   // A new count without a new sweep: the old maximum, the new count.
   prompts.inputAnswers = {"250"};
-  w.mFixValue->trigger();
+  Ui(w).mFixValue->trigger();
   prompts.Clear();
   w.CmdDisplayMaximum();
   EXPECT_TRUE(prompts.calls[0].text.endsWith("Note: Graph resolution is 250 points."));
 
   // Disabled, the shortcut does nothing.
-  w.Text1->setText("50");
+  Ui(w).Text1->setText("50");
   prompts.Clear();
   QTest::keyClick(&w, Qt::Key_M, Qt::ControlModifier);
   QTest::keyClick(&w, Qt::Key_D, Qt::ControlModifier);
@@ -584,7 +584,7 @@ TEST_F(MainWindowTest, ActivationDrawsOnlyOnTheFirstShowingAndOnReturnFromThePro
   MainWindow& w = *window;
   // Drawn: no return redraws.
   ReturnFrom("Form3");
-  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw);
+  EXPECT_EQ(Ui(w).Graph->lastAction(), GraphAction::Draw);
 
   w.CmdCopyToClipboard();
   prompts.Clear();
@@ -592,7 +592,7 @@ TEST_F(MainWindowTest, ActivationDrawsOnlyOnTheFirstShowingAndOnReturnFromThePro
   // A message box, an input box or a file dialog closing: no sweep.
   ReturnFrom("");
   ReturnFrom("qt_filedialog");
-  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Copy);
+  EXPECT_EQ(Ui(w).Graph->lastAction(), GraphAction::Copy);
   EXPECT_FALSE(Exists("tolvane.OUT"));
 
   // Coming back from another program: no sweep.
@@ -600,14 +600,14 @@ TEST_F(MainWindowTest, ActivationDrawsOnlyOnTheFirstShowingAndOnReturnFromThePro
   QApplication::setActiveWindow(nullptr);
   QApplication::setActiveWindow(&w);
   Settle();
-  EXPECT_EQ(w.Graph->lastAction(), GraphAction::Copy);
+  EXPECT_EQ(Ui(w).Graph->lastAction(), GraphAction::Copy);
   EXPECT_FALSE(Exists("tolvane.OUT"));
 
   // Back from the data list, the print dialog or the credits panel: the graph is redrawn.
   for (const char* name : {"Form3", "Form2", "CreditsPanel"}) {
     w.CmdCopyToClipboard();
     ReturnFrom(name);
-    EXPECT_EQ(w.Graph->lastAction(), GraphAction::Draw) << name;
+    EXPECT_EQ(Ui(w).Graph->lastAction(), GraphAction::Draw) << name;
   }
   EXPECT_EQ(LineCount("tolvane.OUT"), 101);
   EXPECT_EQ(prompts.Messages().size(), 3u);  // the three copy messages
@@ -635,9 +635,9 @@ TEST_F(MainWindowTest, RefusedHeightAtStartUpAsksOncePerActivationNeverInALoop) 
   for (int i = 0; i < 5; ++i) Settle();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(prompts.calls[0].title, kHeightTitle);
-  EXPECT_EQ(window->Graph->lastAction(), GraphAction::Clear);
+  EXPECT_EQ(Ui(*window).Graph->lastAction(), GraphAction::Clear);
   EXPECT_FALSE(Exists("tolvane.OUT"));
-  EXPECT_EQ(QApplication::focusWidget(), window->Text5);
+  EXPECT_EQ(QApplication::focusWidget(), Ui(*window).Text5);
 
   // A real return from one of the program's windows asks again, once.
   prompts.onMessage = nullptr;
@@ -652,9 +652,9 @@ TEST_F(MainWindowTest, MaximisedWindowIsLaidOutInsideItsClientArea) {
   w.showMaximized();
   Settle();
   const QWidget* client = w.centralWidget();
-  const QRect frame = w.Frame1->geometry();
-  const QRect button = w.CmdDraw->geometry();
-  const QRect graph = w.Graph->geometry();
+  const QRect frame = Ui(w).Frame1->geometry();
+  const QRect button = Ui(w).CmdDraw->geometry();
+  const QRect graph = Ui(w).Graph->geometry();
   EXPECT_GT(client->height(), 300);
   EXPECT_LE(frame.bottom(), client->height());
   EXPECT_GE(client->height() - frame.bottom(), 1);
@@ -669,8 +669,8 @@ TEST_F(MainWindowTest, MaximisedWindowIsLaidOutInsideItsClientArea) {
   Settle();
   w.showMaximized();
   Settle();
-  EXPECT_EQ(w.Frame1->geometry(), frame);
-  EXPECT_EQ(w.Graph->geometry(), graph);
+  EXPECT_EQ(Ui(w).Frame1->geometry(), frame);
+  EXPECT_EQ(Ui(w).Graph->geometry(), graph);
 }
 
 }  // namespace

@@ -41,10 +41,10 @@ TEST_F(WindowWiringTest, HelpItemsShowTheirMessages) {
     HelpMessage expected;
   };
   const Case cases[] = {
-      {window->mCommandButtons, CommandButtonsMessage()},
-      {window->mDataEntry, DataEntryMessage()},
-      {window->mFileInformation, info},
-      {window->mAboutTolvane, AboutMessage()},
+      {Ui(*window).mCommandButtons, CommandButtonsMessage()},
+      {Ui(*window).mDataEntry, DataEntryMessage()},
+      {Ui(*window).mFileInformation, info},
+      {Ui(*window).mAboutTolvane, AboutMessage()},
   };
   for (const Case& c : cases) {
     prompts.Clear();
@@ -55,7 +55,7 @@ TEST_F(WindowWiringTest, HelpItemsShowTheirMessages) {
     EXPECT_EQ(prompts.calls[0].icon, c.expected.icon);
   }
   prompts.Clear();
-  window->mPrinterSetup->trigger();
+  Ui(*window).mPrinterSetup->trigger();
   ASSERT_EQ(prompts.calls.size(), 1u);
   EXPECT_EQ(prompts.calls[0].kind, PromptCall::PrinterSetup);
 }
@@ -70,29 +70,29 @@ TEST_F(WindowWiringTest, CopyThenTheDataListAndBackRecomputesTheGraph) {
   window->activateWindow();
   Settle();
   EXPECT_EQ(TopLevel("Form3"), nullptr);
-  EXPECT_EQ(window->Graph->lastAction(), GraphAction::Draw);
+  EXPECT_EQ(Ui(*window).Graph->lastAction(), GraphAction::Draw);
 
   window->CmdCopyToClipboard();
   ASSERT_TRUE(QFile::remove(QString::fromStdString(PathOf("tolvane.OUT"))));
-  window->mDisplayData->trigger();
+  Ui(*window).mDisplayData->trigger();
   Settle();
   ASSERT_NE(TopLevel("Form3"), nullptr);
   TopLevel("Form3")->activateWindow();
   Settle();
   window->activateWindow();
   Settle();
-  EXPECT_EQ(window->Graph->lastAction(), GraphAction::Draw);
+  EXPECT_EQ(Ui(*window).Graph->lastAction(), GraphAction::Draw);
   EXPECT_EQ(LineCount("tolvane.OUT"), 101);
 }
 
 TEST_F(WindowWiringTest, PrintDialogAndCreditsPanelOpenFromTheirItems) {
   StartDrawn();
-  window->mPrint->trigger();
+  Ui(*window).mPrint->trigger();
   Settle();
   EXPECT_NE(TopLevel("Form2"), nullptr);
   window->activateWindow();
   Settle();
-  window->mOrvexaHelp->trigger();
+  Ui(*window).mOrvexaHelp->trigger();
   Settle();
   EXPECT_NE(TopLevel("CreditsPanel"), nullptr);
 }
@@ -100,16 +100,16 @@ TEST_F(WindowWiringTest, PrintDialogAndCreditsPanelOpenFromTheirItems) {
 TEST_F(WindowWiringTest, PrintColoursHideTheButtonAndGiveItBackAsItWas) {
   StartDrawn();
   MainWindow& w = *window;
-  ASSERT_FALSE(w.CmdDraw->isEnabled());
+  ASSERT_FALSE(Ui(w).CmdDraw->isEnabled());
   w.SetPrintColours(true);
-  EXPECT_FALSE(w.CmdDraw->isVisible());
+  EXPECT_FALSE(Ui(w).CmdDraw->isVisible());
   EXPECT_EQ(w.ClientArea()->palette().color(QPalette::Window), QColor(Qt::white));
-  EXPECT_EQ(w.Graph->printDisplaySetting(), 1);
+  EXPECT_EQ(Ui(w).Graph->printDisplaySetting(), 1);
   w.SetPrintColours(false);
-  EXPECT_TRUE(w.CmdDraw->isVisible());
-  EXPECT_FALSE(w.CmdDraw->isEnabled());
+  EXPECT_TRUE(Ui(w).CmdDraw->isVisible());
+  EXPECT_FALSE(Ui(w).CmdDraw->isEnabled());
   EXPECT_EQ(w.ClientArea()->palette().color(QPalette::Window), QColor(0, 0, 0x80));
-  EXPECT_EQ(w.Graph->printDisplaySetting(), 0);
+  EXPECT_EQ(Ui(w).Graph->printDisplaySetting(), 0);
   EXPECT_EQ(w.PrintWindow(), &w);
 }
 

@@ -71,7 +71,7 @@ void WindowTest::StartDrawn(const Model& m) {
   Open();
   ASSERT_TRUE(window->Load());
   ShowAndActivate();
-  ASSERT_EQ(window->Graph->lastAction(), GraphAction::Draw);
+  ASSERT_EQ(Ui(*window).Graph->lastAction(), GraphAction::Draw);
   prompts.Clear();
 }
 

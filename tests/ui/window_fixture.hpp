@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/support/fake_prompts.hpp"
+#include "tests/support/form1_controls.hpp"
 #include "ui/main_window.hpp"
 
 namespace tolvane::testing {

@@ -1,0 +1,187 @@
+// Form1's menu bar and the commands its items run.
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <limits>
+#include <new>
+
+#include "common/lenient_number.hpp"
+#include "common/messages.hpp"
+#include "files/save_as_file.hpp"
+#include "platform/prompts.hpp"
+#include "ui/graph.hpp"
+#include "ui/main_window.hpp"
+#include "ui/qt_text.hpp"
+
+namespace tolvane {
+
+void MainWindow::CreateMenus() {
+  QMenuBar* bar = menuBar();
+  bar->setFont(QApplication::font());
+  auto menu = [](QMenu* m, const char* name) {
+    m->setObjectName(QString::fromLatin1(name));
+    m->menuAction()->setObjectName(QString::fromLatin1(name));
+    return m;
+  };
+  auto item = [](QMenu* m, const char* caption, const char* name, QKeySequence key = {}) {
+    QAction* a = m->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    if (!key.isEmpty()) a->setShortcut(key);
+    return a;
+  };
+  auto separator = [](QMenu* m, const char* name) {
+    QAction* a = m->addSeparator();
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+
+  mFile = menu(bar->addMenu(tr("&File")), "mFile");
+  mOpen = item(mFile, "&Open...", "mOpen", QKeySequence(Qt::CTRL | Qt::Key_O));
+  mSaveAs = item(mFile, "Save &As...", "mSaveAs");
+  mPrint = item(mFile, "&Print...", "mPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
+  mPrinterSetup = item(mFile, "Printer &Setup...", "mPrinterSetup");
+  mCopyToClipboard = item(mFile, "&Copy to Clipboard", "mCopyToClipboard");
+  mblanka = separator(mFile, "mblanka");
+  mRedrawGraph = item(mFile, "Redraw &Graph", "mRedrawGraph");
+  mBlankf = separator(mFile, "mBlankf");
+  mExit = item(mFile, "E&xit", "mExit");
+
+  mOptions = menu(bar->addMenu(tr("&Options")), "mOptions");
+  mYAxisSetup = menu(mOptions->addMenu(tr("&Y-axis setup")), "mYAxisSetup");
+  mYLinear = item(mYAxisSetup, "Linear", "mYLinear");
+  mYLog = item(mYAxisSetup, "Logarithmic", "mYLog");
+  mXAxisSetup = menu(mOptions->addMenu(tr("&X-axis setup")), "mXAxisSetup");
+  mNumberOfSamplePoints =
+      menu(mXAxisSetup->addMenu(QString::fromLatin1(kInitialSamplePointsCaption)),
+           "mNumberOfSamplePoints");
+  mFixValue = item(mNumberOfSamplePoints, "&Fix Value...", "mFixValue");
+  mOnePerMeter = item(mNumberOfSamplePoints, "&One per meter", "mOnePerMeter");
+  mSpecialFunctions = menu(mOptions->addMenu(tr("&Special Functions")), "mSpecialFunctions");
+  mDisplayData = item(mSpecialFunctions, "&Display Data...", "mDisplayData",
+                      QKeySequence(Qt::CTRL | Qt::Key_D));
+  mDisplayMaximum = item(mSpecialFunctions, "&Display Maximum...", "mDisplayMaximum",
+                         QKeySequence(Qt::CTRL | Qt::Key_M));
+
+  mHelp = menu(bar->addMenu(tr("&Help")), "mHelp");
+  mTolvaneInstructions = menu(mHelp->addMenu(tr("&Tolvane Instructions")), "mTolvaneInstructions");
+  mCommandButtons = item(mTolvaneInstructions, "&Command Buttons...", "mCommandButtons");
+  mDataEntry = item(mTolvaneInstructions, "&Data Entry...", "mDataEntry");
+  mblank3 = separator(mHelp, "mblank3");
+  mOrvexaHelp = item(mHelp, "&Orvexa...", "mOrvexaHelp");
+  mblank2 = separator(mHelp, "mblank2");
+  mFileInformation = item(mHelp, "File &Information...", "mFileInformation");
+  mblank1 = separator(mHelp, "mblank1");
+  mAboutTolvane = item(mHelp, "&About Tolvane...", "mAboutTolvane");
+
+  for (QAction* a : {mYLinear, mYLog, mFixValue, mOnePerMeter}) a->setCheckable(true);
+  ApplyTicks();
+  mDisplayData->setEnabled(false);
+  mDisplayMaximum->setEnabled(false);
+}
+
+void MainWindow::ApplyTicks() {
+  mYLinear->setChecked(model_.yAxisLinear);
+  mYLog->setChecked(!model_.yAxisLinear);
+  mOnePerMeter->setChecked(model_.onePerMeter);
+  mFixValue->setChecked(!model_.onePerMeter);
+}
+
+void MainWindow::CmdLinear() {
+  model_.yAxisLinear = true;
+  ApplyTicks();
+  Graph->SetGraphType(GraphType::Line);
+  Graph->SetSecondYAxisSetting(1);
+  if (Graph->lastAction() != GraphAction::Clear) Graph->Draw();
+}
+
+void MainWindow::CmdLogarithmic() {
+  model_.yAxisLinear = false;
+  ApplyTicks();
+  Graph->SetGraphType(GraphType::LogLin);
+  Graph->SetSecondYAxisSetting(0);
+  if (Graph->lastAction() != GraphAction::Clear) Graph->Draw();
+}
+
+void MainWindow::CmdOnePerMeter() {
+  model_.ChooseOnePerMeter();
+  ApplyTicks();
+  ShowSamplePointsCaption();
+}
+
+void MainWindow::CmdFixValue() {
+  static const QString kPrompt = QStringLiteral(
+      "Enter the Number of sample points that you want Tolvane for Windows to calculate.  Rember "
+      "the higher the value the better the graph looks the lower the value the faster the "
+      "graphing routine runs.");
+  for (;;) {
+    const QString answer = prompts_.InputBox(
+        this, QStringLiteral("X-axis Setup [Number of Points]"), kPrompt, QStringLiteral("500"));
+    if (answer.isEmpty()) break;
+    const double v = ParseLenientNumber(Cp1252(answer));
+    if (v < 1) {
+      prompts_.Message(this, QStringLiteral("Number Out of Range."),
+                       QStringLiteral("Please enter a positive value."), MessageIcon::None);
+      continue;
+    }
+    // The count is a 16-bit number: a larger answer gets the largest count there is.
+    const std::optional<std::int16_t> n = RoundToSamplePoints(v);
+    model_.FixSamplePoints(n ? *n : std::numeric_limits<std::int16_t>::max());
+    ShowSamplePointsCaption();
+    break;
+  }
+  // Qt toggled the clicked item; the ticks follow the model, also after a cancel.
+  ApplyTicks();
+}
+
+void MainWindow::CmdCopyToClipboard() {
+  Graph->Copy();
+  prompts_.Message(this, QStringLiteral("Clipboard"),
+                   QStringLiteral("Graph Copied to the Clipboard"), MessageIcon::None);
+}
+
+void MainWindow::CmdDisplayMaximum() {
+  prompts_.Message(this, QString::fromUtf8(kMaximumTitle),
+                   QString::fromUtf8(MaximumText(maximum_.maxPowerDensity, maximum_.maxDistance,
+                                                 model_.numberOfSamplePoints)),
+                   MessageIcon::None);
+}
+
+void MainWindow::CmdOpen() {
+  FileDialogRequest request{QStringLiteral("File Open"), QString::fromLatin1(kModelFileFilter),
+                            QString::fromLatin1(kModelFileSuffix), rememberedFileName_};
+  const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
+  if (!chosen) return;
+  rememberedFileName_ = *chosen;
+  LoadModelFile(PathBytes(*chosen));
+  DrawGraph();
+}
+
+void MainWindow::CmdSaveAs() {
+  FileDialogRequest request{QStringLiteral("File Save As"), QString::fromLatin1(kModelFileFilter),
+                            QString::fromLatin1(kModelFileSuffix), rememberedFileName_};
+  const std::optional<QString> chosen = prompts_.SaveFileName(this, request);
+  const QString title = QString::fromUtf8(kProgramTitle);
+  if (!chosen) {
+    prompts_.Message(this, title, FromPathBytes(SaveAsErrorText(CancelledSaveAsError())),
+                     MessageIcon::None);
+    return;
+  }
+  rememberedFileName_ = *chosen;
+  const std::string path = PathBytes(*chosen);
+  SaveAsResult result;
+  try {
+    result = WriteSaveAsFile(path, CurrentModel(), CurveFilePath(), paths_.baseName);
+  } catch (const std::bad_alloc&) {
+    result.error = SaveAsError{{}, Failure(FailureKind::OutOfMemory)};
+  }
+  if (result.modelFailure) {
+    prompts_.Message(this, title, FromPathBytes(DiskErrorText(path, *result.modelFailure)),
+                     MessageIcon::None);
+  }
+  if (result.error) {
+    prompts_.Message(this, title, FromPathBytes(SaveAsErrorText(*result.error)), MessageIcon::None);
+  }
+}
+
+}  // namespace tolvane
