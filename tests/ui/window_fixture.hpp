@@ -5,7 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -69,6 +74,33 @@ class WindowTest : public ::testing::Test {
   QTemporaryDir dir_;
   FakePrompts prompts;
   std::unique_ptr<MainWindow> window;
+};
+
+// The window's states and the user's ways with its fields.
+class MainWindowTest : public WindowTest {
+ protected:
+  void ExpectCurrent() {
+    EXPECT_FALSE(Ui(*window).CmdDraw->isEnabled());
+    EXPECT_TRUE(Ui(*window).mDisplayData->isEnabled());
+    EXPECT_TRUE(Ui(*window).mDisplayMaximum->isEnabled());
+  }
+  void ExpectStale() {
+    EXPECT_TRUE(Ui(*window).CmdDraw->isEnabled());
+    EXPECT_FALSE(Ui(*window).mDisplayData->isEnabled());
+    EXPECT_FALSE(Ui(*window).mDisplayMaximum->isEnabled());
+  }
+  QString Caption() const { return Ui(*window).mNumberOfSamplePoints->title(); }
+  // Focus moved on as by the Tab key.
+  void Leave(QLineEdit* field) {
+    field->setFocus(Qt::OtherFocusReason);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
+  }
+  void Type(QLineEdit* field, const QString& text) {
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  }
 };
 
 }  // namespace tolvane::testing
