@@ -1,0 +1,64 @@
+#include "calc/compliance.hpp"
+
+namespace tolvane {
+namespace {
+
+// Where the straight line between two samples on either side of the limit meets it.
+double Crossing(const CurvePoint& a, const CurvePoint& b, double limit) {
+  const double t = (limit - a.P) / (b.P - a.P);  // b.P != a.P: one is above the limit
+  return a.x + t * (b.x - a.x);
+}
+
+TierVerdict Verdict(std::span<const CurvePoint> curve, const std::optional<double>& limit,
+                    double maximum) {
+  TierVerdict v;
+  v.limit = limit;
+  if (!limit) return v;
+  v.percent = 100.0 * maximum / *limit;
+  v.exceeded = maximum > *limit;
+  v.ranges = ExceedanceRanges(curve, *limit);
+  return v;
+}
+
+}  // namespace
+
+std::vector<ExceedanceRange> ExceedanceRanges(std::span<const CurvePoint> curve, double limit) {
+  std::vector<ExceedanceRange> ranges;
+  bool above = false;
+  for (std::size_t i = 0; i < curve.size(); ++i) {
+    const bool now = curve[i].P > limit;
+    if (now == above) continue;
+    if (now) {
+      ranges.push_back({i == 0 ? curve[0].x : Crossing(curve[i - 1], curve[i], limit), {}});
+    } else {
+      ranges.back().to = Crossing(curve[i - 1], curve[i], limit);
+    }
+    above = now;
+  }
+  return ranges;
+}
+
+bool SamplingTooCoarse(double sampleSpacing, double antennaHeight) {
+  return sampleSpacing > (antennaHeight - 2.0) / 10.0;
+}
+
+ComplianceSummary SummariseCompliance(std::span<const CurvePoint> curve, const LimitPair& limits,
+                                      double antennaHeight) {
+  ComplianceSummary s;
+  s.points = curve.size();
+  for (const CurvePoint& p : curve) {
+    if (p.P > s.maxPowerDensity) {
+      s.maxPowerDensity = p.P;
+      s.maxDistance = p.x;
+    }
+  }
+  s.generalPublic = Verdict(curve, limits.generalPublic, s.maxPowerDensity);
+  s.occupational = Verdict(curve, limits.occupational, s.maxPowerDensity);
+  if (curve.size() >= 2) {
+    s.sampleSpacing = (curve.back().x - curve.front().x) / static_cast<double>(curve.size() - 1);
+  }
+  s.tooCoarse = SamplingTooCoarse(s.sampleSpacing, antennaHeight);
+  return s;
+}
+
+}  // namespace tolvane

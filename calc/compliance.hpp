@@ -1,0 +1,80 @@
+#pragma once
+// What a curve says about a pair of exposure limits: the maximum as a percent of each limit,
+// the verdict per tier, where the curve lies above each limit, and whether the sweep was fine
+// enough to trust.
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "calc/exposure_limits.hpp"
+#include "calc/sweep.hpp"
+
+namespace tolvane {
+
+// One sample of a sweep: ground distance (m) and power density (uW/cm^2).
+struct CurvePoint {
+  double x = 0;
+  double P = 0;
+};
+
+// Keeps the points of a sweep for the summary and hands each on to the next sink, if any.
+class CurveRecorder : public SweepSink {
+ public:
+  explicit CurveRecorder(SweepSink* next = nullptr) : next_(next) {}
+  void Point(int i, const PointResult& point) override {
+    curve.push_back({point.x, point.P});
+    if (next_) next_->Point(i, point);
+  }
+  std::vector<CurvePoint> curve;
+
+ private:
+  SweepSink* next_;
+};
+
+// A stretch of ground where the curve is above a limit. Its ends are where the curve crosses
+// the limit, found by linear interpolation between the two samples around the crossing; a
+// stretch that reaches the first sample starts there. A stretch that is still above the limit
+// at the last sample has no end: beyond that sample nothing was computed.
+struct ExceedanceRange {
+  double from = 0;
+  std::optional<double> to;
+  bool operator==(const ExceedanceRange&) const = default;
+};
+
+// The stretches where the curve is above the limit (strictly: a curve that touches the
+// limit is within it).
+std::vector<ExceedanceRange> ExceedanceRanges(std::span<const CurvePoint> curve, double limit);
+
+struct TierVerdict {
+  std::optional<double> limit;    // uW/cm^2; nothing when the standard defines none
+  std::optional<double> percent;  // the maximum as a percent of the limit
+  bool exceeded = false;          // the maximum is above the limit
+  std::vector<ExceedanceRange> ranges;
+};
+
+// A sample spacing larger than a tenth of (antenna height - 2 m) can step over a narrow peak.
+bool SamplingTooCoarse(double sampleSpacing, double antennaHeight);
+
+struct ComplianceSummary {
+  // The maximum with the sweep's own rule: the first point above all earlier ones and above
+  // 0; no distance when no point is above 0.
+  double maxPowerDensity = 0;
+  std::optional<double> maxDistance;
+  std::size_t points = 0;
+  TierVerdict generalPublic;
+  TierVerdict occupational;
+  double sampleSpacing = 0;  // m between neighbouring samples
+  bool tooCoarse = false;
+
+  const TierVerdict& operator[](LimitTier tier) const {
+    return tier == LimitTier::GeneralPublic ? generalPublic : occupational;
+  }
+  bool AnyExceeded() const { return generalPublic.exceeded || occupational.exceeded; }
+};
+
+// The curve is the points of the last sweep, in order of distance.
+ComplianceSummary SummariseCompliance(std::span<const CurvePoint> curve, const LimitPair& limits,
+                                      double antennaHeight);
+
+}  // namespace tolvane
