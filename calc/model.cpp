@@ -6,26 +6,19 @@
 
 namespace tolvane {
 
-std::string& Model::Text(ModelField field) {
-  return const_cast<std::string&>(std::as_const(*this).Text(field));
-}
+namespace {
+
+// The texts in the order of kModelFields.
+constexpr std::string Model::*kTexts[] = {&Model::distance,         &Model::horizontalErp,
+                                          &Model::verticalErp,      &Model::antennaHeight,
+                                          &Model::numberOfElements, &Model::elementSpacing};
+
+}  // namespace
+
+std::string& Model::Text(ModelField field) { return this->*kTexts[static_cast<int>(field)]; }
 
 const std::string& Model::Text(ModelField field) const {
-  switch (field) {
-    case ModelField::Distance:
-      return distance;
-    case ModelField::HorizontalErp:
-      return horizontalErp;
-    case ModelField::VerticalErp:
-      return verticalErp;
-    case ModelField::AntennaHeight:
-      return antennaHeight;
-    case ModelField::Elements:
-      return numberOfElements;
-    case ModelField::Spacing:
-      break;
-  }
-  return elementSpacing;
+  return this->*kTexts[static_cast<int>(field)];
 }
 
 void Model::SetDistance(std::string text) {

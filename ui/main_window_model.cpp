@@ -78,21 +78,9 @@ void MainWindow::SaveModelFile(const std::string& path) {
 // ---- Inputs ----
 
 QLineEdit* MainWindow::Field(ModelField field) const {
-  switch (field) {
-    case ModelField::Distance:
-      return Text1;
-    case ModelField::HorizontalErp:
-      return Text3;
-    case ModelField::VerticalErp:
-      return Text4;
-    case ModelField::AntennaHeight:
-      return Text5;
-    case ModelField::Elements:
-      return Text6;
-    case ModelField::Spacing:
-      break;
-  }
-  return Text7;
+  // In the order of kModelFields.
+  QLineEdit* const fields[] = {Text1, Text3, Text4, Text5, Text6, Text7};
+  return fields[static_cast<int>(field)];
 }
 
 std::optional<ModelField> MainWindow::FieldOf(const QObject* widget) const {

@@ -57,13 +57,16 @@ TEST(Model, LeavingAFieldChangesOnlyWhatItsRuleSays) {
 
 TEST(Model, SweepInputsComeFromTheirOwnFields) {
   Model m;
-  m.distance = "1000";
-  m.horizontalErp = "10";
-  m.verticalErp = "20";
-  m.antennaHeight = "30";
-  m.numberOfElements = "4";
-  m.elementSpacing = "0.75";
+  // Through the field names, as the window sets them.
+  m.Text(ModelField::Distance) = "1000";
+  m.Text(ModelField::HorizontalErp) = "10";
+  m.Text(ModelField::VerticalErp) = "20";
+  m.Text(ModelField::AntennaHeight) = "30";
+  m.Text(ModelField::Elements) = "4";
+  m.Text(ModelField::Spacing) = "0.75";
   m.numberOfSamplePoints = 321;
+  EXPECT_EQ(m.horizontalErp, "10");
+  EXPECT_EQ(m.numberOfElements, "4");
   const SweepInputs in = m.ReadSweepInputs();
   EXPECT_EQ(in.D, 1000);
   EXPECT_EQ(in.Eh, 1.64 * 10);

@@ -1,11 +1,7 @@
 #include "files/pattern_file.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -153,36 +149,19 @@ TEST(LoadPatternForType, RunningOutOfMemoryIsNotAMissingPattern) {
   // get the memory.
   test_support::TempDir dir;
   const std::string path = dir.File("huge.ANT");
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  ASSERT_EQ(::ftruncate(::fileno(f), off_t{64} << 30), 0);
-  std::fclose(f);
-
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t{1} << 30);
-    const rlimit rl{limit, limit};
-    if (pages == 0 || ::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(4);
+  ASSERT_TRUE(test_support::MakeSparseFile(path, off_t{64} << 30));
+  const int code = test_support::ExitCodeWithLittleMemory([&] {
     PatternTable t;
     try {
-      ::_exit(LoadPatternForType(path, "A", t) ? 2 : 1);
+      return LoadPatternForType(path, "A", t) ? 2 : 1;
     } catch (const std::bad_alloc&) {
-      ::_exit(0);
+      return 0;
     } catch (...) {
-      ::_exit(3);
+      return 3;
     }
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
+  });
   // 0: bad_alloc came through; 1: it was taken for a missing pattern.
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(code, 0);
 #endif
 }
 

@@ -2,9 +2,11 @@
 // Test helpers for files and child processes: a private temporary directory, whole-file reads
 // and writes, and the built program started as a child with an environment of its own.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -140,6 +143,36 @@ inline std::optional<int> WaitFor(pid_t pid, std::chrono::milliseconds timeout) 
 
 inline bool ExitedWith(const std::optional<int>& status, int code) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+// Makes path a sparse file of that size (a file of no blocks that a reader must hold whole).
+inline bool MakeSparseFile(const std::string& path, off_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const bool ok = ::ftruncate(fd, size) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+// Runs body in a child that may use only a little more address space than it has (1 GiB),
+// so that a large allocation throws std::bad_alloc; the child's exit code, or -1 when it did
+// not end normally. body returns the exit code; 90 means the limit could not be set.
+template <typename Body>
+int ExitCodeWithLittleMemory(Body body) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+      std::fclose(statm);
+    }
+    const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t{1} << 30);
+    const rlimit rl{limit, limit};
+    if (pages == 0 || ::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(90);
+    ::_exit(body());
+  }
+  const int status = WaitFor(pid);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace tolvane::test_support

@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <new>
 
 #include "files/save_as_file.hpp"
+#include "tests/support/test_files.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/graph.hpp"
 
@@ -50,6 +52,29 @@ TEST_F(WindowFilesTest, HeaderWithoutClosingBracketIsFatalToo) {
   Open(/*withPattern=*/false);
   EXPECT_FALSE(window->Load());
   EXPECT_EQ(prompts.calls.at(0).title, "Fatal Error");
+}
+
+TEST_F(WindowFilesTest, NoMemoryForTheChosenTypesPatternIsReportedAsAGeneralError) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer aborts on a failed allocation instead of throwing";
+#else
+  StartDrawn();
+  // The pattern file becomes a sparse file far larger than the child may allocate.
+  ASSERT_TRUE(test_support::MakeSparseFile(PathOf("tolvane.ANT"), off_t{64} << 30));
+  QComboBox* list = Ui(*window).Combo1;
+  const int code = test_support::ExitCodeWithLittleMemory([&] {
+    try {
+      list->setCurrentIndex(1);
+    } catch (const std::bad_alloc&) {
+      return 3;  // out through the list's change signal
+    }
+    const bool reported = prompts.calls.size() == 1 &&
+                          prompts.calls[0].title == "A general error has occured." &&
+                          prompts.calls[0].text.endsWith("Error Code: 7   Out of memory");
+    return reported ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+#endif
 }
 
 TEST_F(WindowFilesTest, MissingSettingsFileIsReportedAndStartUpGoesOn) {
