@@ -181,11 +181,13 @@ DataList::DataList(const std::string& curveFilePath, Prompts& prompts, QWidget* 
   List1->setFocus();
 
   connect(mHelp, &QAction::triggered, this, [this] {
+    KeepWindowOpen keep(this);
     prompts_.Message(this, QString::fromUtf8(kProgramTitle),
                      QStringLiteral("The highlighted line is the maximum value."),
                      MessageIcon::None);
   });
   connect(mPrint, &QAction::triggered, this, [this] {
+    KeepWindowOpen keep(this);
     prompts_.Message(this, QString::fromUtf8(kProgramTitle),
                      QStringLiteral("In order to print this data please save the data with the "
                                     "\"File-Save As\" menu command.  Then print it with a word "

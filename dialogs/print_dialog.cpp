@@ -170,12 +170,14 @@ PrintDialog::PrintDialog(PrintTarget& target, Prompts& prompts)
   connect(Command3D3, &QPushButton::clicked, this, &PrintDialog::Setup);
   connect(Command3D2, &QPushButton::clicked, this, &QWidget::close);
   connect(MenuScreen, &QAction::triggered, this, [this] {
+    KeepWindowOpen keep(this);
     prompts_.Message(this, QStringLiteral("Printing the Screen"),
                      QStringLiteral("Because of the intensive graphics envolved, printing the "
                                     "Tolvane for Windows form takes a few minutes."),
                      MessageIcon::None);
   });
   connect(MenuGraph, &QAction::triggered, this, [this] {
+    KeepWindowOpen keep(this);
     prompts_.Message(this, QStringLiteral("Printing the graph"),
                      QStringLiteral("When you print just the graph a higher quality image of the "
                                     "graph can be printed without the entire Tolvane for Windows "
@@ -201,6 +203,9 @@ void PrintDialog::Print() {
                     MessageIcon::None);
 }
 
-void PrintDialog::Setup() { prompts_.PrinterSetup(this); }
+void PrintDialog::Setup() {
+  KeepWindowOpen keep(this);
+  prompts_.PrinterSetup(this);
+}
 
 }  // namespace tolvane

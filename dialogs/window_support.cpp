@@ -28,7 +28,45 @@ bool ClosesOnFocusTo(const QWindow* own, const QWindow* focus) {
   for (const QWindow* w = focus; w; w = w->transientParent()) {
     if (w == own) return false;
   }
+  if (focus->type() == Qt::Popup && !focus->transientParent()) return false;
   return focus->type() != Qt::ToolTip;
+}
+
+namespace {
+
+// The nested loops a window runs, and whether it is to be deleted once they have returned.
+constexpr char kNestedLoops[] = "tolvaneNestedLoops";
+constexpr char kDeleteAfterLoops[] = "tolvaneDeleteAfterLoops";
+
+int NestedLoops(const QWidget* window) { return window->property(kNestedLoops).toInt(); }
+
+// A modal dialog is up whose parents lead back to the window.
+bool HasOwnModalDialog(const QWidget* window) {
+  for (const QWidget* w = QApplication::activeModalWidget(); w; w = w->parentWidget()) {
+    if (w == window) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+KeepWindowOpen::KeepWindowOpen(QWidget* window) : window_(window) {
+  if (NestedLoops(window) == 0) {
+    window->setProperty(kDeleteAfterLoops, window->testAttribute(Qt::WA_DeleteOnClose));
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+  }
+  window->setProperty(kNestedLoops, NestedLoops(window) + 1);
+}
+
+KeepWindowOpen::~KeepWindowOpen() {
+  if (!window_) return;
+  const int loops = NestedLoops(window_) - 1;
+  window_->setProperty(kNestedLoops, loops);
+  if (loops > 0) return;
+  const bool deleteOnClose = window_->property(kDeleteAfterLoops).toBool();
+  window_->setAttribute(Qt::WA_DeleteOnClose, deleteOnClose);
+  // Closed meanwhile: posted from here, the deletion waits for this loop level.
+  if (deleteOnClose && !window_->isVisible()) window_->deleteLater();
 }
 
 void CloseWhenOtherProgramWindowActivates(QWidget* window) {
@@ -42,6 +80,7 @@ void CloseWhenOtherProgramWindowActivates(QWidget* window) {
                        *armed = true;
                        return;
                      }
+                     if (NestedLoops(window) > 0 || HasOwnModalDialog(window)) return;
                      if (*armed && ClosesOnFocusTo(own, focus)) window->close();
                    });
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDialog>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QListView>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "common/failure.hpp"
 #include "dialogs/secondary_windows.hpp"
@@ -207,6 +210,67 @@ TEST_F(PrintDialogTest, SetupKeepsTheDialogOpenAndCancelCloses) {
   EXPECT_EQ(target.graphPrints, 0);
   EXPECT_TRUE(target.colourCalls.empty());
   EXPECT_FALSE(QFile::exists(pdf));
+}
+
+// Runs `during` inside a modal dialog of `parent` that stands in for the system print dialog,
+// as the user's typing would while it is up.
+void RunSystemDialog(QWidget* parent, const std::function<void(QDialog&)>& during) {
+  QPointer<QDialog> system = new QDialog(parent);  // goes with its parent, if that is deleted
+  system->setModal(true);
+  QTimer::singleShot(0, system, [&] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    if (system) during(*system);
+    if (system) system->accept();
+  });
+  system->exec();
+  delete system.data();
+}
+
+TEST_F(PrintDialogTest, StaysOpenWhileTheSystemDialogShowsAnOwnerlessPopup) {
+  // Typing a file name into the system dialog opens a completer, a popup without an owner,
+  // which takes the focus.
+  bool popupHadFocus = false, openDuringPopup = false, openAfterLoop = false;
+  prompts.onPrinterSetup = [&](QWidget* parent) {
+    RunSystemDialog(parent, [&](QDialog&) {
+      QListView completer;
+      completer.setWindowFlags(Qt::Popup);
+      completer.show();
+      completer.activateWindow();
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      popupHadFocus = QGuiApplication::focusWindow() == completer.windowHandle();
+      openDuringPopup = dialog && dialog->isVisible();
+      completer.close();
+    });
+    openAfterLoop = dialog && dialog->isVisible();
+  };
+  QTest::mouseClick(dialog->Command3D3, Qt::LeftButton);
+  Settle();
+  EXPECT_TRUE(popupHadFocus);
+  EXPECT_TRUE(openDuringPopup);
+  EXPECT_TRUE(openAfterLoop);
+  ASSERT_TRUE(dialog);
+  EXPECT_TRUE(dialog->isVisible());
+
+  // Still the window it was: Cancel closes it as usual.
+  Activate(dialog);
+  QTest::mouseClick(dialog->Command3D2, Qt::LeftButton);
+  Settle();
+  EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(PrintDialogTest, ClosedDuringTheSystemDialogIsDeletedOnlyAfterItsLoopEnds) {
+  bool aliveAfterClose = false;
+  prompts.onPrinterSetup = [&](QWidget* parent) {
+    RunSystemDialog(parent, [&](QDialog&) {
+      dialog->close();
+      for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+      aliveAfterClose = !dialog.isNull();
+    });
+  };
+  QTest::mouseClick(dialog->Command3D3, Qt::LeftButton);
+  EXPECT_TRUE(aliveAfterClose);
+  Settle();
+  EXPECT_TRUE(dialog.isNull()) << "deleted once the loop has returned";
 }
 
 TEST_F(PrintDialogTest, HelpMessages) {

@@ -95,6 +95,32 @@ TEST_P(SecondaryWindowTest, StaysOpenForItsOwnDialogsAndOtherApplications) {
     EXPECT_TRUE(window);
   }
 
+  // A popup without an owner, as a completer of the system print dialog opens.
+  {
+    QWidget completer(nullptr, Qt::Popup);
+    completer.resize(50, 50);
+    Activate(&completer);
+    EXPECT_EQ(QGuiApplication::focusWindow(), completer.windowHandle());
+    EXPECT_TRUE(window);
+  }
+  ASSERT_TRUE(window);
+  Activate(window);
+
+  // While a modal dialog of its own is up, even a window without an owner (a helper window
+  // of that dialog) leaves it open.
+  {
+    QPointer<QDialog> own = new QDialog(window);
+    own->setModal(true);
+    Activate(own);
+    QWidget helper;
+    Activate(&helper);
+    EXPECT_EQ(QGuiApplication::focusWindow(), helper.windowHandle());
+    EXPECT_TRUE(window);
+    delete own.data();
+  }
+  ASSERT_TRUE(window);
+  Activate(window);
+
   // Another application takes the focus: the program has no focus window at all.
   emit qGuiApp->focusWindowChanged(nullptr);
   Settle();

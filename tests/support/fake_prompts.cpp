@@ -49,8 +49,9 @@ std::optional<QString> FakePrompts::SaveFileName(QWidget*, const FileDialogReque
   return answer;
 }
 
-void FakePrompts::PrinterSetup(QWidget*) {
+void FakePrompts::PrinterSetup(QWidget* parent) {
   calls.push_back({PromptCall::PrinterSetup, {}, {}, MessageIcon::None, {}, {}});
+  if (onPrinterSetup) onPrinterSetup(parent);
 }
 
 QPrinter* FakePrompts::CurrentPrinter() {

@@ -44,6 +44,8 @@ class FakePrompts : public Prompts {
 
   // Runs while a message is "shown" (the state the user sees behind the box).
   std::function<void(const PromptCall&)> onMessage;
+  // Stands in for the system print dialog (its own modal loop and whatever it pops up).
+  std::function<void(QWidget* parent)> onPrinterSetup;
 
   std::vector<PromptCall> calls;
   std::vector<PromptCall> Messages() const;
