@@ -1,6 +1,8 @@
 #include "dialogs/secondary_windows.hpp"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QWidget>
+#include <QWindow>
 
 #include "dialogs/credits_panel.hpp"
 #include "dialogs/data_list.hpp"
@@ -58,6 +60,22 @@ QWidget* OpenCreditsPanel(QWidget* mainWindow) {
 bool IsSecondaryWindowName(const QString& objectName) {
   return objectName == QLatin1String("Form2") || objectName == QLatin1String("Form3") ||
          objectName == QLatin1String("CreditsPanel");
+}
+
+QString ProgramWindowName(QWindow* focusWindow) {
+  if (!focusWindow) return {};
+  QWidget* widget = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->windowHandle() == focusWindow) {
+      widget = w;
+      break;
+    }
+  }
+  if (!widget) return focusWindow->objectName();
+  // A submenu belongs to its menu, the menu to the menu bar's window.
+  while (widget->windowType() == Qt::Popup && widget->parentWidget())
+    widget = widget->parentWidget()->window();
+  return widget->objectName();
 }
 
 }  // namespace tolvane

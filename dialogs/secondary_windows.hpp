@@ -7,6 +7,7 @@
 #include <string>
 
 class QWidget;
+class QWindow;
 
 namespace tolvane {
 
@@ -27,5 +28,10 @@ QWidget* OpenCreditsPanel(QWidget* mainWindow);
 // Names of the secondary windows, so that the main window can tell a return from one of
 // them (which redraws a stale graph) from a return from a message box or another program.
 bool IsSecondaryWindowName(const QString& objectName);
+
+// The objectName of the program's window behind a focus window. A popup or menu counts as the
+// window it belongs to (the data list's File menu is the data list); a popup without an owner
+// and a window that is no widget's answer their own name.
+QString ProgramWindowName(QWindow* focusWindow);
 
 }  // namespace tolvane

@@ -92,15 +92,6 @@ class WindowSweepSink : public SweepSink {
   Graph& graph_;
 };
 
-// The name of the program's window behind a focus window (its widget's objectName).
-QString WindowName(QWindow* window) {
-  if (!window) return {};
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->windowHandle() == window) return w->objectName();
-  }
-  return window->objectName();
-}
-
 }  // namespace
 
 MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
@@ -324,7 +315,7 @@ void MainWindow::FocusWindowChanged(QWindow* window) {
   previousFocusWindow_ = focusWindow_;
   previousFocusWindowName_ = focusWindowName_;
   focusWindow_ = window;
-  focusWindowName_ = WindowName(window);
+  focusWindowName_ = ProgramWindowName(window);
 }
 
 bool MainWindow::event(QEvent* e) {

@@ -153,6 +153,34 @@ TEST(SecondaryWindows, NamesOfTheSecondaryWindows) {
   }
 }
 
+TEST(SecondaryWindows, AMenuOrPopupCountsAsTheWindowItBelongsTo) {
+  FakeTarget target;
+  FakePrompts prompts;
+  QTemporaryDir dir;
+  Activate(&target.window);
+  QPointer<QWidget> list =
+      OpenDataList((dir.path() + "/TOLVANE.OUT").toStdString(), prompts, &target.window);
+  Settle();
+  ASSERT_TRUE(list);
+  auto* file = list->findChild<QMenu*>("mFile");
+  auto* sub = file->addMenu(QStringLiteral("sub"));
+  QMenu mainMenu(&target.window);
+  auto* box = new QDialog(list);  // a message box of the list
+  box->setObjectName(QStringLiteral("qt_msgbox"));
+  QWidget completer(nullptr, Qt::Popup);
+  completer.setObjectName(QStringLiteral("completer"));
+  const std::pair<QWidget*, const char*> cases[] = {
+      {list, "Form3"},      {file, "Form3"},    {sub, "Form3"},
+      {&mainMenu, "Form1"}, {box, "qt_msgbox"}, {&completer, "completer"},
+  };
+  for (const auto& [widget, name] : cases) {
+    widget->winId();  // gives it its window
+    EXPECT_EQ(ProgramWindowName(widget->windowHandle()), name) << name;
+  }
+  EXPECT_EQ(ProgramWindowName(nullptr), "");
+  delete list.data();
+}
+
 TEST(SecondaryWindows, PlacedCentredWithAQuarterOfTheFreeHeightAbove) {
   FakeTarget target;
   FakePrompts prompts;

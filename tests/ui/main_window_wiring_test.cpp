@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -81,6 +83,28 @@ TEST_F(WindowWiringTest, CopyThenTheDataListAndBackRecomputesTheGraph) {
   Settle();
   window->activateWindow();
   Settle();
+  EXPECT_EQ(Ui(*window).Graph->lastAction(), GraphAction::Draw);
+  EXPECT_EQ(LineCount("tolvane.OUT"), 101);
+}
+
+TEST_F(WindowWiringTest, TheDataListsOwnExitRecomputesTheGraph) {
+  StartDrawn();
+  window->CmdCopyToClipboard();
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(PathOf("tolvane.OUT"))));
+  QTest::keyClick(window.get(), Qt::Key_D, Qt::ControlModifier);
+  Settle();
+  QWidget* list = TopLevel("Form3");
+  ASSERT_NE(list, nullptr);
+  // File > Exit: the menu has the focus when the list closes.
+  auto* file = list->findChild<QMenu*>("mFile");
+  file->popup(list->mapToGlobal(QPoint(5, 5)));
+  Settle();
+  ASSERT_EQ(QGuiApplication::focusWindow(), file->windowHandle());
+  list->findChild<QAction*>("mExit")->trigger();
+  file->close();
+  window->activateWindow();
+  Settle();
+  EXPECT_EQ(TopLevel("Form3"), nullptr);
   EXPECT_EQ(Ui(*window).Graph->lastAction(), GraphAction::Draw);
   EXPECT_EQ(LineCount("tolvane.OUT"), 101);
 }
