@@ -1,0 +1,147 @@
+#include "files/pattern_append.hpp"
+
+#include <cstdio>
+#include <set>
+#include <vector>
+
+#include "common/failure.hpp"
+#include "common/lenient_number.hpp"
+#include "common/text_lines.hpp"
+#include "files/pattern_file.hpp"
+#include "files/pattern_import.hpp"
+#include "files/safe_write.hpp"
+
+namespace tolvane {
+namespace {
+
+std::string Decimals4(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4f", v);
+  return buf;
+}
+
+std::string ValueLine(const char* label, const PatternValues& values) {
+  std::string line = label;
+  line += " = ";
+  for (int k = 0; k < kPatternPoints; ++k) {
+    if (k) line += ", ";
+    line += Decimals4(values[k]);
+  }
+  return line + "\r\n";
+}
+
+struct ReadBack {
+  bool complete;
+  PatternTable table;
+  bool operator==(const ReadBack& o) const {
+    return complete == o.complete && table.Horizontal == o.table.Horizontal &&
+           table.Vertical == o.table.Vertical;
+  }
+};
+
+ReadBack Load(std::string_view bytes, const std::string& name) {
+  ReadBack r{false, {}};
+  r.complete = LoadPatternFromBytes(bytes, name, r.table);
+  return r;
+}
+
+std::string Shown(const std::string& name) { return "\"" + Cp1252ToUtf8(name) + "\""; }
+
+}  // namespace
+
+std::string PatternTypeText(const std::string& name, const PatternTable& table) {
+  return "\r\n; Imported pattern: relative field at 0, 5, ... 90 degrees below the horizon.\r\n[" +
+         name + "]\r\n" + ValueLine("Horizontal Data", table.Horizontal) +
+         ValueLine("Vertical Data", table.Vertical);
+}
+
+PatternTable WrittenTable(const PatternTable& table) {
+  PatternTable t;
+  for (int k = 0; k < kPatternPoints; ++k) {
+    t.Horizontal[k] = ParseLenientNumber(Decimals4(table.Horizontal[k]));
+    t.Vertical[k] = ParseLenientNumber(Decimals4(table.Vertical[k]));
+  }
+  return t;
+}
+
+std::string TypeNameProblem(std::string_view name) {
+  if (Trim(name).empty()) return "the type name is empty";
+  if (name.find(']') != std::string_view::npos) return "a type name cannot contain \"]\"";
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) return "a type name cannot contain a control character";
+  }
+  return {};
+}
+
+std::string AppendedPatternFile(std::string_view existing, const std::string& target,
+                                const std::string& name, const PatternTable& table) {
+  if (auto problem = TypeNameProblem(name); !problem.empty()) {
+    throw ImportError(target, 0, problem);
+  }
+  std::vector<std::string> types;
+  try {
+    types = ParseAntennaTypes(existing);
+  } catch (const Failure& failure) {
+    throw ImportError(target, 0,
+                      "the file does not load as it is (" + failure.description() +
+                          (failure.detail().empty() ? "" : ": " + Cp1252ToUtf8(failure.detail())) +
+                          "); mend it first");
+  }
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    if (types[i] == name) {
+      throw ImportError(target, 0,
+                        "the file already has a type named " + Shown(name) + " (type " +
+                            std::to_string(i + 1) + "); choose another name");
+    }
+  }
+
+  std::string bytes(existing);
+  if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += kCrLf;
+  bytes += PatternTypeText(name, table);
+
+  // A section has no end marker, so a type whose section lacks a line would take it from the
+  // new section; models that use it would silently change.
+  for (const std::string& type : std::set<std::string>(types.begin(), types.end())) {
+    if (!(Load(existing, type) == Load(bytes, type))) {
+      throw ImportError(target, 0,
+                        "appending would change what the existing type " + Shown(type) +
+                            " reads (its section lacks a Horizontal or Vertical Data line)");
+    }
+  }
+  if (!(Load(bytes, name) == ReadBack{true, WrittenTable(table)})) {
+    throw ImportError(target, 0,
+                      "the file already holds \"[" + Cp1252ToUtf8(name) +
+                          "]\" on another line, so the new type would not read back as "
+                          "written; choose another name");
+  }
+  return bytes;
+}
+
+AppendResult AppendPatternType(const std::string& target, const std::string& name,
+                               const PatternTable& table, bool dryRun) {
+  auto read = [&] {
+    try {
+      return ReadFileLocked(target);
+    } catch (const Failure& failure) {
+      throw ImportError(target, 0, failure.description());
+    }
+  };
+  const std::string existing = read();
+  const std::string bytes = AppendedPatternFile(existing, target, name, table);
+  AppendResult result;
+  result.appended = bytes.substr(existing.size());
+  result.position = static_cast<int>(ParseAntennaTypes(existing).size());
+  if (dryRun) return result;
+  // Another import may have replaced the file meanwhile; its type must not be lost.
+  if (read() != existing) {
+    throw ImportError(target, 0, "the file changed while the pattern was imported; try again");
+  }
+  try {
+    ReplaceFileAtomically(target, bytes);
+  } catch (const Failure& failure) {
+    throw ImportError(target, 0, std::string(failure.what()) + "; the file is unchanged");
+  }
+  return result;
+}
+
+}  // namespace tolvane
