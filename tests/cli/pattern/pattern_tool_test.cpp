@@ -1,0 +1,213 @@
+// Runs the built tolvane-pattern as a process in a temporary working directory.
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/pattern_file.hpp"
+#include "tests/support/test_files.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Put;
+using test_support::Slurp;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::string Fixture(const std::string& name) {
+  return std::string(TOLVANE_FIXTURES) + "/pattern_import/" + name;
+}
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+class PatternTool : public ::testing::Test {
+ protected:
+  Result Run(std::vector<std::string> args) {
+    const fs::path outPath = temp_.path().parent_path() / (temp_.path().filename().string() + ".o");
+    const fs::path errPath = temp_.path().parent_path() / (temp_.path().filename().string() + ".e");
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(TOLVANE_PATTERN_TOOL)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(TOLVANE_PATTERN_TOOL, argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Result r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(outPath);
+    r.err = Slurp(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return r;
+  }
+
+  // The shipped pattern file as the working directory's tolvane.ANT.
+  std::string UseShippedPatterns() {
+    fs::copy_file(std::string(TOLVANE_SOURCE_DIR) + "/data/tolvane.ANT", dir_ / "tolvane.ANT");
+    return Slurp(dir_ / "tolvane.ANT");
+  }
+
+  PatternTable Load(const std::string& file, const std::string& name) {
+    PatternTable t;
+    EXPECT_TRUE(LoadPatternForType((dir_ / file).string(), name, t)) << name;
+    return t;
+  }
+
+  test_support::TempDir temp_{"tolvane_pattern_"};
+  fs::path dir_ = temp_.path();
+};
+
+TEST_F(PatternTool, AppendsTheMsiTypeToTheWorkingDirectoriesFile) {
+  const std::string before = UseShippedPatterns();
+  const auto typesBefore = LoadAntennaTypes((dir_ / "tolvane.ANT").string());
+
+  Result r = Run({"--both", Fixture("tilt10.msi")});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string position = std::to_string(typesBefore.size() + 1);
+  EXPECT_EQ(r.out, "Appended \"Tilted beam 10\" as type " + position + " to tolvane.ANT\n");
+  EXPECT_THAT(r.err, HasSubstr("MSI pattern \"Tilted beam 10\", frequency 100.0 MHz, gain 6.5 "
+                               "dBd; 36 VERTICAL points used, the HORIZONTAL block (azimuth "
+                               "pattern, 4 points) not used"));
+
+  const std::string after = Slurp(dir_ / "tolvane.ANT");
+  ASSERT_EQ(after.substr(0, before.size()), before);
+  auto types = LoadAntennaTypes((dir_ / "tolvane.ANT").string());
+  ASSERT_EQ(types.back(), "Tilted beam 10");
+  types.pop_back();
+  EXPECT_EQ(types, typesBefore);
+  const PatternTable t = Load("tolvane.ANT", "Tilted beam 10");
+  const PatternValues expected{0.5,  0.75, 1,    0.75, 0.5,  0.35, 0.2,  0.15, 0.1, 0.075,
+                               0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05, 0.05};
+  EXPECT_EQ(t.Horizontal, expected);
+  EXPECT_EQ(t.Vertical, expected);
+
+  // The same again is refused: the name is taken.
+  r = Run({"--both", Fixture("tilt10.msi")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_THAT(r.err, HasSubstr("already has a type named \"Tilted beam 10\""));
+  EXPECT_THAT(r.err, HasSubstr("Nothing was written."));
+  EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), after);
+}
+
+TEST_F(PatternTool, TwoFilesANameAndAnotherTarget) {
+  Put(dir_ / "site.ANT",
+      "[Old]\r\nHorizontal Data = 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n"
+      "Vertical Data = 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n");
+  Result r =
+      Run({"--horizontal", Fixture("steps1_db.txt"), "--vertical=" + Fixture("isotropic.msi"),
+           "--db", "--name", "Paar \xC3\xA4", "--to", "site.ANT"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "Appended \"Paar \xC3\xA4\" as type 2 to site.ANT\n");
+  // The name is stored in the file's own character set.
+  EXPECT_EQ(LoadAntennaTypes((dir_ / "site.ANT").string()),
+            (std::vector<std::string>{"Old", "Paar \xE4"}));
+  const PatternTable t = Load("site.ANT", "Paar \xE4");
+  EXPECT_EQ(t.Horizontal[1], 0.9441);
+  EXPECT_EQ(t.Horizontal[18], 0.3548);
+  PatternValues ones;
+  ones.fill(1);
+  EXPECT_EQ(t.Vertical, ones);
+
+  // A table's type is named after its file without the extension.
+  r = Run({"--both", Fixture("coarse.csv"), "--to", "site.ANT"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(LoadAntennaTypes((dir_ / "site.ANT").string()).back(), "coarse");
+}
+
+TEST_F(PatternTool, DryRunPrintsTheSectionAndWritesNothing) {
+  const std::string before = UseShippedPatterns();
+  Result r = Run({"--dry-run", "--both", Fixture("coarse.csv"), "--name", "Coarse"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), before);
+  EXPECT_THAT(r.out, HasSubstr("\n[Coarse]\nHorizontal Data = 1.0000, 0.9000, 0.8000, 0.7000, "
+                               "0.6000, 0.5000, 0.4000, 0.3500, 0.3000, 0.2500, 0.2000, 0.1500, "
+                               "0.1000, 0.0833, 0.0667, 0.0500, 0.0333, 0.0167, 0.0000\n"
+                               "Vertical Data = 1.0000, 0.9000,"));
+  EXPECT_EQ(r.out.find('\r'), std::string::npos);
+  EXPECT_THAT(r.err, HasSubstr("dry run: \"Coarse\" would be type"));
+}
+
+TEST_F(PatternTool, NormaliseScalesAFieldAboveOne) {
+  UseShippedPatterns();
+  Put(dir_ / "loud.csv", "angle,field\n0,1.25\n90,0.5\n");
+  Result r = Run({"--both", "loud.csv"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_THAT(r.err, HasSubstr("loud.csv: line 2: relative field 1.25 at 0 degrees is above 1"));
+
+  r = Run({"--both", "loud.csv", "--normalise", "--name", "Loud"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.err, HasSubstr("fields scaled by 0.8"));
+  const PatternTable t = Load("tolvane.ANT", "Loud");
+  EXPECT_EQ(t.Horizontal[0], 1);
+  EXPECT_EQ(t.Horizontal[18], 0.4);
+}
+
+struct Failing {
+  std::vector<std::string> args;
+  int exitCode;
+  const char* message;
+};
+
+TEST_F(PatternTool, BadArgumentsAndInputsSayWhatIsWrongAndWriteNothing) {
+  const std::string before = UseShippedPatterns();
+  Put(dir_ / "bad.csv", "angle,field\n0,1\n90,0.5\n45;zero\n");
+  const std::string tilt = Fixture("tilt10.msi");
+  const Failing cases[] = {
+      {{"--frobnicate"}, 2, "unknown option --frobnicate"},
+      {{"--both", tilt, "--dry-run=yes"}, 2, "option --dry-run takes no value"},
+      {{"--both"}, 2, "option --both needs a value"},
+      {{"--both", tilt, "--to="}, 2, "option --to has an empty value"},
+      {{"--both", tilt, "--both", tilt}, 2, "option --both is given twice"},
+      {{"--both", tilt, "--vertical", tilt}, 2, "--both cannot be combined"},
+      {{"--horizontal", tilt}, 2, "--horizontal needs --vertical"},
+      {{"--vertical", tilt}, 2, "--vertical needs --horizontal"},
+      {{}, 2, "no pattern given"},
+      {{tilt}, 2, "unexpected argument"},
+      {{"--both", tilt, "--name", "a]b"}, 2, "--name \"a]b\": a type name cannot contain \"]\""},
+      {{"--both", tilt, "--name", "\xE2\x82\xAC\xE2\x98\x83"}, 2, "characters a pattern file"},
+      {{"--both", "bad.csv"}, 1, "bad.csv: line 4: relative field \"zero\" is not a number"},
+      {{"--both", "missing.msi"}, 1, "missing.msi: "},
+      {{"--both", tilt, "--to", "none.ANT"}, 1, "none.ANT: "},
+  };
+  for (const auto& c : cases) {
+    Result r = Run(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.message << "\n" << r.err;
+    EXPECT_THAT(r.err, StartsWith("tolvane-pattern: ")) << c.message;
+    EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_EQ(r.out, "") << c.message;
+    EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), before) << c.message;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "none.ANT"));
+}
+
+TEST_F(PatternTool, HelpAndVersion) {
+  Result r = Run({"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_THAT(r.out, StartsWith("Usage: tolvane-pattern --both FILE [options]\n"));
+  EXPECT_THAT(r.out, HasSubstr("--dry-run"));
+  r = Run({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "tolvane-pattern " TOLVANE_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace tolvane
