@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "calc/curve_file.hpp"
 #include "calc/model.hpp"
 #include "calc/sweep.hpp"
 #include "cli/batch_model.hpp"
@@ -18,6 +17,7 @@
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
+#include "files/curve_file.hpp"
 #include "files/model_file.hpp"
 #include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"

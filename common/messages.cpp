@@ -4,10 +4,15 @@
 
 namespace tolvane {
 
+std::string ErrorCodeText(const std::string& lead, FailureKind kind) {
+  return lead + "\r\n\r\nError Code: " + std::to_string(FailureNumber(kind)) + "   " +
+         FailureDescription(kind);
+}
+
 std::string GeneralErrorText(const Failure& failure) {
-  return "A general Error has occured.  Please check to see if all data is enter corectly."
-         "\r\n\r\nError Code: " +
-         std::to_string(failure.number()) + "   " + failure.description();
+  return ErrorCodeText(
+      "A general Error has occured.  Please check to see if all data is enter corectly.",
+      failure.kind());
 }
 
 std::string FatalPatternText(const std::string& patternFile, const std::string& workingDirectory) {

@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 
 #include "common/failure.hpp"
+#include "common/unique_fd.hpp"
 
 namespace tolvane {
 
@@ -63,9 +63,9 @@ std::string ReadFileHead(const std::string& path, std::size_t maxLines, std::siz
                          bool sharedLock) {
   // Non-blocking open and a regular-file check: a named pipe or a device in place of a data
   // file must give a message, not hang the program.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  const int fd = file.get();
   if (fd < 0) throw Failure(FailureFromErrno(errno), path);
-  std::unique_ptr<int, void (*)(int*)> guard(&fd, [](int* p) { ::close(*p); });
   struct stat st {};
   if (::fstat(fd, &st) != 0) throw Failure(FailureFromErrno(errno), path);
   if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);

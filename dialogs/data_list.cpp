@@ -12,11 +12,10 @@
 #include <exception>
 #include <string>
 
-#include "calc/curve_file.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
-#include "common/text_lines.hpp"
 #include "dialogs/window_support.hpp"
+#include "files/curve_file.hpp"
 #include "platform/prompts.hpp"
 
 namespace tolvane {
@@ -95,11 +94,11 @@ DataListContents ReadDataList(const std::string& curveFilePath) {
   std::vector<CurvePoint> points;
   try {
     // Only the lines the list can show are read: a huge file must not freeze the window.
-    points = ParseCurveFile(ReadFileHead(curveFilePath, kMaxDataListLines, kMaxDataListBytes));
+    points = ReadCurvePoints(curveFilePath, kMaxDataListLines);
   } catch (const std::exception&) {
     return contents;  // no file (yet) or unreadable: an empty list
   }
-  const int count = static_cast<int>(std::min<std::size_t>(points.size(), kMaxDataListLines));
+  const int count = static_cast<int>(points.size());
   contents.entries.reserve(count);
   double maximum = 0;
   std::string entry;

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "files/curve_file.hpp"
+
 class QAction;
 class QFrame;
 class QListView;
@@ -16,11 +18,8 @@ namespace tolvane {
 
 class Prompts;
 
-// A sweep writes at most 32768 lines (N + 1 with N a 16-bit count); a longer file is not one
-// of ours, and the list shows its first kMaxDataListLines lines.
-inline constexpr int kMaxDataListLines = 32768;
-// Nor more than this much of a damaged file whose lines never end.
-inline constexpr std::size_t kMaxDataListBytes = std::size_t{64} << 20;
+// The list shows the first lines of the curve file, as many as a sweep writes at most.
+inline constexpr int kMaxDataListLines = static_cast<int>(kMaxCurveLines);
 
 struct DataListContents {
   QStringList entries;  // "distance<TAB>power<TAB>"

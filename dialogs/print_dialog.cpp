@@ -19,21 +19,15 @@ namespace tolvane {
 
 namespace {
 
-QString FailureText(const QString& lead, FailureKind kind) {
-  return lead + QStringLiteral("\r\n\r\nError Code: ") + QString::number(FailureNumber(kind)) +
-         QStringLiteral("   ") + QString::fromUtf8(FailureDescription(kind));
-}
-
 QString NoPrinterText() {
-  return FailureText(
-      QStringLiteral("No printer is available.  Choose a printer with Printer Setup and try "
-                     "again."),
-      FailureKind::NoPrinter);
+  return QString::fromUtf8(
+      ErrorCodeText("No printer is available.  Choose a printer with Printer Setup and try again.",
+                    FailureKind::NoPrinter));
 }
 
 QString PrintFailedText() {
-  return FailureText(QStringLiteral("Printing failed.  The printer did not accept the page."),
-                     FailureKind::PrintFailed);
+  return QString::fromUtf8(ErrorCodeText("Printing failed.  The printer did not accept the page.",
+                                         FailureKind::PrintFailed));
 }
 
 // The printing look for exactly as long as the guard lives, failures included.
@@ -96,7 +90,7 @@ std::optional<QString> PrintGraphOnly(PrintTarget& target, Prompts& prompts) {
   try {
     target.PrintGraph(*printer);
   } catch (const Failure& failure) {
-    return FailureText(QStringLiteral("Printing failed."), failure.kind());
+    return QString::fromUtf8(ErrorCodeText("Printing failed.", failure.kind()));
   } catch (const std::exception&) {
     return PrintFailedText();
   }

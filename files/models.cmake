@@ -1,6 +1,7 @@
-# The model file, the Save As file and safe replacement of files.
+# The model file, the curve file, the Save As file and safe replacement of files.
 add_library(tolvane_models STATIC
+  curve_file.cpp
   model_file.cpp
   safe_write.cpp
   save_as_file.cpp)
-target_link_libraries(tolvane_models PUBLIC tolvane_calc tolvane_common Qt6::Core)
+target_link_libraries(tolvane_models PUBLIC tolvane_calc tolvane_common)

@@ -14,6 +14,7 @@
 
 #include "common/failure.hpp"
 #include "common/text_lines.hpp"
+#include "common/unique_fd.hpp"
 
 namespace tolvane {
 
@@ -22,31 +23,6 @@ namespace {
 [[noreturn]] void ThrowErrno(int err, const std::string& path) {
   throw Failure(FailureFromErrno(err), path);
 }
-
-// Closes a descriptor on scope exit unless released.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // Closes now and reports the result (a deferred write error can show up here).
-  int close() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd >= 0 ? ::close(fd) : 0;
-  }
-
- private:
-  int fd_;
-};
 
 std::string DirectoryOf(const std::string& path) {
   std::size_t slash = path.rfind('/');
@@ -124,7 +100,7 @@ void RemoveStaleTemporaries(const std::string& target) {
       continue;
     }
     const std::string path = dir + "/" + std::string(name);
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st;
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
@@ -134,11 +110,8 @@ void RemoveStaleTemporaries(const std::string& target) {
 
 void SyncDirectory(const std::string& dir) {
   // Makes the rename durable; the new file is already complete, so a failure here is ignored.
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
+  const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.valid()) ::fsync(fd.get());
 }
 
 }  // namespace
@@ -167,7 +140,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   const std::string target = ResolveTarget(path);
 
   bool created = false;
-  Fd lock(OpenForLock(target, created));
+  UniqueFd lock(OpenForLock(target, created));
   if (lock.get() < 0) {
     // Not even creating the file found its directory.
     if (errno == ENOENT) throw Failure(FailureKind::PathNotFound, path);
@@ -202,7 +175,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     LockExclusive(lock.get(), path);
 
     RemoveStaleTemporaries(target);
-    Fd temp(CreateTemporary(target, tempPath));
+    UniqueFd temp(CreateTemporary(target, tempPath));
     if (temp.get() < 0) {
       tempPath.clear();
       ThrowErrno(errno, path);
@@ -210,7 +183,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     // Marks the temporary as in use until this call ends, so no other writer removes it; the
     // second descriptor keeps the lock after the checked close below.
     ::flock(temp.get(), LOCK_EX | LOCK_NB);
-    Fd tempInUse(::dup(temp.get()));
+    UniqueFd tempInUse(::dup(temp.get()));
     // The replacement keeps the permissions (and, where allowed, the owner) of the file.
     if (::fchmod(temp.get(), st.st_mode & 07777) != 0) ThrowErrno(errno, path);
     if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
@@ -218,7 +191,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     }
     if (!WriteAll(temp.get(), bytes)) ThrowErrno(errno, path);
     if (::fsync(temp.get()) != 0) ThrowErrno(errno, path);
-    if (temp.close() != 0) ThrowErrno(errno, path);
+    if (temp.Close() != 0) ThrowErrno(errno, path);
     if (::rename(tempPath.c_str(), target.c_str()) != 0) ThrowErrno(errno, path);
     tempPath.clear();
     created = false;
@@ -229,40 +202,30 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
   SyncDirectory(DirectoryOf(target));
 }
 
-LockedAppendFile::LockedAppendFile(const std::string& path) : path_(path) {
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK);
-  if (fd_ < 0) ThrowErrno(errno, path);
-  try {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) ThrowErrno(errno, path);
-    if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
-    LockExclusive(fd_, path);
-  } catch (...) {
-    ::close(fd_);
-    fd_ = -1;
-    throw;
-  }
+LockedAppendFile::LockedAppendFile(const std::string& path)
+    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK)) {
+  if (!fd_.valid()) ThrowErrno(errno, path);
+  struct stat st;
+  if (::fstat(fd_.get(), &st) != 0) ThrowErrno(errno, path);
+  if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
+  LockExclusive(fd_.get(), path);
 }
 
-LockedAppendFile::~LockedAppendFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+LockedAppendFile::~LockedAppendFile() = default;
 
 void LockedAppendFile::Append(std::string_view bytes) {
-  if (fd_ < 0) throw Failure(FailureKind::DeviceIoError, path_);
-  if (!WriteAll(fd_, bytes)) ThrowErrno(errno, path_);
+  if (!fd_.valid()) throw Failure(FailureKind::DeviceIoError, path_);
+  if (!WriteAll(fd_.get(), bytes)) ThrowErrno(errno, path_);
 }
 
 void LockedAppendFile::Close() {
-  if (fd_ < 0) return;
-  int fd = fd_;
-  fd_ = -1;
-  if (::fsync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
+  if (!fd_.valid()) return;
+  if (::fsync(fd_.get()) != 0) {
+    const int err = errno;
+    fd_.reset();
     ThrowErrno(err, path_);
   }
-  if (::close(fd) != 0) ThrowErrno(errno, path_);
+  if (fd_.Close() != 0) ThrowErrno(errno, path_);
 }
 
 std::string ReadFileLocked(const std::string& path) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/unique_fd.hpp"
+
 namespace tolvane {
 
 // Replaces the file at path with bytes. Holds flock(LOCK_EX | LOCK_NB) on the target while
@@ -32,7 +34,7 @@ class LockedAppendFile {
 
  private:
   std::string path_;
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // Reads a whole regular file under a shared advisory lock, so that a writer that locks the

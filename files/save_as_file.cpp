@@ -1,6 +1,7 @@
 #include "files/save_as_file.hpp"
 
 #include "common/text_lines.hpp"
+#include "files/curve_file.hpp"
 #include "files/safe_write.hpp"
 
 namespace tolvane {
@@ -28,7 +29,7 @@ std::optional<SaveAsError> AppendSaveAsTail(const std::string& chosenPath,
   try {
     LockedAppendFile out(chosenPath);
     step = "Opening: " + baseName + ".Out";
-    const std::string curve = ReadFileLocked(curvePath);
+    const std::string curve = ReadCurveFileBytes(curvePath);
     out.Append(SaveAsTailText(curve));
     out.Close();
   } catch (const Failure& failure) {

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "calc/curve_file.hpp"
 #include "common/number_format.hpp"
+#include "files/curve_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

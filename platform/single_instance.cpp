@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
+
+#include "common/unique_fd.hpp"
 
 namespace tolvane {
 
@@ -76,7 +79,7 @@ SingleInstance::SingleInstance(std::string directory, QObject* parent)
 
 SingleInstance::~SingleInstance() {
   if (server_ != nullptr) server_->close();  // removes the socket file
-  if (lockFd_ >= 0) ::close(lockFd_);        // releases the lock
+  lockFd_.reset();                           // releases the lock
 }
 
 std::string SingleInstance::lockPath() const { return directory_ + "/" + kLockName; }
@@ -88,7 +91,8 @@ SingleInstance::Role SingleInstance::Start() {
     return Role::kUnguarded;
   }
   const std::string lock = lockPath();
-  const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  UniqueFd file(::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+  const int fd = file.get();
   if (fd < 0) {
     problem_ = lock + ": " + std::strerror(errno);
     return Role::kUnguarded;
@@ -97,17 +101,15 @@ SingleInstance::Role SingleInstance::Start() {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
       (((st.st_mode & 07777) != 0600) && ::fchmod(fd, 0600) != 0)) {
     problem_ = lock + " is not a private lock file";
-    ::close(fd);
     return Role::kUnguarded;
   }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
-    ::close(fd);
     if (error == EWOULDBLOCK) return Role::kSecond;
     problem_ = lock + ": " + std::strerror(error);
     return Role::kUnguarded;
   }
-  lockFd_ = fd;
+  lockFd_ = std::move(file);
 
   // The lock is ours, so a socket file left behind belongs to a copy that was killed.
   const QString socket = QString::fromStdString(socketPath());

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/unique_fd.hpp"
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -59,7 +61,7 @@ class SingleInstance : public QObject {
 
   std::string directory_;
   std::string problem_;
-  int lockFd_ = -1;
+  UniqueFd lockFd_;
   QLocalServer* server_ = nullptr;
 };
 

@@ -24,9 +24,12 @@ void OnSignal(int number) {
 }  // namespace
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
-  if (gWriteFd >= 0 || ::pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  gWriteFd = pipe_[1];
-  notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
+  int ends[2];
+  if (gWriteFd >= 0 || ::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  readEnd_.reset(ends[0]);
+  writeEnd_.reset(ends[1]);
+  gWriteFd = writeEnd_.get();
+  notifier_ = new QSocketNotifier(readEnd_.get(), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::Drain);
 
   struct sigaction action {};
@@ -40,14 +43,12 @@ TerminationSignals::~TerminationSignals() {
   if (notifier_ == nullptr) return;
   for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &previous_[i], nullptr);
   gWriteFd = -1;
-  ::close(pipe_[0]);
-  ::close(pipe_[1]);
 }
 
 void TerminationSignals::Drain() {
   unsigned char bytes[16];
   ssize_t n;
-  while ((n = ::read(pipe_[0], bytes, sizeof bytes)) > 0) {
+  while ((n = ::read(readEnd_.get(), bytes, sizeof bytes)) > 0) {
     for (ssize_t i = 0; i < n; ++i) emit terminationRequested(bytes[i]);
   }
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <csignal>
 
+#include "common/unique_fd.hpp"
+
 class QSocketNotifier;
 
 namespace tolvane {
@@ -25,7 +27,8 @@ class TerminationSignals : public QObject {
  private:
   void Drain();
 
-  int pipe_[2] = {-1, -1};
+  UniqueFd readEnd_;
+  UniqueFd writeEnd_;
   QSocketNotifier* notifier_ = nullptr;
   struct sigaction previous_[3] = {};
 };

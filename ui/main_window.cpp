@@ -1,9 +1,5 @@
 #include "ui/main_window.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,15 +11,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QWindow>
-#include <cerrno>
 #include <new>
 
-#include "calc/curve_file.hpp"
 #include "common/messages.hpp"
 #include "common/text_lines.hpp"
 #include "dialogs/secondary_windows.hpp"
+#include "files/curve_file.hpp"
 #include "files/pattern_file.hpp"
-#include "files/safe_write.hpp"
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
 #include "ui/app_icon.hpp"
@@ -33,48 +27,6 @@
 
 namespace tolvane {
 namespace {
-
-// The curve file, emptied when opened. The lines are collected in memory and written in
-// one go; after a failure the lines computed before it are written all the same.
-class CurveFile {
- public:
-  explicit CurveFile(const std::string& path) : path_(path) {
-    // Non-blocking, so that a pipe in place of the file cannot hang the sweep.
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd_ < 0) Throw(errno);
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) Throw(errno);
-    if (!S_ISREG(st.st_mode)) {
-      Close();
-      throw Failure(FailureKind::BadFileName, path_);
-    }
-    if (::ftruncate(fd_, 0) != 0) Throw(errno);
-  }
-  ~CurveFile() { Close(); }
-  CurveFile(const CurveFile&) = delete;
-  CurveFile& operator=(const CurveFile&) = delete;
-
-  void Write(std::string_view bytes) {
-    if (!WriteAll(fd_, bytes)) Throw(errno);
-  }
-  void Finish() {
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Throw(errno);
-  }
-
- private:
-  [[noreturn]] void Throw(int err) {
-    Close();
-    throw Failure(FailureFromErrno(err), path_);
-  }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  std::string path_;
-  int fd_ = -1;
-};
 
 // Each point goes to the curve file's buffer and into the graph.
 class WindowSweepSink : public SweepSink {
@@ -122,7 +74,7 @@ MainWindow::~MainWindow() = default;
 const ProgramPaths& MainWindow::paths() const { return paths_; }
 
 std::string MainWindow::CurveFilePath() const {
-  return paths_.workingDirectory + paths_.baseName + ".OUT";
+  return tolvane::CurveFilePath(paths_.workingDirectory, paths_.baseName);
 }
 std::string MainWindow::SettingsFilePath() const {
   return paths_.workingDirectory + paths_.baseName + ".ini";
@@ -270,7 +222,7 @@ void MainWindow::DrawGraph() {
   Graph->Discard();
   Graph->SetSweepSetting(0);
   std::string lines;
-  std::optional<CurveFile> file;
+  std::optional<CurveFileWriter> file;
   bool written = false;
   try {
     try {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "calc/curve_file.hpp"
 #include "calc/sweep.hpp"
 #include "common/number_format.hpp"
+#include "files/curve_file.hpp"
 
 namespace tolvane {
 namespace {

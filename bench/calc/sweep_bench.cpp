@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "calc/curve_file.hpp"
 #include "calc/sweep.hpp"
+#include "files/curve_file.hpp"
 
 namespace tolvane {
 namespace {

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <string>
 
-#include "calc/curve_file.hpp"
 #include "dialogs/data_list.hpp"
 #include "dialogs/secondary_windows.hpp"
+#include "files/curve_file.hpp"
 #include "platform/prompts.hpp"
 
 namespace {

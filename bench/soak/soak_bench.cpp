@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "calc/curve_file.hpp"
 #include "calc/sweep.hpp"
+#include "files/curve_file.hpp"
 #include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"
 #include "platform/prompts.hpp"

@@ -12,9 +12,9 @@
 #include <QTemporaryDir>
 #include <string>
 
-#include "calc/curve_file.hpp"
 #include "dialogs/secondary_windows.hpp"
 #include "dialogs_test_support.hpp"
+#include "files/curve_file.hpp"
 #include "tests/support/fake_prompts.hpp"
 
 namespace tolvane {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "calc/curve_file.hpp"
 #include "calc/sweep.hpp"
 #include "common/failure.hpp"
 #include "common/text_lines.hpp"
+#include "files/curve_file.hpp"
 #include "files/model_file.hpp"
 #include "files/pattern_file.hpp"
 #include "tests/hostile/hostile_support.hpp"

@@ -22,10 +22,10 @@
 #include <string>
 #include <vector>
 
-#include "calc/curve_file.hpp"
 #include "common/text_lines.hpp"
 #include "dialogs/data_list.hpp"
 #include "dialogs/secondary_windows.hpp"
+#include "files/curve_file.hpp"
 #include "files/model_file.hpp"
 #include "tests/hostile/hostile_support.hpp"
 #include "tests/support/fake_prompts.hpp"

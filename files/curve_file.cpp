@@ -1,8 +1,16 @@
-#include "calc/curve_file.hpp"
+#include "files/curve_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "common/failure.hpp"
 #include "common/lenient_number.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
+#include "files/safe_write.hpp"
 
 namespace tolvane {
 namespace {
@@ -26,6 +34,10 @@ std::string_view NextToken(std::string_view line, std::size_t& pos) {
 }
 
 }  // namespace
+
+std::string CurveFilePath(const std::string& workingDirectory, const std::string& baseName) {
+  return workingDirectory + baseName + ".OUT";
+}
 
 void AppendCurveLine(std::string& out, double x, double p) {
   // Built whole on the stack and appended once: a curve has up to 32 768 lines.
@@ -59,6 +71,44 @@ std::vector<CurvePoint> ParseCurveFile(std::string_view bytes) {
     if (auto point = ParseCurveLine(line)) points.push_back(*point);
   }
   return points;
+}
+
+CurveFileWriter::CurveFileWriter(std::string path) : path_(std::move(path)) {
+  // Non-blocking, so that a pipe in place of the file cannot hang the sweep.
+  fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+  if (!fd_.valid()) Fail(errno);
+  struct stat st;
+  if (::fstat(fd_.get(), &st) != 0) Fail(errno);
+  if (!S_ISREG(st.st_mode)) {
+    fd_.reset();
+    throw Failure(FailureKind::BadFileName, path_);
+  }
+  if (::ftruncate(fd_.get(), 0) != 0) Fail(errno);
+}
+
+void CurveFileWriter::Write(std::string_view bytes) {
+  if (!WriteAll(fd_.get(), bytes)) Fail(errno);
+}
+
+void CurveFileWriter::Finish() {
+  if (fd_.Close() != 0) Fail(errno);
+}
+
+void CurveFileWriter::Fail(int err) {
+  fd_.reset();
+  throw Failure(FailureFromErrno(err), path_);
+}
+
+std::vector<CurvePoint> ReadCurvePoints(const std::string& path, std::size_t maxLines) {
+  std::vector<CurvePoint> points = ParseCurveFile(ReadFileHead(path, maxLines, kMaxCurveFileBytes));
+  if (points.size() > maxLines) points.resize(maxLines);
+  return points;
+}
+
+std::string ReadCurveFileBytes(const std::string& path) {
+  std::string bytes = ReadFileHead(path, kNoLimit, kMaxCurveFileBytes + 1, /*sharedLock=*/true);
+  if (bytes.size() > kMaxCurveFileBytes) throw Failure(FailureKind::OutOfMemory, path);
+  return bytes;
 }
 
 }  // namespace tolvane
