@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
@@ -19,6 +20,11 @@
 namespace tolvane {
 
 namespace {
+
+SyncCalls gSystemCalls;
+std::atomic<SyncCalls*> gCalls{&gSystemCalls};
+
+SyncCalls& Calls() { return *gCalls.load(std::memory_order_acquire); }
 
 [[noreturn]] void ThrowErrno(int err, const std::string& path) {
   throw Failure(FailureFromErrno(err), path);
@@ -111,10 +117,16 @@ void RemoveStaleTemporaries(const std::string& target) {
 void SyncDirectory(const std::string& dir) {
   // Makes the rename durable; the new file is already complete, so a failure here is ignored.
   const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) ::fsync(fd.get());
+  if (fd.valid()) Calls().Fsync(fd.get());
 }
 
 }  // namespace
+
+int SyncCalls::Fsync(int fd) { return ::fsync(fd); }
+int SyncCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+
+ScopedSyncCalls::ScopedSyncCalls(SyncCalls& calls) : previous_(gCalls.exchange(&calls)) {}
+ScopedSyncCalls::~ScopedSyncCalls() { gCalls.store(previous_); }
 
 bool WriteAll(int fd, std::string_view bytes) {
   const char* p = bytes.data();
@@ -190,9 +202,9 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
       [[maybe_unused]] int ignored = ::fchown(temp.get(), st.st_uid, st.st_gid);
     }
     if (!WriteAll(temp.get(), bytes)) ThrowErrno(errno, path);
-    if (::fsync(temp.get()) != 0) ThrowErrno(errno, path);
+    if (Calls().Fsync(temp.get()) != 0) ThrowErrno(errno, path);
     if (temp.Close() != 0) ThrowErrno(errno, path);
-    if (::rename(tempPath.c_str(), target.c_str()) != 0) ThrowErrno(errno, path);
+    if (Calls().Rename(tempPath.c_str(), target.c_str()) != 0) ThrowErrno(errno, path);
     tempPath.clear();
     created = false;
   } catch (...) {
@@ -220,7 +232,7 @@ void LockedAppendFile::Append(std::string_view bytes) {
 
 void LockedAppendFile::Close() {
   if (!fd_.valid()) return;
-  if (::fsync(fd_.get()) != 0) {
+  if (Calls().Fsync(fd_.get()) != 0) {
     const int err = errno;
     fd_.reset();
     ThrowErrno(err, path_);

@@ -10,6 +10,28 @@
 
 namespace tolvane {
 
+// The calls that put a written file on disk and in place: fsync of the new file, rename over
+// the target, fsync of the folder. A test puts its own in place to see their order or to make
+// one of them fail; the program uses the system's.
+class SyncCalls {
+ public:
+  virtual ~SyncCalls() = default;
+  virtual int Fsync(int fd);
+  virtual int Rename(const char* from, const char* to);
+};
+
+// Puts calls in place of the system's for as long as it lives (one at a time, tests only).
+class ScopedSyncCalls {
+ public:
+  explicit ScopedSyncCalls(SyncCalls& calls);
+  ~ScopedSyncCalls();
+  ScopedSyncCalls(const ScopedSyncCalls&) = delete;
+  ScopedSyncCalls& operator=(const ScopedSyncCalls&) = delete;
+
+ private:
+  SyncCalls* previous_;
+};
+
 // Replaces the file at path with bytes. Holds flock(LOCK_EX | LOCK_NB) on the target while
 // writing and renaming; a lock held elsewhere is Failure(FileInUse). Every other failure is
 // the Failure of its errno (detail: the path). On failure the previous file is unchanged and

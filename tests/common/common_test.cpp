@@ -14,6 +14,7 @@
 
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
+#include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
 
@@ -317,6 +318,16 @@ TEST(Failure, EveryMappedErrnoHasItsKind) {
   for (const auto& c : cases) {
     EXPECT_EQ(FailureFromErrno(c.err), c.kind) << std::strerror(c.err);
   }
+}
+
+// The tail of every message that names a failure by its number: the print window's, the
+// general error and the batch tool's.
+TEST(Messages, ErrorCodeTextEndsWithTheNumberAndDescription) {
+  EXPECT_EQ(ErrorCodeText("Printing failed.", FailureKind::PrintFailed),
+            "Printing failed.\r\n\r\nError Code: 483   Printing failed");
+  EXPECT_EQ(GeneralErrorText(Failure(FailureKind::DivisionByZero, "detail not shown")),
+            "A general Error has occured.  Please check to see if all data is enter corectly."
+            "\r\n\r\nError Code: 11   Division by zero");
 }
 
 }  // namespace
