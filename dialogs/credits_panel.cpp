@@ -41,7 +41,7 @@ void EmblemImage::mouseReleaseEvent(QMouseEvent* event) {
 CreditsPanel::CreditsPanel(QWidget* mainWindow)
     : QWidget(mainWindow, Qt::Window | Qt::FramelessWindowHint) {
   setObjectName(QStringLiteral("CreditsPanel"));
-  setWindowTitle(QStringLiteral("Orvexa"));
+  setWindowTitle(QString::fromUtf8(kOrganisationName));
   setFont(ProgramFont(9.75));
   PaintLightGrey(this);
   setFocusPolicy(Qt::StrongFocus);
@@ -60,16 +60,17 @@ CreditsPanel::CreditsPanel(QWidget* mainWindow)
   auto place = [&](QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(px(left), py(top), px(width), py(height));
   };
-  Panel3D1 = TextPanel(Frame, "Panel3D1", QStringLiteral("Orvexa"), 18.75);
+  Panel3D1 = TextPanel(Frame, "Panel3D1", QString::fromUtf8(kOrganisationName), 18.75);
   place(Panel3D1, 120, 120, 6855, 615);
-  Panel3D2 = TextPanel(Frame, "Panel3D2", QStringLiteral("Northern Region Office"), 15);
+  Panel3D2 = TextPanel(Frame, "Panel3D2", QString::fromUtf8(kOfficeName), 15);
   place(Panel3D2, 3000, 750, 3975, 705);
   Panel3D3 = TextPanel(Frame, "Panel3D3", QStringLiteral("Spectrum Division"), 13.5);
   place(Panel3D3, 3000, 1530, 3975, 375);
   Panel3D4 = TextPanel(Frame, "Panel3D4", QStringLiteral("Field Measurement Branch"), 9.75);
   place(Panel3D4, 2970, 1935, 3975, 375);
-  Panel3D5 = TextPanel(Frame, "Panel3D5",
-                       QStringLiteral("Tolvane for Windows Created By Mara Lindqvist"), 9.75);
+  Panel3D5 =
+      TextPanel(Frame, "Panel3D5",
+                QStringLiteral("Tolvane for Windows Created By the Tolvane developers"), 9.75);
   place(Panel3D5, 3480, 2310, 3135, 465);
 
   Panel3D6 = new QFrame(Frame);
@@ -92,8 +93,11 @@ CreditsPanel::CreditsPanel(QWidget* mainWindow)
 }
 
 void CreditsPanel::keyPressEvent(QKeyEvent* event) {
-  // Only keys that type a character (letters, digits, Enter, Esc, ...), not Shift or arrows.
-  if (!event->text().isEmpty()) {
+  // Only keys that type a character (letters, digits, Enter, Esc, ...), not Shift or arrows,
+  // and not Alt+letter, which is a menu key rather than typing.
+  const bool typesCharacter =
+      !event->text().isEmpty() && !(event->modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+  if (typesCharacter) {
     close();
     return;
   }

@@ -1,6 +1,6 @@
 #pragma once
 // The borderless credits panel: the organisation, its office, division and branch, and the
-// program's author beside the organisation's emblem.
+// program's makers beside the organisation's emblem.
 
 #include <QFrame>
 #include <QLabel>
@@ -37,7 +37,7 @@ class CreditsPanel : public QWidget {
   QLabel* Panel3D2;  // office
   QLabel* Panel3D3;  // division
   QLabel* Panel3D4;  // branch
-  QLabel* Panel3D5;  // program and author
+  QLabel* Panel3D5;  // program and its makers
   QFrame* Panel3D6;  // emblem panel
   EmblemImage* Image1;
 

@@ -9,6 +9,11 @@ class QWidget;
 
 namespace tolvane {
 
+// The program's organisation and its office, named in the input frame's caption and on the
+// credits panel.
+inline constexpr char kOrganisationName[] = "Orvexa";
+inline constexpr char kOfficeName[] = "Office of Antenna Field Studies";
+
 inline const QColor kLightGrey(0xC0, 0xC0, 0xC0);
 inline const QColor kDarkBlue(0x00, 0x00, 0x80);
 

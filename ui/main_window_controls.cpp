@@ -15,7 +15,9 @@
 namespace tolvane {
 namespace {
 
-constexpr const char* kFrameCaption = "Orvexa  Office of Engineering and Technology";
+// The organisation and its office, two blanks apart.
+const QString kFrameCaption =
+    QString::fromUtf8(kOrganisationName) + QStringLiteral("  ") + QString::fromUtf8(kOfficeName);
 
 // Bold Arial here runs a little wider than the captions' stored widths: a caption that
 // does not fit grows away from its aligned edge, never over its own field.
@@ -60,7 +62,7 @@ void MainWindow::CreateControls() {
   Graph = new tolvane::Graph(client);
   place(Graph, 0, 0, 6315, 2130);
 
-  Frame1 = new QGroupBox(QString::fromUtf8(kFrameCaption), client);
+  Frame1 = new QGroupBox(kFrameCaption, client);
   Frame1->setObjectName(QStringLiteral("Frame1"));
   place(Frame1, 0, 2250, kFrameWidth, kFrameHeight);
 

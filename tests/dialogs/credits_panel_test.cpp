@@ -34,7 +34,8 @@ TEST_F(CreditsPanelTest, BorderlessWithTheEmblemFillingItsArea) {
   EXPECT_TRUE(panel->isWindow());
   EXPECT_EQ(panel->size(), QSize(481, 198));  // 7215 x (2895 + 80) twips at 96 dpi
   EXPECT_EQ(panel->Panel3D1->text(), "Orvexa");
-  EXPECT_TRUE(panel->Panel3D5->text().startsWith("Tolvane for Windows Created By "));
+  EXPECT_EQ(panel->Panel3D2->text(), "Office of Antenna Field Studies");
+  EXPECT_EQ(panel->Panel3D5->text(), "Tolvane for Windows Created By the Tolvane developers");
   EXPECT_EQ(panel->Image1->size(), QSize(153, 131));
   EXPECT_TRUE(panel->Image1->hasScaledContents());
   const QPixmap emblem = panel->Image1->pixmap();
@@ -52,6 +53,13 @@ TEST_F(CreditsPanelTest, WhatClosesIt) {
       {"Enter", [](CreditsPanel* p) { QTest::keyClick(p, Qt::Key_Return); }, true},
       {"Shift alone", [](CreditsPanel* p) { QTest::keyClick(p, Qt::Key_Shift); }, false},
       {"arrow key", [](CreditsPanel* p) { QTest::keyClick(p, Qt::Key_Left); }, false},
+      {"Alt+letter", [](CreditsPanel* p) { QTest::keyClick(p, Qt::Key_A, Qt::AltModifier); },
+       false},
+      {"Alt+Shift+letter",
+       [](CreditsPanel* p) { QTest::keyClick(p, Qt::Key_A, Qt::AltModifier | Qt::ShiftModifier); },
+       false},
+      {"Shift+letter", [](CreditsPanel* p) { QTest::keyClick(p, Qt::Key_A, Qt::ShiftModifier); },
+       true},
       {"press on the margin",
        [](CreditsPanel* p) { QTest::mousePress(p, Qt::LeftButton, {}, QPoint(2, 100)); }, true},
       {"press below the frame",

@@ -107,6 +107,8 @@ TEST_F(MainWindowTest, ControlsCarryTheirNamesCaptionsAndTabOrder) {
   EXPECT_EQ(w.findChild<QPushButton*>("CmdDraw")->text(), "Update &Graph");
   EXPECT_NE(w.findChild<QWidget*>("Graph"), nullptr);
   EXPECT_NE(w.findChild<QGroupBox*>("Frame1"), nullptr);
+  // The office is the one the credits panel names.
+  EXPECT_EQ(Ui(w).Frame1->title(), "Orvexa  Office of Antenna Field Studies");
   EXPECT_FALSE(Ui(w).Combo1->isEditable());
   EXPECT_EQ(Ui(w).Frame1->size(), QSize(529, 121));  // 7935 x 1815 twips
 
