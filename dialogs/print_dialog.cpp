@@ -130,6 +130,7 @@ PrintDialog::PrintDialog(PrintTarget& target, Prompts& prompts)
     auto* b = new QPushButton(caption, client);
     b->setObjectName(QString::fromLatin1(name));
     b->setGeometry(px(left), py(top), px(width), py(height));
+    b->setAutoDefault(true);  // Return or Enter on the focused button presses it
     return b;
   };
   Command3D1 = button("Command3D1", QStringLiteral("&Print"), 2250, 150, 1215, 495);
@@ -159,6 +160,7 @@ PrintDialog::PrintDialog(PrintTarget& target, Prompts& prompts)
   setTabOrder(Option3D2, Command3D3);
   setTabOrder(Command3D3, Option3D3);
   Command3D1->setFocus();
+  ShowFocusFrames(this);
 
   connect(Command3D1, &QPushButton::clicked, this, &PrintDialog::Print);
   connect(Command3D3, &QPushButton::clicked, this, &PrintDialog::Setup);

@@ -17,8 +17,13 @@ void PaintLightGrey(QWidget* widget) {
   QPalette palette = widget->palette();
   palette.setColor(QPalette::Window, kLightGrey);
   palette.setColor(QPalette::Button, kLightGrey);
-  palette.setColor(QPalette::WindowText, Qt::black);
-  palette.setColor(QPalette::ButtonText, Qt::black);
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::WindowText, Qt::black);
+    palette.setColor(group, QPalette::ButtonText, Qt::black);
+  }
+  // A disabled control must look disabled.
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, kDarkGrey);
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, kDarkGrey);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
 }

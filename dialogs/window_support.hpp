@@ -12,7 +12,8 @@ class QWindow;
 
 namespace tolvane {
 
-// Light grey background for the widget and everything in it.
+// Light grey background for the widget and everything in it; black text, dark grey where
+// disabled.
 void PaintLightGrey(QWidget* widget);
 
 // True when `focus` taking the focus should close the window `own`: it is another window of

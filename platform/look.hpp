@@ -16,6 +16,7 @@ inline constexpr char kOfficeName[] = "Office of Antenna Field Studies";
 
 inline const QColor kLightGrey(0xC0, 0xC0, 0xC0);
 inline const QColor kDarkBlue(0x00, 0x00, 0x80);
+inline const QColor kDarkGrey(0x80, 0x80, 0x80);  // the text of a disabled control
 
 // The twips conversion with the widget's logical dpi.
 int TwipsToPixelsX(const QWidget* widget, int twips);
@@ -25,6 +26,10 @@ int PixelsToTwipsY(const QWidget* widget, int pixels);
 
 // Arial (Liberation Sans where Arial itself is missing), bold.
 QFont ProgramFont(double pointSize);
+
+// Every button of the window (push, radio, check) shows its focus frame when it has the
+// focus, however the focus came to it (a click, the program), not only after a Tab.
+void ShowFocusFrames(QWidget* window);
 
 // The hourglass for as long as the guard lives, restored on every path.
 class WaitCursor {

@@ -58,6 +58,7 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
   setFont(ProgramFont(9));
 
   CreateControls();
+  ShowFocusFrames(this);
   CreateMenus();
   ApplyPalettes(false);
   ConnectAll();

@@ -89,6 +89,56 @@ TEST_F(PrintDialogTest, OpensWithScreenSelectedAndHighResNeverSelectable) {
   }
 }
 
+TEST_F(PrintDialogTest, ReturnOrEnterOnAFocusedButtonPressesIt) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    QPushButton* PrintDialog::*button;
+    bool setup, closes;
+  };
+  const Case cases[] = {
+      {"Return on Setup", Qt::Key_Return, &PrintDialog::Command3D3, true, false},
+      {"Enter on Setup", Qt::Key_Enter, &PrintDialog::Command3D3, true, false},
+      {"Return on Cancel", Qt::Key_Return, &PrintDialog::Command3D2, false, true},
+      {"Return on Print", Qt::Key_Return, &PrintDialog::Command3D1, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    prompts.Clear();
+    if (!dialog) {
+      dialog = qobject_cast<PrintDialog*>(OpenPrintDialog(target, prompts));
+      Settle();
+    }
+    QPushButton* button = (*dialog).*c.button;
+    button->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(button, c.key);
+    Settle();
+    EXPECT_EQ(!prompts.calls.empty() && prompts.calls[0].kind == testing::PromptCall::PrinterSetup,
+              c.setup);
+    EXPECT_EQ(dialog.isNull(), c.closes);
+  }
+  EXPECT_TRUE(QFile::exists(pdf)) << "Return on Print printed";
+}
+
+TEST_F(PrintDialogTest, FocusAndDisabledStateCanBeSeen) {
+  // The same button focused and not, the focus given by the program or a click.
+  dialog->Command3D2->setFocus(Qt::OtherFocusReason);
+  const QImage unfocused = dialog->Command3D1->grab().toImage();
+  dialog->Command3D1->setFocus(Qt::OtherFocusReason);
+  EXPECT_NE(dialog->Command3D1->grab().toImage(), unfocused);
+
+  // Disabled, "High Res." is written in grey, not in the black of "Graph".
+  auto darkest = [](QWidget* w) {
+    const QImage image = w->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+  };
+  EXPECT_LT(darkest(dialog->Option3D2), 40);
+  EXPECT_GT(darkest(dialog->Option3D3), 80);
+}
+
 TEST_F(PrintDialogTest, TabOrder) {
   const std::vector<QWidget*> expected = {dialog->Command3D2, dialog->Option3D1, dialog->Command3D3,
                                           dialog->Command3D1};

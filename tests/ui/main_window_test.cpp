@@ -207,6 +207,18 @@ TEST_F(MainWindowTest, EveryEditAndTypeChangeMakesTheGraphStale) {
   EXPECT_EQ(window->patternTable().Vertical[18], 0.5);
 }
 
+TEST_F(MainWindowTest, AFocusedUpdateGraphButtonShowsItsFocusFrame) {
+  StartDrawn();
+  const Form1Controls ui(*window);
+  ui.Text1->setText("50");  // stale: the button is enabled
+  ASSERT_TRUE(ui.CmdDraw->isEnabled());
+  ui.Text7->setFocus(Qt::MouseFocusReason);
+  const QImage unfocused = ui.CmdDraw->grab().toImage();
+  ui.CmdDraw->setFocus(Qt::MouseFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), ui.CmdDraw);
+  EXPECT_NE(ui.CmdDraw->grab().toImage(), unfocused);
+}
+
 TEST_F(MainWindowTest, EveryEditAndChoiceReachesTheModelThatIsSavedAndSwept) {
   StartDrawn();
   const Form1Controls ui(*window);
