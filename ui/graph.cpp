@@ -36,6 +36,56 @@ QFont AxisFont(bool bold) {
   return f;
 }
 
+// Segments stroked per path. An antialiased wide pen's path is rasterised as a whole, at a
+// cost that grows faster than its length; short runs are far cheaper and look the same but
+// for a few pixels where two runs meet.
+constexpr int kChunkSegments = 32;
+
+bool IsGap(const QPointF& p) { return std::isnan(p.x()) || std::isnan(p.y()) || std::isinf(p.y()); }
+
+// The series' line stroked in short runs on screen and in pictures. Gaps (a point the
+// logarithmic axis cannot show) still break it; print output keeps the one path per stretch.
+class ChunkedLineGraph : public QCPGraph {
+ public:
+  ChunkedLineGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+
+ protected:
+  void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
+    if (painter->modes().testFlag(QCPPainter::pmVectorized)) {
+      QCPGraph::drawLinePlot(painter, lines);
+      return;
+    }
+    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) return;
+    applyDefaultAntialiasingHint(painter);
+    if (qFuzzyCompare(painter->pen().widthF(), 1.0)) {
+      // As QCustomPlot does: a 1 px pen on screen is drawn cosmetic, which looks the same.
+      QPen cosmetic = painter->pen();
+      cosmetic.setWidth(0);
+      painter->setPen(cosmetic);
+    }
+    const QPointF* points = lines.constData();
+    const int count = static_cast<int>(lines.size());
+    int start = 0;
+    for (int i = 0; i <= count; ++i) {
+      if (i < count && !IsGap(points[i])) continue;
+      StrokeStretch(painter, points + start, i - start);
+      start = i + 1;
+    }
+  }
+
+ private:
+  // One unbroken stretch; consecutive runs share their end point.
+  static void StrokeStretch(QCPPainter* painter, const QPointF* points, int count) {
+    if (count < 2) {
+      if (count == 1) painter->drawPolyline(points, 1);
+      return;
+    }
+    for (int first = 0; first < count - 1; first += kChunkSegments) {
+      painter->drawPolyline(points + first, std::min(kChunkSegments, count - 1 - first) + 1);
+    }
+  }
+};
+
 struct Range {
   double lower = 0;
   double upper = 0;
@@ -85,7 +135,10 @@ Graph::Graph(QWidget* parent) : QWidget(parent) {
   connect(plot_->yAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), plot_->yAxis2,
           qOverload<const QCPRange&>(&QCPAxis::setRange));
 
-  series_ = plot_->addGraph();
+  // Nothing is drawn on the overlay layer: one paint buffer for all layers is enough.
+  plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+
+  series_ = new ChunkedLineGraph(plot_->xAxis, plot_->yAxis);
   QPen pen(QColor(0, 0, 160));
   pen.setWidthF(1.5);
   series_->setPen(pen);
@@ -145,10 +198,9 @@ void Graph::SetGraphType(GraphType type) {
 void Graph::PushSeries() {
   const bool log = type_ == GraphType::LogLin;
   const std::size_t n = keys_.size();
-  QVector<double> keys;
-  QVector<double> values;
-  keys.reserve(static_cast<qsizetype>(n));
-  values.reserve(static_cast<qsizetype>(n));
+  // Built in the container's own form and handed over shared: the only copy of the series.
+  QVector<QCPGraphData> data;
+  data.reserve(static_cast<qsizetype>(n));
   Range xr;
   Range yr;
   bool sorted = true;
@@ -158,13 +210,12 @@ void Graph::PushSeries() {
     double v = values_[i];
     // A logarithmic axis has no place for zero or below: those points are gaps.
     if (log && !(v > 0)) v = kNaN;
-    if (!keys.isEmpty() && k < keys.back()) sorted = false;
-    keys.push_back(k);
-    values.push_back(v);
+    if (!data.isEmpty() && k < data.back().key) sorted = false;
+    data.push_back(QCPGraphData(k, v));
     xr.Add(k);
     if (!std::isnan(v)) yr.Add(v);
   }
-  series_->setData(keys, values, sorted);
+  series_->data()->set(data, sorted);
 
   if (!xr.any) {
     xr = {0, 1, true};

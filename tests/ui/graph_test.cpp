@@ -9,7 +9,9 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "common/failure.hpp"
 
@@ -105,6 +107,107 @@ TEST(Graph, PointsNeverGivenAreNotDrawn) {
   g.SetXPosition(0);
   g.Draw();
   EXPECT_EQ(PlottedValues(g), std::vector<double>{3});
+}
+
+struct PictureDifference {
+  int pixels = 0;        // any channel differs
+  int strongPixels = 0;  // some channel differs by more than half its range
+  double rmse = 0;       // over all channels, as a fraction of full scale
+};
+
+PictureDifference Compare(const QImage& a, const QImage& b) {
+  PictureDifference d;
+  double sum = 0;
+  const QImage x = a.convertToFormat(QImage::Format_RGB32);
+  const QImage y = b.convertToFormat(QImage::Format_RGB32);
+  for (int row = 0; row < x.height(); ++row) {
+    const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+    const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+    for (int col = 0; col < x.width(); ++col) {
+      const int dr = qRed(p[col]) - qRed(q[col]);
+      const int dg = qGreen(p[col]) - qGreen(q[col]);
+      const int db = qBlue(p[col]) - qBlue(q[col]);
+      if (dr || dg || db) ++d.pixels;
+      if (std::max({std::abs(dr), std::abs(dg), std::abs(db)}) > 128) ++d.strongPixels;
+      sum += dr * dr + dg * dg + db * db;
+    }
+  }
+  d.rmse = std::sqrt(sum / (3.0 * x.width() * x.height())) / 255.0;
+  return d;
+}
+
+// The graph as drawn, and the same data drawn by QCustomPlot's own line drawing (one path
+// per stretch between gaps) in the same plot.
+std::pair<QImage, QImage> RunsAndOnePath(Graph& g) {
+  g.Draw();
+  const QImage runs = g.plot()->toPixmap(800, 500).toImage();
+  QCPGraph* own = g.plot()->graph(0);
+  QCPGraph* stock = g.plot()->addGraph();
+  stock->setPen(own->pen());
+  stock->setAdaptiveSampling(own->adaptiveSampling());
+  stock->setData(own->data());
+  own->setVisible(false);
+  const QImage path = g.plot()->toPixmap(800, 500).toImage();
+  g.plot()->removeGraph(stock);
+  own->setVisible(true);
+  return {runs, path};
+}
+
+TEST(Graph, LineInShortRunsLooksLikeOnePath) {
+  // A curve with lobes, and nulls that are gaps on the logarithmic axis.
+  auto curve = [](int n, bool nulls) {
+    std::vector<std::pair<double, double>> points;
+    for (int i = 0; i <= n; ++i) {
+      const double x = 5000.0 * i / n;
+      double p = (1.2 + std::cos(x / 40)) * 1e4 / (1 + (x / 300) * (x / 300));
+      if (nulls && (i / (n / 16)) % 5 == 2) p = 0;
+      points.emplace_back(x, p);
+    }
+    return points;
+  };
+  struct {
+    const char* name;
+    int n;
+    GraphType type;
+    bool nulls;
+  } cases[] = {
+      {"long, linear", 32767, GraphType::Line, false},
+      {"long, logarithmic with gaps", 32767, GraphType::LogLin, true},
+      {"short, linear", 500, GraphType::Line, true},
+      {"short, logarithmic with gaps", 500, GraphType::LogLin, true},
+      {"a few points", 7, GraphType::Line, false},
+  };
+  for (const auto& c : cases) {
+    Graph g;
+    g.SetGraphType(c.type);
+    Fill(g, curve(c.n, c.nulls));
+    const auto [runs, path] = RunsAndOnePath(g);
+    const PictureDifference d = Compare(runs, path);
+    // Where two runs meet, their ends overlap a little: a few pixels differ, most of them
+    // faintly; no piece of line is missing or added.
+    const auto what = testing::Message() << c.name << ": " << d.pixels << " pixels, "
+                                         << d.strongPixels << " strong, rmse " << d.rmse;
+    EXPECT_LE(d.pixels, 250) << what;
+    EXPECT_LE(d.strongPixels, 10) << what;
+    EXPECT_LE(d.rmse, 0.004) << what;
+  }
+}
+
+TEST(Graph, OnePaintBufferShowsTheSamePicture) {
+  Graph g;
+  g.resize(800, 500);
+  g.show();
+  Fill(g, {{0, 4}, {1, 9}, {2, 1}, {3, 6}});
+  g.Draw();
+  const QImage shared = g.plot()->grab().toImage();
+  g.plot()->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmBuffered);
+  g.plot()->replot();
+  const QImage own = g.plot()->grab().toImage();
+  ASSERT_EQ(shared.size(), QSize(800, 500));
+  EXPECT_EQ(Compare(shared, own).pixels, 0);
+  QImage blank(shared.size(), QImage::Format_RGB32);
+  blank.fill(Qt::white);
+  EXPECT_GT(Compare(shared, blank).pixels, 1000);  // the graph is there
 }
 
 TEST(Graph, CopyPutsAPictureOnTheClipboard) {
