@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -47,7 +48,9 @@ double PeakRssMegabytes(int who) {
   return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
 }
 
-void BM_DrawGraphFromTheClick(benchmark::State& state) {
+// From the click on Draw until the graph is in the plot's paint buffer; with `paint`, until
+// the window shows it too (the repaint Qt would do next, done at once).
+void DrawGraphFromTheClick(benchmark::State& state, bool paint) {
   WorkingDir wd;
   bench::QuietPrompts prompts;
   MainWindow w(ProgramPaths{wd.path, "tolvane", "/usr/lib/"}, prompts);
@@ -62,8 +65,10 @@ void BM_DrawGraphFromTheClick(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     w.MarkGraphStale();
+    Settle();
     state.ResumeTiming();
     w.findChild<QPushButton*>("CmdDraw")->click();
+    if (paint) w.findChild<Graph*>("Graph")->repaint();  // the graph and the plot inside it
   }
   if (w.findChild<Graph*>("Graph")->lastAction() != GraphAction::Draw || prompts.messages != 0) {
     state.SkipWithError("the sweep did not draw");
@@ -71,9 +76,45 @@ void BM_DrawGraphFromTheClick(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (state.range(0) + 1));
   state.counters["peak_rss_MB"] = PeakRssMegabytes(RUSAGE_SELF);
 }
+void BM_DrawGraphFromTheClick(benchmark::State& state) { DrawGraphFromTheClick(state, false); }
+void BM_DrawGraphFromTheClickToScreen(benchmark::State& state) {
+  DrawGraphFromTheClick(state, true);
+}
+// The graph alone: the series handed over and the plot redrawn into its buffer, at the size
+// of a maximised window's graph. Lobes as a real sweep has, so adaptive sampling keeps a
+// realistic share of the points.
+void BM_GraphDraw(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const bool log = state.range(1) != 0;
+  Graph g;
+  g.resize(1200, 700);
+  g.show();
+  Settle();
+  g.SetGraphType(log ? GraphType::LogLin : GraphType::Line);
+  g.SetNumberOfPoints(n + 1);
+  for (int i = 0; i <= n; ++i) {
+    const double x = 50000.0 * i / n;
+    g.SelectPoint(i + 1);
+    g.SetXPosition(x);
+    g.SetValue((1.2 + std::cos(x / 400)) * 1e4 / (1 + (x / 3000) * (x / 3000)));
+  }
+  for (auto _ : state) g.Draw();
+  state.SetItemsProcessed(state.iterations() * (n + 1));
+}
+BENCHMARK(BM_GraphDraw)
+    ->Args({500, 0})
+    ->Args({32767, 0})
+    ->Args({32767, 1})
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_DrawGraphFromTheClick)
     ->Arg(500)
     ->Arg(10000)
+    ->Arg(32767)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_DrawGraphFromTheClickToScreen)
+    ->Arg(500)
     ->Arg(32767)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
