@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -19,6 +20,13 @@ constexpr std::size_t kMaxInputBytes = 16u << 20;
 constexpr long kMaxBlockLines = 1000000;
 
 std::string Show(double value) { return FormatGeneral(value); }
+
+// Six digits are enough to find the value in the file.
+std::string Short(double value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.6g", value);
+  return buf;
+}
 
 std::string Quoted(std::string_view text) {
   return "\"" + Cp1252ToUtf8(text.substr(0, 60)) + (text.size() > 60 ? "...\"" : "\"");
@@ -85,6 +93,12 @@ std::string_view WithoutBom(std::string_view bytes) {
   return bytes;
 }
 
+double LargestField(const MeasuredPattern& p) {
+  double m = 0;
+  for (const auto& point : p.points) m = std::max(m, point.field);
+  return m;
+}
+
 // Sorts by angle and refuses an angle given twice.
 void SortPoints(MeasuredPattern& p) {
   std::stable_sort(
@@ -116,6 +130,7 @@ MeasuredPattern ReadMsi(std::string_view bytes, const std::string& file) {
   MeasuredPattern p;
   p.file = file;
   p.format = MeasuredPattern::Format::Msi;
+  p.lossInDb = true;
 
   enum class Block { None, Horizontal, Vertical };
   Block block = Block::None;
@@ -207,6 +222,8 @@ MeasuredPattern ReadTable(std::string_view bytes, const std::string& file, Table
   MeasuredPattern p;
   p.file = file;
   p.format = MeasuredPattern::Format::Table;
+  p.lossInDb = unit == TableUnit::LossDb;
+  bool everyLossAtMostZero = true;
   const char* second = unit == TableUnit::LossDb ? "loss in dB" : "relative field";
 
   LineCursor cursor(WithoutBom(bytes));
@@ -244,6 +261,7 @@ MeasuredPattern ReadTable(std::string_view bytes, const std::string& file, Table
     double field = *value;
     if (unit == TableUnit::LossDb) {
       field = FieldFromLoss(*value);
+      everyLossAtMostZero = everyLossAtMostZero && *value <= 0;
     } else if (field < 0) {
       throw ImportError(file, lineNo, "relative field " + Show(field) + " is below 0");
     }
@@ -252,6 +270,13 @@ MeasuredPattern ReadTable(std::string_view bytes, const std::string& file, Table
   if (p.points.size() < 2) {
     throw ImportError(file, 0,
                       "fewer than two points (" + std::to_string(p.points.size()) + " found)");
+  }
+  // Levels written as negative dB below the maximum would come out as a pattern turned
+  // upside down once normalised.
+  if (p.lossInDb && everyLossAtMostZero && LargestField(p) > 1) {
+    throw ImportError(file, 0,
+                      "every loss is 0 dB or below: these look like levels in dB, but the "
+                      "column is read as losses, which are positive below the maximum");
   }
   SortPoints(p);
   const double low = p.points.front().angle;
@@ -264,17 +289,13 @@ MeasuredPattern ReadTable(std::string_view bytes, const std::string& file, Table
   return p;
 }
 
-double LargestField(const MeasuredPattern& p) {
-  double m = 0;
-  for (const auto& point : p.points) m = std::max(m, point.field);
-  return m;
-}
-
 void CheckAtMostOne(const MeasuredPattern& p) {
   for (const auto& point : p.points) {
     if (point.field > 1) {
+      std::string value = "relative field " + Short(point.field);
+      if (p.lossInDb) value += " (a loss of " + Short(-20 * std::log10(point.field)) + " dB)";
       throw ImportError(p.file, point.line,
-                        "relative field " + Show(point.field) + " at " + Show(point.angle) +
+                        value + " at " + Show(point.angle) +
                             " degrees is above 1 (normalising scales the pattern so that its "
                             "largest field is 1)");
     }

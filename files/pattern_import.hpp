@@ -42,6 +42,7 @@ struct MeasuredPattern {
   enum class Format { Msi, Table };
   std::string file;
   Format format = Format::Table;
+  bool lossInDb = false;  // the file gave losses (MSI, or a table read with --db)
   // MSI header values as written (empty for a table or when the file has none).
   std::string name;
   std::string frequency;

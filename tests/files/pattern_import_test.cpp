@@ -156,6 +156,8 @@ TEST(PatternImport, BadInputsNameTheLineAndTheFault) {
       {"angle field\n0 1\nninety 0\n", TableUnit::RelativeField, 3,
        "angle \"ninety\" is not a number"},
       {"0;1\n90;x\n", TableUnit::LossDb, 2, "loss in dB \"x\" is not a number"},
+      // Levels below the maximum as negative dB would turn upside down when normalised.
+      {"0,0\n45,-3\n90,-10\n", TableUnit::LossDb, 0, "look like levels in dB"},
       {"0,1\n90,nan\n", TableUnit::RelativeField, 2, "is not a number"},
       {"0,1\n0x5A,0\n", TableUnit::RelativeField, 2, "is not a number"},
       {"0,1\n90,1e999\n", TableUnit::LossDb, 2, "is not a number"},
@@ -217,7 +219,8 @@ TEST(PatternImport, FieldsAboveOneAreRefusedUnlessNormalised) {
     } catch (const ImportError& e) {
       EXPECT_EQ(e.file(), "loud.msi");
       EXPECT_EQ(e.line(), 3u);
-      EXPECT_THAT(e.reason(), HasSubstr("at 45 degrees is above 1"));
+      EXPECT_THAT(e.reason(),
+                  HasSubstr("relative field 1.12202 (a loss of -1 dB) at 45 degrees is above 1"));
     }
   }
   // Exactly 1 is fine.
@@ -238,6 +241,11 @@ TEST(PatternImport, FieldsAboveOneAreRefusedUnlessNormalised) {
   EXPECT_EQ(scale, 1);
   EXPECT_DOUBLE_EQ(same.Horizontal[0], 0.4);
   EXPECT_EQ(same.Horizontal, same.Vertical);
+
+  // A loss table with one spot above its reference is read, and refused only unnormalised.
+  const MeasuredPattern dip = ReadMeasuredPattern("0,-0.5\n90,3\n", "dip.csv", TableUnit::LossDb);
+  EXPECT_THROW(ConvertPatterns(dip, dip, false), ImportError);
+  EXPECT_DOUBLE_EQ(ConvertPatterns(dip, dip, true).Vertical[0], 1);
 
   const MeasuredPattern silent = Table("0,0\n90,0\n", "silent.csv");
   EXPECT_THROW(ConvertPatterns(silent, silent, true), ImportError);
