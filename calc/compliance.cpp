@@ -5,7 +5,7 @@ namespace {
 
 // Where the straight line between two samples on either side of the limit meets it.
 double Crossing(const CurvePoint& a, const CurvePoint& b, double limit) {
-  const double t = (limit - a.P) / (b.P - a.P);  // b.P != a.P: one is above the limit
+  const double t = (limit - a.p) / (b.p - a.p);  // b.p != a.p: one is above the limit
   return a.x + t * (b.x - a.x);
 }
 
@@ -26,7 +26,7 @@ std::vector<ExceedanceRange> ExceedanceRanges(std::span<const CurvePoint> curve,
   std::vector<ExceedanceRange> ranges;
   bool above = false;
   for (std::size_t i = 0; i < curve.size(); ++i) {
-    const bool now = curve[i].P > limit;
+    const bool now = curve[i].p > limit;
     if (now == above) continue;
     if (now) {
       ranges.push_back({i == 0 ? curve[0].x : Crossing(curve[i - 1], curve[i], limit), {}});
@@ -38,17 +38,20 @@ std::vector<ExceedanceRange> ExceedanceRanges(std::span<const CurvePoint> curve,
   return ranges;
 }
 
+double TrustedSampleSpacing(double antennaHeight) { return (antennaHeight - 2.0) / 10.0; }
+
 bool SamplingTooCoarse(double sampleSpacing, double antennaHeight) {
-  return sampleSpacing > (antennaHeight - 2.0) / 10.0;
+  return sampleSpacing > TrustedSampleSpacing(antennaHeight);
 }
 
 ComplianceSummary SummariseCompliance(std::span<const CurvePoint> curve, const LimitPair& limits,
                                       double antennaHeight) {
   ComplianceSummary s;
   s.points = curve.size();
+  if (!curve.empty()) s.lastDistance = curve.back().x;
   for (const CurvePoint& p : curve) {
-    if (p.P > s.maxPowerDensity) {
-      s.maxPowerDensity = p.P;
+    if (p.p > s.maxPowerDensity) {
+      s.maxPowerDensity = p.p;
       s.maxDistance = p.x;
     }
   }
@@ -57,6 +60,7 @@ ComplianceSummary SummariseCompliance(std::span<const CurvePoint> curve, const L
   if (curve.size() >= 2) {
     s.sampleSpacing = (curve.back().x - curve.front().x) / static_cast<double>(curve.size() - 1);
   }
+  s.trustedSpacing = TrustedSampleSpacing(antennaHeight);
   s.tooCoarse = SamplingTooCoarse(s.sampleSpacing, antennaHeight);
   return s;
 }

@@ -7,16 +7,11 @@
 #include <span>
 #include <vector>
 
+#include "calc/curve_point.hpp"
 #include "calc/exposure_limits.hpp"
 #include "calc/sweep.hpp"
 
 namespace tolvane {
-
-// One sample of a sweep: ground distance (m) and power density (uW/cm^2).
-struct CurvePoint {
-  double x = 0;
-  double P = 0;
-};
 
 // Keeps the points of a sweep for the summary and hands each on to the next sink, if any.
 class CurveRecorder : public SweepSink {
@@ -54,6 +49,7 @@ struct TierVerdict {
 };
 
 // A sample spacing larger than a tenth of (antenna height - 2 m) can step over a narrow peak.
+double TrustedSampleSpacing(double antennaHeight);
 bool SamplingTooCoarse(double sampleSpacing, double antennaHeight);
 
 struct ComplianceSummary {
@@ -62,9 +58,11 @@ struct ComplianceSummary {
   double maxPowerDensity = 0;
   std::optional<double> maxDistance;
   std::size_t points = 0;
+  double lastDistance = 0;  // of the last sample: nothing beyond it was computed
   TierVerdict generalPublic;
   TierVerdict occupational;
-  double sampleSpacing = 0;  // m between neighbouring samples
+  double sampleSpacing = 0;   // m between neighbouring samples
+  double trustedSpacing = 0;  // the largest spacing that cannot step over a peak
   bool tooCoarse = false;
 
   const TierVerdict& operator[](LimitTier tier) const {

@@ -9,9 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/compliance.hpp"
+#include "calc/compliance_text.hpp"
 #include "calc/model.hpp"
 #include "calc/sweep.hpp"
 #include "cli/batch_model.hpp"
+#include "cli/compliance_json.hpp"
+#include "cli/compliance_options.hpp"
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
 #include "common/messages.hpp"
@@ -25,7 +29,7 @@
 namespace tolvane {
 namespace {
 
-constexpr const char* kUsage =
+constexpr const char* kUsageOptions =
     "Usage: tolvane-sweep MODEL [--patterns FILE] [--out FILE] [--csv] [--points N]\n"
     "\n"
     "Computes the power density 2 m above ground for a saved model (.TOL) or a settings\n"
@@ -35,11 +39,18 @@ constexpr const char* kUsage =
     "  --out FILE       write the curve to FILE (replaced as a whole) instead of standard\n"
     "                   output\n"
     "  --csv            CSV with a header line instead of the curve-file format\n"
-    "  --points N       use N sample intervals (1 to 32767) instead of the model's count\n"
+    "  --points N       use N sample intervals (1 to 32767) instead of the model's count\n";
+constexpr const char* kUsageEnd =
     "  --help           show this help\n"
     "\n"
     "The maximum is reported on standard error. Exit status: 0 done, 1 failure (the\n"
-    "message on standard error), 2 bad arguments.\n";
+    "message on standard error), 2 bad arguments, 3 a limit exceeded (with --check).\n";
+
+void PrintUsage(std::FILE* to) {
+  std::fputs(kUsageOptions, to);
+  std::fputs(kComplianceUsage, to);
+  std::fputs(kUsageEnd, to);
+}
 
 struct Options {
   std::string model;
@@ -48,7 +59,10 @@ struct Options {
   bool csv = false;
   bool help = false;
   std::optional<std::int16_t> points;
+  ComplianceOptions compliance;
 };
+
+void Warn(const std::string& text) { std::fprintf(stderr, "tolvane-sweep: %s\n", text.c_str()); }
 
 // Nothing when the arguments are not understood.
 std::optional<Options> ParseArguments(int argc, char** argv) {
@@ -92,7 +106,16 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
       if (n < 1 || n > 32767) return std::nullopt;
       o.points = static_cast<std::int16_t>(n);
     } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
-      return std::nullopt;
+      std::string error;
+      switch (TakeComplianceOption(argc, argv, i, o.compliance, error)) {
+        case OptionTaken::Yes:
+          continue;
+        case OptionTaken::Bad:
+          Warn(error);
+          return std::nullopt;
+        case OptionTaken::No:
+          return std::nullopt;
+      }
     } else if (!haveModel) {
       o.model = std::string(a);
       haveModel = true;
@@ -101,6 +124,11 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     }
   }
   if (!haveModel && !o.help) return std::nullopt;
+  if (const std::string conflict = ComplianceOptionsConflict(o.compliance, o.csv);
+      !conflict.empty() && !o.help) {
+    Warn(conflict);
+    return std::nullopt;
+  }
   return o;
 }
 
@@ -128,8 +156,6 @@ void PrintMessage(std::string_view title, std::string_view text) {
   std::fputs(s.c_str(), stderr);
 }
 
-void Warn(const std::string& text) { std::fprintf(stderr, "tolvane-sweep: %s\n", text.c_str()); }
-
 std::string WorkingDirectoryText() {
   std::vector<char> buf(4096);
   while (::getcwd(buf.data(), buf.size()) == nullptr) {
@@ -141,15 +167,36 @@ std::string WorkingDirectoryText() {
   return dir;
 }
 
-// Collects the curve in one buffer, so it is written with one call.
+// The CSV header's name of the density column.
+const char* CsvDensityColumn(DensityUnit unit) {
+  switch (unit) {
+    case DensityUnit::MicrowattsPerCm2:
+      break;
+    case DensityUnit::WattsPerM2:
+      return "power_density_W_per_m2";
+    case DensityUnit::MilliwattsPerCm2:
+      return "power_density_mW_per_cm2";
+    case DensityUnit::VoltsPerMetre:
+      return "electric_field_V_per_m";
+    case DensityUnit::PercentOfGeneralPublic:
+      return "percent_of_general_public_limit";
+  }
+  return "power_density_uW_per_cm2";
+}
+
+// Collects the curve in one buffer, so it is written with one call. The CSV form is written
+// in the chosen unit; the curve-file form is always in uW/cm^2.
 class CurveText : public SweepSink {
  public:
-  CurveText(std::string& out, bool csv) : out_(out), csv_(csv) {}
+  CurveText(std::string& out, bool csv, DensityUnit unit = DensityUnit::MicrowattsPerCm2,
+            std::optional<double> generalLimit = std::nullopt)
+      : out_(out), csv_(csv), unit_(unit), generalLimit_(generalLimit) {}
   void Point(int, const PointResult& point) override {
     if (csv_) {
       AppendGeneral(out_, point.x);
       out_ += ',';
-      AppendGeneral(out_, point.P);
+      // The options were checked: the unit has the limit it needs.
+      AppendGeneral(out_, ConvertDensity(point.P, unit_, generalLimit_).value_or(point.P));
       out_ += '\n';
     } else {
       AppendCurveLine(out_, point.x, point.P);
@@ -159,6 +206,8 @@ class CurveText : public SweepSink {
  private:
   std::string& out_;
   bool csv_;
+  DensityUnit unit_;
+  std::optional<double> generalLimit_;
 };
 
 // One sentence a line on a terminal, without the message's empty line.
@@ -184,6 +233,7 @@ int Run(const Options& options) {
     return 1;
   }
   Model& model = batch.model;
+  const Model asRead = model;
   if (options.points) model.numberOfSamplePoints = *options.points;
   if (model.antennaType < 0) {
     Warn("no antenna type is selected in the model: every relative field is 0");
@@ -197,16 +247,27 @@ int Run(const Options& options) {
     return 1;
   }
 
+  const ComplianceOptions& compliance = options.compliance;
+  const LimitPair limits = compliance.Limits();
+  const bool summarise = compliance.json || compliance.Compares();
   std::string out;
   SweepMaximum maximum;
+  std::optional<ComplianceSummary> summary;
   try {
     const SweepInputs in = model.ReadSweepInputs();
     CheckSeriesLength(in.N);
     const std::size_t points = static_cast<std::size_t>(in.N) + 1;
     out.reserve(points * (options.csv ? 40 : 44) + 64);
-    if (options.csv) out += "distance_m,power_density_uW_per_cm2\n";
-    CurveText sink(out, options.csv);
-    RunSweep(in, batch.pattern, sink, maximum);
+    if (options.csv) {
+      out += "distance_m,";
+      out += CsvDensityColumn(compliance.units);
+      out += '\n';
+    }
+    CurveText sink(out, options.csv, compliance.units, limits.generalPublic);
+    CurveRecorder recorder(&sink);
+    if (summarise) recorder.curve.reserve(points);
+    RunSweep(in, batch.pattern, summarise ? static_cast<SweepSink&>(recorder) : sink, maximum);
+    if (summarise) summary = SummariseCompliance(recorder.curve, limits, in.H);
   } catch (const Failure& failure) {
     // Nothing is written: a half curve would pass for a whole one.
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
@@ -220,12 +281,28 @@ int Run(const Options& options) {
       PrintMessage(kProgramTitle, DiskErrorText(*options.out, failure));
       return 1;
     }
-  } else if (!WriteAll(STDOUT_FILENO, out)) {
+  } else if (!compliance.json && !WriteAll(STDOUT_FILENO, out)) {
     Warn(std::string("cannot write the curve: ") + FailureDescription(FailureFromErrno(errno)));
     return 1;
   }
+  if (compliance.json) {
+    std::optional<std::string> typeName;
+    if (model.antennaType >= 0) typeName = Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]);
+    const std::string json =
+        ComplianceJson({asRead, typeName, model.numberOfSamplePoints, *summary, compliance});
+    if (!WriteAll(STDOUT_FILENO, json)) {
+      Warn(std::string("cannot write the summary: ") + FailureDescription(FailureFromErrno(errno)));
+      return 1;
+    }
+  }
   const std::string max = TerminalMaximumText(maximum, model.numberOfSamplePoints);
   std::fputs(max.c_str(), stderr);
+  if (compliance.Compares() && !compliance.json) {
+    const std::string text = ForTerminal(ComplianceText(
+        *summary, {compliance.Standard(), compliance.frequencyMHz, DensityUnit::MicrowattsPerCm2}));
+    std::fputs((text + '\n').c_str(), stderr);
+  }
+  if (compliance.check && summary->AnyExceeded()) return 3;
   return 0;
 }
 
@@ -234,11 +311,11 @@ int Run(const Options& options) {
 int SweepToolMain(int argc, char** argv) {
   const std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {
-    std::fputs(kUsage, stderr);
+    PrintUsage(stderr);
     return 2;
   }
   if (options->help) {
-    std::fputs(kUsage, stdout);
+    PrintUsage(stdout);
     return 0;
   }
   return Run(*options);

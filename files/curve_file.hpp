@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/curve_point.hpp"
 #include "common/unique_fd.hpp"
 
 namespace tolvane {
@@ -27,11 +28,6 @@ inline constexpr std::size_t kMaxCurveFileBytes = std::size_t{64} << 20;
 // Appends the line for one point, CR LF included.
 void AppendCurveLine(std::string& out, double x, double p);
 std::string CurveLine(double x, double p);
-
-struct CurvePoint {
-  double x = 0;
-  double p = 0;
-};
 
 // Reads the two numbers of one line (separated by blanks, tabs or a comma). Nothing when
 // the line does not hold two numbers.

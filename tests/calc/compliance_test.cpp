@@ -196,7 +196,7 @@ TEST(CurveRecorder, KeepsThePointsAndHandsThemOn) {
   recorder.Point(1, {.x = 3, .P = 8});
   ASSERT_EQ(recorder.curve.size(), 2u);
   EXPECT_EQ(recorder.curve[1].x, 3);
-  EXPECT_EQ(recorder.curve[1].P, 8);
+  EXPECT_EQ(recorder.curve[1].p, 8);
   EXPECT_EQ(next.calls, 2);
 }
 

@@ -1,0 +1,146 @@
+#include "cli/compliance_json.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "calc/compliance_text.hpp"
+#include "common/lenient_number.hpp"
+
+namespace tolvane {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json Optional(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
+
+Json Tier(const TierVerdict& v) {
+  Json ranges = Json::array();
+  for (const ExceedanceRange& r : v.ranges) {
+    ranges.push_back({{"from_m", r.from}, {"to_m", Optional(r.to)}});
+  }
+  return {
+      {"limit_uW_per_cm2", Optional(v.limit)},
+      {"percent_of_limit", Optional(v.percent)},
+      {"verdict", !v.limit     ? "not defined"
+                  : v.exceeded ? "exceeds"
+                               : "within"},
+      {"exceedance_ranges", ranges},
+  };
+}
+
+// nlohmann writes doubles with Grisu2, which now and then gives a digit more than needed;
+// std::to_chars gives the shortest round trip, so the numbers are written here.
+void Dump(const Json& j, std::string& out, int indent) {
+  const auto newline = [&](int level) {
+    out += '\n';
+    out.append(static_cast<std::size_t>(2 * level), ' ');
+  };
+  switch (j.type()) {
+    case Json::value_t::object: {
+      if (j.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (const auto& [key, value] : j.items()) {
+        if (!first) out += ',';
+        first = false;
+        newline(indent + 1);
+        out += Json(key).dump();
+        out += ": ";
+        Dump(value, out, indent + 1);
+      }
+      newline(indent);
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      if (j.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      for (std::size_t i = 0; i < j.size(); ++i) {
+        if (i) out += ',';
+        newline(indent + 1);
+        Dump(j[i], out, indent + 1);
+      }
+      newline(indent);
+      out += ']';
+      return;
+    }
+    case Json::value_t::number_float:
+      out += JsonNumber(j.get<double>());
+      return;
+    case Json::value_t::string:
+      // Text that is not UTF-8 shows a replacement character rather than failing the report.
+      out += j.dump(-1, ' ', false, Json::error_handler_t::replace);
+      return;
+    default:
+      out += j.dump();
+      return;
+  }
+}
+
+}  // namespace
+
+std::string JsonNumber(double value) {
+  if (!std::isfinite(value)) return "null";
+  if (value == 0) return "0";  // -0 too
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
+}
+
+std::string ComplianceJson(const SummaryFacts& facts) {
+  const Model& m = facts.model;
+  const ComplianceSummary& s = facts.summary;
+  const ComplianceOptions& o = facts.options;
+
+  Json inputs = {
+      {"distance_m", ParseLenientNumber(m.distance)},
+      {"horizontal_erp_w", ParseLenientNumber(m.horizontalErp)},
+      {"vertical_erp_w", ParseLenientNumber(m.verticalErp)},
+      {"antenna_height_m", ParseLenientNumber(m.antennaHeight)},
+      {"antenna_type", m.antennaType + 1},
+      {"antenna_type_name", facts.antennaTypeName ? Json(*facts.antennaTypeName) : Json(nullptr)},
+      {"number_of_elements", ParseLenientNumber(m.numberOfElements)},
+      {"element_spacing_wavelengths", ParseLenientNumber(m.elementSpacing)},
+      {"y_axis_linear", m.yAxisLinear},
+      {"one_per_metre", m.onePerMeter},
+      {"sample_points", m.numberOfSamplePoints},
+  };
+  Json doc = {
+      {"inputs", inputs},
+      {"n", facts.n},
+      {"points", s.points},
+      {"maximum",
+       {{"power_density_uW_per_cm2", s.maxPowerDensity}, {"distance_m", Optional(s.maxDistance)}}},
+      {"resolution",
+       {{"sample_spacing_m", s.sampleSpacing},
+        {"trusted_spacing_m", s.trustedSpacing},
+        {"too_coarse", s.tooCoarse},
+        {"warning", s.tooCoarse ? Json(CoarseSamplingWarning(s)) : Json(nullptr)}}},
+  };
+  if (o.Compares()) {
+    const LimitStandard standard = o.Standard();
+    doc["limits"] = {
+        {"standard", std::string(StandardKey(standard))},
+        {"standard_name", std::string(StandardName(standard))},
+        {"frequency_MHz", o.frequencyMHz},
+        {"general_public", Tier(s.generalPublic)},
+        {"occupational", Tier(s.occupational)},
+        {"any_exceeded", s.AnyExceeded()},
+    };
+  } else {
+    doc["limits"] = nullptr;
+  }
+  std::string out;
+  Dump(doc, out, 0);
+  out += '\n';
+  return out;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,31 @@
+#pragma once
+// The batch tool's --json summary: the inputs as read, the maximum and, with limits, each
+// tier's verdict. Numbers are written in full: the shortest text that reads back to the same
+// double.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "calc/compliance.hpp"
+#include "calc/model.hpp"
+#include "cli/compliance_options.hpp"
+
+namespace tolvane {
+
+struct SummaryFacts {
+  const Model& model;                          // as read from the file
+  std::optional<std::string> antennaTypeName;  // UTF-8; nothing when no type is selected
+  std::int16_t n;                              // the count the sweep used
+  const ComplianceSummary& summary;
+  const ComplianceOptions& options;
+};
+
+// The summary as a JSON document, ended by a line feed.
+std::string ComplianceJson(const SummaryFacts& facts);
+
+// A double as the shortest text that reads back to it; "null" for a non-finite value, which
+// JSON cannot hold.
+std::string JsonNumber(double value);
+
+}  // namespace tolvane

@@ -1,0 +1,139 @@
+#include "cli/compliance_options.hpp"
+
+#include <charconv>
+#include <cmath>
+
+#include "common/number_format.hpp"
+
+namespace tolvane {
+
+const char* const kComplianceUsage =
+    "  --limits us|icnirp2020|none\n"
+    "                   compare the curve with the US (47 CFR 1.1310) or the ICNIRP 2020\n"
+    "                   limits of both tiers (default none)\n"
+    "  --limit-values GENERAL,OCCUPATIONAL\n"
+    "                   compare with limits of your own, in uW/cm2\n"
+    "  --frequency MHZ  the frequency the limits are taken at, 0.3 to 300000 (default 98)\n"
+    "  --json           a summary on standard output instead of the curve: the inputs, the\n"
+    "                   maximum and, with limits, each tier's limit, percent, verdict and\n"
+    "                   the distances above it\n"
+    "  --check          exit status 3 when the curve exceeds a limit (needs limits)\n"
+    "  --units UNIT     unit of the CSV curve: uW/cm2 (default), W/m2, mW/cm2, V/m or\n"
+    "                   percent (of the general public limit, needs limits)\n";
+
+LimitStandard ComplianceOptions::Standard() const {
+  if (values) return LimitStandard::Custom;
+  return limits.value_or(LimitStandard::None);
+}
+
+LimitPair ComplianceOptions::Limits() const {
+  return LimitsFor(Standard(), frequencyMHz, values.value_or(LimitPair{}));
+}
+
+namespace {
+
+// The whole text must be one number: a script's typo must not pass for a value.
+std::optional<double> StrictNumber(std::string_view text) {
+  double v = 0;
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, v);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+OptionTaken TakeComplianceOption(int argc, char** argv, int& i, ComplianceOptions& options,
+                                 std::string& error) {
+  const std::string_view a = argv[i];
+  if (a == "--json") {
+    options.json = true;
+    return OptionTaken::Yes;
+  }
+  if (a == "--check") {
+    options.check = true;
+    return OptionTaken::Yes;
+  }
+  static constexpr std::string_view kWithValue[] = {"--limits", "--limit-values", "--frequency",
+                                                    "--units"};
+  std::string_view name;
+  std::optional<std::string_view> value;
+  for (std::string_view n : kWithValue) {
+    if (a == n) {
+      name = n;
+      if (i + 1 < argc) value = argv[++i];
+    } else if (a.size() > n.size() && a.substr(0, n.size()) == n && a[n.size()] == '=') {
+      name = n;
+      value = a.substr(n.size() + 1);
+    }
+  }
+  if (name.empty()) return OptionTaken::No;
+  if (!value) {
+    error = std::string(name) + " needs a value";
+    return OptionTaken::Bad;
+  }
+
+  if (name == "--limits") {
+    const std::optional<LimitStandard> s = StandardFromKey(*value);
+    if (!s || *s == LimitStandard::Custom) {
+      error = "--limits takes us, icnirp2020 or none, not \"" + std::string(*value) + "\"";
+      return OptionTaken::Bad;
+    }
+    options.limits = *s;
+  } else if (name == "--limit-values") {
+    const std::size_t comma = value->find(',');
+    const std::optional<double> g =
+        comma == std::string_view::npos ? std::nullopt : StrictNumber(value->substr(0, comma));
+    const std::optional<double> o =
+        comma == std::string_view::npos ? std::nullopt : StrictNumber(value->substr(comma + 1));
+    if (!g || !o || !CustomLimitAcceptable(*g) || !CustomLimitAcceptable(*o)) {
+      error = "--limit-values takes two numbers above 0 in uW/cm2, GENERAL,OCCUPATIONAL, not \"" +
+              std::string(*value) + "\"";
+      return OptionTaken::Bad;
+    }
+    options.values = LimitPair{*g, *o};
+  } else if (name == "--frequency") {
+    const std::optional<double> f = StrictNumber(*value);
+    if (!f || !FrequencyAcceptable(*f)) {
+      error = "--frequency takes a number of MHz from 0.3 to 300000, not \"" + std::string(*value) +
+              "\"";
+      return OptionTaken::Bad;
+    }
+    options.frequencyMHz = *f;
+  } else {
+    const std::optional<DensityUnit> u = UnitFromKey(*value);
+    if (!u) {
+      error =
+          "--units takes uW/cm2, W/m2, mW/cm2, V/m or percent, not \"" + std::string(*value) + "\"";
+      return OptionTaken::Bad;
+    }
+    options.units = *u;
+    options.unitsGiven = true;
+  }
+  return OptionTaken::Yes;
+}
+
+std::string ComplianceOptionsConflict(const ComplianceOptions& options, bool csv) {
+  if (options.values && options.limits && *options.limits != LimitStandard::Custom) {
+    return "--limit-values are limits of their own: give them without --limits";
+  }
+  if (options.check && !options.Compares()) return "--check needs --limits or --limit-values";
+  if (options.unitsGiven && !csv) {
+    return "--units applies to the --csv curve; the curve-file format is always in uW/cm2";
+  }
+  if (options.units == DensityUnit::PercentOfGeneralPublic && !options.Compares()) {
+    return "--units percent needs --limits or --limit-values";
+  }
+  const LimitPair limits = options.Limits();
+  const std::string at = std::string(StandardName(options.Standard())) + " defines no ";
+  const std::string frequency = " at " + FormatGeneral(options.frequencyMHz) + " MHz";
+  if (options.units == DensityUnit::PercentOfGeneralPublic && !limits.generalPublic) {
+    return "--units percent needs a general public limit; " + at + "such limit" + frequency;
+  }
+  if (options.check && !limits.generalPublic && !limits.occupational) {
+    return "--check has nothing to check: " + at + "limit" + frequency;
+  }
+  return {};
+}
+
+}  // namespace tolvane

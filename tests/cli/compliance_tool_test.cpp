@@ -1,0 +1,304 @@
+// The batch tool's exposure-limit options, run as a process in a temporary directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "common/text_lines.hpp"
+#include "tests/support/test_files.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test_support::Put;
+using test_support::Slurp;
+
+constexpr double kPi = 3.14159265358979;
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// A model of one isotropic element 10 m up with ERP watts in each polarisation, swept over
+// 100 m. Its curve is S(x) = K / (64 + x^2), K = 256 * 2 * 1.64 * ERP / (4 pi).
+std::string IsotropicModel(int erp) {
+  const std::string e = std::to_string(erp);
+  return "Distance (meters)  = 100\r\n"
+         "Horizontal ERP (W) = " +
+         e +
+         "\r\n"
+         "Vertical ERP (W)   = " +
+         e +
+         "\r\n"
+         "Antenna Height (m) = 10\r\n"
+         "Antenna Type       = 1     'Unity\r\n"
+         "Number of Elements = 1\r\n"
+         "Element Spacing    = 1\r\n"
+         "Y-axis (Linear)    = -1\r\n"
+         "X-axis Setup       = 0, 1000\r\n";
+}
+double K(int erp) { return 256 * (2 * 1.64 * erp) / (4 * kPi); }
+double Crossing(int erp, double limit) { return std::sqrt(K(erp) / limit - 64); }
+
+class ComplianceTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(std::string(TOLVANE_FIXTURES) + "/model/unity.ANT", dir_ / "tolvane.ANT");
+    Put(dir_ / "weak.TOL", IsotropicModel(100));     // 104 uW/cm^2 at most
+    Put(dir_ / "strong.TOL", IsotropicModel(2000));  // 2088 uW/cm^2 at most
+  }
+
+  Result Run(std::vector<std::string> args) {
+    const fs::path outPath = dir_ / ".stdout";
+    const fs::path errPath = dir_ / ".stderr";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      std::vector<char*> argv{const_cast<char*>(TOLVANE_SWEEP_TOOL)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(TOLVANE_SWEEP_TOOL, argv.data());
+      ::_exit(127);
+    }
+    Result r;
+    const int status = test_support::WaitFor(pid);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(outPath);
+    r.err = Slurp(errPath);
+    return r;
+  }
+
+  test_support::TempDir temp_{"tolvane_compliance_"};
+  fs::path dir_ = temp_.path();
+};
+
+// Every number in the text is the shortest that reads back to its double.
+void ExpectShortestNumbers(const std::string& text) {
+  static const std::regex number(R"((?:: |\[|, )(-?[0-9][0-9.eE+-]*))");
+  int seen = 0;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), number);
+       it != std::sregex_iterator(); ++it) {
+    const std::string token = (*it)[1];
+    const double v = std::strtod(token.c_str(), nullptr);
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    EXPECT_EQ(std::string(buf, r.ptr), token);
+    ++seen;
+  }
+  EXPECT_GT(seen, 10);
+}
+
+TEST_F(ComplianceTool, JsonSummaryWithTheUsLimits) {
+  const Result r = Run({"strong.TOL", "--limits", "us", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ExpectShortestNumbers(r.out);
+  const json j = json::parse(r.out);
+
+  const json& in = j.at("inputs");
+  EXPECT_EQ(in.at("distance_m"), 100);
+  EXPECT_EQ(in.at("horizontal_erp_w"), 2000);
+  EXPECT_EQ(in.at("vertical_erp_w"), 2000);
+  EXPECT_EQ(in.at("antenna_height_m"), 10);
+  EXPECT_EQ(in.at("antenna_type"), 1);
+  EXPECT_EQ(in.at("antenna_type_name"), "Unity");
+  EXPECT_EQ(in.at("number_of_elements"), 1);
+  EXPECT_EQ(in.at("element_spacing_wavelengths"), 1);
+  EXPECT_EQ(in.at("y_axis_linear"), true);
+  EXPECT_EQ(in.at("one_per_metre"), false);
+  EXPECT_EQ(in.at("sample_points"), 1000);
+  EXPECT_EQ(j.at("n"), 1000);
+  EXPECT_EQ(j.at("points"), 1001);
+
+  const double peak = K(2000) / 64;
+  EXPECT_NEAR(j.at("maximum").at("power_density_uW_per_cm2").get<double>(), peak, 1e-12 * peak);
+  EXPECT_EQ(j.at("maximum").at("distance_m"), 0);
+  EXPECT_EQ(j.at("resolution").at("too_coarse"), false);
+  EXPECT_TRUE(j.at("resolution").at("warning").is_null());
+
+  const json& limits = j.at("limits");
+  EXPECT_EQ(limits.at("standard"), "us");
+  EXPECT_EQ(limits.at("standard_name"), "US 47 CFR 1.1310");
+  EXPECT_EQ(limits.at("frequency_MHz"), 98);
+  EXPECT_EQ(limits.at("any_exceeded"), true);
+  for (auto [key, limit] : {std::pair{"general_public", 200.0}, {"occupational", 1000.0}}) {
+    SCOPED_TRACE(key);
+    const json& tier = limits.at(key);
+    EXPECT_EQ(tier.at("limit_uW_per_cm2"), limit);
+    EXPECT_NEAR(tier.at("percent_of_limit").get<double>(), 100 * peak / limit, 1e-9);
+    EXPECT_EQ(tier.at("verdict"), "exceeds");
+    ASSERT_EQ(tier.at("exceedance_ranges").size(), 1u);
+    const json& range = tier.at("exceedance_ranges")[0];
+    EXPECT_EQ(range.at("from_m"), 0);
+    EXPECT_NEAR(range.at("to_m").get<double>(), Crossing(2000, limit), 1e-3);
+  }
+  // The summary replaces the curve on standard output; the maximum is still on standard error.
+  EXPECT_NE(r.err.find("The Max Power Density was found to be"), std::string::npos);
+}
+
+TEST_F(ComplianceTool, JsonWithoutLimitsAndWithACurveFile) {
+  const Result r = Run({"weak.TOL", "--json", "--points", "50", "--out", "curve.OUT"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const json j = json::parse(r.out);
+  EXPECT_TRUE(j.at("limits").is_null());
+  EXPECT_EQ(j.at("inputs").at("sample_points"), 1000);  // the model's, as read
+  EXPECT_EQ(j.at("n"), 50);                             // the one swept
+  EXPECT_EQ(j.at("resolution").at("sample_spacing_m"), 2);
+  EXPECT_EQ(j.at("resolution").at("trusted_spacing_m"), 0.8);
+  EXPECT_EQ(j.at("resolution").at("too_coarse"), true);
+  EXPECT_NE(j.at("resolution").at("warning").get<std::string>().find("2 m apart"),
+            std::string::npos);
+  EXPECT_EQ(SplitLines(Slurp(dir_ / "curve.OUT")).size(), 51u);
+}
+
+TEST_F(ComplianceTool, OpenRangeAndUndefinedTiers) {
+  // 15 m of ground: the general-public limit is still exceeded at the last sample.
+  Put(dir_ / "short.TOL", "Distance (meters)  = 15\r\n" + IsotropicModel(2000).substr(26));
+  Result r = Run({"short.TOL", "--limits=icnirp2020", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  json j = json::parse(r.out);
+  const json& range = j.at("limits").at("general_public").at("exceedance_ranges").at(0);
+  EXPECT_EQ(range.at("from_m"), 0);
+  EXPECT_TRUE(range.at("to_m").is_null());
+
+  r = Run({"strong.TOL", "--limits", "icnirp2020", "--frequency", "10", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  j = json::parse(r.out);
+  EXPECT_EQ(j.at("limits").at("frequency_MHz"), 10);
+  for (const char* key : {"general_public", "occupational"}) {
+    const json& tier = j.at("limits").at(key);
+    EXPECT_TRUE(tier.at("limit_uW_per_cm2").is_null());
+    EXPECT_TRUE(tier.at("percent_of_limit").is_null());
+    EXPECT_EQ(tier.at("verdict"), "not defined");
+  }
+  EXPECT_EQ(j.at("limits").at("any_exceeded"), false);
+}
+
+TEST_F(ComplianceTool, CheckGatesOnTheVerdict) {
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {{"weak.TOL", "--limits", "us", "--check"}, 0},
+      {{"weak.TOL", "--limits", "icnirp2020", "--check", "--json"}, 0},
+      {{"strong.TOL", "--limits", "us", "--check"}, 3},
+      {{"strong.TOL", "--limits", "us"}, 0},  // without --check the verdict is only reported
+      {{"weak.TOL", "--limit-values", "50,1000", "--check"}, 3},  // one tier is enough
+      {{"weak.TOL", "--limit-values", "104.5,1000", "--check"}, 0},
+      {{"strong.TOL", "--limit-values", "2100,2100", "--check"}, 0},
+      // At 5 GHz the US limits are 1000 and 5000 uW/cm^2.
+      {{"strong.TOL", "--limits", "us", "--frequency", "5000", "--check"}, 3},
+      {{"strong.TOL", "--limit-values", "2100,5000", "--frequency", "5000", "--check"}, 0},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.args[2] << " " << c.args[1] << ": " << r.err;
+  }
+}
+
+TEST_F(ComplianceTool, ReportOnStandardErrorKeepsTheCurve) {
+  const Result plain = Run({"weak.TOL"});
+  const Result r = Run({"weak.TOL", "--limit-values", "50,100"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, plain.out);  // the curve-file format is untouched
+  EXPECT_EQ(r.err.rfind(plain.err, 0), 0u);
+  EXPECT_NE(r.err.find("\nStandard: Custom\nMaximum: 104.4 \u00B5W/cm\u00B2 at 0 m\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("The maximum is 208.8 % of the limit: exceeds it\nAbove the limit from 0 m "
+                       "to 8.345 m\n"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(ComplianceTool, CsvInEachUnit) {
+  const double first = K(100) / 64;  // at x = 0
+  const struct {
+    std::vector<std::string> extra;
+    const char* header;
+    double value;
+  } cases[] = {
+      {{}, "distance_m,power_density_uW_per_cm2", first},
+      {{"--units", "uW/cm2"}, "distance_m,power_density_uW_per_cm2", first},
+      {{"--units", "W/m2"}, "distance_m,power_density_W_per_m2", first / 100},
+      {{"--units=mW/cm2"}, "distance_m,power_density_mW_per_cm2", first / 1000},
+      {{"--units", "V/m"}, "distance_m,electric_field_V_per_m", std::sqrt(377 * first / 100)},
+      {{"--units", "percent", "--limits", "us"},
+       "distance_m,percent_of_general_public_limit",
+       first / 2},
+      {{"--units", "percent", "--limit-values", "50,100"},
+       "distance_m,percent_of_general_public_limit",
+       first * 2},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"weak.TOL", "--csv"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Result r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << c.header << ": " << r.err;
+    const auto lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 1002u);
+    EXPECT_EQ(lines[0], c.header);
+    ASSERT_EQ(lines[1].substr(0, 2), "0,");
+    EXPECT_NEAR(std::strtod(lines[1].c_str() + 2, nullptr), c.value, 1e-12 * c.value) << c.header;
+  }
+}
+
+TEST_F(ComplianceTool, BadOptionsAreRefusedWithTheReason) {
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--limits", "fcc"}, "--limits takes us, icnirp2020 or none, not \"fcc\""},
+      {{"--limits", "custom"}, "--limits takes us, icnirp2020 or none"},
+      {{"--limits"}, "--limits needs a value"},
+      {{"--limit-values", "50"}, "--limit-values takes two numbers above 0"},
+      {{"--limit-values", "0,100"}, "--limit-values takes two numbers above 0"},
+      {{"--limit-values", "50,1e999"}, "--limit-values takes two numbers above 0"},
+      {{"--limit-values", "50,100,200"}, "--limit-values takes two numbers above 0"},
+      {{"--limit-values", "50 ,100"}, "--limit-values takes two numbers above 0"},
+      {{"--frequency", "0.29"}, "--frequency takes a number of MHz from 0.3 to 300000"},
+      {{"--frequency", "300001"}, "--frequency takes a number of MHz"},
+      {{"--frequency", "98MHz"}, "--frequency takes a number of MHz"},
+      {{"--frequency", "nan"}, "--frequency takes a number of MHz"},
+      {{"--units", "dBm"}, "--units takes uW/cm2, W/m2, mW/cm2, V/m or percent"},
+      {{"--units", "V/m"}, "--units applies to the --csv curve"},
+      {{"--csv", "--units", "percent"}, "--units percent needs --limits or --limit-values"},
+      {{"--csv", "--units", "percent", "--limits", "icnirp2020", "--frequency", "1"},
+       "ICNIRP 2020 defines no such limit at 1 MHz"},
+      {{"--check"}, "--check needs --limits or --limit-values"},
+      {{"--check", "--limits", "none"}, "--check needs --limits or --limit-values"},
+      {{"--check", "--limits", "icnirp2020", "--frequency", "20"},
+       "--check has nothing to check: ICNIRP 2020 defines no limit at 20 MHz"},
+      {{"--limits", "us", "--limit-values", "1,2"}, "give them without --limits"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"weak.TOL"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 2) << c.reason;
+    EXPECT_EQ(r.out, "") << c.reason;
+    EXPECT_EQ(r.err.rfind("tolvane-sweep: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\nUsage: tolvane-sweep MODEL"), std::string::npos) << c.reason;
+  }
+  const Result help = Run({"--help"});
+  EXPECT_NE(help.out.find("  --limits us|icnirp2020|none\n"), std::string::npos);
+  EXPECT_NE(help.out.find("3 a limit exceeded (with --check)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tolvane
