@@ -9,6 +9,7 @@
 #include <string>
 
 #include "calc/sweep.hpp"
+#include "common/failure.hpp"
 #include "files/curve_file.hpp"
 
 namespace tolvane {
@@ -64,16 +65,20 @@ void BM_KernelAndCurveFile(benchmark::State& state) {
     return;
   }
   close(fd);
+  // As the window does it: the file is emptied first, the lines go in with one write.
   for (auto _ : state) {
-    CurveSink sink;
-    sink.bytes.reserve(static_cast<std::size_t>(n + 1) * 48);
-    SweepMaximum max;
-    RunSweep(in, table, sink, max);
-    std::FILE* f = std::fopen(path, "wb");
-    if (!f || std::fwrite(sink.bytes.data(), 1, sink.bytes.size(), f) != sink.bytes.size()) {
+    try {
+      CurveFileWriter file(path);
+      CurveSink sink;
+      sink.bytes.reserve(static_cast<std::size_t>(n + 1) * 48);
+      SweepMaximum max;
+      RunSweep(in, table, sink, max);
+      file.Write(sink.bytes);
+      file.Finish();
+    } catch (const Failure&) {
       state.SkipWithError("write failed");
+      break;
     }
-    if (f) std::fclose(f);
   }
   std::remove(path);
   state.SetItemsProcessed(state.iterations() * (n + 1));
