@@ -12,12 +12,15 @@ BatchModel::BatchModel(std::vector<std::string> antennaTypes, std::string patter
 
 void BatchModel::SelectAntennaType(int position) {
   if (position < -1 || position >= static_cast<int>(antennaTypes_.size())) {
+    refusedPosition = position;
     throw Failure(FailureKind::ValueRefused, "antenna type " + std::to_string(position + 1));
   }
   model.antennaType = position;
+  patternNotes = {};
   if (position >= 0) {
     try {
-      patternLoaded = LoadPatternForType(patternPath_, antennaTypes_[position], pattern);
+      patternLoaded =
+          LoadPatternForType(patternPath_, antennaTypes_[position], pattern, &patternNotes);
     } catch (const std::bad_alloc&) {
       // The reader reports it as the failure of this step.
       throw Failure(FailureKind::OutOfMemory);

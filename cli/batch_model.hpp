@@ -3,12 +3,14 @@
 // window applies to its fields and menus.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "calc/model.hpp"
 #include "calc/pattern_table.hpp"
 #include "files/model_file.hpp"
+#include "files/pattern_file.hpp"
 
 namespace tolvane {
 
@@ -34,6 +36,9 @@ class BatchModel : public ModelSink {
   Model model;
   PatternTable pattern;
   bool patternLoaded = false;
+  PatternReadNotes patternNotes;
+  // The type position the model asked for when it is not in the list.
+  std::optional<int> refusedPosition;
 
   const std::vector<std::string>& antennaTypes() const { return antennaTypes_; }
 

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +32,7 @@ namespace tolvane {
 namespace {
 
 constexpr const char* kUsageOptions =
-    "Usage: tolvane-sweep MODEL [--patterns FILE] [--out FILE] [--csv] [--points N]\n"
+    "Usage: tolvane-sweep MODEL [--patterns FILE] [--out FILE] [--csv] [--points N] [--strict]\n"
     "\n"
     "Computes the power density 2 m above ground for a saved model (.TOL) or a settings\n"
     "file (.ini) and writes the curve, one line per sample point.\n"
@@ -39,7 +41,9 @@ constexpr const char* kUsageOptions =
     "  --out FILE       write the curve to FILE (replaced as a whole) instead of standard\n"
     "                   output\n"
     "  --csv            CSV with a header line instead of the curve-file format\n"
-    "  --points N       use N sample intervals (1 to 32767) instead of the model's count\n";
+    "  --points N       use N sample intervals (1 to 32767) instead of the model's count\n"
+    "  --strict         fail when a pattern line of the model's type looks cut short: it does\n"
+    "                   not end with a complete number and a line end (otherwise a warning)\n";
 constexpr const char* kUsageEnd =
     "  --help           show this help\n"
     "\n"
@@ -57,6 +61,7 @@ struct Options {
   std::string patterns = "tolvane.ANT";
   std::optional<std::string> out;
   bool csv = false;
+  bool strict = false;
   bool help = false;
   std::optional<std::int16_t> points;
   ComplianceOptions compliance;
@@ -90,6 +95,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
       o.help = true;
     } else if (!optionsEnded && a == "--csv") {
       o.csv = true;
+    } else if (!optionsEnded && a == "--strict") {
+      o.strict = true;
     } else if (!optionsEnded && is("--patterns")) {
       if (!value("--patterns", o.patterns) || o.patterns.empty()) return std::nullopt;
     } else if (!optionsEnded && is("--out")) {
@@ -222,25 +229,47 @@ int Run(const Options& options) {
   try {
     types = LoadAntennaTypes(options.patterns);
   } catch (const Failure& failure) {
-    PrintMessage(kFatalErrorTitle, FatalPatternText(options.patterns, WorkingDirectoryText()));
+    if (failure.kind() == FailureKind::OutOfMemory) {
+      PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
+    } else {
+      PrintMessage(kFatalErrorTitle, FatalPatternText(options.patterns, WorkingDirectoryText()));
+    }
     Warn(failure.what());
     return 1;
   }
+  const std::string typeCount =
+      std::to_string(types.size()) + (types.size() == 1 ? " type" : " types");
 
   BatchModel batch(std::move(types), options.patterns);
   if (auto error = ReadModelFile(options.model, batch)) {
     PrintMessage(kProgramTitle, LoadingErrorText(*error));
+    if (batch.refusedPosition) {
+      Warn("type position " + std::to_string(*batch.refusedPosition + 1) + " in " + options.model +
+           " is not in the pattern file " + options.patterns + ", which has " + typeCount);
+    }
     return 1;
   }
   Model& model = batch.model;
   const Model asRead = model;
   if (options.points) model.numberOfSamplePoints = *options.points;
+  // Without a pattern every value is 0: a curve of zeros would pass for a result.
   if (model.antennaType < 0) {
-    Warn("no antenna type is selected in the model: every relative field is 0");
-  } else if (!batch.patternLoaded) {
-    Warn("the pattern of \"" + Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]) +
-         "\" could not be loaded completely from " + options.patterns);
+    Warn("no antenna type is selected: type position 0 in " + options.model +
+         "; the pattern file " + options.patterns + " has " + typeCount);
+    return 1;
   }
+  const std::string typeText = "type position " + std::to_string(model.antennaType + 1) + " (\"" +
+                               Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]) + "\")";
+  if (!batch.patternLoaded) {
+    Warn("the pattern of " + typeText + " could not be loaded completely from the pattern file " +
+         options.patterns);
+    return 1;
+  }
+  for (std::size_t line : batch.patternNotes.cutLines) {
+    Warn("line " + std::to_string(line) + " of the pattern file " + options.patterns + " (" +
+         typeText + ") does not end with a complete number followed by a line end");
+  }
+  if (options.strict && !batch.patternNotes.cutLines.empty()) return 1;
 
   if (!model.HeightAcceptable()) {
     PrintMessage(kHeightErrorTitle, kHeightErrorText);
@@ -309,6 +338,9 @@ int Run(const Options& options) {
 }  // namespace
 
 int SweepToolMain(int argc, char** argv) {
+  // Past a file size limit a write then fails with EFBIG, and the failure path removes the
+  // temporary and keeps the old file, where the signal would end the tool mid-write.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::optional<Options> options = ParseArguments(argc, argv);
   if (!options) {
     PrintUsage(stderr);
@@ -318,7 +350,12 @@ int SweepToolMain(int argc, char** argv) {
     PrintUsage(stdout);
     return 0;
   }
-  return Run(*options);
+  try {
+    return Run(*options);
+  } catch (const std::bad_alloc&) {
+    PrintMessage(kGeneralErrorTitle, GeneralErrorText(Failure(FailureKind::OutOfMemory)));
+    return 1;
+  }
 }
 
 }  // namespace tolvane

@@ -1,5 +1,7 @@
 #include "files/pattern_file.hpp"
 
+#include <new>
+
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
 #include "common/text_lines.hpp"
@@ -31,6 +33,55 @@ std::string_view ValueText(std::string_view line) {
 
 }  // namespace
 
+std::string ReadPatternFile(const std::string& path) {
+  // One byte past the limit tells a file at the limit from a larger one.
+  std::string bytes = ReadFileHead(path, kNoLimit, kMaxPatternFileBytes + 1);
+  if (bytes.size() > kMaxPatternFileBytes) {
+    throw Failure(FailureKind::OutOfMemory,
+                  path + ": larger than " + std::to_string(kMaxPatternFileBytes >> 20) + " MiB");
+  }
+  return bytes;
+}
+
+SectionHeaderSearch::SectionHeaderSearch(std::string header)
+    : header_(std::move(header)), fallback_(header_.size(), 0) {
+  std::size_t k = 0;
+  for (std::size_t i = 1; i < header_.size(); ++i) {
+    for (;;) {
+      ++comparisons_;
+      if (header_[i] == header_[k]) {
+        ++k;
+        break;
+      }
+      if (k == 0) break;
+      k = fallback_[k - 1];
+    }
+    fallback_[i] = k;
+  }
+}
+
+bool SectionHeaderSearch::FoundIn(std::string_view line) {
+  if (header_.empty()) return true;
+  if (line.size() < header_.size()) return false;
+  // Each comparison either moves on in the line or falls back in the header, and the
+  // header's matched part grows by one byte at most per byte of the line: at most two
+  // comparisons a byte.
+  std::size_t matched = 0;
+  for (char c : line) {
+    for (;;) {
+      ++comparisons_;
+      if (c == header_[matched]) {
+        ++matched;
+        break;
+      }
+      if (matched == 0) break;
+      matched = fallback_[matched - 1];
+    }
+    if (matched == header_.size()) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> ParseAntennaTypes(std::string_view bytes) {
   std::vector<std::string> names;
   // An editor's byte order mark would hide the first header and shift every stored position.
@@ -52,7 +103,11 @@ std::vector<std::string> ParseAntennaTypes(std::string_view bytes) {
 }
 
 std::vector<std::string> LoadAntennaTypes(const std::string& path) {
-  return ParseAntennaTypes(ReadFileBytes(path));
+  try {
+    return ParseAntennaTypes(ReadPatternFile(path));
+  } catch (const std::bad_alloc&) {
+    throw Failure(FailureKind::OutOfMemory, path);  // a file of a million headers, or no memory
+  }
 }
 
 void ParsePatternValues(std::string_view valueText, PatternValues& target) {
@@ -67,15 +122,36 @@ void ParsePatternValues(std::string_view valueText, PatternValues& target) {
   target[kPatternPoints - 1] = ParseLenientNumber(rest);
 }
 
-bool LoadPatternFromBytes(std::string_view bytes, const std::string& name, PatternTable& table) {
+bool EndsWithCompleteNumber(std::string_view valueText) {
+  std::string_view t = Trim(valueText);
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = t.size();
+  std::size_t digits = 0;
+  while (i > 0 && digit(t[i - 1])) --i, ++digits;
+  if (digits == 0) return false;
+  // Digits at the end are either an exponent's, the fraction's or the whole part's.
+  std::size_t j = i;
+  if (j > 0 && (t[j - 1] == '+' || t[j - 1] == '-')) --j;
+  if (j > 0 && (t[j - 1] == 'e' || t[j - 1] == 'E')) {
+    // An exponent counts only after a mantissa with a digit.
+    return j >= 2 && (digit(t[j - 2]) || (t[j - 2] == '.' && j >= 3 && digit(t[j - 3])));
+  }
+  return true;
+}
+
+bool LoadPatternFromBytes(std::string_view bytes, const std::string& name, PatternTable& table,
+                          PatternReadNotes* notes) {
   try {
-    const std::string header = "[" + name + "]";
+    SectionHeaderSearch header("[" + name + "]");
     LineCursor cursor(bytes);
     std::string_view line;
+    std::size_t lineNumber = 0;
     bool inSection = false;
     while (!inSection && cursor.Next(line)) {
-      inSection = TrimRight(line).find(header) != std::string_view::npos;
+      ++lineNumber;
+      inSection = header.FoundIn(TrimRight(line));
     }
+    if (notes != nullptr) notes->headerComparisons = header.comparisons();
     if (!inSection) return false;
 
     // A section has no end marker: the first Horizontal and Vertical lines after the header
@@ -83,11 +159,20 @@ bool LoadPatternFromBytes(std::string_view bytes, const std::string& name, Patte
     bool horizontalFound = false;
     bool verticalFound = false;
     while (cursor.Next(line)) {
-      if (ContainsNoCase(line, "horizontal data")) {
+      ++lineNumber;
+      const bool horizontal = ContainsNoCase(line, "horizontal data");
+      const bool vertical = ContainsNoCase(line, "vertical data");
+      if (notes != nullptr && (horizontal || vertical)) {
+        const bool ended = line.data() + line.size() < bytes.data() + bytes.size();
+        if (!ended || !EndsWithCompleteNumber(ValueText(line))) {
+          notes->cutLines.push_back(lineNumber);
+        }
+      }
+      if (horizontal) {
         ParsePatternValues(ValueText(line), table.Horizontal);
         horizontalFound = true;
       }
-      if (ContainsNoCase(line, "vertical data")) {
+      if (vertical) {
         ParsePatternValues(ValueText(line), table.Vertical);
         verticalFound = true;
       }
@@ -99,12 +184,13 @@ bool LoadPatternFromBytes(std::string_view bytes, const std::string& name, Patte
   }
 }
 
-bool LoadPatternForType(const std::string& path, const std::string& name, PatternTable& table) {
+bool LoadPatternForType(const std::string& path, const std::string& name, PatternTable& table,
+                        PatternReadNotes* notes) {
   try {
-    return LoadPatternFromBytes(ReadFileBytes(path), name, table);
+    return LoadPatternFromBytes(ReadPatternFile(path), name, table, notes);
   } catch (const Failure&) {
-    // Only a file that cannot be read counts as a missing pattern; running out of memory is
-    // the caller's to report.
+    // Only a file that cannot be read (or is too large to) counts as a missing pattern;
+    // running out of memory is the caller's to report.
     return false;
   }
 }

@@ -138,7 +138,15 @@ bool MainWindow::Load() {
   std::vector<std::string> names;
   try {
     names = LoadAntennaTypes(PatternFilePath());
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // A file too large to hold, or memory running out, is the general error with its cause;
+    // the program ends as for a missing file either way, writing nothing.
+    const auto* failure = dynamic_cast<const Failure*>(&e);
+    if (failure != nullptr && failure->kind() == FailureKind::OutOfMemory) {
+      prompts_.Message(this, QString::fromUtf8(kGeneralErrorTitle),
+                       FromPathBytes(GeneralErrorText(*failure)), MessageIcon::None);
+      return false;
+    }
     prompts_.Message(
         this, QString::fromUtf8(kFatalErrorTitle),
         FromPathBytes(FatalPatternText(paths_.baseName + ".ANT", paths_.workingDirectory)),

@@ -1,12 +1,15 @@
 // Runs the built tolvane-sweep as a process in a temporary working directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,13 +29,15 @@ std::string Fixture(const std::string& name) {
 
 struct Result {
   int exitCode = -1;
+  int signal = 0;  // the signal that ended it, 0 when it exited
   std::string out;
   std::string err;
 };
 
 class SweepTool : public ::testing::Test {
  protected:
-  Result Run(std::vector<std::string> args) {
+  // inChild runs in the child just before the tool starts (a limit, a signal's disposition).
+  Result Run(std::vector<std::string> args, const std::function<void()>& inChild = {}) {
     const fs::path outPath = dir_ / ".stdout";
     const fs::path errPath = dir_ / ".stderr";
     pid_t pid = ::fork();
@@ -42,6 +47,7 @@ class SweepTool : public ::testing::Test {
       int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       ::dup2(out, 1);
       ::dup2(err, 2);
+      if (inChild) inChild();
       std::vector<char*> argv{const_cast<char*>(TOLVANE_SWEEP_TOOL)};
       for (auto& a : args) argv.push_back(a.data());
       argv.push_back(nullptr);
@@ -52,6 +58,7 @@ class SweepTool : public ::testing::Test {
     ::waitpid(pid, &status, 0);
     Result r;
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     r.out = Slurp(outPath);
     r.err = Slurp(errPath);
     fs::remove(outPath);
@@ -60,6 +67,15 @@ class SweepTool : public ::testing::Test {
   }
 
   void UseDefaultPatterns() { fs::copy_file(Fixture("unity.ANT"), dir_ / "tolvane.ANT"); }
+
+  // The example model with its type line's number replaced, written as name.
+  std::string ExampleWithType(const std::string& name, const std::string& type) {
+    std::string text = Slurp(Fixture("sweep_example.tol"));
+    const std::size_t at = text.find("= 1     'Unity");
+    text.replace(at + 2, 1, type);
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+    return name;
+  }
 
   test_support::TempDir temp_{"tolvane_cli_"};
   fs::path dir_ = temp_.path();
@@ -185,6 +201,110 @@ TEST_F(SweepTool, Arguments) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out.rfind("Usage: tolvane-sweep MODEL", 0), 0u);
   EXPECT_EQ(r.err, "");
+}
+
+TEST_F(SweepTool, AModelWithoutAPatternToSweepIsAFailure) {
+  // Every value would be 0 and the maximum "at  meters": nothing a user could rely on.
+  std::ofstream(dir_ / "noVertical.ANT", std::ios::binary)
+      << "[Unity]\r\nHorizontal Data = 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n";
+  const struct {
+    std::string model;
+    std::string patterns;
+    std::string message;  // expected part of standard error
+  } cases[] = {
+      {ExampleWithType("none.TOL", "0"), Fixture("unity.ANT"),
+       "no antenna type is selected: type position 0 in none.TOL; the pattern file " +
+           Fixture("unity.ANT") + " has 2 types\n"},
+      {ExampleWithType("past.TOL", "3"), Fixture("unity.ANT"),
+       "type position 3 in past.TOL is not in the pattern file " + Fixture("unity.ANT") +
+           ", which has 2 types\n"},
+      {ExampleWithType("first.TOL", "1"), "noVertical.ANT",
+       "the pattern of type position 1 (\"Unity\") could not be loaded completely from the "
+       "pattern file noVertical.ANT\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    const Result r = Run({c.model, "--patterns", c.patterns, "--out", "curve.OUT"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Max Power Density"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "curve.OUT"));
+  }
+}
+
+TEST_F(SweepTool, PatternLinesCutShortWarnAndFailWithStrict) {
+  const std::string v18 = "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,";
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string warning;  // empty: none
+  } cases[] = {
+      {"whole", "[Unity]\r\nHorizontal Data = " + v18 + "1\r\nVertical Data = " + v18 + "1\r\n",
+       ""},
+      {"cut in the last number",
+       "[Unity]\r\nHorizontal Data = " + v18 + "1\r\nVertical Data = " + v18 + "0.",
+       "tolvane-sweep: line 3 of the pattern file cut.ANT (type position 1 (\"Unity\")) does not "
+       "end with a complete number followed by a line end\n"},
+      {"no line end", "[Unity]\r\nHorizontal Data = " + v18 + "1\r\nVertical Data = " + v18 + "1",
+       "line 3 of the pattern file cut.ANT"},
+      {"cut exponent in the first line",
+       "[Unity]\r\nHorizontal Data = " + v18 + "1e\r\nVertical Data = " + v18 + "1\r\n",
+       "line 2 of the pattern file cut.ANT"},
+  };
+  const std::string model = Fixture("sweep_example.tol");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir_ / "cut.ANT", std::ios::binary) << c.bytes;
+    Result r = Run({model, "--patterns", "cut.ANT"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(SplitLines(r.out).size(), 101u);
+    if (c.warning.empty()) {
+      EXPECT_EQ(r.err, kExampleMaximum);
+    } else {
+      EXPECT_NE(r.err.find(c.warning), std::string::npos) << r.err;
+    }
+
+    r = Run({model, "--patterns", "cut.ANT", "--strict", "--out", "strict.OUT"});
+    EXPECT_EQ(r.exitCode, c.warning.empty() ? 0 : 1) << r.err;
+    EXPECT_EQ(fs::exists(dir_ / "strict.OUT"), c.warning.empty());
+    fs::remove(dir_ / "strict.OUT");
+  }
+}
+
+TEST_F(SweepTool, LimitsOfTheMachineAreFailuresWithTheirMessage) {
+  UseDefaultPatterns();
+  const std::string model = Fixture("sweep_example.tol");
+
+  // A write past the file size limit fails like a full disk: message, old file, no temporary.
+  std::ofstream(dir_ / "kept.OUT") << "previous";
+  Result r = Run({model, "--points", "32767", "--out", "kept.OUT"}, [] {
+    std::signal(SIGXFSZ, SIG_DFL);  // the test runner may ignore it, and children inherit that
+    rlimit rl{65536, 65536};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+  });
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("kept.OUT Disk Error!\nDisk full\n"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "kept.OUT"), "previous");
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"kept.OUT", "tolvane.ANT"}));
+
+#if !defined(__SANITIZE_ADDRESS__)
+  // A pattern file of 2 GB under an address-space limit of 512 MB.
+  const fs::path big = dir_ / "big.ANT";
+  fs::copy_file(Fixture("unity.ANT"), big);
+  fs::resize_file(big, std::uintmax_t{2} << 30);
+  r = Run({model, "--patterns", "big.ANT"}, [] {
+    rlimit rl{512u << 20, 512u << 20};
+    ::setrlimit(RLIMIT_AS, &rl);
+  });
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("tolvane-sweep: A general error has occured.\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("Error Code: 7   Out of memory\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("big.ANT: larger than 16 MiB"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+#endif
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/failure.hpp"
@@ -202,6 +203,106 @@ TEST(ParsePatternValues, EighteenCommasAreNeeded) {
   }
   EXPECT_EQ(v[0], 1);
   EXPECT_EQ(v[2], -1);  // the last value before the missing comma is not stored
+}
+
+TEST(SectionHeaderSearch, FindsExactlyWhatAPlainSearchFinds) {
+  // Every header and line of up to 6 and 9 letters over two letters: the borders of
+  // periodic headers ("abab", "aaab") are where a fall-back goes wrong.
+  auto words = [](std::size_t maxLength) {
+    std::vector<std::string> all{""};
+    for (std::size_t at = 0; all[at].size() < maxLength; ++at) {
+      all.push_back(all[at] + 'a');
+      all.push_back(all[at] + 'b');
+    }
+    return all;
+  };
+  const std::vector<std::string> lines = words(9);
+  int differences = 0;
+  for (const std::string& header : words(6)) {
+    SectionHeaderSearch search(header);
+    for (const std::string& line : lines) {
+      const bool expected = std::string_view(line).find(header) != std::string_view::npos;
+      if (search.FoundIn(line) != expected && ++differences <= 5) {
+        ADD_FAILURE() << "\"" << header << "\" in \"" << line << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(differences, 0);
+}
+
+TEST(SectionHeaderSearch, WorkGrowsWithTheFileNotWithTheNameTimesTheFile) {
+  // A name of 750 000 "[" after a comment line of twice as many: a plain search compares
+  // the whole name again at each of 750 000 places in the comment.
+  const std::size_t k = 750000;
+  const std::string name(k - 1, '[');
+  const std::string values = "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n";
+  struct {
+    const char* what;
+    std::string bytes;
+    bool loaded;
+  } cases[] = {
+      {"comment first",
+       "x" + std::string(2 * k, '[') + "\r\n[" + name + "]\r\nHorizontal Data = " + values +
+           "Vertical Data = " + values,
+       true},
+      {"longer header first",
+       std::string(2 * k, '[') + "]\r\nHorizontal Data = " + values + "Vertical Data = " + values,
+       true},
+      {"no match", "x" + std::string(2 * k, '[') + "\r\n", false},
+  };
+  for (const auto& c : cases) {
+    PatternTable t;
+    PatternReadNotes notes;
+    EXPECT_EQ(LoadPatternFromBytes(c.bytes, name, t, &notes), c.loaded) << c.what;
+    EXPECT_GT(notes.headerComparisons, 0u) << c.what;
+    EXPECT_LE(notes.headerComparisons, 2 * (c.bytes.size() + name.size() + 2)) << c.what;
+    if (c.loaded) EXPECT_EQ(t.Vertical, Filled(1)) << c.what;
+  }
+}
+
+TEST(PatternReadNotes, LinesThatDoNotEndWithACompleteNumberAndALineEnd) {
+  const std::string v18 = "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,";
+  struct {
+    const char* what;
+    std::string bytes;
+    std::vector<std::size_t> cut;
+  } cases[] = {
+      {"whole", "[A]\r\nHorizontal Data = " + v18 + "1\r\nVertical Data = " + v18 + "0.25\n", {}},
+      {"lone CR ends a line",
+       "[A]\rHorizontal Data = " + v18 + "1\rVertical Data = " + v18 + "2\r",
+       {}},
+      {"blanks after the number",
+       "[A]\r\nHorizontal Data = " + v18 + "1  \r\nVertical Data = " + v18 + "1e-3\t\r\n",
+       {}},
+      {"no line end at the end",
+       "[A]\r\nHorizontal Data = " + v18 + "1\r\nVertical Data = " + v18 + "0.75",
+       {3}},
+      {"cut after the point",
+       "[A]\r\nHorizontal Data = " + v18 + "0.\r\nVertical Data = " + v18 + "1\r\n",
+       {2}},
+      {"cut in the exponent",
+       "x\r\n[A]\r\nHorizontal Data = " + v18 + "1e-\r\nVertical Data = " + v18 + "1E\r\n",
+       {3, 4}},
+      {"cut after a comma",
+       "[A]\r\nHorizontal Data = " + v18 + "1,\r\nVertical Data = " + v18 + "1\r\n",
+       {2}},
+  };
+  for (const auto& c : cases) {
+    PatternTable t;
+    PatternReadNotes notes;
+    EXPECT_TRUE(LoadPatternFromBytes(c.bytes, "A", t, &notes)) << c.what;
+    EXPECT_EQ(notes.cutLines, c.cut) << c.what;
+  }
+}
+
+TEST(PatternReadNotes, CompleteNumbers) {
+  const struct {
+    const char* text;
+    bool complete;
+  } cases[] = {{"1", true},   {"0.25", true}, {".5", true},  {"5.e3", true}, {"-1E+07", true},
+               {"2 ", true},  {"", false},    {"0.", false}, {"1e", false},  {"1e+", false},
+               {"e5", false}, {".e5", false}, {"-", false},  {"abc", false}, {"1,", false}};
+  for (const auto& c : cases) EXPECT_EQ(EndsWithCompleteNumber(c.text), c.complete) << c.text;
 }
 
 }  // namespace

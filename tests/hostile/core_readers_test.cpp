@@ -4,11 +4,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
+#include <fstream>
+#include <functional>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -210,6 +216,104 @@ TEST(HostilePatternFile, SweepOverHostileValuesFailsWithOverflowNeverWritesInfin
     EXPECT_EQ(sink.points, c.pointsBefore);
     EXPECT_TRUE(std::isfinite(maximum.maxPowerDensity));
     ExpectOnlyFiniteNumbers(sink.text);
+  }
+}
+
+// A pattern file of headerBytes followed by NULs up to size, sparse so it costs no disk.
+std::string SparsePatternFile(const TempDir& dir, std::uintmax_t size) {
+  const std::string path = dir.File("big" + std::to_string(size) + ".ANT");
+  Put(path, "[A]\r\n");
+  fs::resize_file(path, size);
+  return path;
+}
+
+TEST(HostilePatternFile, FilesPastTheLimitAreRefusedWithoutReadingThemWhole) {
+  TempDir dir;
+  const struct {
+    std::uintmax_t size;
+    bool refused;
+  } cases[] = {{kMaxPatternFileBytes, false},
+               {kMaxPatternFileBytes + 1, true},
+               {std::uintmax_t{2} << 30, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string path = SparsePatternFile(dir, c.size);
+    PatternTable table;
+    if (!c.refused) {
+      EXPECT_EQ(LoadAntennaTypes(path), Names{"A"});
+      continue;
+    }
+    try {
+      LoadAntennaTypes(path);
+      ADD_FAILURE() << "no failure";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.kind(), FailureKind::OutOfMemory);
+      EXPECT_NE(f.detail().find(path), std::string::npos) << f.detail();
+    }
+    EXPECT_FALSE(LoadPatternForType(path, "A", table));
+  }
+}
+
+// The address space this process uses now, in bytes.
+std::uintmax_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  std::uintmax_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Runs body in a forked child whose address space may grow by only headroom bytes; the
+// child's exit code.
+int UnderAddressSpaceLimit(std::uintmax_t headroom, const std::function<int()>& body) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Heap that earlier tests freed would otherwise still be there to use.
+    ::malloc_trim(0);
+    const rlim_t limit = AddressSpaceInUse() + headroom;
+    rlimit rl{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(120);
+    ::_exit(body());
+  }
+  return WaitFor(pid);
+}
+
+TEST(HostilePatternFile, OutOfMemoryIsTheReadersFailureNeverAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
+#endif
+  TempDir dir;
+  const struct {
+    const char* what;
+    std::uintmax_t size;
+    std::uintmax_t headroom;
+  } cases[] = {
+      {"2 GB file, 64 MB to spare", std::uintmax_t{2} << 30, std::uintmax_t{64} << 20},
+      {"15 MB file, 4 MB to spare", std::uintmax_t{15} << 20, std::uintmax_t{4} << 20},
+  };
+  enum Outcome { kOutOfMemory = 0, kOtherFailure = 1, kBadAlloc = 2, kRead = 3, kLoaded = 4 };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = SparsePatternFile(dir, c.size);
+    const int status = UnderAddressSpaceLimit(c.headroom, [&path] {
+      try {
+        LoadAntennaTypes(path);
+        return kRead;
+      } catch (const Failure& f) {
+        if (f.kind() != FailureKind::OutOfMemory) return kOtherFailure;
+      } catch (const std::bad_alloc&) {
+        return kBadAlloc;
+      }
+      // A type's load leaves running out of memory to its caller; a file past the limit is
+      // a missing pattern.
+      PatternTable table;
+      try {
+        return LoadPatternForType(path, "A", table) ? kLoaded : kOutOfMemory;
+      } catch (const std::bad_alloc&) {
+        return kOutOfMemory;
+      }
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), kOutOfMemory);
   }
 }
 
