@@ -188,9 +188,10 @@ bool LoadPatternForType(const std::string& path, const std::string& name, Patter
                         PatternReadNotes* notes) {
   try {
     return LoadPatternFromBytes(ReadPatternFile(path), name, table, notes);
-  } catch (const Failure&) {
-    // Only a file that cannot be read (or is too large to) counts as a missing pattern;
-    // running out of memory is the caller's to report.
+  } catch (const Failure& failure) {
+    // Only a file that cannot be read counts as a missing pattern; running out of memory, or
+    // a file too large to hold, is the caller's to report.
+    if (failure.kind() == FailureKind::OutOfMemory) throw std::bad_alloc();
     return false;
   }
 }

@@ -61,7 +61,7 @@ bool EndsWithCompleteNumber(std::string_view valueText);
 
 // Loads the section of `name` into the table. Returns false when the file, the section or one
 // of its lines is missing or a value text is short; whatever was stored before the failure
-// stays stored. Throws nothing but std::bad_alloc.
+// stays stored. Throws nothing but std::bad_alloc, also for a file past kMaxPatternFileBytes.
 bool LoadPatternForType(const std::string& path, const std::string& name, PatternTable& table,
                         PatternReadNotes* notes = nullptr);
 bool LoadPatternFromBytes(std::string_view bytes, const std::string& name, PatternTable& table,

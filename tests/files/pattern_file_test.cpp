@@ -256,7 +256,9 @@ TEST(SectionHeaderSearch, WorkGrowsWithTheFileNotWithTheNameTimesTheFile) {
     EXPECT_EQ(LoadPatternFromBytes(c.bytes, name, t, &notes), c.loaded) << c.what;
     EXPECT_GT(notes.headerComparisons, 0u) << c.what;
     EXPECT_LE(notes.headerComparisons, 2 * (c.bytes.size() + name.size() + 2)) << c.what;
-    if (c.loaded) EXPECT_EQ(t.Vertical, Filled(1)) << c.what;
+    if (c.loaded) {
+      EXPECT_EQ(t.Vertical, Filled(1)) << c.what;
+    }
   }
 }
 

@@ -4,16 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <malloc.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
-#include <fstream>
-#include <functional>
 #include <new>
 #include <optional>
 #include <string>
@@ -219,7 +214,7 @@ TEST(HostilePatternFile, SweepOverHostileValuesFailsWithOverflowNeverWritesInfin
   }
 }
 
-// A pattern file of headerBytes followed by NULs up to size, sparse so it costs no disk.
+// A pattern file of one header followed by NULs up to size, sparse so it costs no disk.
 std::string SparsePatternFile(const TempDir& dir, std::uintmax_t size) {
   const std::string path = dir.File("big" + std::to_string(size) + ".ANT");
   Put(path, "[A]\r\n");
@@ -241,6 +236,7 @@ TEST(HostilePatternFile, FilesPastTheLimitAreRefusedWithoutReadingThemWhole) {
     PatternTable table;
     if (!c.refused) {
       EXPECT_EQ(LoadAntennaTypes(path), Names{"A"});
+      EXPECT_FALSE(LoadPatternForType(path, "A", table));  // the section has no lines
       continue;
     }
     try {
@@ -250,71 +246,54 @@ TEST(HostilePatternFile, FilesPastTheLimitAreRefusedWithoutReadingThemWhole) {
       EXPECT_EQ(f.kind(), FailureKind::OutOfMemory);
       EXPECT_NE(f.detail().find(path), std::string::npos) << f.detail();
     }
-    EXPECT_FALSE(LoadPatternForType(path, "A", table));
+    // Reported as running out of memory is, never taken for a missing pattern.
+    EXPECT_THROW(LoadPatternForType(path, "A", table), std::bad_alloc);
   }
 }
 
-// The address space this process uses now, in bytes.
-std::uintmax_t AddressSpaceInUse() {
-  std::ifstream statm("/proc/self/statm");
-  std::uintmax_t pages = 0;
-  statm >> pages;
-  return pages * static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
-}
+enum ReadOutcome { kOutOfMemory = 0, kOtherFailure = 1, kBadAlloc = 2, kRead = 3, kLoaded = 4 };
 
-// Runs body in a forked child whose address space may grow by only headroom bytes; the
-// child's exit code.
-int UnderAddressSpaceLimit(std::uintmax_t headroom, const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    // Heap that earlier tests freed would otherwise still be there to use.
-    ::malloc_trim(0);
-    const rlim_t limit = AddressSpaceInUse() + headroom;
-    rlimit rl{limit, limit};
-    if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(120);
-    ::_exit(body());
+// The type list, then the type's load, of the file at path.
+int ReadUnderTheLimit(const std::string& path) {
+  try {
+    LoadAntennaTypes(path);
+    return kRead;
+  } catch (const Failure& f) {
+    if (f.kind() != FailureKind::OutOfMemory) return kOtherFailure;
+  } catch (const std::bad_alloc&) {
+    return kBadAlloc;
   }
-  return WaitFor(pid);
+  // A type's load leaves running out of memory to its caller.
+  PatternTable table;
+  try {
+    return LoadPatternForType(path, "A", table) ? kLoaded : kOtherFailure;
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  }
 }
 
 TEST(HostilePatternFile, OutOfMemoryIsTheReadersFailureNeverAnAbort) {
 #if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit allows";
-#endif
+  GTEST_SKIP() << "AddressSanitizer aborts on a failed allocation instead of throwing";
+#else
   TempDir dir;
-  const struct {
-    const char* what;
-    std::uintmax_t size;
-    std::uintmax_t headroom;
-  } cases[] = {
-      {"2 GB file, 64 MB to spare", std::uintmax_t{2} << 30, std::uintmax_t{64} << 20},
-      {"15 MB file, 4 MB to spare", std::uintmax_t{15} << 20, std::uintmax_t{4} << 20},
-  };
-  enum Outcome { kOutOfMemory = 0, kOtherFailure = 1, kBadAlloc = 2, kRead = 3, kLoaded = 4 };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string path = SparsePatternFile(dir, c.size);
-    const int status = UnderAddressSpaceLimit(c.headroom, [&path] {
-      try {
-        LoadAntennaTypes(path);
-        return kRead;
-      } catch (const Failure& f) {
-        if (f.kind() != FailureKind::OutOfMemory) return kOtherFailure;
-      } catch (const std::bad_alloc&) {
-        return kBadAlloc;
-      }
-      // A type's load leaves running out of memory to its caller; a file past the limit is
-      // a missing pattern.
-      PatternTable table;
-      try {
-        return LoadPatternForType(path, "A", table) ? kLoaded : kOutOfMemory;
-      } catch (const std::bad_alloc&) {
-        return kOutOfMemory;
-      }
-    });
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), kOutOfMemory);
-  }
+  // Past the limit: refused before anything is held.
+  const std::string huge = SparsePatternFile(dir, std::uintmax_t{2} << 30);
+  EXPECT_EQ(test_support::ExitCodeWithLittleMemory([&] { return ReadUnderTheLimit(huge); },
+                                                   rlim_t{64} << 20),
+            kOutOfMemory);
+
+  // Within the limit, with 4 MB to spare for a file of 15 MB: in a fresh process (the death
+  // test runs this test again in one), so that no heap freed by earlier tests holds it.
+  const std::string large = SparsePatternFile(dir, std::uintmax_t{15} << 20);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!test_support::LimitAddressSpace(rlim_t{4} << 20)) ::_exit(90);
+        ::_exit(ReadUnderTheLimit(large));
+      },
+      ::testing::ExitedWithCode(kOutOfMemory), "");
+#endif
 }
 
 // A data file replaced by a directory, a named pipe or a device gives the reader's failure at

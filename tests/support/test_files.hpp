@@ -3,6 +3,7 @@
 // and writes, and the built program started as a child with an environment of its own.
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -153,22 +154,30 @@ inline bool MakeSparseFile(const std::string& path, off_t size) {
   return ::close(fd) == 0 && ok;
 }
 
-// Runs body in a child that may use only a little more address space than it has (1 GiB),
+// Lets this process use only headroom bytes more address space than it has now, so that a
+// larger allocation throws std::bad_alloc. False when the limit could not be set.
+inline bool LimitAddressSpace(rlim_t headroom) {
+  // Heap that was freed before would otherwise still be there to use.
+  ::malloc_trim(0);
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + headroom;
+  const rlimit rl{limit, limit};
+  return pages != 0 && ::setrlimit(RLIMIT_AS, &rl) == 0;
+}
+
+// Runs body in a child that may use only a little more address space than it has (headroom),
 // so that a large allocation throws std::bad_alloc; the child's exit code, or -1 when it did
 // not end normally. body returns the exit code; 90 means the limit could not be set.
 template <typename Body>
-int ExitCodeWithLittleMemory(Body body) {
+int ExitCodeWithLittleMemory(Body body, rlim_t headroom = rlim_t{1} << 30) {
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    long pages = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
-      std::fclose(statm);
-    }
-    const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (rlim_t{1} << 30);
-    const rlimit rl{limit, limit};
-    if (pages == 0 || ::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(90);
+    if (!LimitAddressSpace(headroom)) ::_exit(90);
     ::_exit(body());
   }
   const int status = WaitFor(pid);

@@ -54,6 +54,43 @@ TEST_F(WindowFilesTest, HeaderWithoutClosingBracketIsFatalToo) {
   EXPECT_EQ(prompts.calls.at(0).title, "Fatal Error");
 }
 
+TEST_F(WindowFilesTest, PatternFileTooLargeOrNoMemoryAtStartUpIsTheGeneralErrorAndWritesNothing) {
+  // Past the pattern reader's limit the file is refused unread; within it, under a tight
+  // address-space limit, the read runs out of memory. Either way the cause is shown, not the
+  // missing-file message, and the program ends without writing.
+  auto loadReports = [this] {
+    if (window->Load()) return 2;
+    const bool reported = prompts.calls.size() == 1 &&
+                          prompts.calls[0].title == "A general error has occured." &&
+                          prompts.calls[0].text.endsWith("Error Code: 7   Out of memory");
+    window->close();
+    return reported ? 0 : 1;
+  };
+  WriteSettings(Model());
+  const std::string settings = ReadFile("tolvane.ini");
+  WriteFile("tolvane.ANT", "[Unity]\r\n");
+  ASSERT_TRUE(test_support::MakeSparseFile(PathOf("tolvane.ANT"), off_t{64} << 30));
+  Open(/*withPattern=*/false);
+  EXPECT_EQ(test_support::ExitCodeWithLittleMemory(loadReports), 0);
+  EXPECT_EQ(ReadFile("tolvane.ini"), settings);
+
+#if !defined(__SANITIZE_ADDRESS__)  // it aborts on a failed allocation instead of throwing
+  // A fresh process (the death test runs this test again in one): no heap freed by earlier
+  // tests can hold the file.
+  WriteFile("tolvane.ANT", "[Unity]\r\n");
+  ASSERT_TRUE(test_support::MakeSparseFile(PathOf("tolvane.ANT"), off_t{15} << 20));
+  Open(/*withPattern=*/false);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!test_support::LimitAddressSpace(rlim_t{4} << 20)) ::_exit(90);
+        ::_exit(loadReports());
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(ReadFile("tolvane.ini"), settings);
+#endif
+}
+
 TEST_F(WindowFilesTest, NoMemoryForTheChosenTypesPatternIsReportedAsAGeneralError) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer aborts on a failed allocation instead of throwing";
