@@ -144,13 +144,31 @@ void SingleInstance::AcceptConnections() {
     connect(socket, &QLocalSocket::disconnected, this, [this, socket, received, rejected] {
       if (!*rejected) {
         received->append(socket->readAll());
-        if (received->toStdString() == kRestoreMessage) emit restoreRequested();
+        if (received->toStdString() == kRestoreMessage) RequestArrived();
       }
       *rejected = true;
       socket->deleteLater();
     });
     QTimer::singleShot(kConnectionTimeoutMs, socket, reject);
   }
+}
+
+void SingleInstance::RequestArrived() {
+  if (!holding_) {
+    emit restoreRequested();
+    return;
+  }
+  requestHeld_ = true;
+  emit heldRequestArrived();
+}
+
+void SingleInstance::HoldRequests() { holding_ = true; }
+
+void SingleInstance::ReleaseRequests() {
+  holding_ = false;
+  if (!requestHeld_) return;
+  requestHeld_ = false;
+  emit restoreRequested();
 }
 
 bool SingleInstance::NotifyRunningInstance() {

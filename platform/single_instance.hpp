@@ -47,6 +47,14 @@ class SingleInstance : public QObject {
   // copy may hold the lock but not be listening yet. False when nobody took the message.
   bool NotifyRunningInstance();
 
+  // While held, a restore request is kept (however many arrive, one restore) and
+  // heldRequestArrived() tells of it; ReleaseRequests() then emits restoreRequested() for
+  // it. A start-up message runs an event loop of its own before there is a window to bring
+  // back, and a request then must not be lost.
+  void HoldRequests();
+  void ReleaseRequests();
+  bool requestHeld() const { return requestHeld_; }
+
   std::string lockPath() const;
   std::string socketPath() const;
   // Why Start() answered kUnguarded, or why listening failed.
@@ -55,14 +63,19 @@ class SingleInstance : public QObject {
  signals:
   // A second start sent the restore message.
   void restoreRequested();
+  // A request arrived while requests are held.
+  void heldRequestArrived();
 
  private:
   void AcceptConnections();
+  void RequestArrived();
 
   std::string directory_;
   std::string problem_;
   UniqueFd lockFd_;
   QLocalServer* server_ = nullptr;
+  bool holding_ = false;
+  bool requestHeld_ = false;
 };
 
 }  // namespace tolvane

@@ -51,12 +51,19 @@ ProgramPaths RecordProgramPaths(const std::string& programFilePath) {
 int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* channel) {
   QPointer<MainWindow> window = new MainWindow(paths, prompts);
   const auto destroyWindow = qScopeGuard([&window] { delete window.data(); });
-  if (!window->Load()) return 1;
-
   if (channel != nullptr) {
-    QObject::connect(channel, &SingleInstance::restoreRequested, window,
-                     &MainWindow::RestoreFromSecondStart);
+    // A second start during a load message is kept for the window; the message itself,
+    // perhaps minimised, comes back at once.
+    channel->HoldRequests();
+    QObject::connect(channel, &SingleInstance::heldRequestArrived, window, [] {
+      if (QWidget* box = QApplication::activeModalWidget()) {
+        box->setWindowState(box->windowState() & ~Qt::WindowMinimized);
+        box->raise();
+        box->activateWindow();
+      }
+    });
   }
+  if (!window->Load()) return 1;
   TerminationSignals termination;
   QObject::connect(&termination, &TerminationSignals::terminationRequested, window,
                    [&window] { window->close(); });
@@ -67,6 +74,11 @@ int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* c
   // A window manager activates a new window by itself; without one (a bare X server, a
   // kiosk session) the window would wait for a click before its first graph.
   window->activateWindow();
+  if (channel != nullptr) {
+    QObject::connect(channel, &SingleInstance::restoreRequested, window,
+                     &MainWindow::RestoreFromSecondStart);
+    channel->ReleaseRequests();
+  }
   return QApplication::exec();
 }
 

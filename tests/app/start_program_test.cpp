@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 #include <csignal>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "platform/directories.hpp"
 #include "platform/single_instance.hpp"
@@ -179,6 +181,38 @@ TEST_F(StartProgramTest, SecondStartBringsAMinimisedWindowBack) {
       });
   EXPECT_EQ(Run(&channel), 0);
   EXPECT_TRUE(restored);
+}
+
+TEST_F(StartProgramTest, SecondStartDuringALoadMessageBringsTheWindowBackOnceItIsShown) {
+  fs::copy_file(TOLVANE_SOURCE_DIR "/data/tolvane.ANT", dir_ / "tolvane.ANT");  // no settings
+  const fs::path runtime = dir_ / "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  SingleInstance channel(runtime.string());
+  ASSERT_EQ(channel.Start(), SingleInstance::Role::kFirst);
+
+  std::vector<bool> shownAtRestore;
+  QObject::connect(&channel, &SingleInstance::restoreRequested, &scope_, [&] {
+    shownAtRestore.push_back(MainWindowShown() != nullptr);
+    QTimer::singleShot(0, &scope_, [] {
+      if (QWidget* window = MainWindowShown()) window->close();
+    });
+  });
+  prompts_.onMessage = [&](const testing::PromptCall& call) {
+    if (!call.text.startsWith(QStringLiteral("Loading Error:"))) return;
+    SingleInstance second(runtime.string());
+    ASSERT_EQ(second.Start(), SingleInstance::Role::kSecond);
+    ASSERT_TRUE(second.NotifyRunningInstance());
+    // The box's own loop runs until the request has come in.
+    QElapsedTimer clock;
+    clock.start();
+    while (shownAtRestore.empty() && !channel.requestHeld() && clock.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+  };
+  EXPECT_EQ(Run(&channel), 0);
+  ASSERT_FALSE(prompts_.Messages().empty());
+  EXPECT_EQ(shownAtRestore, std::vector<bool>{true});
 }
 
 }  // namespace

@@ -84,6 +84,37 @@ TEST_F(SingleInstanceTest, SecondStartRestoresTheFirstThroughUserOnlyFiles) {
   EXPECT_EQ(next.Start(), SingleInstance::Role::kFirst);
 }
 
+TEST_F(SingleInstanceTest, RequestsWhileHeldGiveOneRestoreOnRelease) {
+  SingleInstance first(dir_);
+  ASSERT_EQ(first.Start(), SingleInstance::Role::kFirst);
+  int restored = 0, held = 0;
+  QObject::connect(&first, &SingleInstance::restoreRequested, [&] { ++restored; });
+  QObject::connect(&first, &SingleInstance::heldRequestArrived, [&] { ++held; });
+
+  first.HoldRequests();
+  for (int i = 0; i < 2; ++i) {
+    SingleInstance second(dir_);
+    ASSERT_EQ(second.Start(), SingleInstance::Role::kSecond);
+    ASSERT_TRUE(second.NotifyRunningInstance());
+    EXPECT_TRUE(WaitFor([&] { return held == i + 1; }));
+  }
+  EXPECT_EQ(restored, 0);
+  EXPECT_TRUE(first.requestHeld());
+
+  first.ReleaseRequests();
+  EXPECT_EQ(restored, 1);
+  EXPECT_FALSE(first.requestHeld());
+  first.ReleaseRequests();  // nothing left to give
+  EXPECT_EQ(restored, 1);
+
+  // Once released, a request restores at once.
+  SingleInstance later(dir_);
+  ASSERT_EQ(later.Start(), SingleInstance::Role::kSecond);
+  ASSERT_TRUE(later.NotifyRunningInstance());
+  EXPECT_TRUE(WaitFor([&] { return restored == 2; }));
+  EXPECT_EQ(held, 2);
+}
+
 TEST_F(SingleInstanceTest, OnlyTheExactMessageRestores) {
   SingleInstance first(dir_);
   ASSERT_EQ(first.Start(), SingleInstance::Role::kFirst);
