@@ -3,11 +3,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 
 namespace tolvane {
+
+namespace {
+// About sixty characters of the program's font a line.
+constexpr int kInputPromptWidth = 420;
+}  // namespace
 
 QString DisplayText(const QString& text) {
   QString s = text;
@@ -59,6 +65,12 @@ QString QtPrompts::InputBox(QWidget* parent, const QString& title, const QString
   dialog.setLabelText(DisplayText(prompt));
   dialog.setTextValue(proposed);
   dialog.setInputMode(QInputDialog::TextInput);
+  // A long prompt wraps, so the box and its buttons fit a small screen.
+  if (auto* label = dialog.findChild<QLabel*>()) {
+    label->setWordWrap(true);
+    label->setMinimumWidth(kInputPromptWidth);
+    label->setMaximumWidth(kInputPromptWidth);
+  }
   if (dialog.exec() != QDialog::Accepted) return QString();
   return dialog.textValue();
 }

@@ -114,9 +114,10 @@ void MainWindow::CmdFixValue() {
       "Enter the Number of sample points that you want Tolvane for Windows to calculate.  Rember "
       "the higher the value the better the graph looks the lower the value the faster the "
       "graphing routine runs.");
+  QString proposed = QStringLiteral("500");
   for (;;) {
     const QString answer = prompts_.InputBox(
-        this, QStringLiteral("X-axis Setup [Number of Points]"), kPrompt, QStringLiteral("500"));
+        this, QStringLiteral("X-axis Setup [Number of Points]"), kPrompt, proposed);
     if (answer.isEmpty()) break;
     const double v = ParseLenientNumber(Cp1252(answer));
     if (v < 1) {
@@ -124,9 +125,18 @@ void MainWindow::CmdFixValue() {
                        QStringLiteral("Please enter a positive value."), MessageIcon::None);
       continue;
     }
-    // The count is a 16-bit number: a larger answer gets the largest count there is.
+    // The count is a 16-bit number: a larger answer is refused, and the largest count is
+    // offered in its place.
     const std::optional<std::int16_t> n = RoundToSamplePoints(v);
-    model_.FixSamplePoints(n ? *n : std::numeric_limits<std::int16_t>::max());
+    if (!n) {
+      constexpr int kMost = std::numeric_limits<std::int16_t>::max();
+      prompts_.Message(this, QStringLiteral("Number Out of Range."),
+                       QStringLiteral("The largest number of sample points is %1.").arg(kMost),
+                       MessageIcon::None);
+      proposed = QString::number(kMost);
+      continue;
+    }
+    model_.FixSamplePoints(*n);
     ShowSamplePointsCaption();
     break;
   }

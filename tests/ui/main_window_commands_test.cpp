@@ -50,11 +50,26 @@ TEST_F(MainWindowTest, FixValueAsksAgainBelowOneAndRoundsHalfToEven) {
     QString answer;
     int n;
   };
-  for (const Case& c : {Case{"1", 1}, Case{"3.5", 4}, Case{"32767", 32767}, Case{"1e9", 32767}}) {
+  for (const Case& c :
+       {Case{"1", 1}, Case{"3.5", 4}, Case{"32767", 32767}, Case{"32767.4", 32767}}) {
     prompts.inputAnswers = {c.answer};
     Ui(w).mFixValue->trigger();
     EXPECT_EQ(w.numberOfSamplePoints(), c.n) << c.answer.toStdString();
     EXPECT_EQ(Caption(), "&Number of Sample Points [" + QString::number(c.n) + "]");
+  }
+
+  // Above the largest count: said so, then asked again with the largest count proposed.
+  for (const char* tooLarge : {"32767.5", "1e9"}) {
+    prompts.Clear();
+    prompts.inputAnswers = {tooLarge, "7"};
+    Ui(w).mFixValue->trigger();
+    ASSERT_EQ(prompts.calls.size(), 3u) << tooLarge;
+    EXPECT_EQ(prompts.calls[1].kind, PromptCall::Message);
+    EXPECT_EQ(prompts.calls[1].title, "Number Out of Range.");
+    EXPECT_EQ(prompts.calls[1].text, "The largest number of sample points is 32767.");
+    EXPECT_EQ(prompts.calls[2].kind, PromptCall::InputBox);
+    EXPECT_EQ(prompts.calls[2].proposed, "32767");
+    EXPECT_EQ(w.numberOfSamplePoints(), 7);
   }
 
   // Cancel changes nothing, the ticks included.
