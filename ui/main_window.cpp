@@ -87,6 +87,8 @@ std::string MainWindow::PatternFilePath() const {
 void MainWindow::ConnectAll() {
   connect(CmdDraw, &QPushButton::clicked, this, &MainWindow::DrawGraph);
   connect(Combo1, &QComboBox::currentIndexChanged, this, &MainWindow::AntennaTypeChosen);
+  connect(Combo1, &QComboBox::currentIndexChanged, this,
+          [this] { Combo1->setToolTip(Combo1->currentText()); });
 
   for (ModelField f : kModelFields) {
     connect(Field(f), &QLineEdit::textChanged, this,
@@ -159,6 +161,7 @@ bool MainWindow::Load() {
     for (const std::string& name : names) Combo1->addItem(FromCp1252(name));
     Combo1->setCurrentIndex(-1);
   }
+  ShowWholeTypeNames();
   model_.antennaType = Combo1->currentIndex();
   loaded_ = true;
   LoadModelFile(SettingsFilePath());
@@ -195,6 +198,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
       CmdDraw->click();
       return true;
     }
+  } else if (e->type() == QEvent::Wheel && watched == Combo1 && !Combo1->hasFocus()) {
+    return true;
   } else if (e->type() == QEvent::MouseButtonPress) {
     if (auto* label = qobject_cast<QLabel*>(watched); label && label->buddy()) {
       label->buddy()->setFocus(Qt::MouseFocusReason);
@@ -235,6 +240,9 @@ void MainWindow::DrawGraph() {
   bool written = false;
   try {
     try {
+      // A disabled button hands its focus on to Distance with the text selected, where the
+      // next key would overwrite it; the graph takes the focus instead.
+      if (CmdDraw->hasFocus()) Graph->setFocus(Qt::OtherFocusReason);
       CmdDraw->setEnabled(false);
       const SweepInputs in = model_.ReadSweepInputs();
       CheckSeriesLength(in.N);

@@ -111,6 +111,7 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // main_window_controls.cpp: the controls, their colours and their layout.
   void CreateControls();
   void ApplyPalettes(bool printing);
+  void ShowWholeTypeNames();
   // main_window_menus.cpp: the menu bar and its ticks.
   void CreateMenus();
   void ApplyTicks();

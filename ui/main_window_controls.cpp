@@ -1,11 +1,13 @@
 // Form1's controls: where they are created, their colours, and their layout as the window
 // is resized.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "platform/look.hpp"
@@ -88,6 +90,9 @@ void MainWindow::CreateControls() {
   Combo1 = new QComboBox(Frame1);
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->setEditable(false);
+  // A wheel passing over the list neither takes the focus nor turns the type.
+  Combo1->setFocusPolicy(Qt::StrongFocus);
+  Combo1->installEventFilter(this);
   edit(&Text6, "Text6");
   edit(&Text7, "Text7");
 
@@ -122,6 +127,19 @@ void MainWindow::CreateControls() {
   setTabOrder(Text6, Text7);
   setTabOrder(Text7, CmdDraw);
   Text1->setFocus(Qt::OtherFocusReason);
+}
+
+// The list keeps its width; its drop-down is as wide as the longest name, and each name is
+// its own tooltip.
+void MainWindow::ShowWholeTypeNames() {
+  QAbstractItemView* view = Combo1->view();
+  int widest = 0;
+  for (int i = 0; i < Combo1->count(); ++i) {
+    Combo1->setItemData(i, Combo1->itemText(i), Qt::ToolTipRole);
+    widest = std::max(widest, view->sizeHintForIndex(view->model()->index(i, 0)).width());
+  }
+  const int frame = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
+  view->setMinimumWidth(std::max(Combo1->width(), widest + frame));
 }
 
 void MainWindow::ApplyPalettes(bool printing) {

@@ -2,6 +2,7 @@
 // the commands of the menus.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "calc/sweep.hpp"
 #include "common/number_format.hpp"
@@ -323,6 +325,82 @@ TEST_F(MainWindowTest, EnterMovesThroughTheFieldsToTheButtonWhenItCanTakeTheFocu
   EXPECT_EQ(QApplication::focusWidget(), Ui(w).Combo1);
   QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
   EXPECT_EQ(QApplication::focusWidget(), Ui(w).Text6);
+}
+
+TEST_F(MainWindowTest, SweepFromTheKeyboardLeavesTheFocusWhereAStrayKeyChangesNothing) {
+  StartDrawn();
+  MainWindow& w = *window;
+  QLineEdit* const fields[] = {Ui(w).Text1, Ui(w).Text3, Ui(w).Text4,
+                               Ui(w).Text5, Ui(w).Text6, Ui(w).Text7};
+  Ui(w).Text7->setFocus();
+  QTest::keyClicks(Ui(w).Text7, "2");
+  QTest::keyClick(Ui(w).Text7, Qt::Key_Return);
+  ASSERT_EQ(QApplication::focusWidget(), Ui(w).CmdDraw);
+  QTest::keyClick(Ui(w).CmdDraw, Qt::Key_Return);
+  ExpectCurrent();
+
+  QStringList before;
+  for (QLineEdit* f : fields) before << f->text();
+  const int type = Ui(w).Combo1->currentIndex();
+  QWidget* focus = QApplication::focusWidget();
+  ASSERT_NE(focus, nullptr);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(focus), nullptr) << focus->objectName().toStdString();
+  QTest::keyClicks(focus, "9");
+  QTest::keyClick(focus, Qt::Key_Down);
+  QStringList after;
+  for (QLineEdit* f : fields) after << f->text();
+  EXPECT_EQ(after, before);
+  EXPECT_EQ(Ui(w).Combo1->currentIndex(), type);
+  EXPECT_EQ(Ui(w).Graph->lastAction(), GraphAction::Draw);
+}
+
+TEST_F(MainWindowTest, WheelTurnsTheTypeListOnlyWhenItHasTheFocus) {
+  StartDrawn();
+  MainWindow& w = *window;
+  QComboBox* list = Ui(w).Combo1;
+  list->setCurrentIndex(0);
+  Ui(w).Text1->setFocus();
+  auto wheelDown = [list] {
+    const QPointF at(list->width() / 2.0, list->height() / 2.0);
+    QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(list, &wheel);
+  };
+  wheelDown();
+  EXPECT_EQ(list->currentIndex(), 0);
+  EXPECT_EQ(QApplication::focusWidget(), Ui(w).Text1);
+
+  list->setFocus();
+  wheelDown();
+  EXPECT_EQ(list->currentIndex(), 1);
+}
+
+TEST_F(MainWindowTest, ALongTypeNameIsShownWholeInTheDropDownAndTheTooltip) {
+  const QString longName = "Circularly polarised (loop + vertical dipole) with a long tail";
+  WriteFile("tolvane.ANT", std::string(kPatternFile) + "[" + longName.toStdString() +
+                               "]\r\n"
+                               "Horizontal Data = 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n"
+                               "Vertical Data = 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n");
+  WriteSettings(Model());
+  Open(false);
+  ASSERT_TRUE(window->Load());
+  ShowAndActivate();
+  QComboBox* list = Ui(*window).Combo1;
+  const int width = list->width();
+  list->setCurrentIndex(2);
+  EXPECT_EQ(list->toolTip(), longName);
+  EXPECT_EQ(list->itemData(2, Qt::ToolTipRole).toString(), longName);
+  list->setCurrentIndex(0);
+  EXPECT_EQ(list->toolTip(), "Unity");
+
+  list->showPopup();
+  Settle();
+  const QWidget* popup = list->view()->window();
+  EXPECT_TRUE(popup->isVisible());
+  EXPECT_GE(list->view()->viewport()->width(),
+            list->view()->fontMetrics().horizontalAdvance(longName));
+  list->hidePopup();
+  EXPECT_EQ(list->width(), width);
 }
 
 TEST_F(MainWindowTest, RefusedHeightChangesNothingButTheMaximum) {
