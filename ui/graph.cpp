@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -110,6 +111,9 @@ Graph::Graph(QWidget* parent) : QWidget(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   plot_ = new QCustomPlot(this);
   plot_->setFocusPolicy(Qt::NoFocus);
+  // The axis numbers take the decimal point of the program's other numbers, whatever the
+  // user's language.
+  plot_->setLocale(QLocale::c());
   layout->addWidget(plot_);
 
   // The program's title as the graph's own caption; nothing on screen shows it.

@@ -99,6 +99,24 @@ TEST(Graph, LinearAxisStartsAtZeroLogarithmicLeavesGapsForZeroAndBelow) {
   EXPECT_GE(g.plot()->yAxis->range().upper, 100);
 }
 
+TEST(Graph, AxisNumbersUseADecimalPointUnderACommaLocale) {
+  const QLocale saved;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  Graph g;
+  g.resize(640, 400);
+  Fill(g, {{0, 0}, {800, 0.25}, {1600, 0.75}, {2500, 0.5}});
+  g.Draw();
+  g.plot()->replot();
+  QLocale::setDefault(saved);
+  const QVector<QString> x = g.plot()->xAxis->tickVectorLabels();
+  const QVector<QString> y = g.plot()->yAxis->tickVectorLabels();
+  // No decimal comma, and no group separator in the thousands.
+  EXPECT_TRUE(x.contains(QStringLiteral("1000"))) << x.join(' ').toStdString();
+  EXPECT_TRUE(y.contains(QStringLiteral("0.5")) || y.contains(QStringLiteral("0.4")))
+      << y.join(' ').toStdString();
+  for (const QString& label : x + y) EXPECT_FALSE(label.contains(',')) << label.toStdString();
+}
+
 TEST(Graph, PointsNeverGivenAreNotDrawn) {
   Graph g;
   g.SetNumberOfPoints(5);
