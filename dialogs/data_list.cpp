@@ -197,7 +197,10 @@ DataList::DataList(const std::string& curveFilePath, Prompts& prompts, QWidget* 
 
   setMinimumHeight(TwipsToPixelsY(this, kDataListMinimumHeight));
   move(TwipsToPixelsX(this, 2520), TwipsToPixelsY(this, 1920));
-  resize(TwipsToPixelsX(this, 3690), TwipsToPixelsY(this, 3240));
+  // The stored size is the outer one: the frame is taken off once it is known.
+  const QSize outer(TwipsToPixelsX(this, 3690), TwipsToPixelsY(this, 3240));
+  resize(outer);
+  KeepOuterSize(this, outer, [this] { ApplyLayout(); });
   CloseWhenOtherProgramWindowActivates(this);
 }
 
@@ -228,15 +231,6 @@ void DataList::FillList() {
 
 void DataList::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
-  if (!sized_) {
-    // The stored size is the outer one: take off the frame, known now that it exists.
-    sized_ = true;
-    const QSize frameExtra = frameGeometry().size() - size();
-    if (!frameExtra.isEmpty()) {
-      resize(TwipsToPixelsX(this, 3690) - frameExtra.width(),
-             TwipsToPixelsY(this, 3240) - frameExtra.height());
-    }
-  }
   // Read once per opening: the window closes when the user leaves it, and a refill on the
   // return from its own message boxes would lose the user's place in a long list.
   if (!filled_) FillList();

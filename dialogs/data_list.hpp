@@ -68,7 +68,6 @@ class DataList : public QMainWindow {
   Prompts& prompts_;
   QStringListModel* model_;
   bool filled_ = false;
-  bool sized_ = false;
 };
 
 }  // namespace tolvane

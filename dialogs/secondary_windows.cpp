@@ -1,6 +1,7 @@
 #include "dialogs/secondary_windows.hpp"
 
 #include <QApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,13 +18,13 @@ namespace tolvane {
 
 namespace {
 
-// The frame's size is known only once the window exists, so the placement is done again
-// when showing gave it a frame.
+// The frame's size is known only once the window manager has framed the window, some time
+// after the showing: the placement is done again whenever the frame appears or changes.
 void ShowPlacedAndActivate(QWidget* window, const QWidget* reference) {
   PlaceCentredHigh(window, reference);
-  const QSize before = window->frameGeometry().size();
+  QPointer<const QWidget> owner(reference);
+  KeepOuterSize(window, QSize(), [window, owner] { PlaceCentredHigh(window, owner); });
   window->show();
-  if (window->frameGeometry().size() != before) PlaceCentredHigh(window, reference);
   window->raise();
   window->activateWindow();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QWindow>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace tolvane {
 
@@ -88,6 +90,74 @@ void CloseWhenOtherProgramWindowActivates(QWidget* window) {
                      if (NestedLoops(window) > 0 || HasOwnModalDialog(window)) return;
                      if (*armed && ClosesOnFocusTo(own, focus)) window->close();
                    });
+}
+
+namespace {
+
+class OuterSizeKeeper : public QObject {
+ public:
+  OuterSizeKeeper(QWidget* window, QSize outer, std::function<void()> framed)
+      : QObject(window), window_(window), outer_(outer), framed_(std::move(framed)) {
+    window->installEventFilter(this);
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_) return false;
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Move:
+      case QEvent::WindowStateChange:
+        Apply();
+        break;
+      case QEvent::Resize:
+        // A size that is not ours, with the frame unchanged: the user's.
+        if (applied_ && Margins() == margins_ && window_->size() != set_ && Normal()) {
+          deleteLater();
+          window_->removeEventFilter(this);
+        } else {
+          Apply();
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QSize Margins() const { return window_->frameGeometry().size() - window_->size(); }
+  bool Normal() const {
+    return !(window_->windowState() &
+             (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+  }
+
+  void Apply() {
+    if (!window_->isVisible() || !Normal()) return;
+    const QSize margins = Margins();
+    if (applied_ && margins == margins_) return;
+    applied_ = true;
+    margins_ = margins;
+    if (outer_.isValid()) {
+      set_ = (outer_ - margins).expandedTo(window_->minimumSize());
+      if (window_->size() != set_) window_->resize(set_);
+    } else {
+      set_ = window_->size();
+    }
+    if (framed_) framed_();
+  }
+
+  QWidget* window_;
+  QSize outer_;
+  std::function<void()> framed_;
+  QSize margins_;
+  QSize set_;
+  bool applied_ = false;
+};
+
+}  // namespace
+
+void KeepOuterSize(QWidget* window, QSize outer, std::function<void()> framed) {
+  new OuterSizeKeeper(window, outer, std::move(framed));
 }
 
 void PlaceCentredHigh(QWidget* window, const QWidget* reference) {

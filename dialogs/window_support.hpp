@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "platform/look.hpp"
 
@@ -44,8 +45,16 @@ class KeepWindowOpen {
 // while it runs a nested loop (KeepWindowOpen) or a modal dialog of its own is up.
 void CloseWhenOtherProgramWindowActivates(QWidget* window);
 
+// Gives the top-level `window` the outer size `outer` (pixels, frame included) once its frame
+// margins are known. A window manager frames a window some time after it is shown, so the
+// size is set again when the margins first appear or change; a maximised, minimised or
+// full-screen window is left alone until it is back to normal. Stops once the user has given
+// the window a size of his own. An invalid `outer` keeps the window's own size. `framed` runs
+// after each such change (a placement that depends on the outer size).
+void KeepOuterSize(QWidget* window, QSize outer, std::function<void()> framed = {});
+
 // Left = (screen width - width) / 2, Top = (screen height - height) / 4, on the screen of
-// `reference` (or the primary screen).
+// `reference` (or the primary screen); width and height are the outer ones, frame included.
 void PlaceCentredHigh(QWidget* window, const QWidget* reference);
 
 }  // namespace tolvane

@@ -16,6 +16,7 @@
 #include "common/messages.hpp"
 #include "common/text_lines.hpp"
 #include "dialogs/secondary_windows.hpp"
+#include "dialogs/window_support.hpp"
 #include "files/curve_file.hpp"
 #include "files/pattern_file.hpp"
 #include "platform/look.hpp"
@@ -66,8 +67,9 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
   // The stored outer rectangle; the program normally opens maximised.
   const double dpiX = logicalDpiX();
   const double dpiY = logicalDpiY();
-  setGeometry(TwipsToPixels(1020, dpiX), TwipsToPixels(1905, dpiY), TwipsToPixels(8100, dpiX),
-              TwipsToPixels(4095, dpiY));
+  const QSize outer(TwipsToPixels(8100, dpiX), TwipsToPixels(4095, dpiY));
+  setGeometry(QRect(QPoint(TwipsToPixels(1020, dpiX), TwipsToPixels(1905, dpiY)), outer));
+  KeepOuterSize(this, outer);
 }
 
 MainWindow::~MainWindow() = default;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "dialogs/data_list.hpp"
 #include "dialogs/window_support.hpp"
 #include "dialogs_test_support.hpp"
 #include "tests/support/fake_prompts.hpp"
@@ -181,6 +182,70 @@ TEST(SecondaryWindows, AMenuOrPopupCountsAsTheWindowItBelongsTo) {
   delete list.data();
 }
 
+// A window manager frames a window some time after it is shown; here a window shown without a
+// frame gets one afterwards (the offscreen frame is 2 px on each side).
+void GiveFrame(QWidget* window, bool frame) {
+  window->hide();
+  window->windowHandle()->destroy();
+  window->setWindowFlag(Qt::FramelessWindowHint, !frame);
+  Activate(window);
+}
+
+TEST(SecondaryWindows, OuterSizeIsKeptOnceTheFrameIsKnown) {
+  QWidget window(nullptr, Qt::FramelessWindowHint);
+  int framed = 0;
+  KeepOuterSize(&window, QSize(300, 200), [&] { ++framed; });
+  Activate(&window);
+  EXPECT_EQ(window.frameGeometry().size(), QSize(300, 200));
+
+  GiveFrame(&window, true);
+  ASSERT_NE(window.frameGeometry().size(), window.size()) << "framed now";
+  EXPECT_EQ(window.frameGeometry().size(), QSize(300, 200));
+  EXPECT_EQ(framed, 2);
+
+  // The user's size stays.
+  window.resize(400, 250);
+  Settle();
+  window.move(10, 10);
+  Settle();
+  EXPECT_EQ(window.size(), QSize(400, 250));
+}
+
+TEST(SecondaryWindows, AMaximisedWindowIsSizedWhenItIsBackToNormal) {
+  QWidget window(nullptr, Qt::FramelessWindowHint);
+  window.resize(300, 200);
+  KeepOuterSize(&window, QSize(300, 200));
+  Activate(&window);
+  window.hide();
+  window.windowHandle()->destroy();
+  window.setWindowFlag(Qt::FramelessWindowHint, false);
+  window.showMaximized();
+  Settle();
+  const QSize maximised = window.size();
+  EXPECT_NE(maximised, QSize(296, 196));
+  window.showNormal();
+  Settle();
+  EXPECT_EQ(window.frameGeometry().size(), QSize(300, 200));
+}
+
+TEST(SecondaryWindows, DataListMinimumFollowsALateFrame) {
+  FakePrompts prompts;
+  QTemporaryDir dir;
+  QWidget main;
+  Activate(&main);
+  // Shown first without a frame, then framed.
+  QPointer<QWidget> list =
+      new DataList((dir.path() + "/TOLVANE.OUT").toStdString(), prompts, &main);
+  list->setWindowFlag(Qt::FramelessWindowHint, true);
+  Activate(list);
+  GiveFrame(list, true);
+  const int frame = list->frameGeometry().height() - list->height();
+  ASSERT_GT(frame, 0);
+  EXPECT_EQ(list->minimumHeight(), 76 - frame);  // 1140 twips outer
+  EXPECT_EQ(list->frameGeometry().size(), QSize(246, 216));
+  delete list.data();
+}
+
 TEST(SecondaryWindows, PlacedCentredWithAQuarterOfTheFreeHeightAbove) {
   FakeTarget target;
   FakePrompts prompts;
@@ -194,6 +259,17 @@ TEST(SecondaryWindows, PlacedCentredWithAQuarterOfTheFreeHeightAbove) {
         << w->objectName().toStdString();
     delete w;
   }
+
+  // A window framed only after its showing is placed again by its outer size (the panel has
+  // no frame of its own, so here it gets one late).
+  QWidget* panel = OpenCreditsPanel(&target.window);
+  Settle();
+  GiveFrame(panel, true);
+  const QRect outer = panel->frameGeometry();
+  ASSERT_NE(outer.size(), panel->size());
+  EXPECT_EQ(outer.x(), screen.x() + (screen.width() - outer.width()) / 2);
+  EXPECT_EQ(outer.y(), screen.y() + (screen.height() - outer.height()) / 4);
+  delete panel;
 }
 
 }  // namespace

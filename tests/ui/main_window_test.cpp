@@ -559,6 +559,15 @@ TEST_F(MainWindowTest, RefusedHeightAtStartUpAsksOncePerActivationNeverInALoop) 
   EXPECT_EQ(prompts.Messages().size(), 2u);
 }
 
+TEST_F(MainWindowTest, TheStoredSizeIsTheOuterOne) {
+  StartDrawn();
+  MainWindow& w = *window;
+  // 8100 x 4095 twips at 96 dpi, frame included, and the layout made for that width.
+  ASSERT_NE(w.frameGeometry().size(), w.size()) << "offscreen windows have a frame";
+  EXPECT_EQ(w.frameGeometry().size(), QSize(540, 273));
+  EXPECT_NEAR(Ui(w).Graph->width(), 540 * 0.98, 1);
+}
+
 TEST_F(MainWindowTest, MaximisedWindowIsLaidOutInsideItsClientArea) {
   StartDrawn();
   MainWindow& w = *window;
