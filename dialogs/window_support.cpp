@@ -7,6 +7,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -137,6 +138,9 @@ class OuterSizeKeeper : public QObject {
     if (applied_ && margins == margins_) return;
     applied_ = true;
     margins_ = margins;
+    // The window manager announces a frame without any event of its own, sometimes after
+    // the move or resize that goes with it: look again a little later.
+    for (int delay : {150, 600}) QTimer::singleShot(delay, this, [this] { Apply(); });
     if (outer_.isValid()) {
       set_ = (outer_ - margins).expandedTo(window_->minimumSize());
       if (window_->size() != set_) window_->resize(set_);
