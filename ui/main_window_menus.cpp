@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -15,6 +19,35 @@
 #include "ui/qt_text.hpp"
 
 namespace tolvane {
+
+namespace {
+
+// The tick pairs: a ticked item shows a tick and an unticked one nothing, where the
+// widget style would draw an empty check box.
+class TickOnlyStyle : public QProxyStyle {
+ public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element != PE_IndicatorCheckBox || qobject_cast<const QMenu*>(widget) == nullptr) {
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      return;
+    }
+    if (!(option->state & State_On)) return;
+    const QRectF r = QRectF(option->rect).adjusted(3, 3, -3, -3);
+    const bool selected = option->state & State_Selected;
+    QPen pen(option->palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    pen.setWidthF(std::max(1.5, r.width() / 7));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(pen);
+    const QPointF tick[] = {
+        {r.left(), r.center().y()}, {r.left() + r.width() * 0.4, r.bottom()}, {r.right(), r.top()}};
+    painter->drawPolyline(tick, 3);
+    painter->restore();
+  }
+};
+
+}  // namespace
 
 void MainWindow::CreateMenus() {
   QMenuBar* bar = menuBar();
@@ -75,6 +108,9 @@ void MainWindow::CreateMenus() {
   mAboutTolvane = item(mHelp, "&About Tolvane...", "mAboutTolvane");
 
   for (QAction* a : {mYLinear, mYLog, mFixValue, mOnePerMeter}) a->setCheckable(true);
+  auto* tickStyle = new TickOnlyStyle;
+  tickStyle->setParent(this);
+  for (QMenu* m : {mYAxisSetup, mNumberOfSamplePoints}) m->setStyle(tickStyle);
   ApplyTicks();
   mDisplayData->setEnabled(false);
   mDisplayMaximum->setEnabled(false);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -325,6 +326,44 @@ TEST_F(MainWindowTest, EnterMovesThroughTheFieldsToTheButtonWhenItCanTakeTheFocu
   EXPECT_EQ(QApplication::focusWidget(), Ui(w).Combo1);
   QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
   EXPECT_EQ(QApplication::focusWidget(), Ui(w).Text6);
+}
+
+// Pixels of the menu's picture left of the item's text (the tick's place) that differ from
+// the item's background.
+int MarksBeforeText(QMenu* menu, QAction* action, const QImage& picture) {
+  const QRect row = menu->actionGeometry(action);
+  const int textLeft = row.left() + menu->fontMetrics().height() + 4;
+  const QRgb background = picture.pixel(row.left() + 1, row.center().y());
+  int marks = 0;
+  for (int y = row.top() + 2; y < row.bottom() - 1; ++y) {
+    for (int x = row.left() + 2; x < textLeft; ++x) marks += picture.pixel(x, y) != background;
+  }
+  return marks;
+}
+
+TEST_F(MainWindowTest, TickPairsShowATickOrNothing) {
+  StartDrawn();
+  MainWindow& w = *window;
+  for (int round = 0; round < 2; ++round) {
+    const std::pair<QAction*, QAction*> pairs[] = {{Ui(w).mYLinear, Ui(w).mYLog},
+                                                   {Ui(w).mFixValue, Ui(w).mOnePerMeter}};
+    for (auto [a, b] : pairs) {
+      ASSERT_NE(a->isChecked(), b->isChecked());
+      QAction* ticked = a->isChecked() ? a : b;
+      QAction* unticked = a->isChecked() ? b : a;
+      QMenu* menu = qobject_cast<QMenu*>(a->parent());
+      ASSERT_NE(menu, nullptr);
+      menu->resize(menu->sizeHint());
+      const QImage picture = menu->grab().toImage();
+      EXPECT_EQ(MarksBeforeText(menu, unticked, picture), 0)
+          << unticked->objectName().toStdString();
+      EXPECT_GT(MarksBeforeText(menu, ticked, picture), 4) << ticked->objectName().toStdString();
+    }
+    // Then the other item of each pair.
+    Ui(w).mYLinear->isChecked() ? w.CmdLogarithmic() : w.CmdLinear();
+    prompts.inputAnswers = {"100"};
+    (Ui(w).mOnePerMeter->isChecked() ? Ui(w).mFixValue : Ui(w).mOnePerMeter)->trigger();
+  }
 }
 
 TEST_F(MainWindowTest, SweepFromTheKeyboardLeavesTheFocusWhereAStrayKeyChangesNothing) {
