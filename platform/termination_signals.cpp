@@ -1,6 +1,7 @@
 #include "platform/termination_signals.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -12,8 +13,23 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 volatile std::sig_atomic_t gWriteFd = -1;
+volatile std::sig_atomic_t gRequested = 0;
+
+sigset_t TerminationSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int number : kSignals) sigaddset(&set, number);
+  return set;
+}
 
 void OnSignal(int number) {
+  if (gRequested != 0) {
+    // The first request is still being carried out (a save, a message): the sender insists.
+    ::signal(number, SIG_DFL);
+    ::raise(number);
+    return;
+  }
+  gRequested = 1;
   const int savedErrno = errno;
   const unsigned char byte = static_cast<unsigned char>(number);
   // A full pipe already holds a pending request; dropping this one loses nothing.
@@ -22,6 +38,12 @@ void OnSignal(int number) {
 }
 
 }  // namespace
+
+void PrepareProcessSignals() {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const sigset_t set = TerminationSet();
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   int ends[2];
@@ -36,7 +58,10 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
+  gRequested = 0;
   for (int i = 0; i < 3; ++i) ::sigaction(kSignals[i], &action, &previous_[i]);
+  const sigset_t set = TerminationSet();
+  ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 TerminationSignals::~TerminationSignals() {

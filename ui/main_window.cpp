@@ -171,7 +171,7 @@ bool MainWindow::Load() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-  if (loaded_) SaveModelFile(SettingsFilePath());
+  if (loaded_) settingsNotSaved_ = !SaveModelFile(SettingsFilePath());
   e->accept();
 }
 

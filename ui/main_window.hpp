@@ -61,9 +61,12 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void DrawGraph();
   // Update Graph enabled, the two display commands disabled.
   void MarkGraphStale();
-  // Read and write a model file, showing their own failures.
+  // Read and write a model file, showing their own failures. The write is false when it
+  // failed.
   void LoadModelFile(const std::string& path);
-  void SaveModelFile(const std::string& path);
+  bool SaveModelFile(const std::string& path);
+  // Whether the last close could not write the settings file.
+  bool settingsNotSaved() const { return settingsNotSaved_; }
 
   // The model as the fields, the list and the menus hold it.
   ModelValues CurrentModel() const;
@@ -195,6 +198,7 @@ class MainWindow : public QMainWindow, public PrintTarget {
   MainWindowLayout layout_;
 
   bool loaded_ = false;
+  bool settingsNotSaved_ = false;
   bool activatedOnce_ = false;
   // The program's focus windows, to tell where an activation comes from.
   QPointer<QWindow> focusWindow_;

@@ -66,12 +66,14 @@ void MainWindow::LoadModelFile(const std::string& path) {
   }
 }
 
-void MainWindow::SaveModelFile(const std::string& path) {
+bool MainWindow::SaveModelFile(const std::string& path) {
   try {
     WriteModelFile(path, CurrentModel());
+    return true;
   } catch (const Failure& failure) {
     prompts_.Message(this, QString::fromUtf8(kProgramTitle),
                      FromPathBytes(DiskErrorText(path, failure)), MessageIcon::None);
+    return false;
   }
 }
 

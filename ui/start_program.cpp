@@ -1,12 +1,14 @@
 #include "ui/start_program.hpp"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QFile>
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
 #include <cstdio>
+#include <vector>
 
 #include "platform/directories.hpp"
 #include "platform/qt_prompts.hpp"
@@ -36,6 +38,71 @@ class QuitWhenClosed : public QObject {
   }
 };
 
+// After a termination signal nobody may be there to answer a message box (a session that
+// logs out): every message then goes to standard error instead, and the ones up when the
+// signal came are written there too and closed, so that the close can go on.
+class PromptsAfterSignal : public Prompts {
+ public:
+  explicit PromptsAfterSignal(Prompts& shown) : shown_(shown) {}
+
+  bool terminated() const { return terminated_; }
+  void Terminate() {
+    if (terminated_) return;
+    terminated_ = true;
+    for (const auto& [title, text] : open_) Report(title, text);
+    // Each closed box hands the turn to the one below it, or to nothing.
+    for (int i = 0; i < 16; ++i) {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) break;
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+      } else {
+        modal->close();
+      }
+    }
+  }
+
+  void Message(QWidget* parent, const QString& title, const QString& text,
+               MessageIcon icon) override {
+    if (terminated_) {
+      Report(title, text);
+      return;
+    }
+    open_.emplace_back(title, text);
+    shown_.Message(parent, title, text, icon);
+    open_.pop_back();
+  }
+  QString InputBox(QWidget* parent, const QString& title, const QString& prompt,
+                   const QString& proposed) override {
+    return terminated_ ? QString() : shown_.InputBox(parent, title, prompt, proposed);
+  }
+  std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override {
+    if (terminated_) return std::nullopt;
+    return shown_.OpenFileName(parent, request);
+  }
+  std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) override {
+    if (terminated_) return std::nullopt;
+    return shown_.SaveFileName(parent, request);
+  }
+  void PrinterSetup(QWidget* parent) override {
+    if (!terminated_) shown_.PrinterSetup(parent);
+  }
+  QPrinter* CurrentPrinter() override { return shown_.CurrentPrinter(); }
+
+ private:
+  static void Report(const QString& title, const QString& text) {
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    std::fprintf(stderr, "tolvane: %s\n%s\n", title.toLocal8Bit().constData(),
+                 lines.toLocal8Bit().constData());
+  }
+
+  Prompts& shown_;
+  bool terminated_ = false;
+  std::vector<std::pair<QString, QString>> open_;  // title and text of each box up, in order
+};
+
 }  // namespace
 
 ProgramPaths RecordProgramPaths(const std::string& programFilePath) {
@@ -49,8 +116,23 @@ ProgramPaths RecordProgramPaths(const std::string& programFilePath) {
 }
 
 int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* channel) {
-  QPointer<MainWindow> window = new MainWindow(paths, prompts);
+  PromptsAfterSignal guardedPrompts(prompts);
+  QPointer<MainWindow> window = new MainWindow(paths, guardedPrompts);
   const auto destroyWindow = qScopeGuard([&window] { delete window.data(); });
+  // Installed before the files are read: a signal meanwhile is carried out by the first
+  // event loop that runs, a message box's included.
+  TerminationSignals termination;
+  QObject::connect(&termination, &TerminationSignals::terminationRequested, window,
+                   [&window, &guardedPrompts] {
+                     guardedPrompts.Terminate();
+                     window->close();
+                   });
+  // After a termination signal a settings file that could not be written is a failure:
+  // nobody saw its message.
+  auto exitStatus = [&](int status) {
+    if (guardedPrompts.terminated() && window != nullptr && window->settingsNotSaved()) return 1;
+    return status;
+  };
   if (channel != nullptr) {
     // A second start during a load message is kept for the window; the message itself,
     // perhaps minimised, comes back at once.
@@ -64,9 +146,8 @@ int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* c
     });
   }
   if (!window->Load()) return 1;
-  TerminationSignals termination;
-  QObject::connect(&termination, &TerminationSignals::terminationRequested, window,
-                   [&window] { window->close(); });
+  if (guardedPrompts.terminated()) return exitStatus(0);  // closed while it loaded
+
   QuitWhenClosed quitWhenClosed;
   window->installEventFilter(&quitWhenClosed);
 
@@ -79,7 +160,7 @@ int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* c
                      &MainWindow::RestoreFromSecondStart);
     channel->ReleaseRequests();
   }
-  return QApplication::exec();
+  return exitStatus(QApplication::exec());
 }
 
 int StartProgram(int argc, char** argv) {

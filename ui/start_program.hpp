@@ -17,8 +17,9 @@ ProgramPaths RecordProgramPaths(const std::string& programFilePath);
 
 // Loads the main window, shows it maximised and runs the event loop until it is closed.
 // Returns 1 when the load failed: the "Fatal Error" message has been shown, the window was
-// never shown and nothing was written. channel (may be null) brings the window back on a
-// second start.
+// never shown and nothing was written; and 1 when, after a termination signal, the settings
+// file could not be written (its message then goes to standard error, as every message after
+// the signal does). channel (may be null) brings the window back on a second start.
 int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* channel);
 
 // The whole program. Command-line arguments other than Qt's own are ignored.

@@ -2,6 +2,7 @@
 // runtime directory of its own, so a copy the developer runs never counts as the first.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -57,10 +59,12 @@ constexpr int kCurveLines = 301;
 class Program {
  public:
   Program(const fs::path& workingDirectory, const fs::path& runtimeDirectory, const fs::path& log,
-          std::string program = TOLVANE_PROGRAM, std::vector<std::string> environment = {}) {
+          std::string program = TOLVANE_PROGRAM, std::vector<std::string> environment = {},
+          const std::function<void()>& inChild = {}) {
     environment.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory.string());
     environment.push_back("QT_QPA_PLATFORM=offscreen");
-    pid_ = tolvane::test_support::StartProgram(program, workingDirectory, environment, log);
+    pid_ =
+        tolvane::test_support::StartProgram(program, workingDirectory, environment, log, inChild);
   }
   ~Program() {
     if (pid_ > 0 && !status_) {
@@ -70,6 +74,7 @@ class Program {
   }
 
   void Signal(int number) const { ::kill(pid_, number); }
+  pid_t pid() const { return pid_; }
 
   // The wait status once the program has ended, nothing if it still runs after timeout.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout) {
@@ -138,6 +143,62 @@ TEST_P(ClosedBySignal, WritesTheSettingsFileAndEndsWithSuccess) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ClosedBySignal, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// Whether the program's main thread holds exactly the termination signals blocked now, as it
+// does from the start of main() until its handler is in place. (Starting a thread blocks every
+// signal for a moment; that is not it.)
+bool HoldsTerminationSignals(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigBlk:", 0) == 0) {
+      const unsigned long long held = std::stoull(line.substr(7), nullptr, 16);
+      auto bit = [](int number) { return 1ull << (number - 1); };
+      return held == (bit(SIGTERM) | bit(SIGINT) | bit(SIGHUP));
+    }
+  }
+  return false;
+}
+
+TEST_F(EndToEnd, SignalInTheFirstMomentsWaitsAndThenClosesTheNormalWay) {
+  auto program = Start(work_);
+  // As soon as main() has begun, long before the handler is installed and the settings read.
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  bool held = false;
+  while (!(held = HoldsTerminationSignals(program->pid())) && program->Running() &&
+         std::chrono::steady_clock::now() < end) {
+    std::this_thread::yield();
+  }
+  ASSERT_TRUE(held) << "termination signals are not held at start";
+  program->Signal(SIGTERM);
+  EXPECT_TRUE(ExitedWith(program->WaitForExit(20s), 0));
+  EXPECT_EQ(Slurp(work_ / "tolvane.ini"), kSettingsAsWritten);
+}
+
+TEST_F(EndToEnd, FileSizeLimitIsAFailedWriteWithItsMessageNotTheEnd) {
+  // 4 kB: the settings file fits, the curve of 301 lines does not.
+  Program program(work_, runtime_, root_ / "log", TOLVANE_PROGRAM, {}, [] {
+    ::signal(SIGXFSZ, SIG_DFL);  // whatever the test runner does with it
+    const rlimit rl{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+  });
+  auto curveSize = [this] {
+    std::error_code ec;
+    const auto size = fs::file_size(work_ / "tolvane.OUT", ec);
+    return ec ? 0 : size;
+  };
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  while (program.Running() && curveSize() < 4096 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(20ms);
+  }
+  ASSERT_TRUE(program.Running()) << "ended by the write past the limit";
+  // The sweep's failure message is up; the signal closes it and the window.
+  program.Signal(SIGTERM);
+  EXPECT_TRUE(ExitedWith(program.WaitForExit(20s), 0));
+  EXPECT_EQ(Slurp(work_ / "tolvane.ini"), kSettingsAsWritten);
+  EXPECT_NE(Slurp(root_ / "log").find("tolvane: A general error has occured.\n"),
+            std::string::npos);
+}
 
 TEST_F(EndToEnd, SecondCopyEndsAtOnceAndWritesNothing) {
   auto first = Start(work_);

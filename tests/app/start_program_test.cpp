@@ -155,6 +155,67 @@ TEST_F(StartProgramTest, TerminationSignalClosesTheWindowThoughADialogIsInFront)
   EXPECT_TRUE(SettingsRewritten()) << Slurp(dir_ / "tolvane.ini");
 }
 
+// Standard error's output while body runs.
+std::string StandardErrorOf(const std::function<void()>& body, const fs::path& file) {
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  std::FILE* out = std::fopen(file.c_str(), "w");
+  ::dup2(fileno(out), 2);
+  body();
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::fclose(out);
+  return Slurp(file);
+}
+
+TEST_F(StartProgramTest, AfterATerminationSignalAFailedSaveGoesToStandardErrorAndFails) {
+  // The settings file turns into a folder, so the save at the close fails.
+  const struct {
+    const char* what;
+    bool boxUpFirst;  // the user's close failed and its message is up when the signal comes
+  } cases[] = {{"signal, then the failed save", false},
+               {"signal while the failed save's message is up", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_ / "tolvane.ini");
+    fs::remove(dir_ / "tolvane.ANT");
+    WithShippedPatternAndSettings();
+    prompts_.Clear();
+    bool boxReturned = false;
+    prompts_.onMessage = [&](const testing::PromptCall&) {
+      if (!c.boxUpFirst) return;
+      QDialog box;  // the message box's own loop, as the real one runs it
+      box.setModal(true);
+      QTimer::singleShot(50, &box, [] { std::raise(SIGTERM); });
+      box.exec();
+      boxReturned = true;
+    };
+    When(
+        &scope_, [] { return MainWindowShown() != nullptr; },
+        [&] {
+          fs::remove(dir_ / "tolvane.ini");
+          fs::create_directory(dir_ / "tolvane.ini");
+          if (c.boxUpFirst) {
+            MainWindowShown()->close();
+          } else {
+            std::raise(SIGTERM);
+          }
+        });
+    int result = -1;
+    const std::string err = StandardErrorOf([&] { result = Run(); }, dir_ / "stderr");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(boxReturned, c.boxUpFirst);
+    // Shown only when it came before the signal; reported on standard error either way.
+    EXPECT_EQ(prompts_.Messages().size(), c.boxUpFirst ? 1u : 0u);
+    EXPECT_NE(err.find("tolvane: Tolvane for Windows\n" + paths_.workingDirectory +
+                       "tolvane.ini Disk Error!\n"),
+              std::string::npos)
+        << err;
+  }
+  prompts_.onMessage = nullptr;
+}
+
 TEST_F(StartProgramTest, SecondStartBringsAMinimisedWindowBack) {
   WithShippedPatternAndSettings();
   const fs::path runtime = dir_ / "runtime";

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -92,9 +93,10 @@ inline void Put(const fs::path& path, const std::string& bytes) {
 // Starts program without arguments in workingDirectory, with this process's environment where
 // each "NAME=value" of environment replaces NAME. Its output and errors go to the end of log.
 // In the child, 126 means the directory could not be entered, 127 that the program would not
-// start.
+// start. inChild, when given, runs in the child just before the program starts (a limit).
 inline pid_t StartProgram(std::string program, const fs::path& workingDirectory,
-                          const std::vector<std::string>& environment, const fs::path& log) {
+                          const std::vector<std::string>& environment, const fs::path& log,
+                          const std::function<void()>& inChild = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -116,6 +118,7 @@ inline pid_t StartProgram(std::string program, const fs::path& workingDirectory,
       ::dup2(fileno(out), 1);
       ::dup2(fileno(out), 2);
     }
+    if (inChild) inChild();
     char* argv[] = {program.data(), nullptr};
     ::execve(program.c_str(), argv, envp.data());
     ::_exit(127);
