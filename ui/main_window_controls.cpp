@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QScreen>
 #include <algorithm>
 
 #include "platform/look.hpp"
@@ -16,6 +16,32 @@
 
 namespace tolvane {
 namespace {
+
+// The antenna type list keeps its width; its drop-down opens as wide as the longest name,
+// whatever the style would give it, and stays on the screen.
+class TypeList : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+  void showPopup() override {
+    QComboBox::showPopup();
+    QAbstractItemView* list = view();
+    QWidget* popup = list->window();
+    if (popup == this) return;
+    int widest = 0;
+    for (int i = 0; i < count(); ++i) {
+      widest = std::max(widest, list->sizeHintForIndex(list->model()->index(i, 0)).width());
+    }
+    const int wanted = widest + (popup->width() - list->viewport()->width());
+    if (popup->width() >= wanted) return;
+    QRect r = popup->geometry();
+    r.setWidth(wanted);
+    if (const QScreen* screen = popup->screen()) {
+      const QRect room = screen->availableGeometry();
+      if (r.right() > room.right()) r.moveRight(std::max(room.right(), room.left() + r.width()));
+    }
+    popup->setGeometry(r);
+  }
+};
 
 // The organisation and its office, two blanks apart.
 const QString kFrameCaption =
@@ -87,7 +113,7 @@ void MainWindow::CreateControls() {
   edit(&Text3, "Text3");
   edit(&Text4, "Text4");
   edit(&Text5, "Text5");
-  Combo1 = new QComboBox(Frame1);
+  Combo1 = new TypeList(Frame1);
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Combo1->setEditable(false);
   // A wheel passing over the list neither takes the focus nor turns the type.
@@ -129,17 +155,11 @@ void MainWindow::CreateControls() {
   Text1->setFocus(Qt::OtherFocusReason);
 }
 
-// The list keeps its width; its drop-down is as wide as the longest name, and each name is
-// its own tooltip.
+// Each type name is its own tooltip, for the names the list is too narrow for.
 void MainWindow::ShowWholeTypeNames() {
-  QAbstractItemView* view = Combo1->view();
-  int widest = 0;
   for (int i = 0; i < Combo1->count(); ++i) {
     Combo1->setItemData(i, Combo1->itemText(i), Qt::ToolTipRole);
-    widest = std::max(widest, view->sizeHintForIndex(view->model()->index(i, 0)).width());
   }
-  const int frame = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
-  view->setMinimumWidth(std::max(Combo1->width(), widest + frame));
 }
 
 void MainWindow::ApplyPalettes(bool printing) {

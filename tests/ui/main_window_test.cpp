@@ -16,8 +16,11 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QWheelEvent>
+#include <memory>
 
 #include "calc/sweep.hpp"
 #include "common/number_format.hpp"
@@ -432,14 +435,21 @@ TEST_F(MainWindowTest, ALongTypeNameIsShownWholeInTheDropDownAndTheTooltip) {
   list->setCurrentIndex(0);
   EXPECT_EQ(list->toolTip(), "Unity");
 
-  list->showPopup();
-  Settle();
-  const QWidget* popup = list->view()->window();
-  EXPECT_TRUE(popup->isVisible());
-  EXPECT_GE(list->view()->viewport()->width(),
-            list->view()->fontMetrics().horizontalAdvance(longName));
-  list->hidePopup();
-  EXPECT_EQ(list->width(), width);
+  // Also under a style whose drop-down is only as wide as the list itself.
+  std::unique_ptr<QStyle> narrowPopups(QStyleFactory::create(QStringLiteral("Windows")));
+  ASSERT_NE(narrowPopups, nullptr);
+  for (QStyle* style : {list->style(), narrowPopups.get()}) {
+    list->setStyle(style);
+    list->showPopup();
+    Settle();
+    EXPECT_TRUE(list->view()->window()->isVisible());
+    EXPECT_GE(list->view()->viewport()->width(),
+              list->view()->fontMetrics().horizontalAdvance(longName))
+        << style->name().toStdString();
+    list->hidePopup();
+    EXPECT_EQ(list->width(), width);
+  }
+  list->setStyle(nullptr);
 }
 
 TEST_F(MainWindowTest, RefusedHeightChangesNothingButTheMaximum) {
