@@ -94,8 +94,8 @@ class PromptsAfterSignal : public Prompts {
     QString lines = text;
     lines.replace(QLatin1String("\r\n"), QLatin1String("\n"))
         .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    std::fprintf(stderr, "tolvane: %s\n%s\n", title.toLocal8Bit().constData(),
-                 lines.toLocal8Bit().constData());
+    std::fprintf(stderr, "tolvane: %s\n%s\n", title.toUtf8().constData(),
+                 lines.toUtf8().constData());
   }
 
   Prompts& shown_;
