@@ -1,5 +1,7 @@
 #include "calc/compliance.hpp"
 
+#include <algorithm>
+
 namespace tolvane {
 namespace {
 
@@ -39,6 +41,17 @@ std::vector<ExceedanceRange> ExceedanceRanges(std::span<const CurvePoint> curve,
 }
 
 double TrustedSampleSpacing(double antennaHeight) { return (antennaHeight - 2.0) / 10.0; }
+
+std::optional<double> CurveValueAt(std::span<const CurvePoint> curve, double x) {
+  if (curve.empty() || !(x >= curve.front().x && x <= curve.back().x)) return std::nullopt;
+  // The first sample at or beyond x.
+  const auto after = std::lower_bound(curve.begin(), curve.end(), x,
+                                      [](const CurvePoint& p, double v) { return p.x < v; });
+  if (after->x == x || after == curve.begin()) return after->p;
+  const CurvePoint& a = *(after - 1);
+  const CurvePoint& b = *after;
+  return a.p + (b.p - a.p) * ((x - a.x) / (b.x - a.x));
+}
 
 bool SamplingTooCoarse(double sampleSpacing, double antennaHeight) {
   return sampleSpacing > TrustedSampleSpacing(antennaHeight);

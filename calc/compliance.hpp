@@ -13,17 +13,19 @@
 
 namespace tolvane {
 
-// Keeps the points of a sweep for the summary and hands each on to the next sink, if any.
+// Appends the points of a sweep to a curve for the summary and hands each on to the next sink,
+// if any.
 class CurveRecorder : public SweepSink {
  public:
-  explicit CurveRecorder(SweepSink* next = nullptr) : next_(next) {}
+  explicit CurveRecorder(std::vector<CurvePoint>& curve, SweepSink* next = nullptr)
+      : curve_(curve), next_(next) {}
   void Point(int i, const PointResult& point) override {
-    curve.push_back({point.x, point.P});
+    curve_.push_back({point.x, point.P});
     if (next_) next_->Point(i, point);
   }
-  std::vector<CurvePoint> curve;
 
  private:
+  std::vector<CurvePoint>& curve_;
   SweepSink* next_;
 };
 
@@ -40,6 +42,10 @@ struct ExceedanceRange {
 // The stretches where the curve is above the limit (strictly: a curve that touches the
 // limit is within it).
 std::vector<ExceedanceRange> ExceedanceRanges(std::span<const CurvePoint> curve, double limit);
+
+// The curve's value at a distance, by linear interpolation between the samples on either side
+// (the samples in order of distance); nothing outside the curve.
+std::optional<double> CurveValueAt(std::span<const CurvePoint> curve, double x);
 
 struct TierVerdict {
   std::optional<double> limit;    // uW/cm^2; nothing when the standard defines none

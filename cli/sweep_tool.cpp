@@ -293,10 +293,11 @@ int Run(const Options& options) {
       out += '\n';
     }
     CurveText sink(out, options.csv, compliance.units, limits.generalPublic);
-    CurveRecorder recorder(&sink);
-    if (summarise) recorder.curve.reserve(points);
+    std::vector<CurvePoint> curve;
+    CurveRecorder recorder(curve, &sink);
+    if (summarise) curve.reserve(points);
     RunSweep(in, batch.pattern, summarise ? static_cast<SweepSink&>(recorder) : sink, maximum);
-    if (summarise) summary = SummariseCompliance(recorder.curve, limits, in.H);
+    if (summarise) summary = SummariseCompliance(curve, limits, in.H);
   } catch (const Failure& failure) {
     // Nothing is written: a half curve would pass for a whole one.
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));

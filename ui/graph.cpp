@@ -211,7 +211,7 @@ void Graph::PushSeries() {
   for (std::size_t i = 0; i < n; ++i) {
     const double k = keys_[i];
     if (std::isnan(k)) continue;  // a point the sweep never reached
-    double v = values_[i];
+    double v = transform_ ? transform_(values_[i]) : values_[i];
     // A logarithmic axis has no place for zero or below: those points are gaps.
     if (log && !(v > 0)) v = kNaN;
     if (!data.isEmpty() && k < data.back().key) sorted = false;
@@ -258,6 +258,7 @@ void Graph::PushSeries() {
 void Graph::Draw() {
   lastAction_ = GraphAction::Draw;
   PushSeries();
+  emit SeriesPushed();
   plot_->replot();
 }
 

@@ -5,6 +5,7 @@
 // the actions Draw / Copy / Print, the last action and the print display setting.
 
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 class QCustomPlot;
@@ -68,6 +69,16 @@ class Graph : public QWidget {
   // The picture Copy puts on the clipboard.
   QPixmap Picture() const;
 
+  // How a stored value is drawn (another unit); none draws it as it is. Takes effect at the
+  // next Draw.
+  void SetValueTransform(std::function<double(double)> transform) {
+    transform_ = std::move(transform);
+  }
+
+ signals:
+  // Draw has put the series and the axis ranges into the plot; the plot is painted next.
+  void SeriesPushed();
+
  private:
   void PushSeries();
 
@@ -81,6 +92,7 @@ class Graph : public QWidget {
   int sweepSetting_ = 0;
   int secondYAxis_ = 1;
   int printDisplay_ = 0;
+  std::function<double(double)> transform_;
 };
 
 }  // namespace tolvane

@@ -252,7 +252,12 @@ void MainWindow::DrawGraph() {
       file.emplace(CurveFilePath());
       lines.reserve(static_cast<std::size_t>(in.N + 1) * 48);
       WindowSweepSink sink(lines, *Graph);
-      RunSweep(in, patterns_, sink, maximum_);
+      // The points are kept for the compliance report, as far as the sweep comes.
+      sweptCurve_.points.clear();
+      sweptCurve_.points.reserve(static_cast<std::size_t>(in.N + 1));
+      sweptCurve_.antennaHeight = in.H;
+      CurveRecorder recorder(sweptCurve_.points, &sink);
+      RunSweep(in, patterns_, recorder, maximum_);
       written = true;
       file->Write(lines);
       Graph->Draw();

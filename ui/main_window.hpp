@@ -14,6 +14,7 @@
 #include "common/messages.hpp"
 #include "dialogs/print_target.hpp"
 #include "files/model_file.hpp"
+#include "ui/compliance_menu.hpp"
 #include "ui/layout.hpp"
 
 class QAction;
@@ -196,6 +197,9 @@ class MainWindow : public QMainWindow, public PrintTarget {
   SweepMaximum maximum_;
   QString rememberedFileName_;
   MainWindowLayout layout_;
+  // The exposure-limit items and the curve they judge.
+  SweptCurve sweptCurve_;
+  ComplianceMenu* compliance_ = nullptr;
 
   bool loaded_ = false;
   bool settingsNotSaved_ = false;

@@ -114,6 +114,9 @@ void MainWindow::CreateMenus() {
   ApplyTicks();
   mDisplayData->setEnabled(false);
   mDisplayMaximum->setEnabled(false);
+
+  compliance_ = new ComplianceMenu(
+      {this, prompts_, *Graph, mOptions, mSpecialFunctions, mDisplayMaximum, sweptCurve_});
 }
 
 void MainWindow::ApplyTicks() {

@@ -32,10 +32,11 @@ LimitPair LimitsCrossing(const std::vector<CurvePoint>& curve) {
 }
 
 std::vector<CurvePoint> Curve(std::int16_t n) {
-  CurveRecorder recorder;
+  std::vector<CurvePoint> curve;
+  CurveRecorder recorder(curve);
   SweepMaximum max;
   RunSweep(Inputs(n), DipoleTable(), recorder, max);
-  return recorder.curve;
+  return curve;
 }
 
 void BM_SummaryAlone(benchmark::State& state) {
@@ -58,11 +59,12 @@ void BM_SweepRecordedAndSummarised(benchmark::State& state) {
   const PatternTable table = DipoleTable();
   const LimitPair limits = LimitsCrossing(Curve(n));
   for (auto _ : state) {
-    CurveRecorder recorder;
-    recorder.curve.reserve(static_cast<std::size_t>(n) + 1);
+    std::vector<CurvePoint> curve;
+    curve.reserve(static_cast<std::size_t>(n) + 1);
+    CurveRecorder recorder(curve);
     SweepMaximum max;
     RunSweep(in, table, recorder, max);
-    ComplianceSummary s = SummariseCompliance(recorder.curve, limits, in.H);
+    ComplianceSummary s = SummariseCompliance(curve, limits, in.H);
     benchmark::DoNotOptimize(s);
   }
 }

@@ -33,10 +33,11 @@ struct Isotropic {
     const auto text = [](double v) { return std::to_string(v); };
     const SweepInputs in =
         ReadSweepInputs(text(distance), text(erp), text(erp), text(height), "1", "1", n);
-    CurveRecorder recorder;
+    std::vector<CurvePoint> curve;
+    CurveRecorder recorder(curve);
     SweepMaximum maximum;
     RunSweep(in, table, recorder, maximum);
-    return recorder.curve;
+    return curve;
   }
 };
 
@@ -167,6 +168,27 @@ TEST(ExceedanceRanges, InterpolatesEachCrossing) {
   }
 }
 
+TEST(CurveValueAt, InterpolatesBetweenTheSamplesAround) {
+  const std::vector<CurvePoint> curve = {{0, 10}, {2, 20}, {4, 0}};
+  const struct {
+    double x;
+    std::optional<double> value;
+  } cases[] = {
+      {0, 10},
+      {0.5, 12.5},
+      {2, 20},
+      {3.5, 5},
+      {4, 0},
+      {-0.1, std::nullopt},
+      {4.1, std::nullopt},
+      {std::nan(""), std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CurveValueAt(curve, c.x), c.value) << c.x;
+  EXPECT_FALSE(CurveValueAt({}, 0));
+  const std::vector<CurvePoint> sameDistance = {{0, 3}, {0, 7}};
+  EXPECT_EQ(CurveValueAt(sameDistance, 0), 3);
+}
+
 TEST(SamplingTooCoarse, MoreThanATenthOfTheHeightAboveTheFieldPoint) {
   EXPECT_FALSE(SamplingTooCoarse(1.0, 12));  // exactly a tenth of 10 m
   EXPECT_TRUE(SamplingTooCoarse(std::nextafter(1.0, 2.0), 12));
@@ -191,12 +213,13 @@ TEST(CurveRecorder, KeepsThePointsAndHandsThemOn) {
     int calls = 0;
     void Point(int, const PointResult&) override { ++calls; }
   } next;
-  CurveRecorder recorder(&next);
+  std::vector<CurvePoint> curve = {{0, 1}};
+  CurveRecorder recorder(curve, &next);
   recorder.Point(0, {.x = 1.5, .P = 7});
   recorder.Point(1, {.x = 3, .P = 8});
-  ASSERT_EQ(recorder.curve.size(), 2u);
-  EXPECT_EQ(recorder.curve[1].x, 3);
-  EXPECT_EQ(recorder.curve[1].p, 8);
+  ASSERT_EQ(curve.size(), 3u);  // appended
+  EXPECT_EQ(curve[2].x, 3);
+  EXPECT_EQ(curve[2].p, 8);
   EXPECT_EQ(next.calls, 2);
 }
 

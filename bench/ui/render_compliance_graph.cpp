@@ -1,0 +1,54 @@
+// Renders the graph with the US limits chosen, both limit lines and the maximum's marker in
+// view, into a PNG:  render_compliance_graph OUT.png
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "bench/ui/quiet_prompts.hpp"
+#include "ui/graph.hpp"
+#include "ui/main_window.hpp"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+    return 2;
+  }
+  QTemporaryDir dir;
+  const QString wd = dir.path() + "/";
+  // The choices go to a configuration of this run only.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, wd + "config");
+  QFile::copy(QStringLiteral(TOLVANE_SOURCE_DIR "/data/tolvane.ANT"), wd + "tolvane.ANT");
+  // A 4-bay circularly polarised array 20 m up with 80 kW in each polarisation, over 200 m.
+  QFile ini(wd + "tolvane.ini");
+  if (!ini.open(QIODevice::WriteOnly)) return 1;
+  ini.write(
+      "Distance (meters)  = 200\r\n"
+      "Horizontal ERP (W) = 80000\r\n"
+      "Vertical ERP (W)   = 80000\r\n"
+      "Antenna Height (m) = 20\r\n"
+      "Antenna Type       = 5     '\r\n"
+      "Number of Elements = 4\r\n"
+      "Element Spacing    = 1\r\n"
+      "Y-axis (Linear)    = -1\r\n"
+      "X-axis Setup       = 0, 2000\r\n");
+  ini.close();
+
+  tolvane::bench::QuietPrompts prompts;
+  tolvane::MainWindow w({wd.toStdString(), "tolvane", "/usr/lib/"}, prompts);
+  if (!w.Load()) return 1;
+  w.findChild<QAction*>(QStringLiteral("mUS"))->trigger();
+  w.resize(900, 620);
+  w.show();
+  for (int i = 0; i < 20; ++i) app.processEvents();
+  w.activateWindow();
+  for (int i = 0; i < 20; ++i) app.processEvents();
+  auto* graph = w.findChild<tolvane::Graph*>(QStringLiteral("Graph"));
+  std::printf("drawn: %d, messages: %d %s\n", graph->lastAction() == tolvane::GraphAction::Draw,
+              prompts.messages, qPrintable(prompts.lastText));
+  return graph->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+}

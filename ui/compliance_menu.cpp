@@ -1,0 +1,190 @@
+#include "ui/compliance_menu.hpp"
+
+#include <QAction>
+#include <QMenu>
+#include <cmath>
+
+#include "calc/compliance_text.hpp"
+#include "common/lenient_number.hpp"
+#include "common/number_format.hpp"
+#include "platform/prompts.hpp"
+#include "ui/graph.hpp"
+#include "ui/graph_overlay.hpp"
+#include "ui/qt_text.hpp"
+
+namespace tolvane {
+namespace {
+
+QAction* Item(QMenu* menu, const QString& caption, const char* name) {
+  QAction* a = menu->addAction(caption);
+  a->setObjectName(QString::fromLatin1(name));
+  return a;
+}
+
+struct UnitItem {
+  DensityUnit unit;
+  const char* caption;
+  const char* name;
+};
+constexpr UnitItem kUnitItems[] = {
+    {DensityUnit::MicrowattsPerCm2, "&\u00B5W/cm\u00B2", "mMicrowattsPerCm2"},
+    {DensityUnit::WattsPerM2, "&W/m\u00B2", "mWattsPerM2"},
+    {DensityUnit::MilliwattsPerCm2, "&mW/cm\u00B2", "mMilliwattsPerCm2"},
+    {DensityUnit::VoltsPerMetre, "&V/m", "mVoltsPerMetre"},
+    {DensityUnit::PercentOfGeneralPublic, "&% of general public limit", "mPercentOfGeneralPublic"},
+};
+
+QString Number(double v) { return QString::fromStdString(FormatGeneral(v)); }
+
+}  // namespace
+
+ComplianceMenu::ComplianceMenu(const Parts& parts)
+    : QObject(parts.window),
+      window_(parts.window),
+      prompts_(parts.prompts),
+      graph_(parts.graph),
+      displayMaximum_(parts.displayMaximum),
+      curve_(parts.curve),
+      preferences_(LoadExposurePreferences()),
+      overlay_(new GraphOverlay(parts.graph)) {
+  CreateMenus(parts.options, parts.specialFunctions);
+  overlay_->SetChoice(preferences_.Limits(), preferences_.EffectiveUnit());
+  ApplyTicks();
+}
+
+ComplianceMenu::~ComplianceMenu() = default;
+
+void ComplianceMenu::CreateMenus(QMenu* options, QMenu* specialFunctions) {
+  mExposureLimits = options->addMenu(QStringLiteral("&Exposure Limits"));
+  mExposureLimits->setObjectName(QStringLiteral("mExposureLimits"));
+  mExposureLimits->menuAction()->setObjectName(QStringLiteral("mExposureLimits"));
+  mNone = Item(mExposureLimits, QStringLiteral("&None"), "mNone");
+  mUS = Item(mExposureLimits, QStringLiteral("&US 47 CFR 1.1310"), "mUS");
+  mICNIRP2020 = Item(mExposureLimits, QStringLiteral("&ICNIRP 2020"), "mICNIRP2020");
+  mCustom = Item(mExposureLimits, QStringLiteral("&Custom..."), "mCustom");
+  mblankExposure = mExposureLimits->addSeparator();
+  mblankExposure->setObjectName(QStringLiteral("mblankExposure"));
+  mFrequency = Item(mExposureLimits, QStringLiteral("&Frequency..."), "mFrequency");
+  for (QAction* a : {mNone, mUS, mICNIRP2020, mCustom}) a->setCheckable(true);
+
+  mUnits = options->addMenu(QStringLiteral("&Units"));
+  mUnits->setObjectName(QStringLiteral("mUnits"));
+  mUnits->menuAction()->setObjectName(QStringLiteral("mUnits"));
+  for (const UnitItem& u : kUnitItems) {
+    QAction* a = Item(mUnits, QString::fromUtf8(u.caption), u.name);
+    a->setCheckable(true);
+    unitItems_.emplace_back(u.unit, a);
+    connect(a, &QAction::triggered, this, [this, unit = u.unit] { ChooseUnit(unit); });
+  }
+
+  mDisplayCompliance =
+      Item(specialFunctions, QStringLiteral("Display &Compliance..."), "mDisplayCompliance");
+  mDisplayCompliance->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+  mDisplayCompliance->setEnabled(displayMaximum_->isEnabled());
+  connect(displayMaximum_, &QAction::changed, this,
+          [this] { mDisplayCompliance->setEnabled(displayMaximum_->isEnabled()); });
+
+  connect(mNone, &QAction::triggered, this, [this] { ChooseStandard(LimitStandard::None); });
+  connect(mUS, &QAction::triggered, this, [this] { ChooseStandard(LimitStandard::Us); });
+  connect(mICNIRP2020, &QAction::triggered, this,
+          [this] { ChooseStandard(LimitStandard::Icnirp2020); });
+  connect(mCustom, &QAction::triggered, this, &ComplianceMenu::CmdCustom);
+  connect(mFrequency, &QAction::triggered, this, &ComplianceMenu::CmdFrequency);
+  connect(mDisplayCompliance, &QAction::triggered, this, &ComplianceMenu::CmdDisplayCompliance);
+}
+
+void ComplianceMenu::ApplyTicks() {
+  mNone->setChecked(preferences_.standard == LimitStandard::None);
+  mUS->setChecked(preferences_.standard == LimitStandard::Us);
+  mICNIRP2020->setChecked(preferences_.standard == LimitStandard::Icnirp2020);
+  mCustom->setChecked(preferences_.standard == LimitStandard::Custom);
+  const DensityUnit shown = preferences_.EffectiveUnit();
+  for (auto [unit, action] : unitItems_) {
+    action->setChecked(unit == shown);
+    if (unit == DensityUnit::PercentOfGeneralPublic) {
+      action->setEnabled(preferences_.Limits().generalPublic.has_value());
+    }
+  }
+}
+
+void ComplianceMenu::Changed() {
+  // A percent without a general public limit is no unit: the curve's own takes its place.
+  preferences_.unit = preferences_.EffectiveUnit();
+  ApplyTicks();
+  SaveExposurePreferences(preferences_);
+  overlay_->SetChoice(preferences_.Limits(), preferences_.unit);
+  if (graph_.lastAction() != GraphAction::Clear) graph_.Draw();
+}
+
+void ComplianceMenu::ChooseStandard(LimitStandard standard) {
+  preferences_.standard = standard;
+  Changed();
+}
+
+std::optional<double> ComplianceMenu::AskLimit(const QString& prompt,
+                                               std::optional<double> proposed) {
+  for (;;) {
+    const QString answer = prompts_.InputBox(window_, QStringLiteral("Custom Exposure Limits"),
+                                             prompt, proposed ? Number(*proposed) : QString());
+    if (answer.isEmpty()) return std::nullopt;
+    const double v = ParseLenientNumber(Cp1252(answer));
+    if (CustomLimitAcceptable(v)) return v;
+    prompts_.Message(window_, QStringLiteral("Limit Out of Range."),
+                     QStringLiteral("Please enter a limit above 0 \u00B5W/cm\u00B2."),
+                     MessageIcon::None);
+  }
+}
+
+void ComplianceMenu::CmdCustom() {
+  const std::optional<double> general =
+      AskLimit(QStringLiteral("Enter the general public (uncontrolled) limit in \u00B5W/cm\u00B2."),
+               preferences_.custom.generalPublic.value_or(200));
+  std::optional<double> occupational;
+  if (general) {
+    occupational =
+        AskLimit(QStringLiteral("Enter the occupational (controlled) limit in \u00B5W/cm\u00B2."),
+                 preferences_.custom.occupational.value_or(1000));
+  }
+  if (!general || !occupational) {
+    ApplyTicks();  // Qt ticked the item; a cancel keeps the standard as it was
+    return;
+  }
+  preferences_.custom = {general, occupational};
+  ChooseStandard(LimitStandard::Custom);
+}
+
+void ComplianceMenu::CmdFrequency() {
+  for (;;) {
+    const QString answer = prompts_.InputBox(
+        window_, QStringLiteral("Exposure Limits"),
+        QStringLiteral("Enter the frequency in MHz that the limits apply to (0.3 to 300000)."),
+        Number(preferences_.frequencyMHz));
+    if (answer.isEmpty()) return;
+    const double f = ParseLenientNumber(Cp1252(answer));
+    if (FrequencyAcceptable(f)) {
+      preferences_.frequencyMHz = f;
+      Changed();
+      return;
+    }
+    prompts_.Message(
+        window_, QStringLiteral("Frequency Out of Range."),
+        QStringLiteral("Please enter a frequency from 0.3 MHz to 300 GHz (300000 MHz)."),
+        MessageIcon::None);
+  }
+}
+
+void ComplianceMenu::ChooseUnit(DensityUnit unit) {
+  preferences_.unit = unit;
+  Changed();
+}
+
+void ComplianceMenu::CmdDisplayCompliance() {
+  const ComplianceSummary summary =
+      SummariseCompliance(curve_.points, preferences_.Limits(), curve_.antennaHeight);
+  const ComplianceChoice choice{preferences_.standard, preferences_.frequencyMHz,
+                                preferences_.EffectiveUnit()};
+  prompts_.Message(window_, QString::fromUtf8(kComplianceTitle),
+                   QString::fromStdString(ComplianceText(summary, choice)), MessageIcon::None);
+}
+
+}  // namespace tolvane

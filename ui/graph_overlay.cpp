@@ -1,0 +1,249 @@
+#include "ui/graph_overlay.hpp"
+
+#include <qcustomplot.h>
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <cmath>
+
+#include "calc/compliance.hpp"
+#include "calc/compliance_text.hpp"
+#include "ui/graph.hpp"
+
+namespace tolvane {
+namespace {
+
+constexpr int kTierCount = 2;
+constexpr LimitTier kTiers[kTierCount] = {LimitTier::GeneralPublic, LimitTier::Occupational};
+const char* const kLineNames[kTierCount] = {"generalPublicLimitLine", "occupationalLimitLine"};
+const char* const kLabelNames[kTierCount] = {"generalPublicLimitLabel", "occupationalLimitLabel"};
+
+QString Utf8(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+QFont LabelFont() {
+  QFont f(QStringLiteral("Arial"));
+  f.setPointSizeF(8);
+  return f;
+}
+
+}  // namespace
+
+QString GraphYTitle(DensityUnit unit) {
+  switch (unit) {
+    case DensityUnit::MicrowattsPerCm2:
+      break;
+    case DensityUnit::VoltsPerMetre:
+      return QStringLiteral("Electric Field (V/m)");
+    case DensityUnit::PercentOfGeneralPublic:
+      return QStringLiteral("Power Density (% of general public limit)");
+    case DensityUnit::WattsPerM2:
+    case DensityUnit::MilliwattsPerCm2:
+      return QStringLiteral("Power Density (") + Utf8(UnitLabel(unit)) + QStringLiteral(")");
+  }
+  return QString::fromUtf8(kGraphYTitle);
+}
+
+QString GraphTitle(DensityUnit unit) {
+  if (unit == DensityUnit::VoltsPerMetre) return QStringLiteral("Electric Field  vs  Distance");
+  return QString::fromUtf8(kGraphTitle);
+}
+
+GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_(graph.plot()) {
+  QCustomPlot* plot = plot_;
+  for (int t = 0; t < kTierCount; ++t) {
+    auto* line = new QCPItemStraightLine(plot);
+    line->setObjectName(QString::fromLatin1(kLineNames[t]));
+    QPen pen(t == 0 ? QColor(0, 128, 0) : QColor(192, 96, 0));
+    pen.setStyle(Qt::DashLine);
+    pen.setWidthF(1.2);
+    line->setPen(pen);
+    line->setSelectable(false);
+    line->point1->setCoords(0, 0);
+    line->point2->setCoords(1, 0);
+    line->setVisible(false);
+    lines_[t] = line;
+
+    auto* label = new QCPItemText(plot);
+    label->setObjectName(QString::fromLatin1(kLabelNames[t]));
+    label->setFont(LabelFont());
+    label->setColor(pen.color());
+    label->setSelectable(false);
+    label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+    label->position->setTypeX(QCPItemPosition::ptAxisRectRatio);
+    label->position->setTypeY(QCPItemPosition::ptPlotCoords);
+    label->setVisible(false);
+    labels_[t] = label;
+  }
+
+  marker_ = new QCPItemTracer(plot);
+  marker_->setObjectName(QStringLiteral("maximumMarker"));
+  marker_->setStyle(QCPItemTracer::tsCircle);
+  marker_->setSize(9);
+  marker_->setPen(QPen(QColor(200, 0, 0), 1.5));
+  marker_->setSelectable(false);
+  marker_->setVisible(false);
+
+  // The readout changes with every move of the pointer: it gets a layer of its own, so that
+  // only that layer is painted again.
+  plot->addLayer(QStringLiteral("readout"), plot->layer(QStringLiteral("main")),
+                 QCustomPlot::limAbove);
+  plot->layer(QStringLiteral("readout"))->setMode(QCPLayer::lmBuffered);
+  readout_ = new QCPItemText(plot);
+  readout_->setObjectName(QStringLiteral("readout"));
+  readout_->setLayer(QStringLiteral("readout"));
+  readout_->setFont(LabelFont());
+  readout_->setBrush(QBrush(QColor(255, 255, 225)));
+  readout_->setPen(QPen(QColor(128, 128, 128)));
+  readout_->setPadding(QMargins(4, 2, 4, 2));
+  readout_->setSelectable(false);
+  readout_->position->setType(QCPItemPosition::ptAxisRectRatio);
+  readout_->setVisible(false);
+
+  plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+  plot->axisRect()->setRangeDrag(Qt::Horizontal);
+  plot->axisRect()->setRangeZoom(Qt::Horizontal);
+  plot->setMouseTracking(true);
+  plot->installEventFilter(this);
+
+  connect(&graph, &Graph::SeriesPushed, this, &GraphOverlay::SeriesPushed);
+  connect(plot, &QCustomPlot::mouseMove, this, &GraphOverlay::MouseMoved);
+  connect(plot, &QCustomPlot::mouseDoubleClick, this, [this] { ReturnToDrawnRange(); });
+}
+
+void GraphOverlay::SetChoice(const LimitPair& limits, DensityUnit unit) {
+  limits_ = limits;
+  unit_ = unit;
+  if (unit == DensityUnit::MicrowattsPerCm2) {
+    graph_.SetValueTransform({});
+  } else {
+    const std::optional<double> general = limits.generalPublic;
+    graph_.SetValueTransform(
+        [unit, general](double v) { return ConvertDensity(v, unit, general).value_or(v); });
+  }
+  QCustomPlot* plot = plot_;
+  plot->yAxis->setLabel(GraphYTitle(unit));
+  if (auto* title = qobject_cast<QCPTextElement*>(plot->plotLayout()->element(0, 0))) {
+    title->setText(GraphTitle(unit));
+  }
+}
+
+QCPItemStraightLine* GraphOverlay::limitLine(LimitTier tier) const {
+  return lines_[tier == LimitTier::GeneralPublic ? 0 : 1];
+}
+QCPItemText* GraphOverlay::limitLabel(LimitTier tier) const {
+  return labels_[tier == LimitTier::GeneralPublic ? 0 : 1];
+}
+
+double GraphOverlay::Shown(double microwatts) const {
+  return ConvertDensity(microwatts, unit_, limits_.generalPublic).value_or(microwatts);
+}
+
+void GraphOverlay::SeriesPushed() {
+  QCustomPlot* plot = plot_;
+  // The series as drawn, for the readout and the marker.
+  drawn_.clear();
+  const int n = graph_.numberOfPoints();
+  drawn_.reserve(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    const double x = graph_.xPosition(i);
+    if (!std::isnan(x)) drawn_.push_back({x, graph_.value(i)});
+  }
+  const QCPRange x = plot->xAxis->range();
+  drawnLower_ = x.lower;
+  drawnUpper_ = x.upper;
+
+  // The lines only where the axis the curve set already reaches: they never stretch it.
+  const QCPRange y = plot->yAxis->range();
+  const bool log = plot->yAxis->scaleType() == QCPAxis::stLogarithmic;
+  for (int t = 0; t < kTierCount; ++t) {
+    const std::optional<double>& limit = limits_[kTiers[t]];
+    const double v = limit ? Shown(*limit) : 0;
+    const bool visible = limit && v >= y.lower && v <= y.upper && !(log && !(v > 0));
+    lines_[t]->setVisible(visible);
+    labels_[t]->setVisible(visible);
+    if (!visible) continue;
+    lines_[t]->point1->setCoords(x.lower, v);
+    lines_[t]->point2->setCoords(x.upper, v);
+    labels_[t]->position->setCoords(0.99, v);
+    labels_[t]->setText(QString::fromUtf8(TierName(kTiers[t]).data()) + QStringLiteral(" ") +
+                        QString::fromStdString(FormatSignificant(v)) + QStringLiteral(" ") +
+                        Utf8(UnitLabel(unit_)));
+  }
+
+  // The maximum with the sweep's rule: the first point above all others and above 0.
+  const CurvePoint* best = nullptr;
+  for (const CurvePoint& p : drawn_) {
+    if (p.p > (best ? best->p : 0.0)) best = &p;
+  }
+  const bool comparing = limits_.generalPublic || limits_.occupational;
+  const bool markerShown = comparing && best && !(log && !(Shown(best->p) > 0));
+  marker_->setVisible(markerShown);
+  if (best) {
+    marker_->position->setCoords(best->x, Shown(best->p));
+    maximumOnLeft_ = best->x <= (x.lower + x.upper) / 2;
+  }
+  HideReadout();
+}
+
+QString GraphOverlay::ReadoutText(double distance) const {
+  const std::optional<double> p = CurveValueAt(drawn_, distance);
+  if (!p) return {};
+  QString text = QString::fromStdString(FormatSignificant(distance)) + QStringLiteral(" m   ") +
+                 QString::fromStdString(FormatSignificant(Shown(*p))) + QStringLiteral(" ") +
+                 Utf8(UnitLabel(unit_));
+  if (limits_.generalPublic && unit_ != DensityUnit::PercentOfGeneralPublic) {
+    text += QStringLiteral("   ") +
+            QString::fromStdString(FormatSignificant(ToPercentOf(*p, *limits_.generalPublic))) +
+            QStringLiteral(" % of general public limit");
+  }
+  return text;
+}
+
+void GraphOverlay::MouseMoved(QMouseEvent* e) {
+  QCustomPlot* plot = plot_;
+  if (e->buttons() != Qt::NoButton) {
+    HideReadout();  // dragging pans
+    return;
+  }
+  const QPointF at = e->position();
+  const QString text = plot->axisRect()->rect().contains(at.toPoint())
+                           ? ReadoutText(plot->xAxis->pixelToCoord(at.x()))
+                           : QString();
+  if (text.isEmpty()) {
+    HideReadout();
+    return;
+  }
+  // In the top corner away from the maximum, so that it never covers it.
+  if (maximumOnLeft_) {
+    readout_->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    readout_->position->setCoords(0.99, 0.01);
+  } else {
+    readout_->setPositionAlignment(Qt::AlignLeft | Qt::AlignTop);
+    readout_->position->setCoords(0.01, 0.01);
+  }
+  readout_->setText(text);
+  readout_->setVisible(true);
+  plot->layer(QStringLiteral("readout"))->replot();
+}
+
+void GraphOverlay::HideReadout() {
+  if (!readout_->visible()) return;
+  readout_->setVisible(false);
+  plot_->layer(QStringLiteral("readout"))->replot();
+}
+
+void GraphOverlay::ReturnToDrawnRange() {
+  QCustomPlot* plot = plot_;
+  plot->xAxis->setRange(drawnLower_, drawnUpper_);
+  plot->replot();
+}
+
+bool GraphOverlay::eventFilter(QObject* watched, QEvent* e) {
+  // Compared by the pointer kept: the graph may be half destroyed when its plot goes.
+  if (watched == plot_ && e->type() == QEvent::Leave) HideReadout();
+  return QObject::eventFilter(watched, e);
+}
+
+}  // namespace tolvane

@@ -1,0 +1,71 @@
+#pragma once
+// What the graph shows beyond the curve: the exposure limits as labelled dashed lines, a
+// marker on the maximum, the reading under the pointer, the distance axis zoomed with the
+// wheel and panned by dragging, and the curve in the chosen unit.
+
+#include <QObject>
+#include <vector>
+
+#include "calc/curve_point.hpp"
+#include "calc/density_units.hpp"
+#include "calc/exposure_limits.hpp"
+
+class QCustomPlot;
+class QCPItemStraightLine;
+class QCPItemText;
+class QCPItemTracer;
+class QMouseEvent;
+
+namespace tolvane {
+
+class Graph;
+
+class GraphOverlay : public QObject {
+  Q_OBJECT
+ public:
+  explicit GraphOverlay(Graph& graph);
+
+  // The limits to draw (nothing for none) and the unit of the curve. Takes effect at the
+  // graph's next Draw.
+  void SetChoice(const LimitPair& limits, DensityUnit unit);
+
+  // The distance at a pixel of the plot, and what the readout says there; empty outside the
+  // curve.
+  QString ReadoutText(double distance) const;
+
+  QCPItemStraightLine* limitLine(LimitTier tier) const;
+  QCPItemText* limitLabel(LimitTier tier) const;
+  QCPItemTracer* maximumMarker() const { return marker_; }
+  QCPItemText* readout() const { return readout_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void SeriesPushed();
+  void MouseMoved(QMouseEvent* e);
+  void ReturnToDrawnRange();
+  void HideReadout();
+  double Shown(double microwatts) const;
+
+  Graph& graph_;
+  QCustomPlot* plot_;
+  LimitPair limits_;
+  DensityUnit unit_ = DensityUnit::MicrowattsPerCm2;
+  // The series as last drawn, in uW/cm^2, and its distance range.
+  std::vector<CurvePoint> drawn_;
+  double drawnLower_ = 0;
+  double drawnUpper_ = 1;
+  bool maximumOnLeft_ = true;
+
+  QCPItemStraightLine* lines_[2] = {};
+  QCPItemText* labels_[2] = {};
+  QCPItemTracer* marker_ = nullptr;
+  QCPItemText* readout_ = nullptr;
+};
+
+// The graph's axis title and caption for a unit; the curve's own unit gives the stored texts.
+QString GraphYTitle(DensityUnit unit);
+QString GraphTitle(DensityUnit unit);
+
+}  // namespace tolvane
