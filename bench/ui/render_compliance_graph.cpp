@@ -1,11 +1,17 @@
 // Renders the graph with the US limits chosen, both limit lines and the maximum's marker in
-// view, into a PNG:  render_compliance_graph OUT.png
+// view, into a PNG, optionally in another unit (the item's name, e.g. mWattsPerM2) and with the
+// readout for the pointer at a distance:
+//   render_compliance_graph OUT.png [UNIT-ITEM [DISTANCE]]
+#include <qcustomplot.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 
 #include "bench/ui/quiet_prompts.hpp"
 #include "ui/graph.hpp"
@@ -42,12 +48,21 @@ int main(int argc, char** argv) {
   tolvane::MainWindow w({wd.toStdString(), "tolvane", "/usr/lib/"}, prompts);
   if (!w.Load()) return 1;
   w.findChild<QAction*>(QStringLiteral("mUS"))->trigger();
-  w.resize(900, 620);
   w.show();
+  w.resize(900, 620);
   for (int i = 0; i < 20; ++i) app.processEvents();
   w.activateWindow();
   for (int i = 0; i < 20; ++i) app.processEvents();
   auto* graph = w.findChild<tolvane::Graph*>(QStringLiteral("Graph"));
+  if (argc > 2) w.findChild<QAction*>(QString::fromLatin1(argv[2]))->trigger();
+  for (int i = 0; i < 20; ++i) app.processEvents();
+  if (argc > 3) {
+    QCustomPlot* plot = graph->plot();
+    const QPointF at(plot->xAxis->coordToPixel(std::atof(argv[3])), plot->axisRect()->center().y());
+    QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(plot, &move);
+  }
   std::printf("drawn: %d, messages: %d %s\n", graph->lastAction() == tolvane::GraphAction::Draw,
               prompts.messages, qPrintable(prompts.lastText));
   return graph->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
