@@ -40,6 +40,12 @@ const char* FailureDescription(FailureKind kind) {
       return "Too few values in pattern line";
     case FailureKind::MissingComma:
       return "Missing comma";
+    case FailureKind::UnsafeLink:
+      return "Link owned by another user in a shared folder";
+    case FailureKind::BrokenLink:
+      return "Link points to no existing file";
+    case FailureKind::TargetIsInput:
+      return "File is one of the files being read";
     case FailureKind::NoPrinter:
       return "No printer is available";
     case FailureKind::PrintFailed:
@@ -88,6 +94,8 @@ FailureKind FailureFromErrno(int err) {
       return FailureKind::BadFileName;
     case ENOMEM:
       return FailureKind::OutOfMemory;
+    case ELOOP:
+      return FailureKind::BrokenLink;
     default:
       return FailureKind::DeviceIoError;
   }

@@ -6,12 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <new>
+#include <string>
+#include <vector>
 
 #include "common/failure.hpp"
 #include "common/text_lines.hpp"
@@ -30,44 +34,104 @@ SyncCalls& Calls() { return *gCalls.load(std::memory_order_acquire); }
   throw Failure(FailureFromErrno(err), path);
 }
 
-std::string DirectoryOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
+// Links followed for one path at most, as the kernel allows.
+constexpr int kMaxLinks = 40;
+// The longest name most file systems take; a temporary's name must fit it too.
+constexpr std::size_t kMaxName = 255;
+
+bool IsSharedFolder(const struct stat& dir) {
+  return (dir.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
 }
 
-std::string BaseNameOf(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+// Where a path leads: the folder (an O_PATH descriptor) and the file's name in it.
+struct Location {
+  UniqueFd dir;
+  std::string name;
+  bool nameFromLink = false;  // the name is what a link pointed at
+};
 
-// The file a symbolic link points at, so that replacing keeps the link intact.
-std::string ResolveTarget(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+UniqueFd OpenFolder(int at, const char* name, const std::string& path) {
+  UniqueFd fd(::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+  if (!fd.valid()) {
+    if (errno == ENOENT || errno == ENOTDIR) throw Failure(FailureKind::PathNotFound, path);
+    ThrowErrno(errno, path);
   }
-  return path;
+  return fd;
 }
 
-// Opens the target for locking without truncating it; creates it when absent.
-int OpenForLock(const std::string& path, bool& created) {
-  created = false;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0 || errno != ENOENT) return fd;
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      created = true;
-      return fd;
+void SplitInto(std::string_view text, std::vector<std::string>& parts) {
+  std::vector<std::string> added;
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    const std::size_t slash = std::min(text.find('/', i), text.size());
+    if (slash > i) added.emplace_back(text.substr(i, slash - i));
+    i = slash + 1;
+  }
+  // parts is a stack: its back is the next component.
+  parts.insert(parts.end(), added.rbegin(), added.rend());
+}
+
+// The link the walk stands on may be followed: the kernel's rule for sticky folders that all
+// may write in, applied here because a resolved path would get round the kernel's own check.
+void CheckMayFollow(int dir, const struct stat& link, const std::string& path) {
+  if (link.st_uid == ::geteuid()) return;
+  struct stat folder;
+  if (::fstat(dir, &folder) != 0) ThrowErrno(errno, path);
+  if (!IsSharedFolder(folder) || folder.st_uid == link.st_uid) return;
+  throw Failure(FailureKind::UnsafeLink, path);
+}
+
+// Walks path one component at a time, following links only where they may be followed. The
+// last component is not opened: it may not exist yet.
+Location Locate(const std::string& path) {
+  if (path.empty() || path.back() == '/') throw Failure(FailureKind::BadFileName, path);
+  Location at;
+  at.dir = OpenFolder(AT_FDCWD, path.front() == '/' ? "/" : ".", path);
+  std::vector<std::string> parts;
+  SplitInto(path, parts);
+  int links = 0;
+  while (!parts.empty()) {
+    const std::string part = std::move(parts.back());
+    parts.pop_back();
+    const bool last = parts.empty();
+    if (part == "." || part == "..") {
+      if (last) throw Failure(FailureKind::BadFileName, path);
+      if (part == "..") at.dir = OpenFolder(at.dir.get(), "..", path);
+      continue;
     }
-    if (errno != EEXIST) return fd;
+    struct stat st;
+    if (::fstatat(at.dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT && last) {
+        if (at.nameFromLink) throw Failure(FailureKind::BrokenLink, path);
+        at.name = part;
+        return at;
+      }
+      if (errno == ENOENT || errno == ENOTDIR) throw Failure(FailureKind::PathNotFound, path);
+      ThrowErrno(errno, path);
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (++links > kMaxLinks) throw Failure(FailureKind::BrokenLink, path);
+      CheckMayFollow(at.dir.get(), st, path);
+      std::string text(PATH_MAX, '\0');
+      const ssize_t n = ::readlinkat(at.dir.get(), part.c_str(), text.data(), text.size());
+      if (n < 0) ThrowErrno(errno, path);
+      text.resize(static_cast<std::size_t>(n));
+      if (text.empty()) throw Failure(FailureKind::BrokenLink, path);
+      // A link that names a folder ("x -> dir/") cannot be the file.
+      if (last && text.back() == '/') throw Failure(FailureKind::BadFileName, path);
+      if (last) at.nameFromLink = true;
+      if (text.front() == '/') at.dir = OpenFolder(AT_FDCWD, "/", path);
+      SplitInto(text, parts);
+      continue;
+    }
+    if (last) {
+      at.name = part;
+      return at;
+    }
+    if (!S_ISDIR(st.st_mode)) throw Failure(FailureKind::PathNotFound, path);
+    at.dir = OpenFolder(at.dir.get(), part.c_str(), path);
   }
-  errno = EEXIST;
-  return -1;
+  throw Failure(FailureKind::BadFileName, path);
 }
 
 void LockExclusive(int fd, const std::string& path) {
@@ -78,14 +142,21 @@ void LockExclusive(int fd, const std::string& path) {
   }
 }
 
-int CreateTemporary(const std::string& target, std::string& tempPath) {
+// The start of every temporary's name for the file `name`, short enough that the tag after
+// it still fits a name.
+std::string TemporaryPrefix(const std::string& name) {
+  constexpr std::size_t kRoom = kMaxName - std::char_traits<char>::length("..tmp") - 20;
+  return "." + name.substr(0, kRoom) + ".tmp";
+}
+
+int CreateTemporary(int dir, const std::string& name, mode_t mode, std::string& tempName) {
   static std::atomic<unsigned> counter{0};
-  const std::string stem = DirectoryOf(target) + "/." + BaseNameOf(target) + ".tmp";
+  const std::string prefix = TemporaryPrefix(name);
   for (int attempt = 0; attempt < 100; ++attempt) {
     unsigned long tag = (static_cast<unsigned long>(::getpid()) << 20) ^
                         (static_cast<unsigned long>(std::time(nullptr)) << 8) ^ counter++;
-    tempPath = stem + std::to_string(tag);
-    int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    tempName = prefix + std::to_string(tag);
+    int fd = ::openat(dir, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   errno = EEXIST;
@@ -94,36 +165,222 @@ int CreateTemporary(const std::string& target, std::string& tempPath) {
 
 // A writer killed half-way (power cut, SIGKILL) leaves its temporary behind. The next writer
 // of the same file removes those whose writer is gone: a live writer holds a lock on its own.
-void RemoveStaleTemporaries(const std::string& target) {
-  const std::string prefix = "." + BaseNameOf(target) + ".tmp";
-  const std::string dir = DirectoryOf(target);
-  DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return;
+// True when such a live writer was seen.
+bool RemoveStaleTemporaries(int dir, const std::string& name) {
+  const std::string prefix = TemporaryPrefix(name);
+  const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listFd < 0) return false;
+  DIR* d = ::fdopendir(listFd);
+  if (d == nullptr) {
+    ::close(listFd);
+    return false;
+  }
+  bool inUse = false;
   while (const dirent* e = ::readdir(d)) {
-    const std::string_view name = e->d_name;
-    if (!name.starts_with(prefix) || name.size() == prefix.size() ||
-        name.find_first_not_of("0123456789", prefix.size()) != std::string_view::npos) {
+    const std::string_view entry = e->d_name;
+    if (!entry.starts_with(prefix) || entry.size() == prefix.size() ||
+        entry.find_first_not_of("0123456789", prefix.size()) != std::string_view::npos) {
       continue;
     }
-    const std::string path = dir + "/" + std::string(name);
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    UniqueFd fd(::openat(dir, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st;
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) ::unlink(path.c_str());
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+      ::unlinkat(dir, e->d_name, 0);
+    } else {
+      inUse = true;
+    }
   }
   ::closedir(d);
+  return inUse;
 }
 
-void SyncDirectory(const std::string& dir) {
+void SyncDirectory(int dir) {
   // Makes the rename durable; the new file is already complete, so a failure here is ignored.
-  const UniqueFd fd(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const UniqueFd fd(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.valid()) Calls().Fsync(fd.get());
+}
+
+class FdSink : public ContentSink {
+ public:
+  FdSink(int fd, const std::string& path) : fd_(fd), path_(path) {}
+  void Append(std::string_view bytes) override {
+    if (!WriteAll(fd_, bytes)) ThrowErrno(errno, path_);
+    written_ += bytes.size();
+  }
+  off_t written() const { return static_cast<off_t>(written_); }
+
+ private:
+  int fd_;
+  const std::string& path_;
+  std::size_t written_ = 0;
+};
+
+// The target as found under its lock.
+struct Target {
+  Location at;
+  UniqueFd lock;  // invalid while the file does not exist
+  struct stat st {};
+  struct stat folder {};
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens and locks the file path leads to, if there is one. False when the name changed
+// under the walk (it became a link, or another file took its place): the caller walks again.
+bool OpenTarget(const std::string& path, const ReplaceOptions& options, Target& t) {
+  t.at = Locate(path);
+  if (::fstat(t.at.dir.get(), &t.folder) != 0) ThrowErrno(errno, path);
+  const int dir = t.at.dir.get();
+  const char* name = t.at.name.c_str();
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  t.lock.reset(::openat(dir, name, O_RDONLY | kFlags));
+  if (!t.lock.valid() && errno == EACCES) t.lock.reset(::openat(dir, name, O_WRONLY | kFlags));
+  if (!t.lock.valid()) {
+    if (errno == ENOENT) return true;  // a new file
+    if (errno == ELOOP) return false;  // became a link after the walk
+    ThrowErrno(errno, path);
+  }
+  if (::fstat(t.lock.get(), &t.st) != 0) ThrowErrno(errno, path);
+  if (S_ISDIR(t.st.st_mode)) ThrowErrno(EISDIR, path);
+  if (!S_ISREG(t.st.st_mode)) throw Failure(FailureKind::BadFileName, path);
+  for (const FileIdentity& input : options.inputs) {
+    if (input.device == t.st.st_dev && input.inode == t.st.st_ino) {
+      throw Failure(FailureKind::TargetIsInput, input.path);
+    }
+  }
+  // Renaming over a file needs only the folder's permission: a file the user made read-only
+  // is refused here as writing it in place would be.
+  if (::faccessat(dir, name, W_OK, AT_EACCESS) != 0) ThrowErrno(errno, path);
+  // Another user's file in a folder all may write in: not ours to replace or to fill.
+  if (IsSharedFolder(t.folder) && t.st.st_uid != ::geteuid() && t.st.st_uid != t.folder.st_uid) {
+    throw Failure(FailureKind::PermissionDenied, path);
+  }
+  LockExclusive(t.lock.get(), path);
+  // The lock is on what was opened; the name must still lead there.
+  struct stat now;
+  return ::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, t.st);
+}
+
+// Reads the whole file open on fd from its start.
+std::string ReadAllFrom(int fd, const std::string& path) {
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, static_cast<off_t>(bytes.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, path);
+    }
+    if (n == 0) return bytes;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+bool PutBack(int fd, const std::string& old) {
+  if (::lseek(fd, 0, SEEK_SET) != 0 || !WriteAll(fd, old)) return false;
+  return ::ftruncate(fd, static_cast<off_t>(old.size())) == 0 && Calls().Fsync(fd) == 0;
+}
+
+// Writes over the file itself, so that its inode, owner, group, mode and other links stay. The
+// old bytes are kept and put back when any step fails.
+void WriteInPlace(const std::string& path, Target& t, const ContentWriter& write) {
+  UniqueFd fd(
+      ::openat(t.at.dir.get(), t.at.name.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!fd.valid()) ThrowErrno(errno, path);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) ThrowErrno(errno, path);
+  if (!SameFile(st, t.st)) throw Failure(FailureKind::FileInUse, path);
+  std::string old;
+  try {
+    old = ReadAllFrom(fd.get(), path);
+  } catch (const std::bad_alloc&) {
+    throw Failure(FailureKind::OutOfMemory, path);
+  }
+  try {
+    FdSink sink(fd.get(), path);
+    write(sink);
+    if (::ftruncate(fd.get(), sink.written()) != 0) ThrowErrno(errno, path);
+    if (Calls().Fsync(fd.get()) != 0) ThrowErrno(errno, path);
+  } catch (...) {
+    const int saved = errno;
+    PutBack(fd.get(), old);
+    errno = saved;
+    throw;
+  }
+  if (fd.Close() != 0) ThrowErrno(errno, path);
+}
+
+enum class Outcome { Done, InPlace, Retry };
+
+// Writes a temporary beside the target and renames it into place. InPlace when a new file
+// could not be made or could not keep the target's owner and group; Retry when a new file's
+// name was taken meanwhile.
+Outcome WriteAndRename(const std::string& path, Target& t, const ContentWriter& write) {
+  const bool exists = t.lock.valid();
+  const int dir = t.at.dir.get();
+  // A new file has no lock of its own until it is complete: another writer at work on it
+  // shows by the lock on its temporary.
+  if (RemoveStaleTemporaries(dir, t.at.name) && !exists) {
+    throw Failure(FailureKind::FileInUse, path);
+  }
+  std::string tempName;
+  UniqueFd temp(CreateTemporary(dir, t.at.name, exists ? 0600 : 0666, tempName));
+  if (!temp.valid()) {
+    if (exists && (errno == EACCES || errno == EPERM)) return Outcome::InPlace;
+    ThrowErrno(errno, path);
+  }
+  try {
+    // Marks the temporary as in use until this call ends, so no other writer removes it, and
+    // holds the lock on a new file once it is in place; the second descriptor keeps the lock
+    // after the checked close below.
+    ::flock(temp.get(), LOCK_EX | LOCK_NB);
+    UniqueFd tempInUse(::dup(temp.get()));
+    if (exists) {
+      if (t.st.st_uid != ::geteuid() || t.st.st_gid != ::getegid()) {
+        if (::fchown(temp.get(), t.st.st_uid, t.st.st_gid) != 0) {
+          ::unlinkat(dir, tempName.c_str(), 0);
+          return Outcome::InPlace;
+        }
+      }
+      if (::fchmod(temp.get(), t.st.st_mode & 07777) != 0) ThrowErrno(errno, path);
+    }
+    FdSink sink(temp.get(), path);
+    write(sink);
+    if (Calls().Fsync(temp.get()) != 0) ThrowErrno(errno, path);
+    if (temp.Close() != 0) ThrowErrno(errno, path);
+    if (Calls().Rename(dir, tempName.c_str(), t.at.name.c_str(), !exists) != 0) {
+      if (!exists && errno == EEXIST) {
+        ::unlinkat(dir, tempName.c_str(), 0);
+        return Outcome::Retry;
+      }
+      ThrowErrno(errno, path);
+    }
+  } catch (...) {
+    const int saved = errno;
+    ::unlinkat(dir, tempName.c_str(), 0);
+    errno = saved;
+    throw;
+  }
+  SyncDirectory(dir);
+  return Outcome::Done;
 }
 
 }  // namespace
 
 int SyncCalls::Fsync(int fd) { return ::fsync(fd); }
-int SyncCalls::Rename(const char* from, const char* to) { return ::rename(from, to); }
+
+int SyncCalls::Rename(int dirFd, const char* from, const char* to, bool noReplace) {
+  if (!noReplace) return ::renameat(dirFd, from, dirFd, to);
+  const int r = ::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE);
+  if (r == 0 || (errno != EINVAL && errno != ENOSYS)) return r;
+  // No exchange-free rename here: a hard link fails on an existing name as well.
+  if (::linkat(dirFd, from, dirFd, to, 0) == 0) return ::unlinkat(dirFd, from, 0);
+  if (errno == EEXIST) return -1;
+  return ::renameat(dirFd, from, dirFd, to);
+}
 
 ScopedSyncCalls::ScopedSyncCalls(SyncCalls& calls) : previous_(gCalls.exchange(&calls)) {}
 ScopedSyncCalls::~ScopedSyncCalls() { gCalls.store(previous_); }
@@ -147,71 +404,43 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-  if (path.empty()) throw Failure(FailureKind::BadFileName, path);
-  const std::string target = ResolveTarget(path);
+std::optional<FileIdentity> IdentityOf(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, path};
+}
 
-  bool created = false;
-  UniqueFd lock(OpenForLock(target, created));
-  if (lock.get() < 0) {
-    // Not even creating the file found its directory.
-    if (errno == ENOENT) throw Failure(FailureKind::PathNotFound, path);
-    ThrowErrno(errno, path);
+std::optional<FileIdentity> IdentityOf(int fd, const std::string& path) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino, path};
+}
+
+void ReplaceFile(const std::string& path, const ContentWriter& write,
+                 const ReplaceOptions& options) {
+  for (int attempt = 0;; ++attempt) {
+    // Another program swapping the name back and forth is a file in use.
+    if (attempt == 5) throw Failure(FailureKind::FileInUse, path);
+    Target t;
+    if (!OpenTarget(path, options, t)) continue;
+    const bool exists = t.lock.valid();
+    // Other hard links would keep the old contents under their names; in a shared folder a
+    // planted link is another matter, and the name gets a file of its own.
+    Outcome outcome = exists && t.st.st_nlink > 1 && !IsSharedFolder(t.folder)
+                          ? Outcome::InPlace
+                          : WriteAndRename(path, t, write);
+    if (outcome == Outcome::InPlace) {
+      WriteInPlace(path, t, write);
+      outcome = Outcome::Done;
+    }
+    if (outcome == Outcome::Done) return;
   }
+}
 
-  std::string tempPath;
-  // Removes what this call left behind when it fails part way.
-  auto cleanUp = [&] {
-    int saved = errno;
-    if (!tempPath.empty()) ::unlink(tempPath.c_str());
-    if (created) {
-      struct stat a, b;
-      if (::fstat(lock.get(), &a) == 0 && ::stat(target.c_str(), &b) == 0 && a.st_ino == b.st_ino &&
-          a.st_dev == b.st_dev && b.st_size == 0) {
-        ::unlink(target.c_str());
-      }
-    }
-    errno = saved;
-  };
-
-  try {
-    struct stat st;
-    if (::fstat(lock.get(), &st) != 0) ThrowErrno(errno, path);
-    if (S_ISDIR(st.st_mode)) ThrowErrno(EISDIR, path);
-    if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
-    // Renaming over a file needs only the folder's permission: a file the user made read-only
-    // is refused here as writing it in place would be.
-    if (!created && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
-      ThrowErrno(errno, path);
-    }
-    LockExclusive(lock.get(), path);
-
-    RemoveStaleTemporaries(target);
-    UniqueFd temp(CreateTemporary(target, tempPath));
-    if (temp.get() < 0) {
-      tempPath.clear();
-      ThrowErrno(errno, path);
-    }
-    // Marks the temporary as in use until this call ends, so no other writer removes it; the
-    // second descriptor keeps the lock after the checked close below.
-    ::flock(temp.get(), LOCK_EX | LOCK_NB);
-    UniqueFd tempInUse(::dup(temp.get()));
-    // The replacement keeps the permissions (and, where allowed, the owner) of the file.
-    if (::fchmod(temp.get(), st.st_mode & 07777) != 0) ThrowErrno(errno, path);
-    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
-      [[maybe_unused]] int ignored = ::fchown(temp.get(), st.st_uid, st.st_gid);
-    }
-    if (!WriteAll(temp.get(), bytes)) ThrowErrno(errno, path);
-    if (Calls().Fsync(temp.get()) != 0) ThrowErrno(errno, path);
-    if (temp.Close() != 0) ThrowErrno(errno, path);
-    if (Calls().Rename(tempPath.c_str(), target.c_str()) != 0) ThrowErrno(errno, path);
-    tempPath.clear();
-    created = false;
-  } catch (...) {
-    cleanUp();
-    throw;
-  }
-  SyncDirectory(DirectoryOf(target));
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                           const ReplaceOptions& options) {
+  ReplaceFile(
+      path, [bytes](ContentSink& out) { out.Append(bytes); }, options);
 }
 
 LockedAppendFile::LockedAppendFile(const std::string& path)

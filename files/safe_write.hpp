@@ -1,10 +1,18 @@
 #pragma once
 // Writing files so that a failure never costs the user the previous contents: a replacement
 // goes to a temporary in the same directory and is renamed over the target only when every
-// byte is on disk. Exclusive access is an advisory flock on the target.
+// byte is on disk; where a rename cannot keep the file what it is (a folder the user may not
+// write in, other hard links, an owner or group a new file could not keep) the file is
+// written in place with its old bytes kept to put back. Exclusive access is an advisory
+// flock on the target.
 
+#include <sys/types.h>
+
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/unique_fd.hpp"
 
@@ -17,7 +25,9 @@ class SyncCalls {
  public:
   virtual ~SyncCalls() = default;
   virtual int Fsync(int fd);
-  virtual int Rename(const char* from, const char* to);
+  // Renames within the folder dirFd. With noReplace an existing `to` is kept and the call
+  // fails with EEXIST (where the file system cannot tell, the rename is a plain one).
+  virtual int Rename(int dirFd, const char* from, const char* to, bool noReplace);
 };
 
 // Puts calls in place of the system's for as long as it lives (one at a time, tests only).
@@ -32,12 +42,52 @@ class ScopedSyncCalls {
   SyncCalls* previous_;
 };
 
-// Replaces the file at path with bytes. Holds flock(LOCK_EX | LOCK_NB) on the target while
-// writing and renaming; a lock held elsewhere is Failure(FileInUse). Every other failure is
-// the Failure of its errno (detail: the path). On failure the previous file is unchanged and
-// no temporary is left behind; the temporaries of a writer that was killed are removed by the
-// next replacement of the same file. A symbolic link is followed: the file it names is replaced.
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+// A file that is read while another is written: the written one must not be it.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;  // as the user named it, for messages
+};
+// The file at path (links followed); nothing when there is none.
+std::optional<FileIdentity> IdentityOf(const std::string& path);
+// The file open on fd, named path.
+std::optional<FileIdentity> IdentityOf(int fd, const std::string& path);
+
+// Where a writer puts the new contents, piece by piece. Append writes every byte or throws.
+class ContentSink {
+ public:
+  virtual void Append(std::string_view bytes) = 0;
+
+ protected:
+  ~ContentSink() = default;
+};
+using ContentWriter = std::function<void(ContentSink&)>;
+
+struct ReplaceOptions {
+  // Refused as the target before anything is written: Failure(TargetIsInput), detail the
+  // input's path.
+  std::vector<FileIdentity> inputs;
+};
+
+// Replaces the file at path with what write appends. Holds flock(LOCK_EX | LOCK_NB) on the
+// target while writing; a lock held elsewhere is Failure(FileInUse). Every other failure is
+// the Failure of its errno (detail: the path), or what write threw. On failure the previous
+// file is unchanged and no temporary is left behind; a new file appears only once complete.
+// The temporaries of a writer that was killed are removed by the next replacement of the same
+// file.
+//
+// Symbolic links are followed, in the folders and as the file itself, only where the kernel's
+// rule for shared folders would follow them: the link is the writer's own, or its folder is
+// not both sticky and writable by all, or the link's owner owns that folder. Any other link
+// is Failure(UnsafeLink) and nothing is written. A link that leads to no file is
+// Failure(BrokenLink). In such a shared folder a file that belongs neither to the writer nor
+// to the folder's owner is not written either (PermissionDenied).
+void ReplaceFile(const std::string& path, const ContentWriter& write,
+                 const ReplaceOptions& options = {});
+
+// ReplaceFile with these bytes.
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                           const ReplaceOptions& options = {});
 
 // An existing file opened for appending under an exclusive advisory lock. Throws Failure.
 class LockedAppendFile {

@@ -289,6 +289,9 @@ TEST(Failure, EveryKindHasNumberAndDescription) {
       {FailureKind::MissingCloseBracket, 400, "Section header without closing bracket"},
       {FailureKind::TooFewValues, 401, "Too few values in pattern line"},
       {FailureKind::MissingComma, 402, "Missing comma"},
+      {FailureKind::UnsafeLink, 410, "Link owned by another user in a shared folder"},
+      {FailureKind::BrokenLink, 411, "Link points to no existing file"},
+      {FailureKind::TargetIsInput, 412, "File is one of the files being read"},
       {FailureKind::NoPrinter, 482, "No printer is available"},
       {FailureKind::PrintFailed, 483, "Printing failed"},
       {FailureKind::DialogCancelled, 32755, "Cancel was selected"},
@@ -314,6 +317,7 @@ TEST(Failure, EveryMappedErrnoHasItsKind) {
       {EWOULDBLOCK, FailureKind::FileInUse},   {ENAMETOOLONG, FailureKind::BadFileName},
       {EISDIR, FailureKind::BadFileName},      {ENOMEM, FailureKind::OutOfMemory},
       {EIO, FailureKind::DeviceIoError},       {EINVAL, FailureKind::DeviceIoError},
+      {ELOOP, FailureKind::BrokenLink},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FailureFromErrno(c.err), c.kind) << std::strerror(c.err);

@@ -54,13 +54,29 @@ int InChild(const std::function<void()>& setUp, const std::function<void()>& bod
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+uid_t NobodyUid() {
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? nobody->pw_uid : 65534;
+}
+gid_t NobodyGid() {
+  const passwd* nobody = ::getpwnam("nobody");
+  return nobody ? nobody->pw_gid : 65534;
+}
+// A user that is neither root nor nobody, for what another user planted.
+constexpr uid_t kOtherUid = 4321;
+
 // For a child that must not have root's power over permission bits.
 void DropToNobody() {
   if (::geteuid() != 0) return;
-  const passwd* nobody = ::getpwnam("nobody");
-  uid_t uid = nobody ? nobody->pw_uid : 65534;
-  gid_t gid = nobody ? nobody->pw_gid : 65534;
-  if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(254);
+  if (::setgroups(0, nullptr) != 0 || ::setgid(NobodyGid()) != 0 || ::setuid(NobodyUid()) != 0) {
+    ::_exit(254);
+  }
+}
+
+struct stat StatOf(const fs::path& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st;
 }
 
 FailureKind KindOf(const std::function<void()>& body) {
@@ -124,22 +140,6 @@ TEST(ReplaceFileAtomically, PathThroughARegularFileFails) {
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"plain"});
 }
 
-TEST(ReplaceFileAtomically, ReadOnlyDirectoryKeepsThePreviousFile) {
-  // Root ignores permission bits, so the write runs as nobody when the test runs as root.
-  TempDir dir;
-  const fs::path sub = dir.path() / "ro";
-  fs::create_directory(sub);
-  const std::string path = (sub / "model.TOL").string();
-  Put(path, "previous");
-  ::chmod(path.c_str(), 0666);
-  ::chmod(sub.c_str(), 0555);
-  ::chmod(dir.path().c_str(), 0755);
-  int code = InChild(DropToNobody, [&] { ReplaceFileAtomically(path, "new"); });
-  EXPECT_EQ(code, FailureNumber(FailureKind::PermissionDenied));
-  EXPECT_EQ(Slurp(path), "previous");
-  EXPECT_EQ(fs::directory_iterator(sub)->path().filename(), "model.TOL");
-}
-
 TEST(ReplaceFileAtomically, FileSizeLimitKeepsThePreviousFile) {
   TempDir dir;
   const std::string path = dir.File("model.TOL");
@@ -188,14 +188,13 @@ class RecordingSyncCalls : public SyncCalls {
     log.push_back("fsync " + Described(fd));
     return SyncCalls::Fsync(fd);
   }
-  int Rename(const char* from, const char* to) override {
-    log.push_back("rename " + Tagless(fs::path(from).filename()) + " -> " +
-                  fs::path(to).filename().string());
+  int Rename(int dirFd, const char* from, const char* to, bool noReplace) override {
+    log.push_back("rename " + Tagless(from) + " -> " + to);
     if (renameError != 0) {
       errno = renameError;
       return -1;
     }
-    return SyncCalls::Rename(from, to);
+    return SyncCalls::Rename(dirFd, from, to, noReplace);
   }
   std::vector<std::string> log;
   int renameError = 0;
@@ -250,24 +249,244 @@ TEST(ReplaceFileAtomically, AFailedRenameIsAFailureThatKeepsTheOldFile) {
   }
 }
 
-// Every check passes (the file is world-writable, the folder open to all), yet a sticky folder
-// lets only the file's owner replace it: the rename itself is refused with EPERM.
-TEST(ReplaceFileAtomically, RenameRefusedInAStickyFolderKeepsTheOldFile) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs a file owned by another user";
+// Where a rename cannot keep the file what it is, the file is written over in place: inode,
+// owner, group, mode and other links stay. Run as nobody, as a user without root's power.
+TEST(ReplaceFileAtomically, WritesInPlaceWhereARenameCannotKeepTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner, fileOwner;
+    gid_t fileGroup;
+    bool hardLink;
+  };
+  const uid_t nobody = NobodyUid();
+  const gid_t nogroup = NobodyGid();
+  const Case cases[] = {
+      {"folder the user may not write in", 0755, 0, nobody, nogroup, false},
+      {"file with another hard link", 0755, nobody, nobody, nogroup, true},
+      {"owner a new file could not keep", 01777, 0, 0, 0, false},
+      {"group a new file could not keep", 0755, nobody, nobody, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path folder = dir.path() / "f";
+    fs::create_directory(folder);
+    const fs::path path = folder / "model.TOL";
+    Put(path, "previous contents");
+    if (c.hardLink) fs::create_hard_link(path, folder / "other.TOL");
+    ASSERT_EQ(::chown(path.c_str(), c.fileOwner, c.fileGroup), 0);
+    ::chmod(path.c_str(), 0666);
+    ASSERT_EQ(::chown(folder.c_str(), c.folderOwner, 0), 0);
+    ::chmod(folder.c_str(), c.folderMode);
+    const struct stat before = StatOf(path);
+
+    EXPECT_EQ(InChild(DropToNobody, [&] { ReplaceFileAtomically(path, "new"); }), 0);
+    EXPECT_EQ(Slurp(path), "new");
+    const struct stat after = StatOf(path);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, c.fileOwner);
+    EXPECT_EQ(after.st_gid, c.fileGroup);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    if (c.hardLink) {
+      EXPECT_EQ(Slurp(folder / "other.TOL"), "new");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()),
+              c.hardLink ? 2 : 1);
+
+    // A write that fails in place puts the old bytes back.
+    Put(path, "previous contents");
+    const int code = InChild(
+        [] {
+          DropToNobody();
+          std::signal(SIGXFSZ, SIG_IGN);
+          rlimit rl{4096, 4096};
+          ::setrlimit(RLIMIT_FSIZE, &rl);
+        },
+        [&] { ReplaceFileAtomically(path, std::string(100000, 'y')); });
+    EXPECT_EQ(code, FailureNumber(FailureKind::DiskFull));
+    EXPECT_EQ(Slurp(path), "previous contents");
+    EXPECT_EQ(StatOf(path).st_ino, before.st_ino);
+  }
+}
+
+// In a sticky folder all may write in, a link is followed only where the kernel would follow
+// it: the link is the writer's own or the folder owner's. Planted by anyone else it is
+// refused, also for root, and nothing is written; the same for a link among the folders.
+TEST(ReplaceFileAtomically, LinksInASharedFolderAreFollowedOnlyWhereTheKernelWould) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant links as other users";
+  const uid_t nobody = NobodyUid();
+  struct Case {
+    const char* name;
+    bool asNobody;
+    uid_t linkOwner;
+    mode_t folderMode;
+    const char* target;  // written through the link named "link" in the folder
+    int expected;
+  };
+  const int refused = FailureNumber(FailureKind::UnsafeLink);
+  const Case cases[] = {
+      {"another user's link, nobody writing", true, kOtherUid, 01777, "link", refused},
+      {"another user's link, root writing", false, kOtherUid, 01777, "link", refused},
+      {"another user's link to a folder", true, kOtherUid, 01777, "link/victim.ini", refused},
+      {"the writer's own link", true, nobody, 01777, "link", 0},
+      {"the folder owner's link", true, 0, 01777, "link", 0},
+      {"another user's link, folder not sticky", true, kOtherUid, 0777, "link", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ::chmod(dir.path().c_str(), 0755);
+    const fs::path victim = dir.path() / "private";
+    fs::create_directory(victim);
+    Put(victim / "victim.ini", "private");
+    ASSERT_EQ(::chown(victim.c_str(), nobody, 0), 0);
+    ASSERT_EQ(::chown((victim / "victim.ini").c_str(), nobody, 0), 0);
+    ::chmod((victim / "victim.ini").c_str(), 0600);
+    const fs::path shared = dir.path() / "shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), c.folderMode);
+    const bool toFolder = std::string_view(c.target) != "link";
+    fs::create_symlink(toFolder ? victim : victim / "victim.ini", shared / "link");
+    ASSERT_EQ(::lchown((shared / "link").c_str(), c.linkOwner, 0), 0);
+
+    const int code = InChild(
+        c.asNobody ? DropToNobody : [] {},
+        [&] { ReplaceFileAtomically((shared / c.target).string(), "curve"); });
+    EXPECT_EQ(code, c.expected & 0xFF);  // an exit status holds the low byte
+    EXPECT_EQ(Slurp(victim / "victim.ini"), c.expected == 0 ? "curve" : "private");
+    EXPECT_TRUE(fs::is_symlink(shared / "link"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(victim), fs::directory_iterator()), 1);
+  }
+}
+
+// Another user's file in a shared folder is not the writer's to replace or to fill.
+TEST(ReplaceFileAtomically, AnotherUsersFileInASharedFolderIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
   TempDir dir;
   ::chmod(dir.path().c_str(), 0755);
-  const fs::path sticky = dir.path() / "shared";
-  fs::create_directory(sticky);
-  ::chmod(sticky.c_str(), 01777);
-  const std::string path = (sticky / "model.TOL").string();
-  Put(path, "previous");
+  const fs::path shared = dir.path() / "shared";
+  fs::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  const fs::path path = shared / "out.OUT";
+  Put(path, "planted");
   ::chmod(path.c_str(), 0666);
-  const int code = InChild(DropToNobody, [&] { ReplaceFileAtomically(path, "new"); });
-  EXPECT_EQ(code, FailureNumber(FailureKind::PermissionDenied));
-  EXPECT_EQ(Slurp(path), "previous");
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(sticky)) names.push_back(e.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"model.TOL"});
+  ASSERT_EQ(::chown(path.c_str(), kOtherUid, 0), 0);
+  for (const auto& setUp : {std::function<void()>(DropToNobody), std::function<void()>([] {})}) {
+    EXPECT_EQ(InChild(setUp, [&] { ReplaceFileAtomically(path, "curve"); }),
+              FailureNumber(FailureKind::PermissionDenied));
+    EXPECT_EQ(Slurp(path), "planted");
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(ReplaceFileAtomically, ALinkToNoFileIsABrokenLinkAndCreatesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> links;  // name -> text
+  } cases[] = {
+      {"dangling", {{"tolvane.ini", "gone/tolvane.ini"}}},
+      {"dangling in the same folder", {{"tolvane.ini", "missing.ini"}}},
+      {"loop", {{"tolvane.ini", "other.ini"}, {"other.ini", "tolvane.ini"}}},
+      {"to itself", {{"tolvane.ini", "tolvane.ini"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::create_directory(dir.path() / "gone");
+    for (const auto& [name, text] : c.links) fs::create_symlink(text, dir.path() / name);
+    const std::vector<std::string> before = dir.Entries();
+    EXPECT_EQ(KindOf([&] { ReplaceFileAtomically(dir.File("tolvane.ini"), "new"); }),
+              FailureKind::BrokenLink);
+    EXPECT_EQ(dir.Entries(), before);
+    EXPECT_TRUE(fs::is_empty(dir.path() / "gone"));
+  }
+}
+
+// The temporary's name fits the 255 bytes a name may have, whatever the target's length.
+TEST(ReplaceFileAtomically, NamesUpToTheLongestTheFolderTakes) {
+  for (const std::size_t length : {240u, 254u, 255u}) {
+    SCOPED_TRACE(length);
+    TempDir dir;
+    const std::string name = std::string(length - 4, 'n') + ".OUT";
+    ReplaceFileAtomically(dir.File(name), "first");
+    ReplaceFileAtomically(dir.File(name), "second");
+    EXPECT_EQ(Slurp(dir.File(name)), "second");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{name});
+  }
+  TempDir dir;
+  EXPECT_EQ(KindOf([&] { ReplaceFileAtomically(dir.File(std::string(256, 'n')), "x"); }),
+            FailureKind::BadFileName);
+}
+
+// A new file appears only complete: a writer killed half-way leaves no file of its name, and
+// while one writes it a second writer finds it in use.
+TEST(ReplaceFileAtomically, ANewFileAppearsOnlyComplete) {
+  TempDir dir;
+  const std::string path = dir.File("fresh.TOL");
+  const int code = InChild([] {},
+                           [&] {
+                             ReplaceFile(path, [](ContentSink& out) {
+                               out.Append("half a fi");
+                               ::raise(SIGKILL);
+                             });
+                           });
+  EXPECT_EQ(code, -1);
+  EXPECT_FALSE(fs::exists(path));
+
+  int started[2], release[2];
+  ASSERT_EQ(::pipe(started), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  const pid_t writer = ::fork();
+  if (writer == 0) {
+    ReplaceFile(path, [&](ContentSink& out) {
+      out.Append("first ");
+      char c = 0;
+      [[maybe_unused]] ssize_t n = ::write(started[1], "s", 1);
+      n = ::read(release[0], &c, 1);
+      out.Append("writer");
+    });
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(started[0], &c, 1), 1);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(KindOf([&] { ReplaceFileAtomically(path, "second writer"); }), FailureKind::FileInUse);
+  ASSERT_EQ(::write(release[1], "r", 1), 1);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(Slurp(path), "first writer");
+  for (int fd : {started[0], started[1], release[0], release[1]}) ::close(fd);
+
+  // The next writer removes the temporary the killed one left.
+  ReplaceFileAtomically(path, "third");
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"fresh.TOL"});
+}
+
+// A file being read is refused as the target before anything is written, also by a link.
+TEST(ReplaceFileAtomically, AnInputIsRefusedAsTheTarget) {
+  TempDir dir;
+  const std::string input = dir.File("m.TOL");
+  Put(input, "model");
+  fs::create_symlink("m.TOL", dir.path() / "link.TOL");
+  const ReplaceOptions options{{*IdentityOf(input)}};
+  for (const std::string& target : {input, dir.File("link.TOL")}) {
+    SCOPED_TRACE(target);
+    try {
+      ReplaceFileAtomically(target, "curve", options);
+      ADD_FAILURE() << "written";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.kind(), FailureKind::TargetIsInput);
+      EXPECT_EQ(f.detail(), input);
+    }
+    EXPECT_EQ(Slurp(input), "model");
+  }
+  ReplaceFileAtomically(dir.File("other.OUT"), "curve", options);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link.TOL", "m.TOL", "other.OUT"}));
 }
 
 TEST(LockedAppendFile, AppendsToAnExistingFileOnly) {

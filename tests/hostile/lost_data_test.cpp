@@ -163,9 +163,9 @@ TEST(LostData, EveryWriteFailingKeepsThePreviousFiles) {
   EXPECT_EQ(dir.Entries(), (Names{"TOLVANE.OUT", "TOLVANE.ini", "site.TOL"}));
 }
 
-// A saved model the user may write, in a folder where no new file can be made: the model
-// lines cannot be replaced, so the old file must not get the new curve appended either.
-TEST(LostData, SaveAsThatCannotReplaceTheFileLeavesItAsItWas) {
+// A saved model the user may write, in a folder where no new file can be made: the file is
+// written in place, and stays the user's file with its inode.
+TEST(LostData, SaveAsInAFolderTheUserMayNotWriteInWritesTheFileInPlace) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand the file to another user";
   const passwd* nobody = ::getpwnam("nobody");
   const uid_t uid = nobody ? nobody->pw_uid : 65534;
@@ -176,9 +176,10 @@ TEST(LostData, SaveAsThatCannotReplaceTheFileLeavesItAsItWas) {
   const std::string curve = dir.File("TOLVANE.OUT");
   Put(curve, " 0  1 \r\n");
   WriteModelFile(saved, Model("75"));
-  const std::string before = Slurp(saved);
   ASSERT_EQ(::chown(saved.c_str(), uid, gid), 0);
   ::chmod(dir.path().c_str(), 0755);
+  struct stat before {};
+  ::stat(saved.c_str(), &before);
 
   const int code = InChild(
       [&] {
@@ -188,14 +189,14 @@ TEST(LostData, SaveAsThatCannotReplaceTheFileLeavesItAsItWas) {
       },
       [&] {
         const SaveAsResult r = WriteSaveAsFile(saved, Model("200"), curve, "TOLVANE");
-        int wrong = 0;
-        if (!r.modelFailure || r.modelFailure->kind() != FailureKind::PermissionDenied) wrong |= 1;
-        // Reported as a failure of the chosen file, after the model lines' own message.
-        if (!r.error || r.error->step != "Opening: " + saved) wrong |= 2;
-        return wrong;
+        return (r.modelFailure ? 1 : 0) | (r.error ? 2 : 0);
       });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(Slurp(saved), before);
+  EXPECT_EQ(Slurp(saved), ModelFileText(Model("200")) + SaveAsTailText(" 0  1 \r\n"));
+  struct stat after {};
+  ::stat(saved.c_str(), &after);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_uid, uid);
   EXPECT_EQ(dir.Entries(), (Names{"TOLVANE.OUT", "site.TOL"}));
 }
 
