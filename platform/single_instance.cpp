@@ -28,6 +28,14 @@ constexpr const char* kSocketName = "tolvane.socket";
 // A connection that has not sent its message by then is dropped.
 constexpr int kConnectionTimeoutMs = 2000;
 constexpr int kNotifyPatienceMs = 3000;
+// The longest path the system takes (PATH_MAX, with its NUL).
+constexpr std::size_t kMaxPathBytes = 4095;
+constexpr std::size_t kMaxMessageBytes = SingleInstance::kOpenPrefix.size() + kMaxPathBytes + 1;
+
+bool IsOpenablePath(std::string_view path) {
+  return !path.empty() && path.front() == '/' && path.size() <= kMaxPathBytes &&
+         path.find('\n') == std::string_view::npos && path.find('\0') == std::string_view::npos;
+}
 
 // A real directory (not a link), owned by uid, that nobody else may read, write or enter.
 bool IsPrivateDirectory(const std::string& path, uid_t uid, std::string* problem) {
@@ -80,6 +88,11 @@ SingleInstance::SingleInstance(std::string directory, QObject* parent)
 SingleInstance::~SingleInstance() {
   if (server_ != nullptr) server_->close();  // removes the socket file
   lockFd_.reset();                           // releases the lock
+}
+
+std::string SingleInstance::OpenMessage(const std::string& path) {
+  if (!IsOpenablePath(path)) return {};
+  return std::string(kOpenPrefix) + path + "\n";
 }
 
 std::string SingleInstance::lockPath() const { return directory_ + "/" + kLockName; }
@@ -138,13 +151,21 @@ void SingleInstance::AcceptConnections() {
     connect(socket, &QLocalSocket::readyRead, socket, [socket, received, rejected, reject] {
       if (*rejected) return;
       received->append(socket->readAll());
-      if (received->size() > static_cast<qsizetype>(kRestoreMessage.size())) reject();
+      if (received->size() > static_cast<qsizetype>(kMaxMessageBytes)) reject();
     });
     // The message counts only once the sender has closed its end, so nothing can follow it.
     connect(socket, &QLocalSocket::disconnected, this, [this, socket, received, rejected] {
       if (!*rejected) {
         received->append(socket->readAll());
-        if (received->toStdString() == kRestoreMessage) RequestArrived();
+        const std::string message = received->toStdString();
+        if (message == kRestoreMessage) {
+          RequestArrived(std::nullopt);
+        } else if (message.size() <= kMaxMessageBytes && message.starts_with(kOpenPrefix) &&
+                   message.ends_with('\n')) {
+          std::string path =
+              message.substr(kOpenPrefix.size(), message.size() - kOpenPrefix.size() - 1);
+          if (IsOpenablePath(path)) RequestArrived(std::move(path));
+        }
       }
       *rejected = true;
       socket->deleteLater();
@@ -153,12 +174,17 @@ void SingleInstance::AcceptConnections() {
   }
 }
 
-void SingleInstance::RequestArrived() {
+void SingleInstance::RequestArrived(std::optional<std::string> model) {
   if (!holding_) {
-    emit restoreRequested();
+    if (model) {
+      emit openRequested(*model);
+    } else {
+      emit restoreRequested();
+    }
     return;
   }
   requestHeld_ = true;
+  if (model) heldModel_ = std::move(model);  // the latest model wins; a restore keeps it
   emit heldRequestArrived();
 }
 
@@ -168,10 +194,14 @@ void SingleInstance::ReleaseRequests() {
   holding_ = false;
   if (!requestHeld_) return;
   requestHeld_ = false;
-  emit restoreRequested();
+  if (std::optional<std::string> model = std::exchange(heldModel_, std::nullopt)) {
+    emit openRequested(*model);  // which brings the window back too
+  } else {
+    emit restoreRequested();
+  }
 }
 
-bool SingleInstance::NotifyRunningInstance() {
+bool SingleInstance::NotifyRunningInstance(std::string_view text) {
   const QString path = QString::fromStdString(socketPath());
   QElapsedTimer clock;
   clock.start();
@@ -179,8 +209,7 @@ bool SingleInstance::NotifyRunningInstance() {
     QLocalSocket socket;
     socket.connectToServer(path);
     if (socket.waitForConnected(500)) {
-      const QByteArray message(kRestoreMessage.data(),
-                               static_cast<qsizetype>(kRestoreMessage.size()));
+      const QByteArray message(text.data(), static_cast<qsizetype>(text.size()));
       const bool sent = socket.write(message) == message.size() && socket.waitForBytesWritten(1000);
       socket.disconnectFromServer();
       if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);

@@ -1,12 +1,13 @@
 #pragma once
 // One copy of the program per user. The first copy holds an exclusive lock on a file in the
 // user's private runtime directory and listens on a local socket beside it; a later copy
-// finds the lock taken, sends the running copy one fixed message that brings its window
-// back, and ends.
+// finds the lock taken, sends the running copy one message that brings its window back (and
+// may ask it to open a model file), and ends.
 
 #include <sys/types.h>
 
 #include <QObject>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,12 @@ class SingleInstance : public QObject {
   };
 
   static constexpr std::string_view kRestoreMessage = "tolvane:restore\n";
+  // Followed by an absolute path and a line end: restore, then open that model.
+  static constexpr std::string_view kOpenPrefix = "tolvane:open\n";
+
+  // The open message for path; empty when path is not absolute, is longer than a path may
+  // be, or holds a line end or a NUL.
+  static std::string OpenMessage(const std::string& path);
 
   // directory: from PrivateRuntimeDirectory; empty gives kUnguarded.
   explicit SingleInstance(std::string directory, QObject* parent = nullptr);
@@ -43,13 +50,14 @@ class SingleInstance : public QObject {
 
   Role Start();
 
-  // Sends the restore message to the running copy. Retries for a moment, as the running
-  // copy may hold the lock but not be listening yet. False when nobody took the message.
-  bool NotifyRunningInstance();
+  // Sends message (the restore message or an open message) to the running copy. Retries for
+  // a moment, as the running copy may hold the lock but not be listening yet. False when
+  // nobody took the message.
+  bool NotifyRunningInstance(std::string_view message = kRestoreMessage);
 
   // While held, a restore request is kept (however many arrive, one restore) and
   // heldRequestArrived() tells of it; ReleaseRequests() then emits restoreRequested() for
-  // it. A start-up message runs an event loop of its own before there is a window to bring
+  // it, or openRequested() for the latest model asked for. A start-up message runs an event loop of its own before there is a window to bring
   // back, and a request then must not be lost.
   void HoldRequests();
   void ReleaseRequests();
@@ -65,10 +73,12 @@ class SingleInstance : public QObject {
   void restoreRequested();
   // A request arrived while requests are held.
   void heldRequestArrived();
+  // A second start asked to open the model file at path (absolute, as given to it).
+  void openRequested(const std::string& path);
 
  private:
   void AcceptConnections();
-  void RequestArrived();
+  void RequestArrived(std::optional<std::string> model);
 
   std::string directory_;
   std::string problem_;
@@ -76,6 +86,7 @@ class SingleInstance : public QObject {
   QLocalServer* server_ = nullptr;
   bool holding_ = false;
   bool requestHeld_ = false;
+  std::optional<std::string> heldModel_;
 };
 
 }  // namespace tolvane

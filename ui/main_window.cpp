@@ -10,8 +10,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QWindow>
 #include <new>
+#include <utility>
 
 #include "common/messages.hpp"
 #include "common/text_lines.hpp"
@@ -180,6 +182,26 @@ void MainWindow::RestoreFromSecondStart() {
   show();
   raise();
   activateWindow();
+}
+
+void MainWindow::OpenFromSecondStart(const std::string& path) {
+  RestoreFromSecondStart();
+  const bool waiting = pendingOpen_.has_value();
+  pendingOpen_ = path;  // a later request replaces one still waiting
+  if (!waiting) OpenPendingModel();
+}
+
+void MainWindow::OpenPendingModel() {
+  if (!pendingOpen_) return;
+  // Not from inside a message box's or a dialog's own loop: that prompt waits for the user
+  // and expects the window as it left it.
+  if (QApplication::activeModalWidget() != nullptr) {
+    QTimer::singleShot(kOpenRetryMs, this, &MainWindow::OpenPendingModel);
+    return;
+  }
+  const std::string path = *std::exchange(pendingOpen_, std::nullopt);
+  LoadModelFile(path);
+  DrawGraph();
 }
 
 // ---- Model files ----

@@ -55,6 +55,9 @@ class MainWindow : public QMainWindow, public PrintTarget {
 
   // Brings the window back when a second copy of the program was started.
   void RestoreFromSecondStart();
+  // Brings the window back and opens the model file at path as File > Open does, once no
+  // prompt of the program is open any more.
+  void OpenFromSecondStart(const std::string& path);
 
   const ProgramPaths& paths() const;
 
@@ -135,6 +138,7 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void ShowMessage(const QString& title, const QString& text, bool information);
   void Activated();
   void FocusWindowChanged(QWindow* window);
+  void OpenPendingModel();
 
   // The controls, under the names the tests and the stored layout know them by.
   QPushButton* CmdDraw = nullptr;
@@ -200,6 +204,9 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // The exposure-limit items and the curve they judge.
   SweptCurve sweptCurve_;
   ComplianceMenu* compliance_ = nullptr;
+  // A model a second start asked for, while a prompt keeps it waiting.
+  std::optional<std::string> pendingOpen_;
+  static constexpr int kOpenRetryMs = 200;
 
   bool loaded_ = false;
   bool settingsNotSaved_ = false;

@@ -8,6 +8,8 @@
 #include <QScopeGuard>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "platform/directories.hpp"
@@ -103,6 +105,19 @@ class PromptsAfterSignal : public Prompts {
   std::vector<std::pair<QString, QString>> open_;  // title and text of each box up, in order
 };
 
+// The running copy has a working directory of its own: it gets the model's full path.
+std::string MessageForRunningCopy(const std::string& model) {
+  if (model.empty()) return std::string(SingleInstance::kRestoreMessage);
+  std::error_code error;
+  const std::filesystem::path path = std::filesystem::absolute(model, error);
+  const std::string message = error ? std::string() : SingleInstance::OpenMessage(path.string());
+  if (message.empty()) {
+    std::fprintf(stderr, "tolvane: %s cannot be handed to the running copy\n", model.c_str());
+    return std::string(SingleInstance::kRestoreMessage);
+  }
+  return message;
+}
+
 }  // namespace
 
 ProgramPaths RecordProgramPaths(const std::string& programFilePath) {
@@ -115,7 +130,8 @@ ProgramPaths RecordProgramPaths(const std::string& programFilePath) {
   return paths;
 }
 
-int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* channel) {
+int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* channel,
+                  const std::string& model) {
   PromptsAfterSignal guardedPrompts(prompts);
   QPointer<MainWindow> window = new MainWindow(paths, guardedPrompts);
   const auto destroyWindow = qScopeGuard([&window] { delete window.data(); });
@@ -146,6 +162,8 @@ int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* c
     });
   }
   if (!window->Load()) return 1;
+  // Before the first showing, whose activation draws the graph of what has been read.
+  if (!model.empty() && !guardedPrompts.terminated()) window->LoadModelFile(model);
   if (guardedPrompts.terminated()) return exitStatus(0);  // closed while it loaded
 
   QuitWhenClosed quitWhenClosed;
@@ -158,12 +176,14 @@ int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* c
   if (channel != nullptr) {
     QObject::connect(channel, &SingleInstance::restoreRequested, window,
                      &MainWindow::RestoreFromSecondStart);
+    QObject::connect(channel, &SingleInstance::openRequested, window,
+                     &MainWindow::OpenFromSecondStart);
     channel->ReleaseRequests();
   }
   return exitStatus(QApplication::exec());
 }
 
-int StartProgram(int argc, char** argv) {
+int StartProgram(int argc, char** argv, const std::string& model) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
   QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
@@ -173,8 +193,9 @@ int StartProgram(int argc, char** argv) {
   SingleInstance channel(PrivateRuntimeDirectory(&problem));
   switch (channel.Start()) {
     case SingleInstance::Role::kSecond:
-      // Nothing is read or written: the running copy comes back instead.
-      if (!channel.NotifyRunningInstance()) {
+      // Nothing is read or written: the running copy comes back instead, and opens the
+      // model when one was given.
+      if (!channel.NotifyRunningInstance(MessageForRunningCopy(model))) {
         std::fprintf(stderr, "tolvane: another copy runs but could not be brought back\n");
       }
       return 0;
@@ -196,7 +217,7 @@ int StartProgram(int argc, char** argv) {
   const ProgramPaths paths = RecordProgramPaths(QFile::encodeName(programFile).toStdString());
 
   QtPrompts prompts;
-  return RunMainWindow(paths, prompts, &channel);
+  return RunMainWindow(paths, prompts, &channel, model);
 }
 
 }  // namespace tolvane

@@ -19,10 +19,14 @@ ProgramPaths RecordProgramPaths(const std::string& programFilePath);
 // Returns 1 when the load failed: the "Fatal Error" message has been shown, the window was
 // never shown and nothing was written; and 1 when, after a termination signal, the settings
 // file could not be written (its message then goes to standard error, as every message after
-// the signal does). channel (may be null) brings the window back on a second start.
-int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* channel);
+// the signal does). channel (may be null) brings the window back on a second start. A model
+// file given (not empty) is opened once the settings file has been read, as File > Open
+// opens one; the first graph then shows that model.
+int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* channel,
+                  const std::string& model = {});
 
-// The whole program. Command-line arguments other than Qt's own are ignored.
-int StartProgram(int argc, char** argv);
+// The whole program; argv holds only Qt's own options and, in model, the file to open. When
+// another copy runs, that copy is asked to open the model instead.
+int StartProgram(int argc, char** argv, const std::string& model = {});
 
 }  // namespace tolvane

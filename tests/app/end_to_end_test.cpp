@@ -60,11 +60,11 @@ class Program {
  public:
   Program(const fs::path& workingDirectory, const fs::path& runtimeDirectory, const fs::path& log,
           std::string program = TOLVANE_PROGRAM, std::vector<std::string> environment = {},
-          const std::function<void()>& inChild = {}) {
+          const std::function<void()>& inChild = {}, std::vector<std::string> arguments = {}) {
     environment.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory.string());
     environment.push_back("QT_QPA_PLATFORM=offscreen");
-    pid_ =
-        tolvane::test_support::StartProgram(program, workingDirectory, environment, log, inChild);
+    pid_ = tolvane::test_support::StartProgram(program, workingDirectory, environment, log, inChild,
+                                               std::move(arguments));
   }
   ~Program() {
     if (pid_ > 0 && !status_) {
@@ -103,8 +103,10 @@ class EndToEnd : public ::testing::Test {
     if (HasFailure()) std::cerr << "program output:\n" << Slurp(root_ / "log") << "\n";
   }
 
-  std::unique_ptr<Program> Start(const fs::path& directory) {
-    return std::make_unique<Program>(directory, runtime_, root_ / "log");
+  std::unique_ptr<Program> Start(const fs::path& directory,
+                                 std::vector<std::string> arguments = {}) {
+    return std::make_unique<Program>(directory, runtime_, root_ / "log", TOLVANE_PROGRAM,
+                                     std::vector<std::string>{}, nullptr, std::move(arguments));
   }
 
   // The first graph is drawn when the window first shows, and writes the whole curve file.
@@ -256,10 +258,10 @@ TEST_F(EndToEnd, StartScriptPreparesTheUsersWorkingDirectoryOnce) {
   fs::create_directory(home);
   const fs::path models = home / "Tolvane";
   const std::string script = (prefix / "bin/tolvane-start").string();
+  const std::vector<std::string> environment{"HOME=" + home.string()};
 
   {
-    auto first = std::make_unique<Program>(root_, runtime_, root_ / "log", script,
-                                           std::vector<std::string>{"HOME=" + home.string()});
+    auto first = std::make_unique<Program>(root_, runtime_, root_ / "log", script, environment);
     ASSERT_TRUE(WaitForCurveIn(models, 501)) << "the example model has 500 sample points";
     EXPECT_EQ(Slurp(models / "tolvane.ANT"), Slurp(fs::path(TOLVANE_DATA) / "tolvane.ANT"));
     first->Signal(SIGTERM);  // the script has become the program
@@ -271,12 +273,51 @@ TEST_F(EndToEnd, StartScriptPreparesTheUsersWorkingDirectoryOnce) {
   // The user's own model is never replaced.
   Put(models / "tolvane.ini", kSettings);
   fs::remove(models / "tolvane.OUT");
-  auto again = std::make_unique<Program>(root_, runtime_, root_ / "log", script,
-                                         std::vector<std::string>{"HOME=" + home.string()});
+  auto again = std::make_unique<Program>(root_, runtime_, root_ / "log", script, environment);
   ASSERT_TRUE(WaitForCurveIn(models, kCurveLines));
   again->Signal(SIGTERM);
   EXPECT_TRUE(ExitedWith(again->WaitForExit(20s), 0));
   EXPECT_EQ(Slurp(models / "tolvane.ini"), kSettingsAsWritten);
+
+  // As the menu entry starts it for a model chosen in the file manager: a directory given
+  // first is made and prepared, and the model, named relative to where the script was
+  // started, is opened there.
+  std::string model = kSettings;
+  model.replace(model.find("0, 300"), 6, "0, 40");
+  Put(root_ / "site a.TOL", model);
+  const fs::path other = home / "other models";
+  auto opened =
+      std::make_unique<Program>(root_, runtime_, root_ / "log", script, environment, nullptr,
+                                std::vector<std::string>{other.string(), "site a.TOL"});
+  ASSERT_TRUE(WaitForCurveIn(other, 41));
+  EXPECT_TRUE(fs::exists(other / "tolvane.ANT"));
+  opened->Signal(SIGTERM);
+  EXPECT_TRUE(ExitedWith(opened->WaitForExit(20s), 0));
+  EXPECT_NE(Slurp(other / "tolvane.ini").find("X-axis Setup       = 0, 40\r\n"), std::string::npos);
+}
+
+// A model named on the command line, as the file manager names one: the first start opens
+// it; a later start, from another directory and by a relative name, has the running copy
+// open its own.
+TEST_F(EndToEnd, ModelsNamedOnTheCommandLineOpenInTheOneWindow) {
+  std::string model = kSettings;
+  model.replace(model.find("0, 300"), 6, "0, 40");
+  Put(work_ / "site.TOL", model);
+  auto first = Start(work_, {"site.TOL"});
+  ASSERT_TRUE(WaitForCurveIn(work_, 41)) << "the named model was not opened";
+
+  const fs::path elsewhere = root_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  model.replace(model.find("0, 40"), 5, "0, 25");
+  Put(elsewhere / "other.TOL", model);
+  auto second = Start(elsewhere, {"other.TOL"});
+  EXPECT_TRUE(ExitedWith(second->WaitForExit(10s), 0));
+  EXPECT_TRUE(WaitForCurveIn(work_, 26)) << "the running copy did not open the second model";
+  EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+
+  first->Signal(SIGTERM);
+  EXPECT_TRUE(ExitedWith(first->WaitForExit(20s), 0));
+  EXPECT_NE(Slurp(work_ / "tolvane.ini").find("X-axis Setup       = 0, 25\r\n"), std::string::npos);
 }
 
 }  // namespace

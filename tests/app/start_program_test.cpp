@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -70,7 +71,7 @@ class StartProgramTest : public ::testing::Test {
   }
 
   // RunMainWindow with a watchdog: a loop that does not end fails the test, never hangs it.
-  int Run(SingleInstance* channel = nullptr) {
+  int Run(SingleInstance* channel = nullptr, const std::string& model = {}) {
     bool watchdogFired = false;
     QTimer watchdog;
     watchdog.setSingleShot(true);
@@ -79,9 +80,27 @@ class StartProgramTest : public ::testing::Test {
       QCoreApplication::exit(99);
     });
     watchdog.start(20000);
-    const int result = RunMainWindow(paths_, prompts_, channel);
+    const int result = RunMainWindow(paths_, prompts_, channel, model);
     EXPECT_FALSE(watchdogFired) << "the event loop did not end";
     return result;
+  }
+
+  // A saved model: the settings with another distance and count, and a curve below.
+  std::string SaveModel(const std::string& name, int distance, int points) {
+    std::string text = kSettings;
+    text.replace(text.find("150.0"), 5, std::to_string(distance));
+    text.replace(text.find("0, 200"), 6, "0, " + std::to_string(points));
+    std::ofstream(dir_ / name, std::ios::binary) << text << "\r\nX (meters)    Y\r\n";
+    return (dir_ / name).string();
+  }
+  int CurveLines() {
+    const std::string curve = Slurp(dir_ / "tolvane.OUT");
+    return static_cast<int>(std::count(curve.begin(), curve.end(), '\n'));
+  }
+  std::string StoredSetting(const std::string& label) {
+    const std::string settings = Slurp(dir_ / "tolvane.ini");
+    const std::size_t at = settings.find(label);
+    return at == std::string::npos ? "" : settings.substr(at, settings.find('\r', at) - at);
   }
 
   bool SettingsRewritten() {
@@ -274,6 +293,82 @@ TEST_F(StartProgramTest, SecondStartDuringALoadMessageBringsTheWindowBackOnceItI
   EXPECT_EQ(Run(&channel), 0);
   ASSERT_FALSE(prompts_.Messages().empty());
   EXPECT_EQ(shownAtRestore, std::vector<bool>{true});
+}
+
+TEST_F(StartProgramTest, AModelGivenAtTheStartIsOpenedOverTheSettingsAsFileOpenDoes) {
+  struct Case {
+    std::string model;
+    int curveLines;
+    std::string storedDistance;
+    std::size_t messages;
+  };
+  WithShippedPatternAndSettings();
+  const Case cases[] = {
+      {SaveModel("site.TOL", 80, 50), 51, "Distance (meters)  = 80", 0},
+      // Reported as Open reports it; the settings' model stays.
+      {(dir_ / "missing.TOL").string(), 201, "Distance (meters)  = 150", 1},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "tolvane.OUT");
+    prompts_.Clear();
+    When(
+        &scope_, [&] { return MainWindowShown() != nullptr && CurveLines() > 0; },
+        [] { MainWindowShown()->close(); });
+    EXPECT_EQ(Run(nullptr, c.model), 0);
+    EXPECT_EQ(CurveLines(), c.curveLines) << c.model;
+    EXPECT_EQ(StoredSetting("Distance"), c.storedDistance) << c.model;
+    const auto messages = prompts_.Messages();
+    ASSERT_EQ(messages.size(), c.messages) << c.model;
+    if (c.messages > 0) {
+      EXPECT_EQ(messages[0].text.left(14), "Loading Error:");
+    }
+    // The next case starts from the settings of the first again.
+    std::ofstream(dir_ / "tolvane.ini", std::ios::binary) << kSettings;
+  }
+}
+
+TEST_F(StartProgramTest, SecondStartWithAModelHasTheRunningWindowOpenItOncePromptsAreClosed) {
+  WithShippedPatternAndSettings();
+  const std::string site = SaveModel("site.TOL", 80, 50);
+  const std::string other = SaveModel("other.TOL", 60, 30);
+  const fs::path runtime = dir_ / "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  SingleInstance channel(runtime.string());
+  ASSERT_EQ(channel.Start(), SingleInstance::Role::kFirst);
+  auto ask = [&runtime](const std::string& model) {
+    SingleInstance second(runtime.string());
+    ASSERT_EQ(second.Start(), SingleInstance::Role::kSecond);
+    ASSERT_TRUE(second.NotifyRunningInstance(SingleInstance::OpenMessage(model)));
+  };
+
+  QDialog prompt;  // stands for a message box the user has not answered yet
+  prompt.setModal(true);
+  int linesWhilePromptOpen = -1;
+  When(
+      &scope_, [&] { return MainWindowShown() != nullptr && CurveLines() == 201; },
+      [&] {
+        MainWindowShown()->showMinimized();
+        ask(site);
+        When(
+            &scope_, [&] { return CurveLines() == 51; },
+            [&] {
+              EXPECT_FALSE(MainWindowShown()->isMinimized());
+              prompt.show();
+              ask(other);
+              QTimer::singleShot(600, &scope_, [&] {
+                linesWhilePromptOpen = CurveLines();
+                prompt.hide();
+                When(
+                    &scope_, [&] { return CurveLines() == 31; },
+                    [] { MainWindowShown()->close(); });
+              });
+            });
+      });
+  EXPECT_EQ(Run(&channel), 0);
+  EXPECT_EQ(linesWhilePromptOpen, 51) << "opened from inside the prompt";
+  EXPECT_EQ(CurveLines(), 31);
+  EXPECT_EQ(StoredSetting("Distance"), "Distance (meters)  = 60");
 }
 
 }  // namespace

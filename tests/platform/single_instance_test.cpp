@@ -15,6 +15,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_files.hpp"
 
@@ -147,6 +148,51 @@ TEST_F(SingleInstanceTest, OnlyTheExactMessageRestores) {
   // The channel still works for a real second start.
   SendRaw(message, first);
   EXPECT_TRUE(WaitFor([&] { return restored == 1; }));
+}
+
+TEST_F(SingleInstanceTest, AnOpenMessageCarriesOneAbsolutePath) {
+  SingleInstance first(dir_);
+  ASSERT_EQ(first.Start(), SingleInstance::Role::kFirst);
+  std::vector<std::string> opened;
+  int restored = 0;
+  QObject::connect(&first, &SingleInstance::openRequested,
+                   [&](const std::string& path) { opened.push_back(path); });
+  QObject::connect(&first, &SingleInstance::restoreRequested, [&] { ++restored; });
+
+  // The longest path the system takes is still sent whole.
+  const std::string longest = "/" + std::string(4094, 'm');
+  for (const std::string& path : {std::string("/home/me/site a.TOL"), longest}) {
+    opened.clear();
+    SingleInstance second(dir_);
+    ASSERT_EQ(second.Start(), SingleInstance::Role::kSecond);
+    ASSERT_TRUE(second.NotifyRunningInstance(SingleInstance::OpenMessage(path)));
+    EXPECT_TRUE(WaitFor([&] { return opened.size() == 1; })) << path.size();
+    EXPECT_EQ(opened, std::vector<std::string>{path});
+  }
+  EXPECT_EQ(restored, 0);
+
+  // Nothing else opens a file, whoever sends it.
+  for (const std::string& path : {std::string(), std::string("site.TOL"), longest + "m",
+                                  std::string("/a\nb.TOL"), std::string("/a\0b.TOL", 8)}) {
+    EXPECT_EQ(SingleInstance::OpenMessage(path), "") << path.size();
+  }
+  const QByteArray prefix(SingleInstance::kOpenPrefix.data());
+  const QByteArray raw[] = {
+      prefix + "/site.TOL",   // no line end
+      prefix + "site.TOL\n",  // relative: to whose directory?
+      prefix + "\n",          // empty
+      prefix + "/a\n/b\n",    // two lines
+      prefix + "/a" + QByteArray(1, '\0') + "b\n",
+      "tolvane:OPEN\n/site.TOL\n",
+      prefix + "/" + QByteArray(4095, 'm') + "\n",  // longer than any path
+  };
+  opened.clear();
+  for (const QByteArray& bytes : raw) {
+    SendRaw(bytes, first);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(opened, std::vector<std::string>{});
+  EXPECT_EQ(restored, 0);
 }
 
 TEST_F(SingleInstanceTest, LeftoversOfAKilledCopyDoNotStopTheNextStart) {

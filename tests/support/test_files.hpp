@@ -90,13 +90,14 @@ inline void Put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// Starts program without arguments in workingDirectory, with this process's environment where
+// Starts program with arguments in workingDirectory, with this process's environment where
 // each "NAME=value" of environment replaces NAME. Its output and errors go to the end of log.
 // In the child, 126 means the directory could not be entered, 127 that the program would not
 // start. inChild, when given, runs in the child just before the program starts (a limit).
 inline pid_t StartProgram(std::string program, const fs::path& workingDirectory,
                           const std::vector<std::string>& environment, const fs::path& log,
-                          const std::function<void()>& inChild = {}) {
+                          const std::function<void()>& inChild = {},
+                          std::vector<std::string> arguments = {}) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string entry = *e;
@@ -119,8 +120,10 @@ inline pid_t StartProgram(std::string program, const fs::path& workingDirectory,
       ::dup2(fileno(out), 2);
     }
     if (inChild) inChild();
-    char* argv[] = {program.data(), nullptr};
-    ::execve(program.c_str(), argv, envp.data());
+    std::vector<char*> argv{program.data()};
+    for (std::string& a : arguments) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   return pid;
