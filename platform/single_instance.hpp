@@ -57,8 +57,8 @@ class SingleInstance : public QObject {
 
   // While held, a restore request is kept (however many arrive, one restore) and
   // heldRequestArrived() tells of it; ReleaseRequests() then emits restoreRequested() for
-  // it, or openRequested() for the latest model asked for. A start-up message runs an event loop of its own before there is a window to bring
-  // back, and a request then must not be lost.
+  // it, or openRequested() for the latest model asked for. A start-up message runs an event loop of
+  // its own before there is a window to bring back, and a request then must not be lost.
   void HoldRequests();
   void ReleaseRequests();
   bool requestHeld() const { return requestHeld_; }

@@ -152,6 +152,7 @@ TEST_F(Desktop, ManualPagesDocumentTheOptionsTheHelpShows) {
       {TOLVANE_PROGRAM, "tolvane.1.scd", false},
       {TOLVANE_START, "tolvane.1.scd", true},
       {TOLVANE_SWEEP, "tolvane-sweep.1.scd", false},
+      {TOLVANE_PATTERN, "tolvane-pattern.1.scd", false},
   };
   for (const PageCase& c : cases) {
     const Finished help = RunHere({c.program, "--help"});

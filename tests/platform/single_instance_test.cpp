@@ -195,6 +195,44 @@ TEST_F(SingleInstanceTest, AnOpenMessageCarriesOneAbsolutePath) {
   EXPECT_EQ(restored, 0);
 }
 
+TEST_F(SingleInstanceTest, HeldRequestsOpenTheLatestModelOnRelease) {
+  SingleInstance first(dir_);
+  ASSERT_EQ(first.Start(), SingleInstance::Role::kFirst);
+  std::vector<std::string> opened;
+  int restored = 0;
+  QObject::connect(&first, &SingleInstance::openRequested,
+                   [&](const std::string& path) { opened.push_back(path); });
+  QObject::connect(&first, &SingleInstance::restoreRequested, [&] { ++restored; });
+  auto send = [&](std::string_view message) {
+    SingleInstance second(dir_);
+    ASSERT_EQ(second.Start(), SingleInstance::Role::kSecond);
+    ASSERT_TRUE(second.NotifyRunningInstance(message));
+  };
+
+  first.HoldRequests();
+  send(SingleInstance::OpenMessage("/a.TOL"));
+  ASSERT_TRUE(WaitFor([&] { return first.requestHeld(); }));
+  send(SingleInstance::OpenMessage("/b.TOL"));
+  send(SingleInstance::kRestoreMessage);  // a plain start later does not drop the model
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(opened, std::vector<std::string>{});
+  EXPECT_EQ(restored, 0);
+
+  first.ReleaseRequests();
+  EXPECT_EQ(opened, std::vector<std::string>{"/b.TOL"});
+  EXPECT_EQ(restored, 0) << "opening brings the window back itself";
+
+  // Held and released again, a plain restore is a restore only.
+  first.HoldRequests();
+  send(SingleInstance::kRestoreMessage);
+  ASSERT_TRUE(WaitFor([&] { return first.requestHeld(); }));
+  first.ReleaseRequests();
+  EXPECT_EQ(restored, 1);
+  EXPECT_EQ(opened.size(), 1u);
+}
+
 TEST_F(SingleInstanceTest, LeftoversOfAKilledCopyDoNotStopTheNextStart) {
   // What a SIGKILL leaves: the lock file (its lock went with the process) and a socket
   // file nobody listens on.
