@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -77,20 +78,22 @@ TEST_F(Package, ControlFieldsNameTheProgramAndTheLibrariesItLinks) {
   EXPECT_NE(Field("Maintainer"), "");
   EXPECT_NE(Field("Description"), "");
 
-  // Worked out from the programs: each with the lowest version that has what they use.
+  // Worked out from the programs: the libraries they link, with the lowest version that
+  // has what they use where the library's package says so.
   const std::string depends = Field("Depends");
-  std::set<std::string> packages;
+  std::map<std::string, std::string> packages;  // name -> version constraint
   std::istringstream entries(depends);
   for (std::string entry; std::getline(entries, entry, ',');) {
     const std::size_t from = entry.find_first_not_of(' ');
-    const std::string name = entry.substr(from, entry.find(' ', from) - from);
-    packages.insert(name);
-    EXPECT_NE(entry.find("(>= "), std::string::npos) << "no version worked out: " << entry;
+    const std::size_t end = entry.find(' ', from);
+    const std::string name = entry.substr(from, end - from);
+    packages[name] = end == std::string::npos ? "" : entry.substr(end + 1);
     EXPECT_EQ(name.find("-dev"), std::string::npos) << "a build package: " << name;
   }
   for (const char* library : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
                               "libqt6printsupport6", "libqt6network6", "libqcustomplot2.1-qt6"}) {
-    EXPECT_TRUE(packages.count(library)) << library << " missing from: " << depends;
+    ASSERT_TRUE(packages.count(library)) << library << " missing from: " << depends;
+    EXPECT_EQ(packages[library].rfind("(>= ", 0), 0u) << library << " has no version: " << depends;
   }
 }
 
