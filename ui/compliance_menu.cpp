@@ -111,7 +111,15 @@ void ComplianceMenu::Changed() {
   // A percent without a general public limit is no unit: the curve's own takes its place.
   preferences_.unit = preferences_.EffectiveUnit();
   ApplyTicks();
-  SaveExposurePreferences(preferences_);
+  if (!SaveExposurePreferences(preferences_) && !saveFailureShown_) {
+    // Said once: the choices still hold until the program ends.
+    saveFailureShown_ = true;
+    prompts_.Message(window_, QStringLiteral("Tolvane for Windows"),
+                     QStringLiteral("The exposure limit and unit choices could not be stored in ") +
+                         ExposurePreferencesFile() +
+                         QStringLiteral(".  They hold until the program ends."),
+                     MessageIcon::None);
+  }
   overlay_->SetChoice(preferences_.Limits(), preferences_.unit);
   if (graph_.lastAction() != GraphAction::Clear) graph_.Draw();
 }

@@ -65,6 +65,7 @@ class ComplianceMenu : public QObject {
   const SweptCurve& curve_;
   ExposurePreferences preferences_;
   GraphOverlay* overlay_;
+  bool saveFailureShown_ = false;
 
   QMenu* mExposureLimits = nullptr;
   QAction* mNone = nullptr;

@@ -59,7 +59,9 @@ ExposurePreferences LoadExposurePreferences() {
   return p;
 }
 
-void SaveExposurePreferences(const ExposurePreferences& p) {
+QString ExposurePreferencesFile() { return UserSettings().fileName(); }
+
+bool SaveExposurePreferences(const ExposurePreferences& p) {
   QSettings s = UserSettings();
   s.setValue(kStandard, Text(StandardKey(p.standard)));
   // Written with every digit, so a value reads back exactly.
@@ -69,6 +71,7 @@ void SaveExposurePreferences(const ExposurePreferences& p) {
   s.setValue(kFrequency, number(p.frequencyMHz));
   s.setValue(kUnit, Text(UnitKey(p.unit)));
   s.sync();
+  return s.status() == QSettings::NoError;
 }
 
 }  // namespace tolvane

@@ -2,6 +2,8 @@
 // The user's exposure-limit and unit choices. They live in the user's configuration
 // (~/.config/Tolvane/), never in the model or settings file, whose lines stay as they are.
 
+#include <QString>
+
 #include "calc/density_units.hpp"
 #include "calc/exposure_limits.hpp"
 
@@ -21,6 +23,9 @@ struct ExposurePreferences {
 
 // What the configuration holds; a missing or unreadable value is its default.
 ExposurePreferences LoadExposurePreferences();
-void SaveExposurePreferences(const ExposurePreferences& preferences);
+// False when the configuration file could not be written.
+bool SaveExposurePreferences(const ExposurePreferences& preferences);
+// The configuration file's path, for messages.
+QString ExposurePreferencesFile();
 
 }  // namespace tolvane

@@ -1,6 +1,8 @@
 // The exposure-limit items of the main window, driven offscreen with the scripted prompts.
 #include <qcustomplot.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QWheelEvent>
 #include <cmath>
@@ -36,7 +38,10 @@ class ComplianceWindowTest : public WindowTest {
   void SetUp() override {
     WindowTest::SetUp();
     UserSettings().clear();
+    configPath_ = QFileInfo(UserSettings().fileName()).dir().absolutePath();
+    configPath_.chop(QStringLiteral("/Tolvane").size());
   }
+  QString configPath_;  // where the test main put the user's configuration
 
   template <typename T = QAction>
   T* Item(const char* name) const {
@@ -358,6 +363,27 @@ TEST_F(ComplianceWindowTest, ChoicesPersistInTheUserConfigurationOnly) {
   prompts.inputAnswers = {""};
   Item("mFrequency")->trigger();
   EXPECT_EQ(prompts.calls.back().proposed, "98");
+}
+
+TEST_F(ComplianceWindowTest, AChoiceThatCannotBeStoredIsSaidOnce) {
+  StartDrawn(Strong());
+  // A file where the configuration's folder would be.
+  WriteFile("config", "not a folder");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QString::fromStdString(PathOf("config")));
+  Item("mUS")->trigger();
+  Item("mWattsPerM2")->trigger();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, configPath_);
+  const auto messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, "Tolvane for Windows");
+  EXPECT_EQ(messages[0].text, "The exposure limit and unit choices could not be stored in " +
+                                  QString::fromStdString(PathOf("config")) +
+                                  "/Tolvane/Tolvane.conf.  They hold until the program ends.");
+  // They hold.
+  EXPECT_TRUE(Item("mUS")->isChecked());
+  EXPECT_TRUE(Item("mWattsPerM2")->isChecked());
+  EXPECT_TRUE(Line("generalPublic")->visible());
 }
 
 TEST_F(ComplianceWindowTest, WheelZoomsAroundThePointerDragPansDoubleClickReturns) {
