@@ -47,7 +47,6 @@ bool IsSharedFolder(const struct stat& dir) {
 struct Location {
   UniqueFd dir;
   std::string name;
-  bool nameFromLink = false;  // the name is what a link pointed at
 };
 
 UniqueFd OpenFolder(int at, const char* name, const std::string& path) {
@@ -59,12 +58,18 @@ UniqueFd OpenFolder(int at, const char* name, const std::string& path) {
   return fd;
 }
 
-void SplitInto(std::string_view text, std::vector<std::string>& parts) {
-  std::vector<std::string> added;
+// One component of the path being walked, and whether a link's text brought it in.
+struct Part {
+  std::string name;
+  bool fromLink = false;
+};
+
+void SplitInto(std::string_view text, bool fromLink, std::vector<Part>& parts) {
+  std::vector<Part> added;
   std::size_t i = 0;
   while (i <= text.size()) {
     const std::size_t slash = std::min(text.find('/', i), text.size());
-    if (slash > i) added.emplace_back(text.substr(i, slash - i));
+    if (slash > i) added.push_back(Part{std::string(text.substr(i, slash - i)), fromLink});
     i = slash + 1;
   }
   // parts is a stack: its back is the next component.
@@ -87,11 +92,12 @@ Location Locate(const std::string& path) {
   if (path.empty() || path.back() == '/') throw Failure(FailureKind::BadFileName, path);
   Location at;
   at.dir = OpenFolder(AT_FDCWD, path.front() == '/' ? "/" : ".", path);
-  std::vector<std::string> parts;
-  SplitInto(path, parts);
+  std::vector<Part> parts;
+  SplitInto(path, false, parts);
   int links = 0;
   while (!parts.empty()) {
-    const std::string part = std::move(parts.back());
+    const Part next = std::move(parts.back());
+    const std::string& part = next.name;
     parts.pop_back();
     const bool last = parts.empty();
     if (part == "." || part == "..") {
@@ -101,8 +107,9 @@ Location Locate(const std::string& path) {
     }
     struct stat st;
     if (::fstatat(at.dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      // Missing where a link pointed: the link is what is wrong, not the path typed.
+      if (errno == ENOENT && next.fromLink) throw Failure(FailureKind::BrokenLink, path);
       if (errno == ENOENT && last) {
-        if (at.nameFromLink) throw Failure(FailureKind::BrokenLink, path);
         at.name = part;
         return at;
       }
@@ -119,9 +126,8 @@ Location Locate(const std::string& path) {
       if (text.empty()) throw Failure(FailureKind::BrokenLink, path);
       // A link that names a folder ("x -> dir/") cannot be the file.
       if (last && text.back() == '/') throw Failure(FailureKind::BadFileName, path);
-      if (last) at.nameFromLink = true;
       if (text.front() == '/') at.dir = OpenFolder(AT_FDCWD, "/", path);
-      SplitInto(text, parts);
+      SplitInto(text, true, parts);
       continue;
     }
     if (last) {

@@ -390,6 +390,7 @@ TEST(ReplaceFileAtomically, ALinkToNoFileIsABrokenLinkAndCreatesNothing) {
   } cases[] = {
       {"dangling", {{"tolvane.ini", "gone/tolvane.ini"}}},
       {"dangling in the same folder", {{"tolvane.ini", "missing.ini"}}},
+      {"dangling through a missing folder", {{"tolvane.ini", "absent/tolvane.ini"}}},
       {"loop", {{"tolvane.ini", "other.ini"}, {"other.ini", "tolvane.ini"}}},
       {"to itself", {{"tolvane.ini", "tolvane.ini"}}},
   };
