@@ -225,6 +225,11 @@ std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
 }
 
 int Run(const Options& options) {
+  // The files read, as they are now: the curve must not replace either of them.
+  ReplaceOptions inputs;
+  for (const std::string* input : {&options.model, &options.patterns}) {
+    if (auto id = IdentityOf(*input)) inputs.inputs.push_back(*id);
+  }
   std::vector<std::string> types;
   try {
     types = LoadAntennaTypes(options.patterns);
@@ -306,9 +311,13 @@ int Run(const Options& options) {
 
   if (options.out) {
     try {
-      ReplaceFileAtomically(*options.out, out);
+      ReplaceFileAtomically(*options.out, out, inputs);
     } catch (const Failure& failure) {
       PrintMessage(kProgramTitle, DiskErrorText(*options.out, failure));
+      if (failure.kind() == FailureKind::TargetIsInput) {
+        Warn("--out " + *options.out + " is the input file " + failure.detail() +
+             "; nothing was written");
+      }
       return 1;
     }
   } else if (!compliance.json && !WriteAll(STDOUT_FILENO, out)) {

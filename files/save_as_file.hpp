@@ -19,19 +19,18 @@ struct SaveAsError {
   Failure failure;
 };
 
-// The bytes appended after the model lines: empty line, header, empty line, then every line
-// of the curve file unchanged, each ended by CR LF.
+// The bytes after the model lines: empty line, header, empty line, then every line of the
+// curve file unchanged, each ended by CR LF.
 std::string SaveAsTailText(std::string_view curveBytes);
 
-// Appends the tail to the chosen file (which must exist: the model lines were written to it)
-// with exclusive access. Nothing on success; otherwise the step and the failure. A missing
-// curve file leaves the chosen file as it was.
-std::optional<SaveAsError> AppendSaveAsTail(const std::string& chosenPath,
-                                            const std::string& curvePath,
-                                            const std::string& baseName);
-
-// The whole command after the dialog: the model lines (their failure is shown first as the
-// " Disk Error!" message), then the tail, which is tried even when the model lines failed.
+// The whole command after the dialog: the model lines, then the tail with the curve copied a
+// piece at a time, written as one file that replaces the chosen one only once complete; on any
+// failure the chosen file stays as it was. A failure of the model lines (also one while
+// putting the file in place) is modelFailure, shown first as the " Disk Error!" message, and
+// the error under "Opening: " + the chosen path. A curve file that cannot be opened leaves the
+// model lines alone in the file; it, a failure while copying it and one while writing its
+// lines, are the error under "Opening: " + BaseName + ".Out". The curve file itself as the
+// chosen file is refused before anything is written (TargetIsInput, the error alone).
 struct SaveAsResult {
   std::optional<Failure> modelFailure;
   std::optional<SaveAsError> error;

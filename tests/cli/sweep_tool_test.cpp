@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -268,6 +269,70 @@ TEST_F(SweepTool, PatternLinesCutShortWarnAndFailWithStrict) {
     EXPECT_EQ(r.exitCode, c.warning.empty() ? 0 : 1) << r.err;
     EXPECT_EQ(fs::exists(dir_ / "strict.OUT"), c.warning.empty());
     fs::remove(dir_ / "strict.OUT");
+  }
+}
+
+// --out never replaces an input, and follows only links the kernel would follow for it;
+// each refusal names the file and what is wrong, and writes nothing.
+TEST_F(SweepTool, OutputOntoAnInputOrThroughABadLinkIsRefused) {
+  UseDefaultPatterns();
+  fs::copy_file(Fixture("sweep_example.tol"), dir_ / "m.TOL");
+  fs::create_symlink("m.TOL", dir_ / "link.TOL");
+  fs::create_symlink("gone/x.OUT", dir_ / "dangling.OUT");
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    // Another user's link in a sticky folder all may write in, to a private file.
+    fs::create_directory(dir_ / "shared");
+    ::chmod((dir_ / "shared").c_str(), 01777);
+    std::ofstream(dir_ / "private.ini") << "private";
+    fs::create_symlink(dir_ / "private.ini", dir_ / "shared" / "out.OUT");
+    ASSERT_EQ(::lchown((dir_ / "shared" / "out.OUT").c_str(), 4321, 4321), 0);
+  }
+  struct Case {
+    const char* out;
+    std::string message;
+  };
+  const std::string input = "File is one of the files being read\n";
+  const Case cases[] = {
+      {"m.TOL", "m.TOL Disk Error!\n" + input},
+      {"tolvane.ANT", "tolvane.ANT Disk Error!\n" + input},
+      {"link.TOL", "link.TOL Disk Error!\n" + input},
+      {"dangling.OUT", "dangling.OUT Disk Error!\nLink points to no existing file\n"},
+      {"shared/out.OUT", "out.OUT Disk Error!\nLink owned by another user in a shared folder\n"},
+  };
+  const std::string model = Slurp(dir_ / "m.TOL");
+  const std::string patterns = Slurp(dir_ / "tolvane.ANT");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.out);
+    if (!root && std::string_view(c.out).starts_with("shared")) continue;
+    const Result r = Run({"m.TOL", "--out", c.out});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(Slurp(dir_ / "m.TOL"), model);
+    EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), patterns);
+  }
+  EXPECT_NE(Run({"m.TOL", "--out", "m.TOL"})
+                .err.find("--out m.TOL is the input file m.TOL; nothing was written"),
+            std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "gone"));
+  if (root) {
+    EXPECT_EQ(Slurp(dir_ / "private.ini"), "private");
+  }
+}
+
+// Names as long as a file system allows take a temporary beside them all the same.
+TEST_F(SweepTool, OutputWithTheLongestNames) {
+  UseDefaultPatterns();
+  for (const std::size_t length : {240u, 255u}) {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'c') + ".OUT";
+    for (int time = 0; time < 2; ++time) {  // a new file, then replacing it
+      const Result r = Run({Fixture("sweep_example.tol"), "--out", name});
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_EQ(SplitLines(Slurp(dir_ / name)).size(), 101u);
+    }
+    EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{name, "tolvane.ANT"}));
+    fs::remove(dir_ / name);
   }
 }
 

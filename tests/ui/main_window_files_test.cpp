@@ -275,5 +275,20 @@ TEST_F(WindowFilesTest, SaveAsBeforeAnyGraphKeepsTheModelLinesAndNamesTheCurveFi
   EXPECT_EQ(LineCount("early.TOL"), 9);
 }
 
+// The window's own curve file as the chosen file: refused in one message before anything is
+// written, where the program's own lock used to be reported and the curve was lost.
+TEST_F(WindowFilesTest, SaveAsOntoTheCurveFileIsRefusedAndKeepsTheCurve) {
+  StartDrawn();
+  const std::string curve = ReadFile("tolvane.OUT");
+  prompts.fileAnswers = {Path("tolvane.OUT")};
+  window->CmdSaveAs();
+  const auto messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, kTitle);
+  EXPECT_EQ(messages[0].text, "Save As Error\rOpening: " + Path("tolvane.OUT") +
+                                  "\r412\rFile is one of the files being read");
+  EXPECT_EQ(ReadFile("tolvane.OUT"), curve);
+}
+
 }  // namespace
 }  // namespace tolvane::testing
