@@ -311,7 +311,7 @@ TEST_F(ComplianceWindowTest, UnitsChangeTheGraphOnly) {
   EXPECT_TRUE(Item("mMicrowattsPerCm2")->isChecked());
   EXPECT_EQ(firstShown(), p0);
 
-  // The designed messages and the curve file stay in uW/cm^2.
+  // Display Maximum and the curve file stay in uW/cm^2.
   Item("mWattsPerM2")->trigger();
   Ui(*window).mRedrawGraph->trigger();
   EXPECT_EQ(ReadFile("tolvane.OUT"), curveFile);
