@@ -274,11 +274,13 @@ QPixmap Graph::Picture() const {
 
 void Graph::Copy() {
   lastAction_ = GraphAction::Copy;
+  emit PictureRequested();
   QGuiApplication::clipboard()->setPixmap(Picture());
 }
 
 void Graph::Print(QPrinter& printer) {
   lastAction_ = GraphAction::Print;
+  emit PictureRequested();
   // Painting at printer resolution with screen-sized fonts.
   printer.setResolution(96);
   QCPPainter painter;

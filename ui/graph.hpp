@@ -78,6 +78,8 @@ class Graph : public QWidget {
  signals:
   // Draw has put the series and the axis ranges into the plot; the plot is painted next.
   void SeriesPushed();
+  // Copy or Print is about to take the graph's picture.
+  void PictureRequested();
 
  private:
   void PushSeries();

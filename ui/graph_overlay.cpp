@@ -108,6 +108,8 @@ GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_
   plot->installEventFilter(this);
 
   connect(&graph, &Graph::SeriesPushed, this, &GraphOverlay::SeriesPushed);
+  // The reading belongs to the pointer, not to a copy or a printout.
+  connect(&graph, &Graph::PictureRequested, this, &GraphOverlay::HideReadout);
   connect(plot, &QCustomPlot::mouseMove, this, &GraphOverlay::MouseMoved);
   connect(plot, &QCustomPlot::mouseDoubleClick, this, [this] { ReturnToDrawnRange(); });
 }

@@ -437,6 +437,12 @@ TEST_F(ComplianceWindowTest, ReadoutUnderThePointerNeverCoversTheMaximum) {
   const QRectF box(Readout()->topLeft->pixelPosition(), Readout()->bottomRight->pixelPosition());
   EXPECT_FALSE(box.adjusted(-5, -5, 5, 5).contains(Marker()->position->pixelPosition()));
 
+  // Not in a copy of the graph.
+  Ui(*window).Graph->Copy();
+  EXPECT_FALSE(Readout()->visible());
+  Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+  ASSERT_TRUE(Readout()->visible());
+
   // Outside the curve and on leaving the graph it goes away.
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(Plot(), &leave);
