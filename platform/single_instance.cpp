@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,41 @@ constexpr std::size_t kMaxMessageBytes = SingleInstance::kOpenPrefix.size() + kM
 bool IsOpenablePath(std::string_view path) {
   return !path.empty() && path.front() == '/' && path.size() <= kMaxPathBytes &&
          path.find('\n') == std::string_view::npos && path.find('\0') == std::string_view::npos;
+}
+
+// Anyone on the machine may connect to an abstract socket or listen on one: both ends make
+// sure the other is a process of the same user.
+bool PeerIsOurUser(const QLocalSocket& socket) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
+                      &size) == 0 &&
+         peer.uid == ::geteuid();
+}
+
+// Sends text to whoever listens on name and closes. Retries for a moment, as the running copy
+// may hold its lock but not be listening yet.
+SingleInstance::Handover Deliver(const QString& name, bool abstract, std::string_view text) {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    QLocalSocket socket;
+    if (abstract) socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+    socket.connectToServer(name);
+    if (socket.waitForConnected(500)) {
+      if (!PeerIsOurUser(socket)) {
+        socket.abort();
+        return SingleInstance::Handover::kOtherUser;
+      }
+      const QByteArray message(text.data(), static_cast<qsizetype>(text.size()));
+      const bool sent = socket.write(message) == message.size() && socket.waitForBytesWritten(1000);
+      socket.disconnectFromServer();
+      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
+      return sent ? SingleInstance::Handover::kDelivered : SingleInstance::Handover::kUnreachable;
+    }
+    QThread::msleep(50);
+  } while (clock.elapsed() < kNotifyPatienceMs);
+  return SingleInstance::Handover::kUnreachable;
 }
 
 // A real directory (not a link), owned by uid, that nobody else may read, write or enter.
@@ -87,7 +123,9 @@ SingleInstance::SingleInstance(std::string directory, QObject* parent)
 
 SingleInstance::~SingleInstance() {
   if (server_ != nullptr) server_->close();  // removes the socket file
-  lockFd_.reset();                           // releases the lock
+  if (folderServer_ != nullptr) folderServer_->close();
+  lockFd_.reset();  // releases the locks
+  folderFd_.reset();
 }
 
 std::string SingleInstance::OpenMessage(const std::string& path) {
@@ -134,13 +172,60 @@ SingleInstance::Role SingleInstance::Start() {
     problem_ = socketPath() + ": " + server_->errorString().toStdString();
   } else {
     ::chmod(socketPath().c_str(), 0600);
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::AcceptConnections);
+    connect(server_, &QLocalServer::newConnection, this, [this] { AcceptConnections(server_); });
   }
   return Role::kFirst;
 }
 
-void SingleInstance::AcceptConnections() {
-  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+std::string SingleInstance::folderChannelName() const {
+  if (!folderKnown_) return {};
+  // Absolute, so that Qt takes it as it is rather than putting the temporary folder before it.
+  return "/tolvane/folder/" + std::to_string(folderDevice_) + "/" + std::to_string(folderInode_);
+}
+
+SingleInstance::FolderRole SingleInstance::LockFolder(const std::string& folder) {
+  UniqueFd directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat st {};
+  if (!directory.valid() || ::fstat(directory.get(), &st) != 0) {
+    folderProblem_ = std::strerror(errno);
+    return FolderRole::kUnlocked;
+  }
+  folderDevice_ = st.st_dev;
+  folderInode_ = st.st_ino;
+  folderKnown_ = true;
+  if (::flock(directory.get(), LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (error == EWOULDBLOCK) return FolderRole::kInUse;
+    // Network file systems may refuse a lock on a directory opened for reading only.
+    folderProblem_ = std::strerror(error);
+    return FolderRole::kUnlocked;
+  }
+  folderFd_ = std::move(directory);
+
+  folderServer_ = new QLocalServer(this);
+  folderServer_->setSocketOptions(QLocalServer::AbstractNamespaceOption);
+  if (!folderServer_->listen(QString::fromStdString(folderChannelName()))) {
+    // Taken by somebody else: the lock still keeps later starts in the folder out.
+    folderProblem_ = folderServer_->errorString().toStdString();
+  } else {
+    connect(folderServer_, &QLocalServer::newConnection, this,
+            [this] { AcceptConnections(folderServer_); });
+  }
+  return FolderRole::kOurs;
+}
+
+SingleInstance::Handover SingleInstance::NotifyFolderHolder(std::string_view message) {
+  if (!folderKnown_) return Handover::kUnreachable;
+  return Deliver(QString::fromStdString(folderChannelName()), true, message);
+}
+
+void SingleInstance::AcceptConnections(QLocalServer* server) {
+  while (QLocalSocket* socket = server->nextPendingConnection()) {
+    if (!PeerIsOurUser(*socket)) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
     auto received = std::make_shared<QByteArray>();
     auto rejected = std::make_shared<bool>(false);
     auto reject = [socket, rejected] {
@@ -202,22 +287,7 @@ void SingleInstance::ReleaseRequests() {
 }
 
 bool SingleInstance::NotifyRunningInstance(std::string_view text) {
-  const QString path = QString::fromStdString(socketPath());
-  QElapsedTimer clock;
-  clock.start();
-  do {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (socket.waitForConnected(500)) {
-      const QByteArray message(text.data(), static_cast<qsizetype>(text.size()));
-      const bool sent = socket.write(message) == message.size() && socket.waitForBytesWritten(1000);
-      socket.disconnectFromServer();
-      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
-      return sent;
-    }
-    QThread::msleep(50);
-  } while (clock.elapsed() < kNotifyPatienceMs);
-  return false;
+  return Deliver(QString::fromStdString(socketPath()), false, text) == Handover::kDelivered;
 }
 
 }  // namespace tolvane

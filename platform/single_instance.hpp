@@ -3,6 +3,11 @@
 // user's private runtime directory and listens on a local socket beside it; a later copy
 // finds the lock taken, sends the running copy one message that brings its window back (and
 // may ask it to open a model file), and ends.
+//
+// Two copies with different runtime directories would still meet in one working folder and
+// overwrite each other's settings file. So the copy that runs also locks the folder itself
+// and listens on an abstract socket named after it; a later start in that folder hands over
+// to it the same way, or ends without touching the folder when it cannot.
 
 #include <sys/types.h>
 
@@ -36,6 +41,18 @@ class SingleInstance : public QObject {
     kUnguarded,  // no lock could be had; run without the check
   };
 
+  enum class FolderRole {
+    kOurs,      // no other program holds the folder; this copy does until it ends
+    kInUse,     // another program holds the folder: hand over to it, or end
+    kUnlocked,  // the folder could not be locked; run without the check
+  };
+
+  enum class Handover {
+    kDelivered,    // the copy in the folder took the message
+    kOtherUser,    // the one listening for the folder is not ours: nothing was sent
+    kUnreachable,  // nobody took the message
+  };
+
   static constexpr std::string_view kRestoreMessage = "tolvane:restore\n";
   // Followed by an absolute path and a line end: restore, then open that model.
   static constexpr std::string_view kOpenPrefix = "tolvane:open\n";
@@ -54,6 +71,21 @@ class SingleInstance : public QObject {
   // a moment, as the running copy may hold the lock but not be listening yet. False when
   // nobody took the message.
   bool NotifyRunningInstance(std::string_view message = kRestoreMessage);
+
+  // Takes an advisory lock on the folder's own directory, held while this object lives.
+  // Nothing is added to the folder, and files replaced in it leave the lock alone. On kOurs
+  // the copy also listens for later starts in the folder (see folderProblem()).
+  FolderRole LockFolder(const std::string& folder);
+
+  // After kInUse: sends message, as NotifyRunningInstance does, to the copy that holds the
+  // folder, retrying for a moment as that copy may not be listening yet. Only a listener of
+  // our own user gets it.
+  Handover NotifyFolderHolder(std::string_view message = kRestoreMessage);
+
+  // The abstract socket name of the folder LockFolder looked at; empty before.
+  std::string folderChannelName() const;
+  // Why LockFolder answered kUnlocked, or why a later start cannot reach this copy.
+  const std::string& folderProblem() const { return folderProblem_; }
 
   // While held, a restore request is kept (however many arrive, one restore) and
   // heldRequestArrived() tells of it; ReleaseRequests() then emits restoreRequested() for
@@ -77,13 +109,19 @@ class SingleInstance : public QObject {
   void openRequested(const std::string& path);
 
  private:
-  void AcceptConnections();
+  void AcceptConnections(QLocalServer* server);
   void RequestArrived(std::optional<std::string> model);
 
   std::string directory_;
   std::string problem_;
   UniqueFd lockFd_;
   QLocalServer* server_ = nullptr;
+  std::string folderProblem_;
+  UniqueFd folderFd_;
+  dev_t folderDevice_ = 0;
+  ino_t folderInode_ = 0;
+  bool folderKnown_ = false;
+  QLocalServer* folderServer_ = nullptr;
   bool holding_ = false;
   bool requestHeld_ = false;
   std::optional<std::string> heldModel_;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -183,14 +184,8 @@ int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* c
   return exitStatus(QApplication::exec());
 }
 
-int StartProgram(int argc, char** argv, const std::string& model) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
-  QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
-  QApplication::setWindowIcon(TolvaneIcon());
-
-  std::string problem;
-  SingleInstance channel(PrivateRuntimeDirectory(&problem));
+std::optional<int> SettleSingleInstance(SingleInstance& channel, const std::string& runtimeProblem,
+                                        const std::string& folder, const std::string& model) {
   switch (channel.Start()) {
     case SingleInstance::Role::kSecond:
       // Nothing is read or written: the running copy comes back instead, and opens the
@@ -201,7 +196,7 @@ int StartProgram(int argc, char** argv, const std::string& model) {
       return 0;
     case SingleInstance::Role::kUnguarded:
       std::fprintf(stderr, "tolvane: cannot tell whether another copy runs (%s)\n",
-                   (problem.empty() ? channel.problem() : problem).c_str());
+                   (runtimeProblem.empty() ? channel.problem() : runtimeProblem).c_str());
       break;
     case SingleInstance::Role::kFirst:
       if (!channel.problem().empty()) {
@@ -210,6 +205,55 @@ int StartProgram(int argc, char** argv, const std::string& model) {
       }
       break;
   }
+
+  // Another copy may work in this folder with a runtime directory of its own; each would
+  // overwrite the other's settings file when it ends.
+  switch (channel.LockFolder(folder)) {
+    case SingleInstance::FolderRole::kInUse:
+      switch (channel.NotifyFolderHolder(MessageForRunningCopy(model))) {
+        case SingleInstance::Handover::kDelivered:
+          return 0;
+        case SingleInstance::Handover::kOtherUser:
+          std::fprintf(stderr,
+                       "tolvane: the folder %s is in use by another user's copy; ending "
+                       "without reading or writing anything there\n",
+                       folder.c_str());
+          return 1;
+        case SingleInstance::Handover::kUnreachable:
+          std::fprintf(stderr,
+                       "tolvane: the folder %s is in use by another copy, which could not be "
+                       "brought back; ending without reading or writing anything there\n",
+                       folder.c_str());
+          return 1;
+      }
+      return 1;
+    case SingleInstance::FolderRole::kUnlocked:
+      std::fprintf(stderr,
+                   "tolvane: cannot tell whether another copy works in the folder %s (%s)\n",
+                   folder.c_str(), channel.folderProblem().c_str());
+      break;
+    case SingleInstance::FolderRole::kOurs:
+      if (!channel.folderProblem().empty()) {
+        std::fprintf(stderr,
+                     "tolvane: a second start in the folder %s cannot reach this copy (%s)\n",
+                     folder.c_str(), channel.folderProblem().c_str());
+      }
+      break;
+  }
+  return std::nullopt;
+}
+
+int StartProgram(int argc, char** argv, const std::string& model) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
+  QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
+  QApplication::setWindowIcon(TolvaneIcon());
+
+  std::string problem;
+  SingleInstance channel(PrivateRuntimeDirectory(&problem));
+  if (const std::optional<int> status =
+          SettleSingleInstance(channel, problem, WorkingDirectory(), model))
+    return *status;
 
   // The program file's real name, whatever name or link it was started through.
   QString programFile = QCoreApplication::applicationFilePath();

@@ -2,6 +2,7 @@
 // The program's entry: one copy per user, the directories the data files and the
 // required-files message use, then the main window until it is closed.
 
+#include <optional>
 #include <string>
 
 #include "ui/main_window.hpp"
@@ -24,6 +25,14 @@ ProgramPaths RecordProgramPaths(const std::string& programFilePath);
 // opens one; the first graph then shows that model.
 int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* channel,
                   const std::string& model = {});
+
+// Settles whether this start runs. A copy already running for this user (channel.Start()),
+// or in folder, the working directory, is brought back instead, and this start ends without
+// reading or writing a file (asking it to open model, if given): the exit status is returned.
+// Nothing when this start runs; channel then holds the folder until it goes. Problems are told on
+// standard error; runtimeProblem is why no private runtime directory could be had, if so.
+std::optional<int> SettleSingleInstance(SingleInstance& channel, const std::string& runtimeProblem,
+                                        const std::string& folder, const std::string& model = {});
 
 // The whole program; argv holds only Qt's own options and, in model, the file to open. When
 // another copy runs, that copy is asked to open the model instead.

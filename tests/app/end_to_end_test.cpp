@@ -1,7 +1,9 @@
 // The built program in a temporary working directory, on the offscreen platform and with a
 // runtime directory of its own, so a copy the developer runs never counts as the first.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -243,6 +245,41 @@ TEST_F(EndToEnd, AKilledCopyDoesNotStopTheNextStart) {
   EXPECT_TRUE(next->Running());
   next->Signal(SIGTERM);
   EXPECT_TRUE(ExitedWith(next->WaitForExit(20s), 0));
+}
+
+// Two users' sessions, or a session and a terminal, differ in their runtime directory; in one
+// folder each copy would write its own settings file over the other's at the end.
+TEST_F(EndToEnd, ASecondCopyInTheFolderWithAnotherRuntimeDirectoryDoesNotRun) {
+  auto first = Start(work_);
+  ASSERT_TRUE(WaitForCurve());
+  const std::string curve = Slurp(work_ / "tolvane.OUT");
+  const fs::path otherRuntime = root_ / "other-runtime";
+  fs::create_directory(otherRuntime);
+  fs::permissions(otherRuntime, fs::perms::owner_all, fs::perm_options::replace);
+
+  Program second(work_, otherRuntime, root_ / "log");
+  EXPECT_TRUE(ExitedWith(second.WaitForExit(10s), 0));
+  EXPECT_EQ(Slurp(work_ / "tolvane.ini"), kSettings);
+  EXPECT_EQ(Slurp(work_ / "tolvane.OUT"), curve);
+
+  // The first user's settings are the ones that stay.
+  ASSERT_TRUE(first->Running());
+  first->Signal(SIGTERM);
+  EXPECT_TRUE(ExitedWith(first->WaitForExit(20s), 0));
+  EXPECT_EQ(Slurp(work_ / "tolvane.ini"), kSettingsAsWritten);
+}
+
+TEST_F(EndToEnd, AFolderHeldByAProgramThatCannotBeReachedIsLeftAlone) {
+  const int holder = ::open(work_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  auto program = Start(work_);
+  EXPECT_TRUE(ExitedWith(program->WaitForExit(20s), 1));
+  ::close(holder);
+  EXPECT_EQ(Slurp(work_ / "tolvane.ini"), kSettings);
+  EXPECT_FALSE(fs::exists(work_ / "tolvane.OUT"));
+  EXPECT_NE(Slurp(root_ / "log").find("the folder " + work_.string() + "/ is in use"),
+            std::string::npos)
+      << Slurp(root_ / "log");
 }
 
 // tolvane-start as installed: bin/ beside share/tolvane/.

@@ -1,12 +1,15 @@
 // The start routine in-process: the fatal load, and the ways the event loop ends.
 #include "ui/start_program.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -14,9 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <vector>
 
+#include "common/unique_fd.hpp"
 #include "platform/directories.hpp"
 #include "platform/single_instance.hpp"
 #include "tests/support/fake_prompts.hpp"
@@ -369,6 +374,96 @@ TEST_F(StartProgramTest, SecondStartWithAModelHasTheRunningWindowOpenItOncePromp
   EXPECT_EQ(linesWhilePromptOpen, 51) << "opened from inside the prompt";
   EXPECT_EQ(CurveLines(), 31);
   EXPECT_EQ(StoredSetting("Distance"), "Distance (meters)  = 60");
+}
+
+TEST_F(StartProgramTest, SecondStartInTheFolderWithAnotherRuntimeDirectoryBringsTheWindowBack) {
+  WithShippedPatternAndSettings();
+  const fs::path runtime = dir_ / "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  SingleInstance channel(runtime.string());
+  ASSERT_EQ(SettleSingleInstance(channel, "", paths_.workingDirectory), std::nullopt);
+
+  bool restored = false;
+  std::optional<int> secondStatus;
+  When(
+      &scope_, [] { return MainWindowShown() != nullptr; },
+      [&] {
+        QWidget* window = MainWindowShown();
+        window->showMinimized();
+        SingleInstance second("");  // no runtime directory could be had
+        secondStatus = SettleSingleInstance(second, "planted", paths_.workingDirectory);
+        When(
+            &scope_, [window] { return !window->isMinimized(); },
+            [&restored, window] {
+              restored = true;
+              window->close();
+            });
+      });
+  EXPECT_EQ(Run(&channel), 0);
+  EXPECT_EQ(secondStatus, 0);
+  EXPECT_TRUE(restored);
+}
+
+TEST_F(StartProgramTest, AStartInAFolderHeldByAnotherProgramHandsOverOrEndsWithoutTouchingIt) {
+  const std::string folder = paths_.workingDirectory;
+  const fs::path err = temp_.path().parent_path() / (temp_.path().filename().string() + ".err");
+  const auto removeErr = qScopeGuard([&] { fs::remove(err); });
+
+  // A copy of the program holds the folder: it comes back, whatever the runtime directory,
+  // and opens the model this start was given (by its full path: the folder is the same).
+  for (const std::string model : {"", "site.TOL"}) {
+    SCOPED_TRACE(model);
+    SingleInstance first("");
+    ASSERT_EQ(first.LockFolder(folder), SingleInstance::FolderRole::kOurs);
+    std::vector<std::string> requests;
+    QObject::connect(&first, &SingleInstance::restoreRequested, [&] { requests.push_back(""); });
+    QObject::connect(&first, &SingleInstance::openRequested,
+                     [&](const std::string& path) { requests.push_back(path); });
+    SingleInstance second("");
+    std::optional<int> status;
+    const std::string told = StandardErrorOf(
+        [&] { status = SettleSingleInstance(second, "planted", folder, model); }, err);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(told, "tolvane: cannot tell whether another copy runs (planted)\n");
+    QElapsedTimer clock;
+    clock.start();
+    while (requests.empty() && clock.elapsed() < 5000) QCoreApplication::processEvents();
+    EXPECT_EQ(requests, std::vector<std::string>{model.empty() ? "" : folder + model});
+  }
+
+  // A holder nobody can reach: this start ends with a failure that names the folder.
+  {
+    UniqueFd holder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX | LOCK_NB), 0);
+    SingleInstance second("");
+    std::optional<int> status;
+    const std::string told =
+        StandardErrorOf([&] { status = SettleSingleInstance(second, "planted", folder); }, err);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(told.find("tolvane: the folder " + folder +
+                        " is in use by another copy, which could not be brought back; ending "
+                        "without reading or writing anything there\n"),
+              std::string::npos)
+        << told;
+  }
+  EXPECT_TRUE(fs::is_empty(dir_)) << "the second start wrote into the folder";
+
+  // A free folder runs and is held from now on; one that cannot be locked runs with a word.
+  SingleInstance runs("");
+  EXPECT_EQ(SettleSingleInstance(runs, "planted", folder), std::nullopt);
+  SingleInstance later("");
+  EXPECT_EQ(later.LockFolder(folder), SingleInstance::FolderRole::kInUse);
+  const std::string absent = dir_.string() + "/absent/";
+  SingleInstance unlocked("");
+  std::optional<int> status = 99;
+  const std::string told =
+      StandardErrorOf([&] { status = SettleSingleInstance(unlocked, "planted", absent); }, err);
+  EXPECT_EQ(status, std::nullopt);
+  EXPECT_NE(told.find("tolvane: cannot tell whether another copy works in the folder " + absent +
+                      " (No such file or directory)\n"),
+            std::string::npos)
+      << told;
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
 #include "platform/single_instance.hpp"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -330,6 +338,185 @@ TEST_F(SingleInstanceTest, AFallbackDirectoryPlantedByOthersIsRefused) {
   std::string problem;
   EXPECT_EQ(PrivateRuntimeDirectory(nullptr, dir_, me + 1, &problem), "");
   EXPECT_NE(problem.find("another user"), std::string::npos) << problem;
+}
+
+// The folder lock: a second copy in the same folder, whatever its runtime directory.
+class FolderLockTest : public SingleInstanceTest {
+ protected:
+  void SetUp() override { fs::create_directory(folder_); }
+
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder_)) names.push_back(e.path().filename());
+    return names;
+  }
+
+  // The folder's channel name, from a copy that held the folder for a moment.
+  std::string ChannelName() {
+    SingleInstance probe("");
+    EXPECT_EQ(probe.LockFolder(folder_), SingleInstance::FolderRole::kOurs);
+    return probe.folderChannelName();
+  }
+
+  std::string folder_ = dir_ + "/work";
+};
+
+TEST_F(FolderLockTest, ASecondCopyInTheFolderHandsOverAcrossRuntimeDirectories) {
+  const std::string runtimeA = dir_ + "/runtime-a";
+  const std::string runtimeB = dir_ + "/runtime-b";
+  fs::create_directory(runtimeA);
+  fs::create_directory(runtimeB);
+  // The first copy with a runtime directory of its own, or with none at all (somebody
+  // planted the fallback): the folder lock holds either way.
+  for (const std::string& firstRuntime : {runtimeA, std::string()}) {
+    SCOPED_TRACE(firstRuntime.empty() ? "no runtime directory" : "own runtime directory");
+    test_support::Put(folder_ + "/tolvane.ini", "111");
+    auto owner = std::make_unique<SingleInstance>(firstRuntime);
+    SingleInstance& first = *owner;
+    first.Start();
+    ASSERT_EQ(first.LockFolder(folder_), SingleInstance::FolderRole::kOurs);
+    EXPECT_EQ(first.folderProblem(), "");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"tolvane.ini"}) << "a file added to the folder";
+    int restored = 0;
+    QObject::connect(&first, &SingleInstance::restoreRequested, [&] { ++restored; });
+
+    // The settings file replaced as a save does it: a new file renamed over the old.
+    test_support::Put(folder_ + "/new.tmp", "222");
+    fs::rename(folder_ + "/new.tmp", folder_ + "/tolvane.ini");
+
+    SingleInstance second(runtimeB);
+    ASSERT_EQ(second.Start(), SingleInstance::Role::kFirst);  // a runtime directory of its own
+    ASSERT_EQ(second.LockFolder(folder_), SingleInstance::FolderRole::kInUse);
+    EXPECT_EQ(second.NotifyFolderHolder(), SingleInstance::Handover::kDelivered);
+    EXPECT_TRUE(WaitFor([&] { return restored == 1; }));
+
+    // Another folder is free, and the folder is free again once the first copy ends.
+    SingleInstance elsewhere("");
+    EXPECT_EQ(elsewhere.LockFolder(dir_), SingleInstance::FolderRole::kOurs);
+    owner.reset();
+    SingleInstance next("");
+    EXPECT_EQ(next.LockFolder(folder_), SingleInstance::FolderRole::kOurs);
+  }
+}
+
+TEST_F(FolderLockTest, AHolderThatCannotBeReachedStillKeepsTheFolder) {
+  // Any program's lock on the folder counts, though nobody listens for the folder.
+  {
+    UniqueFd holder(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_EQ(::flock(holder.get(), LOCK_EX | LOCK_NB), 0);
+    SingleInstance second("");
+    ASSERT_EQ(second.LockFolder(folder_), SingleInstance::FolderRole::kInUse);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(second.NotifyFolderHolder(), SingleInstance::Handover::kUnreachable);
+    EXPECT_LT(clock.elapsed(), 10000);
+  }
+
+  // A copy whose channel name is taken still holds the folder, and says why it cannot be
+  // reached.
+  QLocalServer squatter;
+  squatter.setSocketOptions(QLocalServer::AbstractNamespaceOption);
+  ASSERT_TRUE(squatter.listen(QString::fromStdString(ChannelName())));
+  SingleInstance first("");
+  ASSERT_EQ(first.LockFolder(folder_), SingleInstance::FolderRole::kOurs);
+  EXPECT_NE(first.folderProblem(), "");
+  SingleInstance second("");
+  EXPECT_EQ(second.LockFolder(folder_), SingleInstance::FolderRole::kInUse);
+}
+
+TEST_F(FolderLockTest, WhatCannotBeLockedIsToldAndNotHeld) {
+  test_support::Put(dir_ + "/plain", "x");
+  for (const std::string& folder : {dir_ + "/absent", dir_ + "/plain"}) {
+    SingleInstance copy("");
+    EXPECT_EQ(copy.LockFolder(folder), SingleInstance::FolderRole::kUnlocked) << folder;
+    EXPECT_NE(copy.folderProblem(), "") << folder;
+    EXPECT_EQ(copy.NotifyFolderHolder(), SingleInstance::Handover::kUnreachable) << folder;
+  }
+}
+
+// A child as another user that either holds the folder and listens on its channel, or sends
+// the restore message to it. It reports the number of bytes it received on report.
+pid_t StartStranger(const std::string& folder, const std::string& channel, bool listen, int ready,
+                    int report) {
+  const passwd* nobody = ::getpwnam("nobody");
+  const uid_t uid = nobody ? nobody->pw_uid : 65534;
+  const gid_t gid = nobody ? nobody->pw_gid : 65534;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path + 1, channel.data(), channel.size());  // abstract: leading NUL
+  const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + channel.size());
+
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (listen && ::flock(directory, LOCK_EX | LOCK_NB) != 0) ::_exit(2);
+  if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(3);
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  long received = 0;
+  if (listen) {
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(s, 4) != 0) {
+      ::_exit(4);
+    }
+    if (::write(ready, "r", 1) != 1) ::_exit(5);
+    pollfd wait{s, POLLIN, 0};
+    if (::poll(&wait, 1, 10000) == 1) {
+      const int c = ::accept(s, nullptr, nullptr);
+      char buffer[256];
+      pollfd in{c, POLLIN, 0};
+      ssize_t n = 0;
+      while (::poll(&in, 1, 5000) == 1 && (n = ::read(c, buffer, sizeof buffer)) > 0) received += n;
+    }
+  } else {
+    const std::string_view message = SingleInstance::kRestoreMessage;
+    if (::connect(s, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+        ::write(s, message.data(), message.size()) != static_cast<ssize_t>(message.size())) {
+      ::_exit(6);
+    }
+  }
+  ::close(s);
+  if (::write(report, &received, sizeof received) != sizeof received) ::_exit(7);
+  ::_exit(0);
+}
+
+TEST_F(FolderLockTest, NothingPassesBetweenUsersOnTheFolderChannel) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a child as another user";
+  const std::string channel = ChannelName();
+  int pipes[2];
+  ASSERT_EQ(::pipe(pipes), 0);
+  UniqueFd readEnd(pipes[0]), writeEnd(pipes[1]);
+  long received = -1;
+  int status = 0;
+
+  // Another user's program holds the folder and listens: it is told nothing.
+  {
+    const pid_t child = StartStranger(folder_, channel, true, writeEnd.get(), writeEnd.get());
+    char ready = 0;
+    ASSERT_EQ(::read(readEnd.get(), &ready, 1), 1) << "the stranger did not start listening";
+    SingleInstance second("");
+    ASSERT_EQ(second.LockFolder(folder_), SingleInstance::FolderRole::kInUse);
+    EXPECT_EQ(second.NotifyFolderHolder(), SingleInstance::Handover::kOtherUser);
+    ASSERT_EQ(::read(readEnd.get(), &received, sizeof received),
+              static_cast<ssize_t>(sizeof received));
+    EXPECT_EQ(received, 0);
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+
+  // Our copy holds the folder: another user's restore message is not taken, ours is.
+  SingleInstance first("");
+  ASSERT_EQ(first.LockFolder(folder_), SingleInstance::FolderRole::kOurs);
+  int restored = 0;
+  QObject::connect(&first, &SingleInstance::restoreRequested, [&] { ++restored; });
+  const pid_t child = StartStranger(folder_, channel, false, writeEnd.get(), writeEnd.get());
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  SingleInstance second("");
+  ASSERT_EQ(second.LockFolder(folder_), SingleInstance::FolderRole::kInUse);
+  EXPECT_EQ(second.NotifyFolderHolder(), SingleInstance::Handover::kDelivered);
+  EXPECT_TRUE(WaitFor([&] { return restored >= 1; }));
+  // The stranger's connection came first; had it counted, it would have by now.
+  WaitFor([] { return false; }, 200);
+  EXPECT_EQ(restored, 1);
 }
 
 }  // namespace
