@@ -20,9 +20,10 @@ struct ModelValues : Model {
 // The nine lines, each ended by CR LF.
 std::string ModelFileText(const ModelValues& model);
 
-// Replaces the file at path atomically (a temporary in the same directory, then rename)
-// while holding an advisory exclusive lock on it; a lock held elsewhere is FileInUse.
-// Throws Failure; the previous file stays whole on every failure.
+// Replaces the file at path with ReplaceFileAtomically (a temporary in the same directory,
+// then rename; in place with the old bytes kept where a rename cannot keep the file) while
+// holding an advisory exclusive lock on it; a lock held elsewhere is FileInUse. Throws
+// Failure; the previous file stays whole on every failure.
 void WriteModelFile(const std::string& path, const ModelValues& model);
 
 // path + " Disk Error!" CR LF description CR LF "The file is not being shared Correctly for

@@ -241,7 +241,8 @@ bool OpenTarget(const std::string& path, const ReplaceOptions& options, Target& 
   if (::fstat(t.at.dir.get(), &t.folder) != 0) ThrowErrno(errno, path);
   const int dir = t.at.dir.get();
   const char* name = t.at.name.c_str();
-  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  // Never a controlling terminal, never a wait: a device or a pipe in its place is refused below.
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   t.lock.reset(::openat(dir, name, O_RDONLY | kFlags));
   if (!t.lock.valid() && errno == EACCES) t.lock.reset(::openat(dir, name, O_WRONLY | kFlags));
   if (!t.lock.valid()) {
@@ -382,7 +383,7 @@ int SyncCalls::Rename(int dirFd, const char* from, const char* to, bool noReplac
   if (!noReplace) return ::renameat(dirFd, from, dirFd, to);
   const int r = ::renameat2(dirFd, from, dirFd, to, RENAME_NOREPLACE);
   if (r == 0 || (errno != EINVAL && errno != ENOSYS)) return r;
-  // No exchange-free rename here: a hard link fails on an existing name as well.
+  // This file system has no rename that keeps an existing name; a hard link keeps it too.
   if (::linkat(dirFd, from, dirFd, to, 0) == 0) return ::unlinkat(dirFd, from, 0);
   if (errno == EEXIST) return -1;
   return ::renameat(dirFd, from, dirFd, to);
