@@ -110,6 +110,56 @@ TEST_F(Desktop, HelpVersionAndBadOptionsPrintAndEndWithoutTouchingAFile) {
   }
 }
 
+// What tolvane-start hands on: the directory the program starts in and its arguments, seen
+// by a stand-in for the program beside the script.
+TEST_F(Desktop, StartScriptTellsTheDirectoryFromTheModelAndPassesTheRestOn) {
+  const fs::path prefix = root_ / "prefix";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share/tolvane");
+  fs::copy_file(TOLVANE_START, prefix / "bin/tolvane-start");
+  tolvane::test_support::Put(prefix / "bin/tolvane",
+                             "#!/bin/sh\npwd\nfor a; do printf '[%s]\\n' \"$a\"; done\n");
+  fs::permissions(prefix / "bin/tolvane", fs::perms::owner_all);
+  for (const char* name : {"tolvane.ANT", "example.ini"}) {
+    tolvane::test_support::Put(prefix / "share/tolvane" / name, name);
+  }
+  const fs::path work = root_ / "work", home = root_ / "home";
+  tolvane::test_support::Put(work / "notes", "a model without the extension");
+  fs::create_directories(work / "folder.TOL");
+
+  struct Case {
+    std::vector<std::string> args;
+    fs::path directory;
+    std::string passed;
+  };
+  const std::string here = work.string() + "/";
+  const Case cases[] = {
+      {{}, home / "Tolvane", ""},
+      {{"models"}, work / "models", ""},  // made, as it always was
+      {{"site.TOL"}, home / "Tolvane", "[" + here + "site.TOL]"},
+      {{"site.tol"}, home / "Tolvane", "[" + here + "site.tol]"},
+      {{"notes"}, home / "Tolvane", "[" + here + "notes]"},
+      {{"folder.TOL"}, work / "folder.TOL", ""},
+      {{"/abs/m.TOL"}, home / "Tolvane", "[/abs/m.TOL]"},
+      {{"models", "-platform", "xcb", "it's a.TOL"},
+       work / "models",
+       "[-platform][xcb][" + here + "it's a.TOL]"},
+      {{"--", "-x.TOL"}, home / "Tolvane", "[--][" + here + "-x.TOL]"},
+      {{"-reverse", "-"}, home / "Tolvane", "[-reverse][-]"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{(prefix / "bin/tolvane-start").string()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Finished run = RunHere(argv);
+    ASSERT_EQ(run.status, 0) << Shown(argv) << run.err;
+    std::string passed = run.out.substr(run.out.find('\n') + 1);
+    passed.erase(std::remove(passed.begin(), passed.end(), '\n'), passed.end());
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.directory.string()) << Shown(argv);
+    EXPECT_EQ(passed, c.passed) << Shown(argv);
+    EXPECT_EQ(Slurp(c.directory / "tolvane.ini"), "example.ini") << Shown(argv);
+  }
+}
+
 // The option names (-x, --name) of the option lines of a help text: lines that begin with
 // blanks and a dash.
 std::set<std::string> HelpOptions(const std::string& help) {
