@@ -98,7 +98,8 @@ std::string HelpText() {
          "  -V, --version  show the version and exit\n"
          "\n"
          "Qt's own options, such as -platform NAME or -style NAME, are accepted too.\n"
-         "Exit status: 0 done, 1 the program could not start, 2 bad arguments.\n";
+         "Exit status: 0 done, 1 the program could not start or, ended by a signal, could\n"
+         "not store its settings, 2 bad arguments.\n";
 }
 
 std::string VersionText() { return std::string("tolvane ") + kVersion + "\n"; }

@@ -137,6 +137,16 @@ TEST_F(Package, InstallsTheProgramsAndTheDesktopFilesWhereTheDesktopLooksForThem
   for (const char* path : expected) EXPECT_TRUE(files.count(path)) << path << " not packaged";
 }
 
+// Debian's own checker finds no error and no warning (its hints are left aside).
+TEST_F(Package, LintianFindsNothingWrong) {
+  if (!Installed("lintian")) GTEST_SKIP() << "lintian is not installed";
+  const Finished check =
+      RunToEnd({"/usr/bin/lintian", "--allow-root", "--fail-on", "error,warning", deb_.string()},
+               "/", {}, 120s);
+  EXPECT_EQ(check.status, 0) << check.out << check.err;
+  EXPECT_EQ(check.out, "");
+}
+
 // As installed: the menu entry's start script prepares ~/Tolvane and shows the first graph,
 // and the batch tool sweeps the shipped example with the shipped patterns.
 TEST_F(Package, UnpackedProgramsRun) {
