@@ -18,6 +18,7 @@
 #include "cli/batch_model.hpp"
 #include "cli/compliance_json.hpp"
 #include "cli/compliance_options.hpp"
+#include "cli/stations.hpp"
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
 #include "common/messages.hpp"
@@ -44,6 +45,12 @@ constexpr const char* kUsageOptions =
     "  --points N       use N sample intervals (1 to 32767) instead of the model's count\n"
     "  --strict         fail when a pattern line of the model's type looks cut short: it does\n"
     "                   not end with a complete number and a line end (otherwise a warning)\n";
+constexpr const char* kStationsUsage =
+    "  --stations FILE  screen a station list (CSV, - for standard input) instead of a model:\n"
+    "                   a CSV row per station on standard output (JSON lines with --json),\n"
+    "                   with --limits each tier's percent and verdict; see README.md\n"
+    "  --top K          with --stations: the K worst stations as a table on standard error\n"
+    "  --threads N      with --stations: compute on N threads (default: every core)\n";
 constexpr const char* kUsageEnd =
     "  --help           show this help\n"
     "\n"
@@ -53,6 +60,7 @@ constexpr const char* kUsageEnd =
 void PrintUsage(std::FILE* to) {
   std::fputs(kUsageOptions, to);
   std::fputs(kComplianceUsage, to);
+  std::fputs(kStationsUsage, to);
   std::fputs(kUsageEnd, to);
 }
 
@@ -65,7 +73,22 @@ struct Options {
   bool help = false;
   std::optional<std::int16_t> points;
   ComplianceOptions compliance;
+  std::optional<std::string> stations;
+  std::optional<std::size_t> top;
+  std::optional<unsigned> threads;
+  bool frequencyGiven = false;
 };
+
+// A whole number from 0 to most, nothing else.
+std::optional<unsigned long> WholeNumber(const std::string& text, unsigned long most) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const unsigned long n = std::stoul(text);
+  if (n > most) return std::nullopt;
+  return n;
+}
 
 void Warn(const std::string& text) { std::fprintf(stderr, "tolvane-sweep: %s\n", text.c_str()); }
 
@@ -112,7 +135,28 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
       const long n = std::stol(text);
       if (n < 1 || n > 32767) return std::nullopt;
       o.points = static_cast<std::int16_t>(n);
+    } else if (!optionsEnded && is("--stations")) {
+      std::string list;
+      if (!value("--stations", list) || list.empty()) return std::nullopt;
+      o.stations = list;
+    } else if (!optionsEnded && is("--top")) {
+      std::string text;
+      const auto k = value("--top", text) ? WholeNumber(text, 1000000) : std::nullopt;
+      if (!k || *k == 0) {
+        Warn("--top takes a number of stations from 1 to 1000000");
+        return std::nullopt;
+      }
+      o.top = *k;
+    } else if (!optionsEnded && is("--threads")) {
+      std::string text;
+      const auto n = value("--threads", text) ? WholeNumber(text, 1024) : std::nullopt;
+      if (!n || *n == 0) {
+        Warn("--threads takes a number from 1 to 1024");
+        return std::nullopt;
+      }
+      o.threads = static_cast<unsigned>(*n);
     } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
+      if (is("--frequency")) o.frequencyGiven = true;
       std::string error;
       switch (TakeComplianceOption(argc, argv, i, o.compliance, error)) {
         case OptionTaken::Yes:
@@ -129,6 +173,30 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     } else {
       return std::nullopt;
     }
+  }
+  if (o.stations && !o.help) {
+    // Each row gives the station's own frequency and points; the output has a form of its own.
+    const char* refused = haveModel                 ? "a model"
+                          : o.csv                   ? "--csv"
+                          : o.points                ? "--points"
+                          : o.frequencyGiven        ? "--frequency"
+                          : o.compliance.unitsGiven ? "--units"
+                                                    : nullptr;
+    if (refused) {
+      Warn(std::string("--stations takes no ") + refused +
+           ": each row gives its station's frequency and points");
+      return std::nullopt;
+    }
+    if (const std::string conflict = ComplianceOptionsConflict(o.compliance, false);
+        !conflict.empty()) {
+      Warn(conflict);
+      return std::nullopt;
+    }
+    return o;
+  }
+  if ((o.top || o.threads) && !o.help) {
+    Warn("--top and --threads go with --stations");
+    return std::nullopt;
   }
   if (!haveModel && !o.help) return std::nullopt;
   if (const std::string conflict = ComplianceOptionsConflict(o.compliance, o.csv);
@@ -359,6 +427,25 @@ int SweepToolMain(int argc, char** argv) {
   if (options->help) {
     PrintUsage(stdout);
     return 0;
+  }
+  if (options->stations) {
+    StationsOptions s;
+    s.list = *options->stations;
+    s.patterns = options->patterns;
+    s.out = options->out;
+    s.json = options->compliance.json;
+    s.check = options->compliance.check;
+    s.strict = options->strict;
+    s.standard = options->compliance.Standard();
+    s.custom = options->compliance.values.value_or(LimitPair{});
+    s.top = options->top.value_or(0);
+    s.threads = options->threads.value_or(0);
+    try {
+      return RunStations(s);
+    } catch (const std::bad_alloc&) {
+      PrintMessage(kGeneralErrorTitle, GeneralErrorText(Failure(FailureKind::OutOfMemory)));
+      return 1;
+    }
   }
   try {
     return Run(*options);

@@ -1,0 +1,45 @@
+#include "calc/station_screen.hpp"
+
+namespace tolvane {
+
+const char* VerdictWord(const StationTier& tier) {
+  if (!tier.percent) return "not defined";
+  return tier.exceeded ? "exceeds" : "within";
+}
+
+StationScreen::StationScreen(LimitStandard standard, LimitPair custom)
+    : standard_(standard), custom_(custom) {}
+
+StationResult StationScreen::Screen(const Station& station, const PatternTable& pattern) {
+  const SweepInputs in = station.Inputs();
+  CheckSeriesLength(in.N);
+  recorder_.curve.clear();
+  recorder_.curve.reserve(static_cast<std::size_t>(in.N) + 1);
+  SweepMaximum maximum;
+  RunSweep(in, pattern, recorder_, maximum);
+
+  const LimitPair limits = LimitsFor(standard_, station.frequencyMHz, custom_);
+  const ComplianceSummary s = SummariseCompliance(recorder_.curve, limits, in.H);
+  StationResult r;
+  r.maxPowerDensity = s.maxPowerDensity;
+  r.maxDistance = s.maxDistance;
+  r.tooCoarse = s.tooCoarse;
+  r.sampleSpacing = s.sampleSpacing;
+  r.trustedSpacing = s.trustedSpacing;
+  r.lastDistance = s.lastDistance;
+  r.generalPublic = {s.generalPublic.percent, s.generalPublic.exceeded};
+  r.occupational = {s.occupational.percent, s.occupational.exceeded};
+  if (limits.generalPublic) {
+    const auto& ranges = s.generalPublic.ranges;
+    if (ranges.empty()) {
+      r.clearBeyond = 0.0;
+    } else if (ranges.back().to) {
+      r.clearBeyond = *ranges.back().to;
+    } else {
+      r.aboveAtEnd = true;
+    }
+  }
+  return r;
+}
+
+}  // namespace tolvane

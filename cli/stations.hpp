@@ -1,0 +1,35 @@
+#pragma once
+// tolvane-sweep --stations: screens a list of stations, one row each, on every core. Rows are
+// read, computed and written in batches of bounded size, in the order of the list.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "calc/exposure_limits.hpp"
+
+namespace tolvane {
+
+struct StationsOptions {
+  std::string list;  // the station list, "-" for standard input
+  std::string patterns = "tolvane.ANT";
+  std::optional<std::string> out;  // replaced as a whole at the end; else standard output
+  bool json = false;               // JSON lines instead of CSV
+  bool check = false;              // exit status 3 when a station exceeds a limit
+  bool strict = false;             // a type's pattern line cut short refuses its rows
+  LimitStandard standard = LimitStandard::None;
+  LimitPair custom;                  // the values of LimitStandard::Custom
+  std::size_t top = 0;               // the K worst on standard error; 0 none
+  unsigned threads = 0;              // 0: every core the process may run on
+  bool progress = true;              // a progress line when standard error is a terminal
+  std::size_t batchPerThread = 256;  // stations computed between two writes, a thread
+};
+
+// The cores this process may run on (its CPU affinity), at least 1.
+unsigned AvailableCores();
+
+// Exit status: 0 done; 1 a failure, or rows skipped (each named on standard error);
+// 3 with check, when every row was screened and a station exceeds a limit.
+int RunStations(const StationsOptions& options);
+
+}  // namespace tolvane

@@ -1,0 +1,404 @@
+// tolvane-sweep --stations, run as a process in a temporary directory on synthetic and
+// hand-written station lists.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/text_lines.hpp"
+#include "tests/support/test_files.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using test_support::Put;
+using test_support::Slurp;
+
+constexpr const char* kHeader =
+    "id,name,frequency_mhz,horizontal_erp_w,vertical_erp_w,height_m,antenna_type,elements,"
+    "spacing_wavelengths,distance_m,points";
+
+// The shipped pattern file's types in file order.
+const char* const kTypes[] = {
+    "Isotropic (conservative)",
+    "Vertical half-wave dipole",
+    "Horizontal half-wave dipole, broadside",
+    "Horizontal loop",
+    "Circularly polarised (loop + vertical dipole)",
+    "Short vertical dipole",
+};
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::vector<std::string> Lines(const std::string& text) { return SplitLines(text); }
+
+class StationsTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(std::string(TOLVANE_SOURCE_DIR) + "/data/tolvane.ANT", dir_ / "tolvane.ANT");
+  }
+
+  // Runs a program in the directory; stdin from a file when given; standard error on a
+  // terminal of its own when terminal is set (its output comes back in err).
+  Result RunProgram(const char* program, std::vector<std::string> args,
+                    const std::optional<fs::path>& stdinFile = {}, bool terminal = false) {
+    const fs::path outPath = dir_ / ".stdout";
+    const fs::path errPath = dir_ / ".stderr";
+    int master = -1;
+    int slave = -1;
+    if (terminal && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      ::dup2(::open(stdinFile ? stdinFile->c_str() : "/dev/null", O_RDONLY), 0);
+      ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      if (terminal) {
+        ::dup2(slave, 2);
+      } else {
+        ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      }
+      std::vector<char*> argv{const_cast<char*>(program)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(program, argv.data());
+      ::_exit(127);
+    }
+    Result r;
+    if (terminal) {
+      ::close(slave);
+      char buf[4096];
+      ssize_t n;
+      // The terminal reports EIO once the child has closed its side.
+      while ((n = ::read(master, buf, sizeof buf)) > 0) r.err.append(buf, n);
+      ::close(master);
+    }
+    const int status = test_support::WaitFor(pid);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(outPath);
+    if (!terminal) r.err = Slurp(errPath);
+    return r;
+  }
+
+  Result Run(std::vector<std::string> args, const std::optional<fs::path>& stdinFile = {}) {
+    return RunProgram(TOLVANE_SWEEP_TOOL, std::move(args), stdinFile);
+  }
+
+  // The synthetic list of count stations.
+  std::string Generate(int count, int seed, const std::string& name) {
+    const Result r = RunProgram(TOLVANE_MAKE_STATIONS,
+                                {std::to_string(count), std::to_string(seed), "--out", name});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Slurp(dir_ / name);
+  }
+
+  test_support::TempDir temp_{"tolvane_stations_"};
+  fs::path dir_ = temp_.path();
+};
+
+// The fields of a row as the generator writes them: quoted only where a comma is inside.
+std::vector<std::string> Fields(const std::string& row) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (char c : row) {
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+// The rows of the list that hold a station, with their 1-based line numbers.
+std::vector<std::pair<std::size_t, std::string>> StationRows(const std::string& list) {
+  std::vector<std::pair<std::size_t, std::string>> rows;
+  const auto lines = Lines(list);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].empty() || lines[i][0] == '#' || lines[i].rfind("id,", 0) == 0) continue;
+    rows.emplace_back(i + 1, lines[i]);
+  }
+  return rows;
+}
+
+TEST_F(StationsTool, TheScreenGivesEachStationTheRowItGetsAlone) {
+  const std::string list = Generate(40, 7, "list.csv");
+  const auto rows = StationRows(list);
+  ASSERT_EQ(rows.size(), 40u);
+  for (const bool asJson : {true, false}) {
+    SCOPED_TRACE(asJson ? "JSON lines" : "CSV");
+    std::vector<std::string> args = {"--stations", "list.csv", "--limits", "us"};
+    if (asJson) args.push_back("--json");
+    const Result all = Run(args);
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    auto screened = Lines(all.out);
+    if (!asJson) screened.erase(screened.begin());  // the header
+    ASSERT_EQ(screened.size(), rows.size());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      // Comment lines keep the row on its own line number, which the output names.
+      std::string alone = std::string(kHeader) + "\n";
+      for (std::size_t l = 2; l < rows[k].first; ++l) alone += "#\n";
+      Put(dir_ / "alone.csv", alone + rows[k].second + "\n");
+      args[1] = "alone.csv";
+      args.push_back("--threads=1");
+      const Result one = Run(args);
+      args.pop_back();
+      ASSERT_EQ(one.exitCode, 0) << one.err;
+      const auto lines = Lines(one.out);
+      ASSERT_EQ(lines.size(), asJson ? 1u : 2u);
+      EXPECT_EQ(lines.back(), screened[k]) << rows[k].second;
+    }
+  }
+}
+
+TEST_F(StationsTool, AnyNumberOfThreadsGivesTheSameBytes) {
+  // Batches of 256 stations a thread: on one thread this list takes several batches.
+  Generate(2000, 3, "list.csv");
+  for (const char* limits : {"none", "icnirp2020"}) {
+    for (const bool asJson : {false, true}) {
+      SCOPED_TRACE(std::string(limits) + (asJson ? " JSON" : " CSV"));
+      std::vector<std::string> args = {"--stations", "list.csv", "--limits", limits};
+      if (asJson) args.push_back("--json");
+      args.push_back("--threads=1");
+      const Result one = Run(args);
+      ASSERT_EQ(one.exitCode, 0) << one.err;
+      EXPECT_EQ(Lines(one.out).size(), asJson ? 2000u : 2001u);
+      for (const char* threads : {"--threads=2", "--threads=7"}) {
+        args.back() = threads;
+        const Result many = Run(args);
+        ASSERT_EQ(many.exitCode, 0) << many.err;
+        EXPECT_EQ(many.out, one.out) << threads;
+        EXPECT_EQ(many.err, one.err) << threads;
+      }
+    }
+  }
+}
+
+// Every station as a model of its own through the single-model tool: the same maximum, its
+// distance and each tier's percent, to the last bit.
+TEST_F(StationsTool, MatchesTheModelToolStationByStation) {
+  const std::string list = Generate(12, 11, "list.csv");
+  const Result screen = Run({"--stations", "list.csv", "--limits", "us", "--json"});
+  ASSERT_EQ(screen.exitCode, 0) << screen.err;
+  const auto rows = Lines(screen.out);
+  ASSERT_EQ(rows.size(), 12u);
+  const auto stations = StationRows(list);
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    SCOPED_TRACE(stations[k].second);
+    const json row = json::parse(rows[k]);
+    const std::vector<std::string> f = Fields(stations[k].second);
+    ASSERT_EQ(f.size(), 11u);
+    int position = 0;
+    for (int t = 0; t < 6; ++t) {
+      if (f[6] == kTypes[t]) position = t + 1;
+    }
+    if (!position) position = std::stoi(f[6]);
+    const std::string& elements = f[7];
+    const std::string spacing = f[8].empty() ? "1" : f[8];
+    const std::vector<std::string>& head = f;
+    char distance[32];
+    std::snprintf(distance, sizeof distance, "%.17g", row.at("distance_m").get<double>());
+    Put(dir_ / "one.TOL",
+        std::string("Distance (meters)  = ") + distance + "\r\nHorizontal ERP (W) = " + head[3] +
+            "\r\nVertical ERP (W)   = " + head[4] + "\r\nAntenna Height (m) = " + head[5] +
+            "\r\nAntenna Type       = " + std::to_string(position) +
+            "     'x\r\nNumber of Elements = " + elements + "\r\nElement Spacing    = " + spacing +
+            "\r\nY-axis (Linear)    = -1\r\nX-axis Setup       = 0, 500\r\n");
+    const Result model = Run({"one.TOL", "--json", "--limits", "us", "--frequency", head[2],
+                              "--points", std::to_string(row.at("points").get<int>())});
+    ASSERT_EQ(model.exitCode, 0) << model.err;
+    const json m = json::parse(model.out);
+    EXPECT_EQ(row.at("max_uW_per_cm2"), m.at("maximum").at("power_density_uW_per_cm2"));
+    EXPECT_EQ(row.at("max_distance_m"), m.at("maximum").at("distance_m"));
+    EXPECT_EQ(row.at("too_coarse"), m.at("resolution").at("too_coarse"));
+    const json& gp = m.at("limits").at("general_public");
+    EXPECT_EQ(row.at("general_public_percent"), gp.at("percent_of_limit"));
+    EXPECT_EQ(row.at("general_public_verdict"), gp.at("verdict"));
+    EXPECT_EQ(row.at("occupational_percent"),
+              m.at("limits").at("occupational").at("percent_of_limit"));
+    const json& ranges = gp.at("exceedance_ranges");
+    EXPECT_EQ(row.at("general_public_clear_beyond_m"),
+              ranges.empty() ? json(0) : ranges.back().at("to_m"));
+  }
+}
+
+// A hand-made list: two good rows around every kind of bad one, CR LF line ends.
+TEST_F(StationsTool, BadRowsAreNamedByLineAndSkipped) {
+  const std::string list = std::string("# stations\r\n") + kHeader +
+                           "\r\n"
+                           "A1,First,98,1000,0,30,1,1,,,\r\n"
+                           "\r\n"
+                           "A2,Typo,98,1O00,0,30,1,1,,,\r\n"
+                           "A3,Short,98,1000,0,30,1,1\r\n"
+                           "A4,Low,98,1000,0,1.5,1,1,,,\r\n"
+                           "A5,Huge,98,1e308,0,30,1,1,,,\r\n"
+                           "A6,\"Open,98,1000,0,30,1,1,,,\r\n"
+                           "A7,Type,98,1000,0,30,Yagi,1,,,\r\n"
+                           "A8,Last,98,1000,0,30,Horizontal loop,2,0.9,50,100";  // no line end
+  Put(dir_ / "list.csv", list);
+  const Result r = Run({"--stations", "list.csv"});
+  EXPECT_EQ(r.exitCode, 1);
+  const auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), 3u) << r.out;
+  EXPECT_EQ(out[1].substr(0, 14), "3,A1,First,300");
+  EXPECT_EQ(out[2].substr(0, 18), "11,A8,Last,50,100,");
+  EXPECT_EQ(r.err,
+            "tolvane-sweep: list.csv: line 5: horizontal_erp_w \"1O00\" is not a number; the row "
+            "is skipped\n"
+            "tolvane-sweep: list.csv: line 6: the row has 8 fields where the header has 11; the "
+            "row is skipped\n"
+            "tolvane-sweep: list.csv: line 7: height_m \"1.5\" is not above 2 m, the height of "
+            "the field point; the row is skipped\n"
+            "tolvane-sweep: list.csv: line 8: station A5: the sweep failed (Error Code: 6   "
+            "Number too large (overflow)); the row is skipped\n"
+            "tolvane-sweep: list.csv: line 9: the quote at column 4 is not closed; the row is "
+            "skipped\n"
+            "tolvane-sweep: list.csv: line 10: antenna_type \"Yagi\" is not a type of the "
+            "pattern file; the row is skipped\n"
+            "tolvane-sweep: screened 2 stations, skipped 6 rows\n");
+}
+
+TEST_F(StationsTool, LineEndsOfEveryKindGiveTheSameScreen) {
+  const std::string rows[] = {kHeader, "A1,First,98,1000,500,30,1,4,0.9,,",
+                              "A2,Second,101.5,20000,20000,80,5,8,1,,2000"};
+  std::string reference;
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(end[0] == '\r' ? (end[1] ? "CR LF" : "CR") : "LF");
+    std::string list;
+    for (const auto& row : rows) list += row + end;
+    list.resize(list.size() - std::string(end).size());  // the last line without its end
+    Put(dir_ / "list.csv", list);
+    const Result r = Run({"--stations", "list.csv", "--limits", "us"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Lines(r.out).size(), 3u);
+    if (reference.empty()) reference = r.out;
+    EXPECT_EQ(r.out, reference);
+  }
+}
+
+TEST_F(StationsTool, AListThatCannotBeScreenedWritesNothing) {
+  fs::create_directory(dir_ / "folder");
+  const struct {
+    const char* file;
+    const char* content;
+    const char* message;
+  } cases[] = {
+      {"empty.csv", "", "the station list empty.csv has no header line; it starts with id,"},
+      {"comments.csv", "# nothing\n\n", "the station list comments.csv has no header line"},
+      {"semicolons.csv", "id;name;frequency_mhz\n",
+       "semicolons.csv: line 1: the header has no column \"id;name;frequency_mhz\""},
+      {"missing.csv", nullptr, "cannot open the station list missing.csv: File not found"},
+      {"folder", nullptr, "the station list folder is a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    if (c.content) Put(dir_ / c.file, c.content);
+    const Result r = Run({"--stations", c.file});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(std::string("tolvane-sweep: ") + c.message, 0), 0u) << r.err;
+  }
+}
+
+TEST_F(StationsTool, OptionsThatDoNotGoWithAList) {
+  Put(dir_ / "list.csv", std::string(kHeader) + "\nA1,First,98,1000,0,30,1,1,,,\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--stations", "list.csv", "model.TOL"}, "--stations takes no a model"},
+      {{"--stations", "list.csv", "--csv"}, "--stations takes no --csv"},
+      {{"--stations", "list.csv", "--points", "10"}, "--stations takes no --points"},
+      {{"--stations", "list.csv", "--limits", "us", "--frequency", "98"},
+       "--stations takes no --frequency"},
+      {{"--stations", "list.csv", "--check"}, "--check needs --limits or --limit-values"},
+      {{"--stations", "list.csv", "--top", "0"}, "--top takes a number of stations"},
+      {{"--stations", "list.csv", "--threads", "x"}, "--threads takes a number from 1 to 1024"},
+      {{"model.TOL", "--top", "3"}, "--top and --threads go with --stations"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind(std::string("tolvane-sweep: ") + c.reason, 0), 0u) << r.err;
+  }
+}
+
+// Isotropic elements 10 m up: the maximum is straight below, K / 64 with K the ERP's share.
+TEST_F(StationsTool, TheWorstStationsInATable) {
+  Put(dir_ / "list.csv", std::string(kHeader) +
+                             "\n"
+                             "W1,Weak,98,100,100,10,1,1,,100,\n"
+                             "S1,Strong,98,2000,2000,10,1,1,,100,\n"
+                             "F1,Far off the band,5000,2000,2000,10,1,1,,100,\n"
+                             "S2,Strong again,98,2000,2000,10,1,1,,100,\n");
+  Result r = Run({"--stations", "list.csv", "--limits", "us", "--top", "3", "--check"});
+  EXPECT_EQ(r.exitCode, 3);
+  // At 5 GHz the US general-public limit is 1000 uW/cm^2, so F1 is less far above it.
+  EXPECT_NE(r.err.find("screened 4 stations; 3 exceed a limit\n"
+                       "The 3 worst of 4 stations, by the percent of the general public limit:\n"
+                       "rank  line  id  name              max µW/cm²  at m  general public %  "
+                       "occupational %  verdict\n"
+                       "   1     3  S1  Strong                  2088     0              1044  "
+                       "         208.8  exceeds\n"
+                       "   2     5  S2  Strong again            2088     0              1044  "
+                       "         208.8  exceeds\n"
+                       "   3     4  F1  Far off the band        2088     0             208.8  "
+                       "         41.76  exceeds\n"),
+            std::string::npos)
+      << r.err;
+
+  r = Run({"--stations", "list.csv", "--top", "2"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const auto err = Lines(r.err);
+  ASSERT_EQ(err.size(), 5u) << r.err;
+  EXPECT_EQ(err[1], "The 2 worst of 4 stations, by the maximum power density:");
+  EXPECT_EQ(err[3].substr(0, 16), "   1     3  S1  ");
+  EXPECT_EQ(err[4].substr(0, 16), "   2     4  F1  ");
+}
+
+TEST_F(StationsTool, StandardInputAndAFileReplacedAtTheEnd) {
+  Generate(30, 5, "list.csv");
+  const Result plain = Run({"--stations", "list.csv"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  Put(dir_ / "screen.csv", "the previous screen\n");
+  const Result r = Run({"--stations", "-", "--out", "screen.csv"}, dir_ / "list.csv");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Slurp(dir_ / "screen.csv"), plain.out);
+}
+
+TEST_F(StationsTool, AProgressLineOnlyOnATerminal) {
+  Generate(600, 9, "list.csv");
+  const Result pipe = Run({"--stations", "list.csv", "--threads=1"});
+  ASSERT_EQ(pipe.exitCode, 0) << pipe.err;
+  EXPECT_EQ(pipe.err.find('\r'), std::string::npos) << pipe.err;
+
+  const Result tty =
+      RunProgram(TOLVANE_SWEEP_TOOL, {"--stations", "list.csv", "--threads=1"}, {}, true);
+  ASSERT_EQ(tty.exitCode, 0) << tty.err;
+  EXPECT_NE(tty.err.find("\r["), std::string::npos) << tty.err;
+  EXPECT_NE(tty.err.find("100%  600 stations"), std::string::npos) << tty.err;
+  EXPECT_NE(tty.err.find("left"), std::string::npos) << tty.err;
+  EXPECT_EQ(tty.out, pipe.out);
+}
+
+}  // namespace
+}  // namespace tolvane
