@@ -13,13 +13,14 @@ StationScreen::StationScreen(LimitStandard standard, LimitPair custom)
 StationResult StationScreen::Screen(const Station& station, const PatternTable& pattern) {
   const SweepInputs in = station.Inputs();
   CheckSeriesLength(in.N);
-  recorder_.curve.clear();
-  recorder_.curve.reserve(static_cast<std::size_t>(in.N) + 1);
+  curve_.clear();
+  curve_.reserve(static_cast<std::size_t>(in.N) + 1);
+  CurveRecorder recorder(curve_);
   SweepMaximum maximum;
-  RunSweep(in, pattern, recorder_, maximum);
+  RunSweep(in, pattern, recorder, maximum);
 
   const LimitPair limits = LimitsFor(standard_, station.frequencyMHz, custom_);
-  const ComplianceSummary s = SummariseCompliance(recorder_.curve, limits, in.H);
+  const ComplianceSummary s = SummariseCompliance(curve_, limits, in.H);
   StationResult r;
   r.maxPowerDensity = s.maxPowerDensity;
   r.maxDistance = s.maxDistance;

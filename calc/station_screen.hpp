@@ -4,6 +4,7 @@
 // on any number of threads.
 
 #include <optional>
+#include <vector>
 
 #include "calc/compliance.hpp"
 #include "calc/exposure_limits.hpp"
@@ -48,7 +49,7 @@ class StationScreen {
  private:
   LimitStandard standard_;
   LimitPair custom_;
-  CurveRecorder recorder_;  // kept, so its buffer is reused from station to station
+  std::vector<CurvePoint> curve_;  // kept, so its buffer is reused from station to station
 };
 
 }  // namespace tolvane
