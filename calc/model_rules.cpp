@@ -46,6 +46,8 @@ std::string SamplePointsCaption(std::int16_t n) {
   return "&Number of Sample Points [" + std::to_string(n) + "]";
 }
 
-bool HeightAcceptable(double heightMetres) { return heightMetres > 2.0; }
+bool HeightAcceptable(double heightMetres, double evaluationHeight) {
+  return heightMetres > evaluationHeight;
+}
 
 }  // namespace tolvane

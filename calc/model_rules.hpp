@@ -34,7 +34,8 @@ std::optional<std::int16_t> RoundToInt16(double value);
 // "&Number of Sample Points [" + N + "]".
 std::string SamplePointsCaption(std::int16_t n);
 
-// The height check's predicate: a height must be greater than 2 m.
-bool HeightAcceptable(double heightMetres);
+// The height check's predicate: a height must be greater than the evaluation height (2 m in
+// the window).
+bool HeightAcceptable(double heightMetres, double evaluationHeight = 2.0);
 
 }  // namespace tolvane

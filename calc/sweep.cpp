@@ -106,7 +106,7 @@ inline void PointsAt(const SweepInputs& in, const Invariants& inv, const Pattern
                      int first, PointResult* out, Checks& check) {
   check.Divisor(in.N);
   const double dOverN = check.Finite(inv.dOverN);
-  const double h = in.H - 2.0;
+  const double h = in.H - in.evaluationHeight;  // exactly H - 2 at the window's 2 m
 
   double x[W], r[W], t[W];
   for (int j = 0; j < W; ++j) {

@@ -11,6 +11,7 @@
 namespace tolvane {
 
 inline constexpr double kPi = 3.14159265358979;  // the 15-digit value, not M_PI
+inline constexpr double kDefaultEvaluationHeight = 2.0;
 
 // The numbers of one sweep, read once at its start.
 struct SweepInputs {
@@ -21,6 +22,8 @@ struct SweepInputs {
   double S = 0;   // element spacing, wavelengths
   double M = 0;   // number of elements (used as a real number)
   std::int16_t N = 0;
+  // Height of the field point above the ground, m. The window's curve is always at 2 m.
+  double evaluationHeight = kDefaultEvaluationHeight;
 };
 
 // Reads the inputs from the fields' texts with ParseLenientNumber. Throws Failure(Overflow)
@@ -39,9 +42,9 @@ struct PointResult {
 };
 
 // One sample point, each step in its fixed order of operations (theta, psi and AF stored
-// as single). Throws Failure: DivisionByZero (N = 0, H = 2, a zero array-factor
-// denominator, A = 0), Overflow (a non-finite result or a single-precision value out of
-// range), IndexOutOfRange (pattern index outside 0..18).
+// as single). Throws Failure: DivisionByZero (N = 0, H = the evaluation height, a zero
+// array-factor denominator, A = 0), Overflow (a non-finite result or a single-precision
+// value out of range), IndexOutOfRange (pattern index outside 0..18).
 PointResult ComputePoint(const SweepInputs& in, const PatternTable& table, int i);
 
 class SweepSink {

@@ -1,0 +1,56 @@
+#include "calc/field_map.hpp"
+
+#include <stdexcept>
+
+#include "calc/row_workers.hpp"
+
+namespace tolvane {
+namespace {
+
+// Adds each point's density to a row (or sets it, for the first antenna).
+class AddingSink : public SweepSink {
+ public:
+  AddingSink(double* row, double* x, bool first) : row_(row), x_(x), first_(first) {}
+  void Point(int i, const PointResult& point) override {
+    row_[i] = first_ ? point.P : row_[i] + point.P;
+    if (x_) x_[i] = point.x;
+  }
+
+ private:
+  double* row_;
+  double* x_;
+  bool first_;
+};
+
+}  // namespace
+
+FieldMap ComputeFieldMap(std::span<const SiteAntenna> antennas, std::span<const double> heights,
+                         unsigned threads) {
+  if (antennas.empty() || heights.empty()) throw std::invalid_argument("an empty map");
+  const SweepInputs& first = antennas.front().inputs;
+  for (const SiteAntenna& a : antennas) {
+    if (a.inputs.D != first.D || a.inputs.N != first.N) {
+      throw std::invalid_argument("the antennas of a site share one distance axis");
+    }
+  }
+  CheckSeriesLength(first.N);
+  const std::size_t columns = static_cast<std::size_t>(first.N) + 1;
+
+  FieldMap map;
+  map.x.resize(columns);
+  map.heights.assign(heights.begin(), heights.end());
+  map.density.resize(columns * heights.size());
+  ForEachRow(static_cast<int>(heights.size()), threads, [&](int row) {
+    double* out = map.density.data() + static_cast<std::size_t>(row) * columns;
+    for (std::size_t a = 0; a < antennas.size(); ++a) {
+      SweepInputs in = antennas[a].inputs;
+      in.evaluationHeight = heights[static_cast<std::size_t>(row)];
+      AddingSink sink(out, row == 0 && a == 0 ? map.x.data() : nullptr, a == 0);
+      SweepMaximum unused;
+      RunSweep(in, antennas[a].pattern, sink, unused);
+    }
+  });
+  return map;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,143 @@
+#include "calc/site.hpp"
+
+#include <stdexcept>
+
+#include "calc/row_workers.hpp"
+
+namespace tolvane {
+namespace {
+
+// Writes each point's density into a row, and the distances too when asked.
+class RowSink : public SweepSink {
+ public:
+  RowSink(double* density, double* x) : density_(density), x_(x) {}
+  void Point(int i, const PointResult& point) override {
+    density_[i] = point.P;
+    if (x_) x_[i] = point.x;
+  }
+
+ private:
+  double* density_;
+  double* x_;
+};
+
+}  // namespace
+
+void ShareDistanceAxis(std::span<SiteAntenna> antennas, double distance, std::int16_t n) {
+  for (SiteAntenna& a : antennas) {
+    a.inputs.D = distance;
+    a.inputs.N = n;
+  }
+}
+
+SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const double> heights,
+                    unsigned threads) {
+  if (antennas.empty() || heights.empty()) throw std::invalid_argument("an empty site");
+  const SweepInputs& first = antennas.front().inputs;
+  for (const SiteAntenna& a : antennas) {
+    if (a.inputs.D != first.D || a.inputs.N != first.N) {
+      throw std::invalid_argument("the antennas of a site share one distance axis");
+    }
+  }
+  CheckSeriesLength(first.N);
+  const std::size_t points = static_cast<std::size_t>(first.N) + 1;
+  const std::size_t count = antennas.size();
+  const int rows = static_cast<int>(heights.size() * count);
+
+  SiteCurve curve;
+  curve.x.resize(points);
+  // One row per height and antenna, height by height.
+  std::vector<double> density(static_cast<std::size_t>(rows) * points);
+  ForEachRow(rows, threads, [&](int row) {
+    const std::size_t k = static_cast<std::size_t>(row) / count;
+    const SiteAntenna& a = antennas[static_cast<std::size_t>(row) % count];
+    SweepInputs in = a.inputs;
+    in.evaluationHeight = heights[k];
+    RowSink sink(density.data() + static_cast<std::size_t>(row) * points,
+                 row == 0 ? curve.x.data() : nullptr);
+    SweepMaximum unused;
+    RunSweep(in, a.pattern, sink, unused);
+  });
+  auto at = [&](std::size_t k, std::size_t a) { return density.data() + (k * count + a) * points; };
+
+  const double n = static_cast<double>(heights.size());
+  curve.each.assign(count, std::vector<double>(points));
+  for (std::size_t a = 0; a < count; ++a) {
+    std::vector<double>& e = curve.each[a];
+    for (std::size_t i = 0; i < points; ++i) {
+      double sum = at(0, a)[i];
+      for (std::size_t k = 1; k < heights.size(); ++k) sum += at(k, a)[i];
+      e[i] = sum / n;
+    }
+  }
+  curve.total.resize(points);
+  curve.worst.resize(points);
+  curve.worstHeight.resize(points);
+  for (std::size_t i = 0; i < points; ++i) {
+    double sum = 0;
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+      double t = at(k, 0)[i];
+      for (std::size_t a = 1; a < count; ++a) t += at(k, a)[i];
+      sum = k == 0 ? t : sum + t;
+      if (k == 0 || t > curve.worst[i]) {
+        curve.worst[i] = t;
+        curve.worstHeight[i] = heights[k];
+      }
+    }
+    curve.total[i] = sum / n;
+    if (curve.total[i] > curve.maximum.maxPowerDensity) {
+      curve.maximum.maxPowerDensity = curve.total[i];
+      curve.maximum.maxDistance = curve.x[i];
+      curve.maxIndex = i;
+    }
+  }
+  return curve;
+}
+
+SiteShares ShareSite(const SiteCurve& curve, std::span<const SiteAntenna> antennas,
+                     LimitStandard standard, const LimitPair& custom) {
+  SiteShares shares;
+  shares.antennas.resize(antennas.size());
+  for (std::size_t a = 0; a < antennas.size(); ++a) {
+    AntennaShare& s = shares.antennas[a];
+    s.limits = LimitsFor(standard, antennas[a].frequencyMHz, custom);
+    if (curve.maxIndex) {
+      s.density = curve.each[a][*curve.maxIndex];
+      s.sharePercent = 100.0 * s.density / curve.total[*curve.maxIndex];
+    }
+  }
+
+  const auto judge = [&](LimitTier tier, SiteTierVerdict& verdict) {
+    verdict.defined = !antennas.empty();
+    for (const AntennaShare& s : shares.antennas) verdict.defined &= s.limits[tier].has_value();
+    if (!verdict.defined) return;
+    const auto percent = [&](std::size_t a, std::size_t i) {
+      return 100.0 * curve.each[a][i] / *shares.antennas[a].limits[tier];
+    };
+    for (std::size_t i = 0; i < curve.total.size(); ++i) {
+      double sum = 0;
+      for (std::size_t a = 0; a < antennas.size(); ++a) sum += percent(a, i);
+      if (curve.maxIndex && i == *curve.maxIndex) verdict.percent = sum;
+      if (!(sum > 100.0)) continue;
+      verdict.exceeded = true;
+      for (std::size_t a = 0; a < antennas.size(); ++a) {
+        if (percent(a, i) >= kResponsiblePercent) {
+          (tier == LimitTier::GeneralPublic ? shares.antennas[a].responsibleGeneralPublic
+                                            : shares.antennas[a].responsibleOccupational) = true;
+        }
+      }
+    }
+    if (curve.maxIndex) {
+      for (std::size_t a = 0; a < antennas.size(); ++a) {
+        (tier == LimitTier::GeneralPublic ? shares.antennas[a].percentOfGeneralPublic
+                                          : shares.antennas[a].percentOfOccupational) =
+            percent(a, *curve.maxIndex);
+      }
+    }
+  };
+  judge(LimitTier::GeneralPublic, shares.generalPublic);
+  judge(LimitTier::Occupational, shares.occupational);
+  return shares;
+}
+
+}  // namespace tolvane
