@@ -94,6 +94,13 @@ std::string JsonNumber(double value) {
   return std::string(buf, r.ptr);
 }
 
+std::string JsonDocumentText(const Json& doc) {
+  std::string out;
+  Dump(doc, out, 0);
+  out += '\n';
+  return out;
+}
+
 std::string ComplianceJson(const SummaryFacts& facts) {
   const Model& m = facts.model;
   const ComplianceSummary& s = facts.summary;

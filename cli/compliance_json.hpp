@@ -4,6 +4,7 @@
 // double.
 
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,9 @@ struct SummaryFacts {
 
 // The summary as a JSON document, ended by a line feed.
 std::string ComplianceJson(const SummaryFacts& facts);
+
+// A document written as the summary is: two blanks an indent, numbers in full.
+std::string JsonDocumentText(const nlohmann::ordered_json& doc);
 
 // A double as the shortest text that reads back to it; "null" for a non-finite value, which
 // JSON cannot hold.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,11 +14,16 @@
 
 #include "calc/compliance.hpp"
 #include "calc/compliance_text.hpp"
+#include "calc/field_map.hpp"
+#include "calc/heights.hpp"
 #include "calc/model.hpp"
+#include "calc/site.hpp"
 #include "calc/sweep.hpp"
 #include "cli/batch_model.hpp"
 #include "cli/compliance_json.hpp"
 #include "cli/compliance_options.hpp"
+#include "cli/site_options.hpp"
+#include "cli/site_study.hpp"
 #include "cli/stations.hpp"
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
@@ -60,6 +66,7 @@ constexpr const char* kUsageEnd =
 void PrintUsage(std::FILE* to) {
   std::fputs(kUsageOptions, to);
   std::fputs(kComplianceUsage, to);
+  std::fputs(kStudyUsage, to);
   std::fputs(kStationsUsage, to);
   std::fputs(kUsageEnd, to);
 }
@@ -77,6 +84,7 @@ struct Options {
   std::optional<std::size_t> top;
   std::optional<unsigned> threads;
   bool frequencyGiven = false;
+  StudyOptions study;
 };
 
 // A whole number from 0 to most, nothing else.
@@ -158,7 +166,10 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
       if (is("--frequency")) o.frequencyGiven = true;
       std::string error;
-      switch (TakeComplianceOption(argc, argv, i, o.compliance, error)) {
+      OptionTaken taken = TakeStudyOption(argc, argv, i, o.study, error);
+      if (taken == OptionTaken::No)
+        taken = TakeComplianceOption(argc, argv, i, o.compliance, error);
+      switch (taken) {
         case OptionTaken::Yes:
           continue;
         case OptionTaken::Bad:
@@ -181,6 +192,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
                           : o.points                ? "--points"
                           : o.frequencyGiven        ? "--frequency"
                           : o.compliance.unitsGiven ? "--units"
+                          : o.study.Studies()       ? "--height, --average, --site or --map"
                                                     : nullptr;
     if (refused) {
       Warn(std::string("--stations takes no ") + refused +
@@ -198,7 +210,12 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     Warn("--top and --threads go with --stations");
     return std::nullopt;
   }
-  if (!haveModel && !o.help) return std::nullopt;
+  if (o.help) return o;
+  if (!haveModel && !o.study.site) return std::nullopt;
+  if (const std::string conflict = StudyOptionsConflict(o.study, haveModel); !conflict.empty()) {
+    Warn(conflict);
+    return std::nullopt;
+  }
   if (const std::string conflict = ComplianceOptionsConflict(o.compliance, o.csv);
       !conflict.empty() && !o.help) {
     Warn(conflict);
@@ -292,10 +309,134 @@ std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
   return text + '\n';
 }
 
+// Hands a computed curve to a sink as the sweep would.
+void Replay(const SiteCurve& curve, SweepSink& sink) {
+  for (std::size_t i = 0; i < curve.x.size(); ++i) {
+    PointResult p;
+    p.x = curve.x[i];
+    p.P = curve.total[i];
+    sink.Point(static_cast<int>(i), p);
+  }
+}
+
+double Highest(const std::vector<double>& heights) {
+  return *std::max_element(heights.begin(), heights.end());
+}
+
+// The largest of the worst heights' densities: the first point above all earlier ones.
+std::string WorstHeightText(const SiteCurve& curve) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < curve.worst.size(); ++i) {
+    if (curve.worst[i] > curve.worst[best]) best = i;
+  }
+  return "The worst height gives " + FormatGeneral(curve.worst[best]) +
+         " \xC2\xB5W/cm\xC2\xB2 at " + FormatGeneral(curve.x[best]) + " meters, " +
+         FormatGeneral(curve.worstHeight[best]) + " m above ground.\n";
+}
+
+// The map or the curve replaces its file; never one of the files read (`inputs`).
+bool WriteOutput(const char* option, const std::string& path, std::string_view bytes,
+                 const ReplaceOptions& inputs) {
+  try {
+    ReplaceFileAtomically(path, bytes, inputs);
+  } catch (const Failure& failure) {
+    PrintMessage(kProgramTitle, DiskErrorText(path, failure));
+    if (failure.kind() == FailureKind::TargetIsInput) {
+      Warn(std::string(option) + " " + path + " is the input file " + failure.detail() +
+           "; nothing was written");
+    }
+    return false;
+  }
+  return true;
+}
+
+bool WriteMap(const std::string& path, const FieldMap& map, const ReplaceOptions& inputs) {
+  return WriteOutput("--map", path, FieldMapCsv(map), inputs);
+}
+
+bool WriteCurve(const Options& options, const std::string& out, const ReplaceOptions& inputs) {
+  if (options.out) {
+    if (!WriteOutput("--out", *options.out, out, inputs)) return false;
+  } else if (!options.compliance.json && !WriteAll(STDOUT_FILENO, out)) {
+    Warn(std::string("cannot write the curve: ") + FailureDescription(FailureFromErrno(errno)));
+    return false;
+  }
+  return true;
+}
+
+std::string CurveHeader(const Options& options) {
+  if (!options.csv) return {};
+  return std::string("distance_m,") + CsvDensityColumn(options.compliance.units) + '\n';
+}
+
+// --site: the antennas' summed curve, their shares and the map of the site.
+int RunSite(const Options& options, const std::vector<std::string>& types,
+            const ReplaceOptions& inputs) {
+  const StudyOptions& study = options.study;
+  const ComplianceOptions& compliance = options.compliance;
+  std::string error;
+  std::optional<LoadedSite> site = LoadSite(*study.site, options.patterns, types, error);
+  if (!site) {
+    Warn(error);
+    return 1;
+  }
+  if (options.points) {
+    site->description.points = *options.points;
+    ShareDistanceAxis(site->antennas, site->description.distance, *options.points);
+  }
+  const std::vector<double> heights = study.CurveHeights();
+  const std::vector<double> mapHeights = study.MapHeights();
+  for (const SiteAntenna& a : site->antennas) {
+    for (const std::vector<double>* set : {&heights, &mapHeights}) {
+      if (set == &mapHeights && !study.map) continue;
+      if (!HeightAcceptableForAll(a.inputs.H, *set)) {
+        PrintMessage(kHeightErrorTitle, HeightErrorTextFor(Highest(*set)));
+        Warn("antenna \"" + a.name + "\" is " + FormatGeneral(a.inputs.H) + " m above ground");
+        return 1;
+      }
+    }
+  }
+
+  SiteCurve curve;
+  std::optional<FieldMap> map;
+  try {
+    curve = SweepSite(site->antennas, heights);
+    if (study.map) map = ComputeFieldMap(site->antennas, mapHeights);
+  } catch (const Failure& failure) {
+    PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
+    return 1;
+  }
+  const LimitPair limits = compliance.Limits();
+  std::string out = CurveHeader(options);
+  CurveText sink(out, options.csv, compliance.units, limits.generalPublic);
+  Replay(curve, sink);
+  const SiteShares shares = ShareSite(curve, site->antennas, compliance.Standard(),
+                                      compliance.values.value_or(LimitPair{}));
+
+  if (!WriteCurve(options, out, inputs)) return 1;
+  if (map && !WriteMap(*study.map, *map, inputs)) return 1;
+  if (compliance.json) {
+    const std::string json =
+        SiteJson({*study.site, *site, heights, study.average, curve, shares, compliance});
+    if (!WriteAll(STDOUT_FILENO, json)) {
+      Warn(std::string("cannot write the summary: ") + FailureDescription(FailureFromErrno(errno)));
+      return 1;
+    }
+  }
+  std::string report = TerminalMaximumText(curve.maximum, site->description.points);
+  if (study.average) report += WorstHeightText(curve);
+  report += SiteSharesText(*site, shares, compliance.Compares());
+  std::fputs(report.c_str(), stderr);
+  if (compliance.check && shares.AnyExceeded()) return 3;
+  return 0;
+}
+
 int Run(const Options& options) {
   // The files read, as they are now: the curve must not replace either of them.
   ReplaceOptions inputs;
-  for (const std::string* input : {&options.model, &options.patterns}) {
+  const std::string site = options.study.site.value_or("");
+  for (const std::string* input : {&options.model, &options.patterns, &site}) {
+    if (input->empty()) continue;
     if (auto id = IdentityOf(*input)) inputs.inputs.push_back(*id);
   }
   std::vector<std::string> types;
@@ -310,6 +451,7 @@ int Run(const Options& options) {
     Warn(failure.what());
     return 1;
   }
+  if (options.study.site) return RunSite(options, types, inputs);
   const std::string typeCount =
       std::to_string(types.size()) + (types.size() == 1 ? " type" : " types");
 
@@ -344,9 +486,16 @@ int Run(const Options& options) {
   }
   if (options.strict && !batch.patternNotes.cutLines.empty()) return 1;
 
-  if (!model.HeightAcceptable()) {
-    PrintMessage(kHeightErrorTitle, kHeightErrorText);
-    return 1;
+  const StudyOptions& study = options.study;
+  const std::vector<double> heights = study.CurveHeights();
+  const std::vector<double> mapHeights = study.MapHeights();
+  // At the one height of 2 m this is the window's check and message.
+  for (const std::vector<double>* set : {&heights, &mapHeights}) {
+    if (set == &mapHeights && !study.map) continue;
+    if (!HeightAcceptableForAll(ParseLenientNumber(model.antennaHeight), *set)) {
+      PrintMessage(kHeightErrorTitle, HeightErrorTextFor(Highest(*set)));
+      return 1;
+    }
   }
 
   const ComplianceOptions& compliance = options.compliance;
@@ -355,6 +504,8 @@ int Run(const Options& options) {
   std::string out;
   SweepMaximum maximum;
   std::optional<ComplianceSummary> summary;
+  std::optional<SiteCurve> studyCurve;
+  std::optional<FieldMap> map;
   try {
     const SweepInputs in = model.ReadSweepInputs();
     CheckSeriesLength(in.N);
@@ -369,7 +520,16 @@ int Run(const Options& options) {
     std::vector<CurvePoint> curve;
     CurveRecorder recorder(curve, &sink);
     if (summarise) curve.reserve(points);
-    RunSweep(in, batch.pattern, summarise ? static_cast<SweepSink&>(recorder) : sink, maximum);
+    SweepSink& to = summarise ? static_cast<SweepSink&>(recorder) : sink;
+    if (study.Studies()) {
+      const SiteAntenna one{"", compliance.frequencyMHz, in, batch.pattern};
+      studyCurve = SweepSite(std::span(&one, 1), heights);
+      Replay(*studyCurve, to);
+      maximum = studyCurve->maximum;
+      if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights);
+    } else {
+      RunSweep(in, batch.pattern, to, maximum);
+    }
     if (summarise) summary = SummariseCompliance(curve, limits, in.H);
   } catch (const Failure& failure) {
     // Nothing is written: a half curve would pass for a whole one.
@@ -377,21 +537,8 @@ int Run(const Options& options) {
     return 1;
   }
 
-  if (options.out) {
-    try {
-      ReplaceFileAtomically(*options.out, out, inputs);
-    } catch (const Failure& failure) {
-      PrintMessage(kProgramTitle, DiskErrorText(*options.out, failure));
-      if (failure.kind() == FailureKind::TargetIsInput) {
-        Warn("--out " + *options.out + " is the input file " + failure.detail() +
-             "; nothing was written");
-      }
-      return 1;
-    }
-  } else if (!compliance.json && !WriteAll(STDOUT_FILENO, out)) {
-    Warn(std::string("cannot write the curve: ") + FailureDescription(FailureFromErrno(errno)));
-    return 1;
-  }
+  if (!WriteCurve(options, out, inputs)) return 1;
+  if (map && !WriteMap(*study.map, *map, inputs)) return 1;
   if (compliance.json) {
     std::optional<std::string> typeName;
     if (model.antennaType >= 0) typeName = Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]);
@@ -402,7 +549,8 @@ int Run(const Options& options) {
       return 1;
     }
   }
-  const std::string max = TerminalMaximumText(maximum, model.numberOfSamplePoints);
+  std::string max = TerminalMaximumText(maximum, model.numberOfSamplePoints);
+  if (study.average) max += WorstHeightText(*studyCurve);
   std::fputs(max.c_str(), stderr);
   if (compliance.Compares() && !compliance.json) {
     const std::string text = ForTerminal(ComplianceText(

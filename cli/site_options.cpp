@@ -1,0 +1,104 @@
+#include "cli/site_options.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "calc/heights.hpp"
+#include "calc/sweep.hpp"
+
+namespace tolvane {
+
+const char* const kStudyUsage =
+    "  --height H       evaluate the field H m above ground (default 2)\n"
+    "  --average        the mean over the heights 0.2 m to 2.0 m in 0.2 m steps\n"
+    "  --heights A:STEP:B\n"
+    "                   the heights of --average instead, in m\n"
+    "  --site SITE      the summed curve of the antennas of a site file (instead of MODEL)\n"
+    "  --map FILE       also write the field map (CSV of distance, height, power density)\n"
+    "  --map-heights A:STEP:B\n"
+    "                   the map's heights in m (default 0:0.1:2)\n";
+
+std::vector<double> StudyOptions::CurveHeights() const {
+  if (average) return heights.value_or(DefaultAverageHeights());
+  return {height.value_or(kDefaultEvaluationHeight)};
+}
+
+std::vector<double> DefaultMapHeights() {
+  std::string unused;
+  return *HeightsFromRange(0, 0.1, 2, unused);
+}
+
+std::vector<double> StudyOptions::MapHeights() const {
+  return mapHeights.value_or(DefaultMapHeights());
+}
+
+OptionTaken TakeStudyOption(int argc, char** argv, int& i, StudyOptions& options,
+                            std::string& error) {
+  const std::string_view a = argv[i];
+  if (a == "--average") {
+    options.average = true;
+    return OptionTaken::Yes;
+  }
+  static constexpr std::string_view kWithValue[] = {"--height", "--heights", "--site", "--map",
+                                                    "--map-heights"};
+  std::string_view name;
+  std::optional<std::string_view> value;
+  for (std::string_view n : kWithValue) {
+    if (a == n) {
+      name = n;
+      if (i + 1 < argc) value = argv[++i];
+    } else if (a.size() > n.size() && a.substr(0, n.size()) == n && a[n.size()] == '=') {
+      name = n;
+      value = a.substr(n.size() + 1);
+    }
+  }
+  if (name.empty()) return OptionTaken::No;
+  if (!value || value->empty()) {
+    error = std::string(name) + " needs a value";
+    return OptionTaken::Bad;
+  }
+  if (name == "--height") {
+    double h = 0;
+    const char* end = value->data() + value->size();
+    const auto r = std::from_chars(value->data(), end, h);
+    if (r.ec != std::errc() || r.ptr != end || !EvaluationHeightAcceptable(h)) {
+      error = "--height takes a number of metres, 0 or above, not \"" + std::string(*value) + "\"";
+      return OptionTaken::Bad;
+    }
+    options.height = h;
+  } else if (name == "--heights" || name == "--map-heights") {
+    std::string why;
+    auto heights = ParseHeightRange(*value, why);
+    if (!heights) {
+      error = std::string(name) + ": " + why;
+      return OptionTaken::Bad;
+    }
+    (name == "--heights" ? options.heights : options.mapHeights) = std::move(*heights);
+  } else if (name == "--site") {
+    options.site = std::string(*value);
+  } else {
+    const std::string file(*value);
+    for (const char* drawn : {".png", ".svg", ".pdf", ".PNG", ".SVG", ".PDF"}) {
+      if (file.size() >= 4 && file.compare(file.size() - 4, 4, drawn) == 0) {
+        error = "--map writes a CSV file; pictures of the map come from the window";
+        return OptionTaken::Bad;
+      }
+    }
+    options.map = file;
+  }
+  return OptionTaken::Yes;
+}
+
+std::string StudyOptionsConflict(const StudyOptions& options, bool haveModel) {
+  if (options.site && haveModel) return "--site takes the place of MODEL: give one or the other";
+  if (!options.site && !haveModel) return "no MODEL and no --site SITE";
+  if (options.height && options.average) {
+    return "--height is one height, --average a set of them: give one or the other";
+  }
+  if (options.heights && !options.average) return "--heights are the heights of --average";
+  if (options.mapHeights && !options.map) return "--map-heights are the heights of --map";
+  return {};
+}
+
+}  // namespace tolvane

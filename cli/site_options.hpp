@@ -1,0 +1,40 @@
+#pragma once
+// The batch tool's options for other evaluation heights, the spatial average, sites and the
+// field map.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/compliance_options.hpp"
+
+namespace tolvane {
+
+struct StudyOptions {
+  std::optional<double> height;                   // --height
+  bool average = false;                           // --average
+  std::optional<std::vector<double>> heights;     // --heights
+  std::optional<std::string> site;                // --site
+  std::optional<std::string> map;                 // --map, a CSV file
+  std::optional<std::vector<double>> mapHeights;  // --map-heights
+
+  // The heights the curve is evaluated at: one, or the set it is averaged over.
+  std::vector<double> CurveHeights() const;
+  std::vector<double> MapHeights() const;
+  // Anything beyond one model at 2 m.
+  bool Studies() const { return height || average || site || map; }
+};
+
+// The rows of a map when --map-heights is not given: 0 m to 2 m in 0.1 m steps.
+std::vector<double> DefaultMapHeights();
+
+extern const char* const kStudyUsage;
+
+// As TakeComplianceOption, for the options above.
+OptionTaken TakeStudyOption(int argc, char** argv, int& i, StudyOptions& options,
+                            std::string& error);
+
+// Empty when the options fit together (and with a MODEL argument or not), else the reason.
+std::string StudyOptionsConflict(const StudyOptions& options, bool haveModel);
+
+}  // namespace tolvane
