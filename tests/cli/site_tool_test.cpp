@@ -1,0 +1,264 @@
+// tolvane-sweep's heights, sites and maps, run as a process in a temporary directory.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "common/text_lines.hpp"
+#include "tests/support/test_files.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Slurp;
+
+constexpr double kPi = 3.14159265358979;
+
+std::string Fixture(const std::string& name) {
+  return std::string(TOLVANE_FIXTURES) + "/model/" + name;
+}
+
+// The example model: an isotropic element 10 m up, both ERPs 100 W, 100 m in 100 intervals.
+double Isotropic(double x, double h) {
+  return 256.0 * (2 * 164.0) / (4 * kPi) / ((10 - h) * (10 - h) + x * x);
+}
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// The CSV's second column.
+std::vector<double> Densities(const std::string& csv) {
+  std::vector<double> values;
+  const auto lines = SplitLines(csv);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    values.push_back(std::strtod(lines[i].c_str() + lines[i].find(',') + 1, nullptr));
+  }
+  return values;
+}
+
+class SiteTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(Fixture("unity.ANT"), dir_ / "tolvane.ANT");
+    fs::copy_file(Fixture("sweep_example.tol"), dir_ / "a.TOL");
+  }
+
+  Result Run(std::vector<std::string> args) {
+    const fs::path outPath = dir_ / ".stdout";
+    const fs::path errPath = dir_ / ".stderr";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      std::vector<char*> argv{const_cast<char*>(TOLVANE_SWEEP_TOOL)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(TOLVANE_SWEEP_TOOL, argv.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Result r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(outPath);
+    r.err = Slurp(errPath);
+    return r;
+  }
+
+  void WriteSite(const std::string& text) { std::ofstream(dir_ / "site.toml") << text; }
+
+  test_support::TempDir temp_{"tolvane_site_"};
+  fs::path dir_ = temp_.path();
+};
+
+// The example model once from its file and once inline: twice the one antenna.
+constexpr const char* kTwinSite = R"(distance = 100
+points = 100
+[[antenna]]
+name = "from the model"
+frequency = 98.1
+model = "a.TOL"
+[[antenna]]
+name = "inline"
+frequency = 101.5
+horizontal_erp = 100
+vertical_erp = 100
+height = 10
+type = 1
+)";
+
+TEST_F(SiteTool, HeightTwoIsTheUsualCurveAndOtherHeightsFollowTheClosedForm) {
+  const Result plain = Run({"a.TOL"});
+  const Result two = Run({"a.TOL", "--height", "2"});
+  ASSERT_EQ(two.exitCode, 0) << two.err;
+  EXPECT_EQ(two.out, plain.out);
+  EXPECT_EQ(two.err, plain.err);
+
+  for (const char* h : {"0", "1", "7.5"}) {
+    const Result r = Run({"a.TOL", "--csv", "--height", h});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto p = Densities(r.out);
+    ASSERT_EQ(p.size(), 101u);
+    for (int i = 0; i <= 100; i += 25) {
+      EXPECT_NEAR(p[i], Isotropic(i, std::atof(h)), 1e-12 * p[i]) << h << " " << i;
+    }
+  }
+}
+
+TEST_F(SiteTool, AverageOverTheHeights) {
+  const struct {
+    std::vector<std::string> extra;
+    std::vector<double> heights;
+  } cases[] = {
+      {{}, {0.2, 0.4, 0.6, 0.8, 1.0, 1.2, 1.4, 1.6, 1.8, 2.0}},
+      {{"--heights", "0:0.5:1.5"}, {0, 0.5, 1.0, 1.5}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"a.TOL", "--csv", "--average"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Result r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto p = Densities(r.out);
+    ASSERT_EQ(p.size(), 101u);
+    for (int i : {0, 40, 100}) {
+      double sum = 0;
+      for (double h : c.heights) sum += Isotropic(i, h);
+      EXPECT_NEAR(p[i], sum / c.heights.size(), 1e-12 * p[i]) << i;
+    }
+    const std::string worst = "m above ground.";
+    EXPECT_NE(r.err.find("The worst height gives "), std::string::npos) << r.err;
+    EXPECT_NE(
+        r.err.find(" at 0 meters, " + std::string(c.extra.empty() ? "2" : "1.5") + " " + worst),
+        std::string::npos)
+        << r.err;
+  }
+}
+
+TEST_F(SiteTool, SiteOfTwoIdenticalAntennasIsTwiceOne) {
+  WriteSite(kTwinSite);
+  const Result one = Run({"a.TOL", "--csv"});
+  const Result site = Run({"--site", "site.toml", "--csv"});
+  ASSERT_EQ(site.exitCode, 0) << site.err;
+  const auto p1 = Densities(one.out);
+  const auto p2 = Densities(site.out);
+  ASSERT_EQ(p2.size(), p1.size());
+  for (std::size_t i = 0; i < p1.size(); ++i) EXPECT_NEAR(p2[i], 2 * p1[i], 1e-13 * p2[i]) << i;
+  EXPECT_NE(site.err.find("inline: 104.405642668283 \xC2\xB5W/cm\xC2\xB2 (50 % of the site)"),
+            std::string::npos)
+      << site.err;
+}
+
+TEST_F(SiteTool, SiteJsonNamesTheSharesAndTheResponsibleAntennas) {
+  // 208.8 uW/cm^2 below the tower: above the US 200, each antenna 52 % of it.
+  WriteSite(kTwinSite);
+  const Result r = Run({"--site", "site.toml", "--json", "--limits", "us", "--check"});
+  ASSERT_EQ(r.exitCode, 3) << r.err;
+  const auto doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["points"], 101);
+  EXPECT_NEAR(doc["maximum"]["power_density_uW_per_cm2"].get<double>(), 2 * Isotropic(0, 2), 1e-9);
+  ASSERT_EQ(doc["antennas"].size(), 2u);
+  for (const auto& a : doc["antennas"]) {
+    EXPECT_EQ(a["share_percent"], 50);
+    EXPECT_NEAR(a["general_public"]["percent_of_limit"].get<double>(), 52.2028, 1e-4);
+    EXPECT_EQ(a["general_public"]["responsible"], true);
+    EXPECT_EQ(a["occupational"]["responsible"], false);
+  }
+  EXPECT_EQ(doc["antennas"][1]["horizontal_erp_w"], 100);
+  EXPECT_EQ(doc["limits"]["general_public"]["verdict"], "exceeds");
+  EXPECT_EQ(doc["limits"]["general_public"]["responsible"],
+            nlohmann::json::array({"from the model", "inline"}));
+  EXPECT_EQ(doc["limits"]["occupational"]["verdict"], "within");
+
+  // Half the ERP each: 104 uW/cm^2 in all, within the limit; nobody is responsible.
+  std::string half = kTwinSite;
+  half.replace(half.find("model = \"a.TOL\""), 15,
+               "horizontal_erp = 50\nvertical_erp = 50\nheight = 10\ntype = 1");
+  half.replace(half.find("horizontal_erp = 100"), 20, "horizontal_erp = 50");
+  half.replace(half.find("vertical_erp = 100"), 18, "vertical_erp = 50");
+  WriteSite(half);
+  const Result within = Run({"--site", "site.toml", "--json", "--limits", "us", "--check"});
+  ASSERT_EQ(within.exitCode, 0) << within.err;
+  const auto doc2 = nlohmann::json::parse(within.out);
+  EXPECT_EQ(doc2["limits"]["general_public"]["verdict"], "within");
+  EXPECT_TRUE(doc2["limits"]["general_public"]["responsible"].empty());
+}
+
+TEST_F(SiteTool, MapHoldsEveryDistanceAtEveryHeight) {
+  const Result r = Run({"a.TOL", "--map", "map.csv", "--map-heights", "0:0.5:2", "--points", "10"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = SplitLines(Slurp(dir_ / "map.csv"));
+  ASSERT_EQ(lines.size(), 1u + 5 * 11);
+  EXPECT_EQ(lines[0], "distance_m,height_m,power_density_uW_per_cm2");
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    double x = 0, y = 0, s = 0;
+    ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf,%lf,%lf", &x, &y, &s), 3) << lines[i];
+    EXPECT_EQ(x, 10.0 * ((i - 1) % 11)) << lines[i];
+    EXPECT_EQ(y, 0.5 * ((i - 1) / 11)) << lines[i];
+    EXPECT_NEAR(s, Isotropic(x, y), 1e-13 * s) << lines[i];
+  }
+  // The curve itself is unchanged by the map.
+  EXPECT_EQ(r.out, Run({"a.TOL", "--points", "10"}).out);
+
+  WriteSite(kTwinSite);
+  const Result site = Run({"--site", "site.toml", "--map", "site.csv", "--points", "4"});
+  ASSERT_EQ(site.exitCode, 0) << site.err;
+  EXPECT_EQ(SplitLines(Slurp(dir_ / "site.csv")).size(), 1u + 21 * 5);  // 0:0.1:2
+}
+
+TEST_F(SiteTool, RefusesWhatMakesNoSense) {
+  WriteSite(kTwinSite);
+  std::ofstream(dir_ / "bad.toml") << "distance = 100\n[[antenna]]\nname = \"x\"\n"
+                                      "frequency = 98\nmodel = \"a.TOL\"\nheight = 3\n";
+  std::ofstream(dir_ / "missing.toml") << "distance = 100\n[[antenna]]\nname = \"x\"\n"
+                                          "frequency = 98\nmodel = \"nothing.TOL\"\n";
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {{"a.TOL", "--height", "-1"}, 2, "--height takes a number of metres"},
+      {{"a.TOL", "--height", "2m"}, 2, "--height takes a number of metres"},
+      {{"a.TOL", "--heights", "0:1:2"}, 2, "--heights are the heights of --average"},
+      {{"a.TOL", "--average", "--heights", "2:1:0"}, 2, "below the first"},
+      {{"a.TOL", "--average", "--height", "1"}, 2, "give one or the other"},
+      {{"a.TOL", "--site", "site.toml"}, 2, "--site takes the place of MODEL"},
+      {{"a.TOL", "--map", "map.png"}, 2, "--map writes a CSV file"},
+      {{"a.TOL", "--map-heights", "0:1:2"}, 2, "--map-heights are the heights of --map"},
+      {{"a.TOL", "--height", "10"}, 1, "evaluation height of 10 meters"},
+      {{"a.TOL", "--map", "m.csv", "--map-heights", "0:5:15"}, 1, "evaluation height of 15"},
+      {{"--site", "bad.toml"}, 1, "bad.toml:6: antenna 1 names a model file and gives values"},
+      {{"--site", "missing.toml"}, 1, "missing.toml:5: the model file"},
+      {{"--site", "none.toml"}, 1, "none.toml: cannot be read"},
+      {{"--site", "site.toml", "--average", "--heights", "5:5:10"},
+       1,
+       "antenna \"from the model\""},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.message << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "m.csv"));
+  }
+  // At 2 m the window's own message.
+  const Result low = Run({Fixture("sweep_height_two.tol"), "--average"});
+  EXPECT_EQ(low.exitCode, 1);
+  EXPECT_NE(low.err.find("must be greater than two meters."), std::string::npos) << low.err;
+}
+
+}  // namespace
+}  // namespace tolvane
