@@ -4,6 +4,7 @@
 // scripted fake that records every call and answers from a queue.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QPrinter;
@@ -18,6 +19,20 @@ struct FileDialogRequest {
   QString filter;         // the dialog's filter text: "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*"
   QString defaultSuffix;  // "TOL": added to a name typed without an extension
   QString fileName;       // remembered name offered by the dialog
+};
+
+// What a save dialog for a file the program makes (not a model) does besides.
+struct SaveDialogOptions {
+  // Ask before replacing a file that exists.
+  bool confirmReplace = true;
+  // One suffix per filter entry: the default suffix follows the entry the user picks.
+  QStringList filterSuffixes;
+};
+
+// A save dialog's answer: the path and the filter entry chosen (0-based).
+struct FileChoice {
+  QString path;
+  int filter = 0;
 };
 
 class Prompts {
@@ -39,6 +54,11 @@ class Prompts {
                                               const FileDialogRequest& request) = 0;
   virtual std::optional<QString> SaveFileName(QWidget* parent,
                                               const FileDialogRequest& request) = 0;
+  // A save dialog that also says which filter entry was chosen. By default the entry is the
+  // one whose suffix the chosen name carries (the first when none matches).
+  virtual std::optional<FileChoice> SaveFileChoice(QWidget* parent,
+                                                   const FileDialogRequest& request,
+                                                   const SaveDialogOptions& options);
 
   // The system's print dialog for choosing and setting up the current printer.
   // Cancelling changes nothing.

@@ -75,17 +75,28 @@ QString QtPrompts::InputBox(QWidget* parent, const QString& title, const QString
   return dialog.textValue();
 }
 
-std::optional<QString> QtPrompts::RunFileDialog(QWidget* parent, const FileDialogRequest& request,
-                                                bool save) {
+std::optional<FileChoice> QtPrompts::RunFileDialog(QWidget* parent,
+                                                   const FileDialogRequest& request, bool save,
+                                                   const SaveDialogOptions* options) {
   QFileDialog dialog(parent, request.title);
   const QStringList filters = QtFilters(request.filter);
   dialog.setNameFilters(filters);
   if (!filters.isEmpty()) dialog.selectNameFilter(filters.first());
   dialog.setDefaultSuffix(request.defaultSuffix);
+  if (options && !options->filterSuffixes.isEmpty()) {
+    // A name typed without an extension gets the one of the entry the user picked.
+    const QStringList suffixes = options->filterSuffixes;
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [&dialog, filters, suffixes](const QString& filter) {
+                       const qsizetype i = filters.indexOf(filter);
+                       if (i >= 0 && i < suffixes.size()) dialog.setDefaultSuffix(suffixes[i]);
+                     });
+  }
   if (save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // Model files are replaced without asking, as the program always did.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(options && options->confirmReplace));
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // No check that the chosen file exists: the model reader reports a missing one itself.
@@ -95,15 +106,24 @@ std::optional<QString> QtPrompts::RunFileDialog(QWidget* parent, const FileDialo
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
-  return files.first();
+  const qsizetype filter = filters.indexOf(dialog.selectedNameFilter());
+  return FileChoice{files.first(), filter < 0 ? 0 : static_cast<int>(filter)};
 }
 
 std::optional<QString> QtPrompts::OpenFileName(QWidget* parent, const FileDialogRequest& request) {
-  return RunFileDialog(parent, request, false);
+  if (auto choice = RunFileDialog(parent, request, false, nullptr)) return choice->path;
+  return std::nullopt;
 }
 
 std::optional<QString> QtPrompts::SaveFileName(QWidget* parent, const FileDialogRequest& request) {
-  return RunFileDialog(parent, request, true);
+  if (auto choice = RunFileDialog(parent, request, true, nullptr)) return choice->path;
+  return std::nullopt;
+}
+
+std::optional<FileChoice> QtPrompts::SaveFileChoice(QWidget* parent,
+                                                    const FileDialogRequest& request,
+                                                    const SaveDialogOptions& options) {
+  return RunFileDialog(parent, request, true, &options);
 }
 
 void QtPrompts::PrinterSetup(QWidget* parent) {

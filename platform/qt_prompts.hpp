@@ -22,12 +22,14 @@ class QtPrompts : public Prompts {
                    const QString& proposed) override;
   std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  std::optional<FileChoice> SaveFileChoice(QWidget* parent, const FileDialogRequest& request,
+                                           const SaveDialogOptions& options) override;
   void PrinterSetup(QWidget* parent) override;
   QPrinter* CurrentPrinter() override;
 
  private:
-  std::optional<QString> RunFileDialog(QWidget* parent, const FileDialogRequest& request,
-                                       bool save);
+  std::optional<FileChoice> RunFileDialog(QWidget* parent, const FileDialogRequest& request,
+                                          bool save, const SaveDialogOptions* options);
   std::unique_ptr<QPrinter> printer_;
   bool printerChosen_ = false;
 };

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMimeData>
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -272,10 +273,17 @@ QPixmap Graph::Picture() const {
   return plot_->toPixmap(w, h);
 }
 
-void Graph::Copy() {
+void Graph::Copy(const QString& text) {
   lastAction_ = GraphAction::Copy;
   emit PictureRequested();
-  QGuiApplication::clipboard()->setPixmap(Picture());
+  if (text.isEmpty()) {
+    QGuiApplication::clipboard()->setPixmap(Picture());
+    return;
+  }
+  auto* data = new QMimeData;
+  data->setImageData(Picture().toImage());
+  data->setText(text);
+  QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void Graph::Print(QPrinter& printer) {

@@ -55,9 +55,10 @@ class Graph : public QWidget {
   int secondYAxisSetting() const { return secondYAxis_; }
 
   // The actions. Draw shows the whole series once; Copy puts a picture of the graph on the
-  // clipboard; Print prints it on the printer (Failure(PrintFailed) when it refuses).
+  // clipboard, with the text beside it when there is any; Print prints it on the printer
+  // (Failure(PrintFailed) when it refuses).
   void Draw();
-  void Copy();
+  void Copy(const QString& text = QString());
   void Print(QPrinter& printer);
   GraphAction lastAction() const { return lastAction_; }
 

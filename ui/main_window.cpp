@@ -258,6 +258,8 @@ void MainWindow::DrawGraph() {
   if (!CheckAntennaHeight()) return;
 
   Graph->Discard();
+  // The kept points follow the graph's series, also when the sweep fails before its first.
+  sweptCurve_.points.clear();
   Graph->SetSweepSetting(0);
   std::string lines;
   std::optional<CurveFileWriter> file;

@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "calc/curve_point.hpp"
 #include "calc/model.hpp"
 #include "calc/pattern_table.hpp"
 #include "calc/sweep.hpp"
@@ -28,8 +30,10 @@ class QWindow;
 
 namespace tolvane {
 
+class ExportMenu;
 class Graph;
 class Prompts;
+struct ReportContents;
 
 // Recorded once at start-up; every data file is workingDirectory + baseName + extension.
 struct ProgramPaths {
@@ -65,9 +69,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void DrawGraph();
   // Update Graph enabled, the two display commands disabled.
   void MarkGraphStale();
-  // Read and write a model file, showing their own failures. The write is false when it
-  // failed.
-  void LoadModelFile(const std::string& path);
+  // Read and write a model file, showing their own failures. Each is false when it failed.
+  bool LoadModelFile(const std::string& path);
   bool SaveModelFile(const std::string& path);
   // Whether the last close could not write the settings file.
   bool settingsNotSaved() const { return settingsNotSaved_; }
@@ -78,6 +81,13 @@ class MainWindow : public QMainWindow, public PrintTarget {
   std::int16_t numberOfSamplePoints() const { return model_.numberOfSamplePoints; }
   const SweepMaximum& maximum() const { return maximum_; }
   const PatternTable& patternTable() const { return patterns_; }
+  // The points of the last sweep, as far as it came.
+  const std::vector<CurvePoint>& curve() const { return sweptCurve_.points; }
+  // What a report made now shows: the fields' model, the graph and the last sweep's results.
+  ReportContents ReportNow() const;
+  // The model file last opened or saved, with a note when the model has changed since;
+  // empty when there is none.
+  QString ModelName() const;
   // The name the file dialogs offer; every sweep clears it.
   const QString& rememberedFileName() const { return rememberedFileName_; }
 
@@ -207,6 +217,10 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // A model a second start asked for, while a prompt keeps it waiting.
   std::optional<std::string> pendingOpen_;
   static constexpr int kOpenRetryMs = 200;
+  // The model file last opened or saved, and its nine lines as they were then.
+  QString modelFile_;
+  std::string modelFileText_;
+  ExportMenu* exports_ = nullptr;
 
   bool loaded_ = false;
   bool settingsNotSaved_ = false;

@@ -1,6 +1,7 @@
 // Form1's menu bar and the commands its items run.
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -12,8 +13,10 @@
 
 #include "common/lenient_number.hpp"
 #include "common/messages.hpp"
+#include "files/model_file.hpp"
 #include "files/save_as_file.hpp"
 #include "platform/prompts.hpp"
+#include "ui/exports.hpp"
 #include "ui/graph.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
@@ -117,6 +120,14 @@ void MainWindow::CreateMenus() {
 
   compliance_ = new ComplianceMenu(
       {this, prompts_, *Graph, mOptions, mSpecialFunctions, mDisplayMaximum, sweptCurve_});
+
+  exports_ = new ExportMenu({this, prompts_, *Graph, mFile, mblanka, mDisplayMaximum,
+                             sweptCurve_.points, [this] { return ReportNow(); },
+                             [this] {
+                               return modelFile_.isEmpty()
+                                          ? FromPathBytes(paths_.baseName)
+                                          : QFileInfo(modelFile_).completeBaseName();
+                             }});
 }
 
 void MainWindow::ApplyTicks() {
@@ -184,7 +195,8 @@ void MainWindow::CmdFixValue() {
 }
 
 void MainWindow::CmdCopyToClipboard() {
-  Graph->Copy();
+  // The curve goes beside the picture, for pasting into a spreadsheet.
+  Graph->Copy(sweptCurve_.points.empty() ? QString() : CurveTabText(sweptCurve_.points));
   prompts_.Message(this, QStringLiteral("Clipboard"),
                    QStringLiteral("Graph Copied to the Clipboard"), MessageIcon::None);
 }
@@ -202,7 +214,10 @@ void MainWindow::CmdOpen() {
   const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
   if (!chosen) return;
   rememberedFileName_ = *chosen;
-  LoadModelFile(PathBytes(*chosen));
+  const bool whole = LoadModelFile(PathBytes(*chosen));
+  // A model read only in part is not the file's.
+  modelFile_ = whole ? *chosen : QString();
+  modelFileText_ = ModelFileText(CurrentModel());
   DrawGraph();
 }
 
@@ -231,6 +246,34 @@ void MainWindow::CmdSaveAs() {
   if (result.error) {
     prompts_.Message(this, title, FromPathBytes(SaveAsErrorText(*result.error)), MessageIcon::None);
   }
+  if (!result.modelFailure && !result.error) {
+    modelFile_ = *chosen;
+    modelFileText_ = ModelFileText(CurrentModel());
+  }
+}
+
+QString MainWindow::ModelName() const {
+  if (modelFile_.isEmpty()) return QString();
+  QString name = QFileInfo(modelFile_).fileName();
+  if (ModelFileText(CurrentModel()) != modelFileText_) name += QStringLiteral(" (changed since)");
+  return name;
+}
+
+ReportContents MainWindow::ReportNow() const {
+  ReportContents c;
+  c.made = QDateTime::currentDateTime();
+  c.modelName = ModelName();
+  c.model = CurrentModel();
+  c.pattern = patterns_;
+  c.maximum = maximum_;
+  c.plot = Graph->plot();
+  const ExposurePreferences& limits = compliance_->preferences();
+  if (limits.standard != LimitStandard::None) {
+    c.compliance = ReportCompliance{
+        {limits.standard, limits.frequencyMHz, limits.EffectiveUnit()},
+        SummariseCompliance(sweptCurve_.points, limits.Limits(), sweptCurve_.antennaHeight)};
+  }
+  return c;
 }
 
 }  // namespace tolvane

@@ -53,7 +53,7 @@ ModelValues MainWindow::CurrentModel() const {
   return m;
 }
 
-void MainWindow::LoadModelFile(const std::string& path) {
+bool MainWindow::LoadModelFile(const std::string& path) {
   std::optional<LoadError> error;
   try {
     error = ReadModelFile(path, *sink_);
@@ -64,6 +64,7 @@ void MainWindow::LoadModelFile(const std::string& path) {
     prompts_.Message(this, QString::fromUtf8(kProgramTitle),
                      FromPathBytes(LoadingErrorText(*error)), MessageIcon::None);
   }
+  return !error;
 }
 
 bool MainWindow::SaveModelFile(const std::string& path) {

@@ -8,14 +8,14 @@ FakePrompts::FakePrompts() = default;
 FakePrompts::~FakePrompts() = default;
 
 void FakePrompts::Message(QWidget*, const QString& title, const QString& text, MessageIcon icon) {
-  PromptCall call{PromptCall::Message, title, text, icon, {}, {}};
+  PromptCall call{PromptCall::Message, title, text, icon, {}, {}, {}};
   calls.push_back(call);
   if (onMessage) onMessage(call);
 }
 
 QString FakePrompts::InputBox(QWidget*, const QString& title, const QString& prompt,
                               const QString& proposed) {
-  calls.push_back({PromptCall::InputBox, title, prompt, MessageIcon::None, proposed, {}});
+  calls.push_back({PromptCall::InputBox, title, prompt, MessageIcon::None, proposed, {}, {}});
   if (inputAnswers.empty()) {
     ADD_FAILURE() << "unexpected input box: " << title.toStdString();
     return QString();
@@ -26,7 +26,7 @@ QString FakePrompts::InputBox(QWidget*, const QString& title, const QString& pro
 }
 
 std::optional<QString> FakePrompts::OpenFileName(QWidget*, const FileDialogRequest& request) {
-  calls.push_back({PromptCall::OpenFile, request.title, {}, MessageIcon::None, {}, request});
+  calls.push_back({PromptCall::OpenFile, request.title, {}, MessageIcon::None, {}, request, {}});
   if (fileAnswers.empty()) {
     ADD_FAILURE() << "unexpected open dialog";
     return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<QString> FakePrompts::OpenFileName(QWidget*, const FileDialogReque
 }
 
 std::optional<QString> FakePrompts::SaveFileName(QWidget*, const FileDialogRequest& request) {
-  calls.push_back({PromptCall::SaveFile, request.title, {}, MessageIcon::None, {}, request});
+  calls.push_back({PromptCall::SaveFile, request.title, {}, MessageIcon::None, {}, request, {}});
   if (fileAnswers.empty()) {
     ADD_FAILURE() << "unexpected save dialog";
     return std::nullopt;
@@ -49,8 +49,20 @@ std::optional<QString> FakePrompts::SaveFileName(QWidget*, const FileDialogReque
   return answer;
 }
 
+std::optional<FileChoice> FakePrompts::SaveFileChoice(QWidget* parent,
+                                                      const FileDialogRequest& request,
+                                                      const SaveDialogOptions& options) {
+  std::optional<FileChoice> choice = Prompts::SaveFileChoice(parent, request, options);
+  calls.back().saveOptions = options;
+  if (!filterAnswers.empty()) {
+    if (choice) choice->filter = filterAnswers.front();
+    filterAnswers.pop_front();
+  }
+  return choice;
+}
+
 void FakePrompts::PrinterSetup(QWidget* parent) {
-  calls.push_back({PromptCall::PrinterSetup, {}, {}, MessageIcon::None, {}, {}});
+  calls.push_back({PromptCall::PrinterSetup, {}, {}, MessageIcon::None, {}, {}, {}});
   if (onPrinterSetup) onPrinterSetup(parent);
 }
 

@@ -20,8 +20,9 @@ struct PromptCall {
   QString title;
   QString text;  // message text or input prompt
   MessageIcon icon = MessageIcon::None;
-  QString proposed;           // input box
-  FileDialogRequest request;  // file dialogs
+  QString proposed;                              // input box
+  FileDialogRequest request;                     // file dialogs
+  std::optional<SaveDialogOptions> saveOptions;  // save dialogs of a file the program makes
 };
 
 class FakePrompts : public Prompts {
@@ -35,12 +36,16 @@ class FakePrompts : public Prompts {
                    const QString& proposed) override;
   std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
   std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  std::optional<FileChoice> SaveFileChoice(QWidget* parent, const FileDialogRequest& request,
+                                           const SaveDialogOptions& options) override;
   void PrinterSetup(QWidget* parent) override;
   QPrinter* CurrentPrinter() override;
 
   // Answers, in order. An empty input answer or a nullopt file answer is "cancel".
   std::deque<QString> inputAnswers;
   std::deque<std::optional<QString>> fileAnswers;
+  // The filter entry a save dialog reports; without one, the entry the answer's suffix names.
+  std::deque<int> filterAnswers;
 
   // Runs while a message is "shown" (the state the user sees behind the box).
   std::function<void(const PromptCall&)> onMessage;

@@ -1,0 +1,354 @@
+// File > Export, the report and the clipboard's text, driven offscreen through the window.
+#include "ui/exports.hpp"
+
+#include <gtest/gtest.h>
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QImage>
+#include <QLocale>
+#include <QMimeData>
+#include <QProcess>
+#include <cerrno>
+
+#include "calc/compliance.hpp"
+#include "calc/exposure_limits.hpp"
+#include "common/number_format.hpp"
+#include "files/safe_write.hpp"
+#include "tests/ui/window_fixture.hpp"
+#include "ui/graph.hpp"
+#include "ui/report.hpp"
+
+namespace tolvane::testing {
+namespace {
+
+// The output of a program, or a failure when it cannot run.
+QByteArray RunTool(const QString& program, const QStringList& args,
+                   const QString& dir = QString()) {
+  QProcess p;
+  if (!dir.isEmpty()) p.setWorkingDirectory(dir);
+  p.start(program, args);
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().constData();
+  }
+  return p.readAllStandardOutput();
+}
+
+QString PdfText(const QString& pdf) {
+  return QString::fromUtf8(
+      RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+}
+
+// Pixels in the graph line's dark blue, over every page of a PDF.
+int CurvePixels(const QString& pdf) {
+  const QString prefix = pdf + QStringLiteral("-page");
+  RunTool(QStringLiteral("pdftoppm"),
+          {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), pdf, prefix});
+  int count = 0;
+  const QFileInfo info(pdf);
+  for (const QFileInfo& page :
+       QDir(info.path()).entryInfoList({info.fileName() + QStringLiteral("-page*.png")})) {
+    const QImage image(page.filePath());
+    EXPECT_FALSE(image.isNull()) << page.filePath().toStdString();
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.blue() > 110 && c.red() < 70 && c.green() < 70) ++count;
+      }
+    }
+  }
+  return count;
+}
+
+// Makes the rename that puts a written file in place fail.
+class RefusedRename : public SyncCalls {
+ public:
+  int Rename(const char*, const char*) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+class ExportTest : public WindowTest {
+ protected:
+  QAction* Item(const char* name) const { return NamedChild<QAction>(*window, name); }
+  QString Path(const char* name) const { return QString::fromStdString(PathOf(name)); }
+};
+
+TEST_F(ExportTest, TheSubmenuSitsAfterCopyToClipboardAndFollowsTheGraphsState) {
+  StartDrawn();
+  auto* menu = NamedChild<QMenu>(*window, "mExport");
+  EXPECT_EQ(menu->title(), "&Export");
+  QStringList items;
+  for (QAction* a : menu->actions()) items << a->objectName() + QLatin1Char('=') + a->text();
+  EXPECT_EQ(items, QStringList({"mExportGraph=&Graph...", "mExportData=&Data as CSV...",
+                                "mExportReport=&Report (PDF)..."}));
+
+  const char* const names[] = {"mExportGraph", "mExportData", "mExportReport"};
+  for (const char* name : names) EXPECT_TRUE(Item(name)->isEnabled()) << name;
+  // A changed field: the curve is no longer the fields' model.
+  Ui(*window).Text5->setText(QStringLiteral("20"));
+  for (const char* name : names) EXPECT_FALSE(Item(name)->isEnabled()) << name;
+  window->DrawGraph();
+  for (const char* name : names) EXPECT_TRUE(Item(name)->isEnabled()) << name;
+}
+
+TEST_F(ExportTest, DataIsTheBatchToolsCsvWithADecimalPointUnderEveryLanguage) {
+  StartDrawn(Model{.distance = "37.5", .height = "10.25"});
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  prompts.fileAnswers = {Path("curve.csv")};
+  Item("mExportData")->trigger();
+  QLocale::setDefault(QLocale::c());
+
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  const PromptCall& ask = prompts.calls[0];
+  EXPECT_EQ(ask.kind, PromptCall::SaveFile);
+  EXPECT_EQ(ask.title, "Export Data");
+  EXPECT_EQ(ask.request.filter, "CSV, (*.csv)|*.csv|All Files, (*.*)|*.*");
+  EXPECT_EQ(ask.request.defaultSuffix, "csv");
+  EXPECT_EQ(ask.request.fileName, "tolvane.csv");
+  ASSERT_TRUE(ask.saveOptions);
+  EXPECT_TRUE(ask.saveOptions->confirmReplace);
+
+  // The same bytes as the batch tool makes of the same model.
+  const QByteArray tool = RunTool(QStringLiteral(TOLVANE_BINARY_DIR "/cli/tolvane-sweep"),
+                                  {QStringLiteral("tolvane.ini"), QStringLiteral("--csv")},
+                                  QString::fromStdString(Dir()));
+  const std::string csv = ReadFile("curve.csv");
+  EXPECT_EQ(csv, tool.toStdString());
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "distance_m,power_density_uW_per_cm2");
+  EXPECT_NE(csv.find("\n0.375,"), std::string::npos);
+  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), window->numberOfSamplePoints() + 2);
+
+  // The next export offers the name chosen last.
+  prompts.Clear();
+  prompts.fileAnswers = {std::nullopt};
+  Item("mExportData")->trigger();
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].request.fileName, Path("curve.csv"));
+}
+
+TEST_F(ExportTest, GraphIsWrittenInTheFormatOfItsNameOrOfTheChosenFilter) {
+  StartDrawn();
+  struct Case {
+    const char* name;
+    int filter;  // the entry the dialog reports
+    const char* magic;
+  };
+  for (const Case& c : {Case{"g.png", 0, "\x89PNG"}, Case{"g.svg", 1, "<?xml"},
+                        Case{"g.pdf", 2, "%PDF"}, Case{"typed-svg", 1, "<?xml"},
+                        Case{"typed-pdf", 2, "%PDF"}, Case{"pdf-under-png.pdf", 0, "%PDF"}}) {
+    prompts.Clear();
+    prompts.fileAnswers = {Path(c.name)};
+    prompts.filterAnswers = {c.filter};
+    Item("mExportGraph")->trigger();
+    ASSERT_EQ(prompts.calls.size(), 1u) << c.name;
+    EXPECT_EQ(prompts.calls[0].request.filter, QString::fromLatin1(kGraphFileFilter));
+    ASSERT_TRUE(prompts.calls[0].saveOptions);
+    EXPECT_EQ(prompts.calls[0].saveOptions->filterSuffixes, QStringList({"png", "svg", "pdf"}));
+    EXPECT_EQ(ReadFile(c.name).rfind(c.magic, 0), 0u) << c.name;
+  }
+
+  // The vector forms keep text as text and draw no picture of pixels.
+  const std::string svg = ReadFile("g.svg");
+  EXPECT_NE(svg.find("Distance (m)"), std::string::npos);
+  EXPECT_EQ(svg.find("<image"), std::string::npos);
+  EXPECT_TRUE(PdfText(Path("g.pdf")).contains("Distance (m)"));
+  const QString images = QString::fromUtf8(
+      RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Path("g.pdf")}));
+  EXPECT_EQ(images.trimmed().split(QLatin1Char('\n')).size(), 2) << images.toStdString();
+  EXPECT_GT(CurvePixels(Path("g.pdf")), 50);
+
+  const QImage png(Path("g.png"));
+  ASSERT_FALSE(png.isNull());
+  // Twice the graph's pixels, so the axis numbers stay sharp.
+  EXPECT_EQ(png.size(), GraphFileSize(*Ui(*window).Graph->plot()) * 2);
+}
+
+TEST_F(ExportTest, AFailedWriteNamesTheFileAndLeavesTheOldOneWhole) {
+  StartDrawn();
+  struct Case {
+    const char* item;
+    const char* file;
+    const char* what;
+  };
+  for (const Case& c :
+       {Case{"mExportGraph", "old.png", "The graph"}, Case{"mExportData", "old.csv", "The data"},
+        Case{"mExportReport", "old.pdf", "The report"}}) {
+    WriteFile(c.file, "earlier bytes");
+    prompts.Clear();
+    prompts.fileAnswers = {Path(c.file)};
+    {
+      RefusedRename refused;
+      ScopedSyncCalls calls(refused);
+      Item(c.item)->trigger();
+    }
+    const auto messages = prompts.Messages();
+    ASSERT_EQ(messages.size(), 1u) << c.item;
+    EXPECT_EQ(messages[0].title, "Tolvane for Windows");
+    EXPECT_EQ(messages[0].text, QString::fromLatin1(c.what) + " could not be written to " +
+                                    Path(c.file) +
+                                    ".  A file of that name is left as it was.\r\n\r\nError "
+                                    "Code: 57   Device input/output error")
+        << c.item;
+    EXPECT_EQ(ReadFile(c.file), "earlier bytes") << c.item;
+    EXPECT_EQ(QDir(QString::fromStdString(Dir())).entryList(QDir::Files).filter(c.file).size(), 1)
+        << "a temporary was left beside " << c.file;
+
+    // Cancelling writes nothing and says nothing.
+    prompts.Clear();
+    prompts.fileAnswers = {std::nullopt};
+    Item(c.item)->trigger();
+    EXPECT_TRUE(prompts.Messages().empty()) << c.item;
+    EXPECT_EQ(ReadFile(c.file), "earlier bytes") << c.item;
+  }
+}
+
+TEST_F(ExportTest, CopyToClipboardHoldsThePictureAndTheCurveAsTwoColumns) {
+  StartDrawn(Model{.distance = "2.5", .xSetup = "0, 5"});
+  Ui(*window).mCopyToClipboard->trigger();
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasImage());
+  EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
+
+  std::string expected = "Distance (m)\tPower Density (\u00b5W/cm\u00b2)\n";
+  for (const CurvePoint& p : window->curve()) {
+    expected += FormatGeneral(p.x) + '\t' + FormatGeneral(p.p) + '\n';
+  }
+  EXPECT_EQ(data->text().toStdString(), expected);
+  const QStringList lines = data->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 7);
+  EXPECT_EQ(lines[1].section(QLatin1Char('\t'), 0, 0), "0");
+  EXPECT_EQ(lines[2].section(QLatin1Char('\t'), 0, 0), "0.5");
+  EXPECT_EQ(lines[6].section(QLatin1Char('\t'), 0, 0), "2.5");
+  for (const QString& line : lines) EXPECT_EQ(line.count(QLatin1Char('\t')), 1);
+}
+
+TEST_F(ExportTest, ReportHoldsInputsPatternGraphResultsAndAssumptions) {
+  StartDrawn(Model{.horizontalErp = "250", .type = 2, .elements = "1", .xSetup = "0, 50"});
+  prompts.fileAnswers = {Path("report.pdf")};
+  Item("mExportReport")->trigger();
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].title, "Export Report");
+  EXPECT_EQ(prompts.calls[0].request.defaultSuffix, "pdf");
+  EXPECT_TRUE(prompts.Messages().empty());
+
+  const QString text = PdfText(Path("report.pdf"));
+  const QString maximum = ReportMaximumLine(window->maximum(), nullptr);
+  EXPECT_TRUE(maximum.contains(
+      QString::fromStdString(FormatGeneral(window->maximum().maxPowerDensity) +
+                             " \u00b5W/cm\u00b2 at a ground distance of " +
+                             FormatGeneral(*window->maximum().maxDistance) + " m")));
+  for (const QString& expected :
+       {QStringLiteral("Power Density Report"),
+        QStringLiteral("Tolvane for Windows, version 2.10 Beta"), QStringLiteral("Made: "),
+        QStringLiteral("Model: unsaved model"), QStringLiteral("Horizontal ERP (W)"),
+        QStringLiteral("250"), QStringLiteral("2: Half"), QStringLiteral("Relative field of Half"),
+        QStringLiteral("Number of sample points"), QStringLiteral("Fixed number"),
+        QStringLiteral("Power Density vs Distance"), maximum,
+        QStringLiteral("Method and assumptions"), QStringLiteral("far field")}) {
+    EXPECT_TRUE(text.simplified().contains(expected.simplified())) << expected.toStdString();
+  }
+  // Every angle of the pattern table with the type's field.
+  EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b90\\s+0\\.5\\s+0\\.5\\b"))))
+      << text.toStdString();
+  EXPECT_GT(CurvePixels(Path("report.pdf")), 50);
+
+  // The same report without the graph has no line on it.
+  ReportContents contents = window->ReportNow();
+  contents.plot = nullptr;
+  QFile bare(Path("bare.pdf"));
+  ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
+  bare.write(ReportPdf(contents, ReportPageSize(QLocale::c())));
+  bare.close();
+  EXPECT_EQ(CurvePixels(Path("bare.pdf")), 0);
+}
+
+TEST_F(ExportTest, ReportNamesTheModelFileAndWhetherTheModelChangedSince) {
+  StartDrawn();
+  EXPECT_EQ(window->ModelName(), "");
+  EXPECT_EQ(ReportModelLine(window->ModelName()), "Model: unsaved model");
+
+  prompts.fileAnswers = {Path("site.TOL")};
+  window->CmdSaveAs();
+  EXPECT_EQ(window->ModelName(), "site.TOL");
+  Ui(*window).Text3->setText(QStringLiteral("123"));
+  EXPECT_EQ(window->ModelName(), "site.TOL (changed since)");
+
+  prompts.fileAnswers = {Path("site.TOL")};
+  window->CmdOpen();
+  EXPECT_EQ(window->ModelName(), "site.TOL");
+  // A file read only in part is not the model's file.
+  WriteFile("short.TOL", "Distance (meters)  = 50\r\n");
+  prompts.fileAnswers = {Path("short.TOL")};
+  window->CmdOpen();
+  EXPECT_EQ(window->ModelName(), "");
+}
+
+TEST(Report, PageSizeFollowsTheLocalesMeasurement) {
+  struct Case {
+    QLocale locale;
+    QPageSize::PageSizeId size;
+  };
+  for (const Case& c : {Case{QLocale(QLocale::English, QLocale::UnitedStates), QPageSize::Letter},
+                        Case{QLocale(QLocale::English, QLocale::UnitedKingdom), QPageSize::A4},
+                        Case{QLocale(QLocale::German, QLocale::Germany), QPageSize::A4},
+                        Case{QLocale::c(), QPageSize::A4}}) {
+    EXPECT_EQ(ReportPageSize(c.locale).id(), c.size) << c.locale.name().toStdString();
+  }
+}
+
+// A curve over two limits, judged without any window, on Letter paper.
+TEST(Report, ComplianceResultsShowEachTiersLimitPercentVerdictAndRanges) {
+  QTemporaryDir dir;
+  const std::vector<CurvePoint> curve = {{0, 100}, {10, 300}, {20, 150}, {30, 50}, {40, 250}};
+  ReportContents c;
+  c.made = QDateTime(QDate(2026, 3, 4), QTime(5, 6));
+  c.model.distance = "40";
+  c.model.antennaHeight = "10";
+  c.model.antennaType = 0;
+  c.model.antennaName = "Ring \xB5";  // Windows-1252
+  c.maximum = {300, 10};
+  ComplianceChoice choice{LimitStandard::Custom, kDefaultFrequencyMHz,
+                          DensityUnit::MicrowattsPerCm2};
+  c.compliance = ReportCompliance{choice, SummariseCompliance(curve, {200, 1000}, 10)};
+  const QString pdf = dir.filePath(QStringLiteral("c.pdf"));
+  QFile out(pdf);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(ReportPdf(c, ReportPageSize(QLocale(QLocale::English, QLocale::UnitedStates))));
+  out.close();
+
+  const QString info = QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {pdf}));
+  EXPECT_TRUE(info.contains(QStringLiteral("(letter)"))) << info.toStdString();
+  const QString text = PdfText(pdf).simplified();
+  for (const QString& expected :
+       {QStringLiteral("Made: 2026-03-04 05:06"), QStringLiteral("1: Ring \u00b5"),
+        QStringLiteral("Exposure limits: Custom"),
+        QStringLiteral("General public 200 \u00b5W/cm\u00b2 150 % Exceeded"),
+        QStringLiteral("from 5 m to 16.67 m, from 37.5 m; beyond 40 m: not computed"),
+        QStringLiteral("Occupational 1000 \u00b5W/cm\u00b2 30 % Within the limit nowhere"),
+        QStringLiteral("Warning: the samples are 10 m apart")}) {
+    EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+  }
+  EXPECT_FALSE(text.contains(QStringLiteral("Graph")));
+}
+
+TEST(Exports, GraphFormatIsTheNamesExtensionElseTheChosenEntry) {
+  struct Case {
+    const char* path;
+    int filter;
+    GraphFormat format;
+  };
+  for (const Case& c : {Case{"/a/g.PNG", 2, GraphFormat::Png}, Case{"g.svg", 0, GraphFormat::Svg},
+                        Case{"g.Pdf", 1, GraphFormat::Pdf}, Case{"g", 0, GraphFormat::Png},
+                        Case{"g", 1, GraphFormat::Svg}, Case{"g.txt", 2, GraphFormat::Pdf},
+                        Case{"dir.svg/g", 7, GraphFormat::Png}}) {
+    EXPECT_EQ(GraphFormatFor(QString::fromLatin1(c.path), c.filter), c.format) << c.path;
+  }
+}
+
+}  // namespace
+}  // namespace tolvane::testing

@@ -1,0 +1,235 @@
+#include "ui/exports.hpp"
+
+#include <qcustomplot.h>
+
+#include <QAction>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QMenu>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <new>
+
+#include "common/failure.hpp"
+#include "common/messages.hpp"
+#include "common/number_format.hpp"
+#include "files/safe_write.hpp"
+#include "platform/look.hpp"
+#include "platform/prompts.hpp"
+#include "ui/graph.hpp"
+#include "ui/qt_text.hpp"
+
+namespace tolvane {
+namespace {
+
+constexpr int kDefaultGraphWidth = 800;
+constexpr int kDefaultGraphHeight = 500;
+// Screen pixels are drawn at 96 per inch, so the fonts come out as on screen.
+constexpr int kScreenResolution = 96;
+// A PNG has this many pixels for each screen pixel, so its axis numbers stay sharp.
+constexpr double kPngScale = 2.0;
+
+// Draws the plot with vectors and text onto a painter that has begun.
+void DrawVectors(QCPPainter& painter, QCustomPlot& plot, QSize size) {
+  painter.setMode(QCPPainter::pmVectorized);
+  painter.setMode(QCPPainter::pmNoCaching);
+  plot.toPainter(&painter, size.width(), size.height());
+}
+
+QString WithSuffix(const QString& name, const QString& suffix) {
+  return name + QLatin1Char('.') + suffix;
+}
+
+}  // namespace
+
+std::string CurveCsv(std::span<const CurvePoint> curve) {
+  std::string out = "distance_m,power_density_uW_per_cm2\n";
+  out.reserve(out.size() + curve.size() * 40);
+  for (const CurvePoint& p : curve) {
+    AppendGeneral(out, p.x);
+    out += ',';
+    AppendGeneral(out, p.p);
+    out += '\n';
+  }
+  return out;
+}
+
+QString CurveTabText(std::span<const CurvePoint> curve) {
+  std::string out = kGraphXTitle;
+  out += '\t';
+  out += kGraphYTitle;
+  out += '\n';
+  out.reserve(out.size() + curve.size() * 40);
+  for (const CurvePoint& p : curve) {
+    AppendGeneral(out, p.x);
+    out += '\t';
+    AppendGeneral(out, p.p);
+    out += '\n';
+  }
+  return QString::fromStdString(out);
+}
+
+GraphFormat GraphFormatFor(const QString& path, int filter) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix == QLatin1String("png")) return GraphFormat::Png;
+  if (suffix == QLatin1String("svg")) return GraphFormat::Svg;
+  if (suffix == QLatin1String("pdf")) return GraphFormat::Pdf;
+  switch (filter) {
+    case 1:
+      return GraphFormat::Svg;
+    case 2:
+      return GraphFormat::Pdf;
+    default:
+      return GraphFormat::Png;
+  }
+}
+
+QSize GraphFileSize(const QCustomPlot& plot) {
+  if (!plot.isVisible() || plot.width() < 200 || plot.height() < 150) {
+    return {kDefaultGraphWidth, kDefaultGraphHeight};
+  }
+  return plot.size();
+}
+
+QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  switch (format) {
+    case GraphFormat::Png: {
+      const QImage image = plot.toPixmap(size.width(), size.height(), kPngScale).toImage();
+      if (image.isNull() || !image.save(&buffer, "PNG")) throw Failure(FailureKind::OutOfMemory);
+      break;
+    }
+    case GraphFormat::Svg: {
+      QSvgGenerator svg;
+      svg.setOutputDevice(&buffer);
+      svg.setSize(size);
+      svg.setViewBox(QRect(QPoint(0, 0), size));
+      svg.setResolution(kScreenResolution);
+      svg.setTitle(QString::fromUtf8(kGraphTitle));
+      svg.setDescription(QString::fromUtf8(kProgramTitle));
+      QCPPainter painter;
+      if (!painter.begin(&svg)) throw Failure(FailureKind::DeviceIoError);
+      DrawVectors(painter, plot, size);
+      if (!painter.end()) throw Failure(FailureKind::DeviceIoError);
+      break;
+    }
+    case GraphFormat::Pdf: {
+      QPdfWriter pdf(&buffer);
+      // One page the graph's size: a screen pixel is 3/4 of a point.
+      pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / kScreenResolution, QPageSize::Point));
+      pdf.setPageMargins(QMarginsF());
+      pdf.setResolution(kScreenResolution);
+      pdf.setTitle(QString::fromUtf8(kGraphTitle));
+      pdf.setCreator(QString::fromUtf8(kProgramTitle));
+      QCPPainter painter;
+      if (!painter.begin(&pdf)) throw Failure(FailureKind::DeviceIoError);
+      DrawVectors(painter, plot, size);
+      if (!painter.end()) throw Failure(FailureKind::DeviceIoError);
+      break;
+    }
+  }
+  return bytes;
+}
+
+ExportMenu::ExportMenu(const Parts& parts)
+    : QObject(parts.window),
+      window_(parts.window),
+      prompts_(parts.prompts),
+      graph_(parts.graph),
+      curve_(parts.curve),
+      report_(parts.report),
+      proposedName_(parts.proposedName) {
+  mExport = new QMenu(tr("&Export"), parts.file);
+  mExport->setObjectName(QStringLiteral("mExport"));
+  mExport->menuAction()->setObjectName(QStringLiteral("mExport"));
+  parts.file->insertMenu(parts.before, mExport);
+  auto item = [this](const char* caption, const char* name) {
+    QAction* a = mExport->addAction(QString::fromUtf8(caption));
+    a->setObjectName(QString::fromLatin1(name));
+    return a;
+  };
+  mExportGraph = item("&Graph...", "mExportGraph");
+  mExportData = item("&Data as CSV...", "mExportData");
+  mExportReport = item("&Report (PDF)...", "mExportReport");
+  connect(mExportGraph, &QAction::triggered, this, &ExportMenu::CmdExportGraph);
+  connect(mExportData, &QAction::triggered, this, &ExportMenu::CmdExportData);
+  connect(mExportReport, &QAction::triggered, this, &ExportMenu::CmdExportReport);
+
+  // A file of a graph that no longer shows the fields' model would pass for one that does.
+  QAction* current = parts.current;
+  auto follow = [this, current] {
+    for (QAction* a : {mExportGraph, mExportData, mExportReport})
+      a->setEnabled(current->isEnabled());
+  };
+  connect(current, &QAction::changed, this, follow);
+  follow();
+}
+
+ExportMenu::~ExportMenu() = default;
+
+std::optional<FileChoice> ExportMenu::AskFile(const char* title, const char* filter,
+                                              const QStringList& suffixes, QString& remembered) {
+  if (remembered.isEmpty()) remembered = WithSuffix(proposedName_(), suffixes.front());
+  FileDialogRequest request{QString::fromUtf8(title), QString::fromLatin1(filter), suffixes.front(),
+                            remembered};
+  SaveDialogOptions options;
+  options.filterSuffixes = suffixes;
+  std::optional<FileChoice> choice = prompts_.SaveFileChoice(window_, request, options);
+  if (choice) remembered = choice->path;
+  return choice;
+}
+
+void ExportMenu::Write(const QString& path, const QString& what,
+                       const std::function<QByteArray()>& make) {
+  FailureKind kind;
+  try {
+    const WaitCursor hourglass;
+    const QByteArray bytes = make();
+    ReplaceFileAtomically(
+        PathBytes(path),
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return;
+  } catch (const Failure& failure) {
+    kind = failure.kind();
+  } catch (const std::bad_alloc&) {
+    kind = FailureKind::OutOfMemory;
+  }
+  const QString lead = what + QStringLiteral(" could not be written to ") + path +
+                       QStringLiteral(".  A file of that name is left as it was.");
+  prompts_.Message(window_, QString::fromUtf8(kProgramTitle),
+                   QString::fromStdString(ErrorCodeText(lead.toStdString(), kind)),
+                   MessageIcon::None);
+}
+
+void ExportMenu::CmdExportGraph() {
+  const std::optional<FileChoice> choice =
+      AskFile("Export Graph", kGraphFileFilter,
+              {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")}, graphName_);
+  if (!choice) return;
+  QCustomPlot& plot = *graph_.plot();
+  const GraphFormat format = GraphFormatFor(choice->path, choice->filter);
+  Write(choice->path, QStringLiteral("The graph"),
+        [&] { return GraphFileBytes(plot, format, GraphFileSize(plot)); });
+}
+
+void ExportMenu::CmdExportData() {
+  const std::optional<FileChoice> choice =
+      AskFile("Export Data", kCsvFileFilter, {QStringLiteral("csv")}, dataName_);
+  if (!choice) return;
+  Write(choice->path, QStringLiteral("The data"),
+        [this] { return QByteArray::fromStdString(CurveCsv(curve_)); });
+}
+
+void ExportMenu::CmdExportReport() {
+  const std::optional<FileChoice> choice =
+      AskFile("Export Report", kReportFileFilter, {QStringLiteral("pdf")}, reportName_);
+  if (!choice) return;
+  Write(choice->path, QStringLiteral("The report"),
+        [this] { return ReportPdf(report_(), ReportPageSize(QLocale())); });
+}
+
+}  // namespace tolvane

@@ -1,0 +1,106 @@
+#pragma once
+// Results that leave the window as files: File > Export with the graph as a picture (PNG, SVG
+// or PDF), the curve as CSV and the report; and the curve as text beside the clipboard's
+// picture.
+
+#include <QByteArray>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "calc/curve_point.hpp"
+#include "platform/prompts.hpp"
+#include "ui/report.hpp"
+
+class QAction;
+class QCustomPlot;
+class QMenu;
+class QWidget;
+
+namespace tolvane {
+
+class Graph;
+
+// The batch tool's CSV: its header line, distances in m, densities in uW/cm^2, LF line ends,
+// numbers in the program's general format (a '.' decimal point under every language).
+std::string CurveCsv(std::span<const CurvePoint> curve);
+
+// Two tab-separated columns under a header line, as a spreadsheet pastes them.
+QString CurveTabText(std::span<const CurvePoint> curve);
+
+enum class GraphFormat { Png, Svg, Pdf };
+
+// The graph's file dialog entries, in this order: PNG, SVG, PDF.
+inline constexpr const char* kGraphFileFilter =
+    "PNG Image, (*.png)|*.png|SVG Drawing, (*.svg)|*.svg|PDF Document, (*.pdf)|*.pdf";
+inline constexpr const char* kCsvFileFilter = "CSV, (*.csv)|*.csv|All Files, (*.*)|*.*";
+inline constexpr const char* kReportFileFilter = "PDF Document, (*.pdf)|*.pdf";
+
+// The format a graph file is written in: the one its name's extension names, else the chosen
+// filter entry's.
+GraphFormat GraphFormatFor(const QString& path, int filter);
+
+// The graph drawn at size (in screen pixels): a PNG at twice that many pixels, or an SVG or a
+// one-page PDF of vectors and text. Throws Failure when it cannot be drawn.
+QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size);
+
+// The size a graph file is drawn at: the graph's on screen, or a readable default when it is
+// hidden or too small.
+QSize GraphFileSize(const QCustomPlot& plot);
+
+// The File > Export submenu and its three commands. Each is enabled while the graph shows the
+// fields' model (with "&Display Maximum..."), asks for the file with a save dialog that asks
+// before replacing one, and replaces the file atomically; a failure names the file and leaves
+// what was there.
+class ExportMenu : public QObject {
+  Q_OBJECT
+ public:
+  struct Parts {
+    QWidget* window;
+    Prompts& prompts;
+    Graph& graph;
+    QMenu* file;
+    QAction* before;   // the submenu goes in front of this item
+    QAction* current;  // enabled exactly while the graph is current
+    const std::vector<CurvePoint>& curve;
+    std::function<ReportContents()> report;
+    // The name the dialogs offer, without extension.
+    std::function<QString()> proposedName;
+  };
+  explicit ExportMenu(const Parts& parts);
+  ~ExportMenu() override;
+
+  void CmdExportGraph();
+  void CmdExportData();
+  void CmdExportReport();
+
+  QMenu* menu() const { return mExport; }
+
+ private:
+  std::optional<FileChoice> AskFile(const char* title, const char* filter,
+                                    const QStringList& suffixes, QString& remembered);
+  // Makes the bytes and replaces the file with them; a failure is shown, naming the file.
+  void Write(const QString& path, const QString& what, const std::function<QByteArray()>& make);
+
+  QWidget* window_;
+  Prompts& prompts_;
+  Graph& graph_;
+  const std::vector<CurvePoint>& curve_;
+  std::function<ReportContents()> report_;
+  std::function<QString()> proposedName_;
+  QString graphName_;
+  QString dataName_;
+  QString reportName_;
+
+  QMenu* mExport = nullptr;
+  QAction* mExportGraph = nullptr;
+  QAction* mExportData = nullptr;
+  QAction* mExportReport = nullptr;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,383 @@
+#include "ui/report.hpp"
+
+#include <qcustomplot.h>
+
+#include <QBuffer>
+#include <QLocale>
+#include <QPdfWriter>
+#include <algorithm>
+#include <vector>
+
+#include "calc/density_units.hpp"
+#include "calc/exposure_limits.hpp"
+#include "common/failure.hpp"
+#include "common/messages.hpp"
+#include "common/number_format.hpp"
+#include "ui/help_messages.hpp"
+#include "ui/qt_text.hpp"
+
+namespace tolvane {
+namespace {
+
+// The page is laid out in pixels of 96 per inch, the resolution the graph is drawn for.
+constexpr int kResolution = 96;
+constexpr double kMarginMm = 18;
+constexpr double kLineGap = 3;
+constexpr double kSectionGap = 14;
+constexpr double kCellPadding = 3;
+// The graph's height for its width, as on a screen.
+constexpr double kGraphAspect = 0.55;
+
+QFont ReportFont(double points, bool bold = false) {
+  QFont f(QStringLiteral("Arial"));
+  f.setPointSizeF(points);
+  f.setBold(bold);
+  return f;
+}
+
+QString Text(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+QString General(double v) { return QString::fromStdString(FormatGeneral(v)); }
+QString Significant(double v) { return QString::fromStdString(FormatSignificant(v)); }
+
+// A density with its unit, in the unit chosen; in uW/cm^2 when that unit needs a limit that
+// there is not.
+QString DensityText(double microwatts, const ComplianceChoice& choice,
+                    const std::optional<double>& generalLimit) {
+  DensityUnit unit = choice.unit;
+  std::optional<double> v = ConvertDensity(microwatts, unit, generalLimit);
+  if (!v) {
+    unit = DensityUnit::MicrowattsPerCm2;
+    v = microwatts;
+  }
+  return Significant(*v) + QLatin1Char(' ') + Text(UnitLabel(unit));
+}
+
+struct Table {
+  QString caption;
+  std::vector<double> widths;  // fractions of the table's width
+  QStringList header;
+  std::vector<QStringList> rows;
+};
+
+// Text blocks down the page, a new page when the next block does not fit.
+class PageFlow {
+ public:
+  PageFlow(QPdfWriter& writer, QCPPainter& painter)
+      : writer_(writer), painter_(painter), area_(0, 0, writer.width(), writer.height()) {
+    y_ = area_.top();
+  }
+
+  double width() const { return area_.width(); }
+  double left() const { return area_.left(); }
+  double y() const { return y_; }
+
+  void Need(double height) {
+    if (y_ + height <= area_.bottom() || y_ == area_.top()) return;
+    if (!writer_.newPage()) throw Failure(FailureKind::DeviceIoError);
+    y_ = area_.top();
+  }
+  void Gap(double height) {
+    y_ += height;
+    if (y_ > area_.bottom()) y_ = area_.bottom();
+  }
+  void Advance(double height) { y_ += height; }
+
+  double Measure(const QString& text, const QFont& font, double width) const {
+    painter_.setFont(font);
+    return painter_.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap | Qt::AlignLeft, text)
+        .height();
+  }
+
+  // A wrapped paragraph across the page.
+  void Paragraph(const QString& text, const QFont& font) {
+    const double h = Measure(text, font, width());
+    Need(h);
+    painter_.setFont(font);
+    painter_.setPen(Qt::black);
+    painter_.drawText(QRectF(left(), y_, width(), h), Qt::TextWordWrap | Qt::AlignLeft, text);
+    y_ += h + kLineGap;
+  }
+
+  void Heading(const QString& text) {
+    const QFont font = ReportFont(11, true);
+    // A heading never ends a page on its own.
+    Need(Measure(text, font, width()) + 3 * Measure(QStringLiteral("X"), ReportFont(9), width()));
+    Paragraph(text, font);
+  }
+
+  double TableHeight(const Table& t, double width) const {
+    double h = CaptionHeight(t, width) + RowHeight(t.header, t, width, true);
+    for (const QStringList& row : t.rows) h += RowHeight(row, t, width, false);
+    return h;
+  }
+
+  // A table at x, from the current line; the line stays where it was.
+  double DrawTable(const Table& t, double x, double width) {
+    double y = y_;
+    if (!t.caption.isEmpty()) {
+      const double h = CaptionHeight(t, width);
+      painter_.setFont(ReportFont(9, true));
+      painter_.setPen(Qt::black);
+      painter_.drawText(QRectF(x, y, width, h), Qt::TextWordWrap | Qt::AlignLeft, t.caption);
+      y += h;
+    }
+    y = DrawRow(t.header, t, x, y, width, true);
+    painter_.setPen(QPen(Qt::black, 0.8));
+    painter_.drawLine(QPointF(x, y), QPointF(x + width, y));
+    for (const QStringList& row : t.rows) y = DrawRow(row, t, x, y, width, false);
+    painter_.setPen(QPen(QColor(160, 160, 160), 0.5));
+    painter_.drawLine(QPointF(x, y), QPointF(x + width, y));
+    return y - y_;
+  }
+
+  // Tables side by side, each in its share of the width.
+  void Tables(const std::vector<std::pair<const Table*, double>>& tables) {
+    const double gap = 24;
+    const double space = width() - gap * static_cast<double>(tables.size() - 1);
+    double tallest = 0;
+    for (const auto& [t, share] : tables)
+      tallest = std::max(tallest, TableHeight(*t, space * share));
+    Need(tallest);
+    double x = left();
+    for (const auto& [t, share] : tables) {
+      DrawTable(*t, x, space * share);
+      x += space * share + gap;
+    }
+    y_ += tallest + kLineGap;
+  }
+
+  void Picture(QCustomPlot& plot) {
+    const int w = static_cast<int>(width());
+    const int h = static_cast<int>(width() * kGraphAspect);
+    Need(h);
+    painter_.save();
+    painter_.translate(left(), y_);
+    painter_.setClipRect(QRect(0, 0, w, h));
+    painter_.setMode(QCPPainter::pmVectorized);
+    painter_.setMode(QCPPainter::pmNoCaching);
+    plot.toPainter(&painter_, w, h);
+    painter_.restore();
+    y_ += h + kLineGap;
+  }
+
+ private:
+  double CaptionHeight(const Table& t, double width) const {
+    if (t.caption.isEmpty()) return 0;
+    return Measure(t.caption, ReportFont(9, true), width) + kLineGap;
+  }
+
+  double RowHeight(const QStringList& cells, const Table& t, double width, bool header) const {
+    const QFont font = ReportFont(9, header);
+    double h = 0;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+      const double w = width * t.widths[static_cast<std::size_t>(i)] - 2 * kCellPadding;
+      h = std::max(h, Measure(cells[i], font, w));
+    }
+    return h + 2 * kCellPadding;
+  }
+
+  double DrawRow(const QStringList& cells, const Table& t, double x, double y, double width,
+                 bool header) {
+    const double h = RowHeight(cells, t, width, header);
+    painter_.setFont(ReportFont(9, header));
+    painter_.setPen(Qt::black);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+      const double w = width * t.widths[static_cast<std::size_t>(i)];
+      painter_.drawText(QRectF(x + kCellPadding, y + kCellPadding, w - 2 * kCellPadding, h),
+                        Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, cells[i]);
+      x += w;
+    }
+    return y + h;
+  }
+
+  QPdfWriter& writer_;
+  QCPPainter& painter_;
+  QRectF area_;
+  double y_ = 0;
+};
+
+Table InputsTable(const ModelValues& m) {
+  Table t{QStringLiteral("The model"),
+          {0.58, 0.42},
+          {QStringLiteral("Input"), QStringLiteral("Value")},
+          {}};
+  auto row = [&t](const char* label, const QString& value) {
+    t.rows.push_back({QString::fromUtf8(label), value});
+  };
+  row("Distance (m)", FromCp1252(m.distance));
+  row("Horizontal ERP (W)", FromCp1252(m.horizontalErp));
+  row("Vertical ERP (W)", FromCp1252(m.verticalErp));
+  row("Antenna height (m)", FromCp1252(m.antennaHeight));
+  row("Antenna type", m.antennaType < 0 ? QStringLiteral("none selected")
+                                        : QString::number(m.antennaType + 1) +
+                                              QStringLiteral(": ") + FromCp1252(m.antennaName));
+  row("Number of elements", FromCp1252(m.numberOfElements));
+  row("Element spacing (wavelengths)", FromCp1252(m.elementSpacing));
+  row("Y axis", m.yAxisLinear ? QStringLiteral("Linear") : QStringLiteral("Logarithmic"));
+  row("Sample points",
+      m.onePerMeter ? QStringLiteral("One per metre") : QStringLiteral("Fixed number"));
+  row("Number of sample points", QString::number(m.numberOfSamplePoints));
+  return t;
+}
+
+Table PatternTableRows(const ModelValues& m, const PatternTable& pattern) {
+  const QString name =
+      m.antennaType < 0 ? QStringLiteral("no antenna type") : FromCp1252(m.antennaName);
+  Table t{QStringLiteral("Relative field of ") + name,
+          {0.4, 0.3, 0.3},
+          {QStringLiteral("Angle below horizontal (\u00b0)"), QStringLiteral("Horizontal"),
+           QStringLiteral("Vertical")},
+          {}};
+  for (int i = 0; i < kPatternPoints; ++i) {
+    t.rows.push_back({General(kPatternStepDegrees * i), General(pattern.Horizontal[i]),
+                      General(pattern.Vertical[i])});
+  }
+  return t;
+}
+
+Table LimitsTable(const ReportCompliance& c) {
+  Table t{QString(),
+          {0.17, 0.17, 0.14, 0.16, 0.36},
+          {QStringLiteral("Tier"), QStringLiteral("Limit"), QStringLiteral("Maximum, % of limit"),
+           QStringLiteral("Verdict"), QStringLiteral("Above the limit")},
+          {}};
+  const std::optional<double>& general = c.summary.generalPublic.limit;
+  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+    const TierVerdict& v = c.summary[tier];
+    const QString name = Text(TierName(tier));
+    if (!v.limit) {
+      QString undefined = QStringLiteral("not defined");
+      if (c.choice.standard != LimitStandard::Custom) {
+        undefined +=
+            QStringLiteral(" at ") + Significant(c.choice.frequencyMHz) + QStringLiteral(" MHz");
+      }
+      t.rows.push_back({name, undefined, QString(), QString(), QString()});
+      continue;
+    }
+    const QString percent = v.percent ? Significant(*v.percent) + QStringLiteral(" %") : QString();
+    const QString ranges =
+        v.ranges.empty() ? QStringLiteral("nowhere")
+                         : QString::fromStdString(ExceedanceText(v.ranges, c.summary.lastDistance));
+    t.rows.push_back({name, DensityText(*v.limit, c.choice, general), percent,
+                      v.exceeded ? QStringLiteral("Exceeded") : QStringLiteral("Within the limit"),
+                      ranges});
+  }
+  return t;
+}
+
+}  // namespace
+
+QPageSize ReportPageSize(const QLocale& locale) {
+  return QPageSize(locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                           : QPageSize::A4);
+}
+
+QString ReportModelLine(const QString& modelName) {
+  return QStringLiteral("Model: ") +
+         (modelName.isEmpty() ? QString::fromLatin1(kUnsavedModel) : modelName);
+}
+
+QString ReportMaximumLine(const SweepMaximum& maximum, const ReportCompliance* compliance) {
+  QString line = QStringLiteral("Maximum power density: ") + General(maximum.maxPowerDensity) +
+                 QStringLiteral(" \u00b5W/cm\u00b2");
+  if (compliance && compliance->choice.unit != DensityUnit::MicrowattsPerCm2) {
+    const ComplianceChoice& choice = compliance->choice;
+    if (auto v = ConvertDensity(maximum.maxPowerDensity, choice.unit,
+                                compliance->summary.generalPublic.limit)) {
+      line += QStringLiteral(" (") + Significant(*v) + QLatin1Char(' ') +
+              Text(UnitLabel(choice.unit)) + QLatin1Char(')');
+    }
+  }
+  if (maximum.maxDistance) {
+    line += QStringLiteral(" at a ground distance of ") + General(*maximum.maxDistance) +
+            QStringLiteral(" m");
+  } else {
+    line += QStringLiteral("; no point lies above 0");
+  }
+  return line;
+}
+
+QString ReportAssumptions() {
+  return QStringLiteral(
+      "The power density is computed for a point 2 m above flat, level ground, at evenly spaced "
+      "ground distances from the foot of the tower out to the distance entered. Each "
+      "polarisation's ERP is taken as EIRP (\u00d7 1.64) spread over a sphere (4\u03c0R\u00b2) "
+      "and weighted by the element's relative field and the array factor of the stacked "
+      "elements at the depression angle of the point. The reflection from the ground is part "
+      "of the formula: the field is raised by a factor of 1.6 (2.56 in power density) at every "
+      "point, whatever the ground is made of. The method holds in the far field of the "
+      "antenna only; it does not apply within a few wavelengths of the elements. Terrain, "
+      "buildings and other transmitters are not taken into account.");
+}
+
+QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(pageSize);
+    writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
+                          QPageLayout::Millimeter);
+    writer.setResolution(kResolution);
+    writer.setTitle(QString::fromLatin1(kReportTitle));
+    writer.setCreator(QString::fromUtf8(kProgramTitle) + QLatin1Char(' ') +
+                      QString::fromLatin1(kProgramVersion));
+    QCPPainter painter;
+    if (!painter.begin(&writer)) throw Failure(FailureKind::DeviceIoError);
+    PageFlow flow(writer, painter);
+
+    flow.Paragraph(QString::fromLatin1(kReportTitle), ReportFont(16, true));
+    const QFont body = ReportFont(9);
+    flow.Paragraph(QString::fromUtf8(kProgramTitle) + QStringLiteral(", version ") +
+                       QString::fromLatin1(kProgramVersion),
+                   body);
+    flow.Paragraph(QStringLiteral("Made: ") + c.made.toString(QStringLiteral("yyyy-MM-dd HH:mm t")),
+                   body);
+    flow.Paragraph(ReportModelLine(c.modelName), body);
+    flow.Gap(kSectionGap);
+
+    flow.Heading(QStringLiteral("Inputs"));
+    const Table inputs = InputsTable(c.model);
+    const Table pattern = PatternTableRows(c.model, c.pattern);
+    flow.Tables({{&inputs, 0.45}, {&pattern, 0.55}});
+    flow.Gap(kSectionGap);
+
+    if (c.plot) {
+      flow.Heading(QStringLiteral("Graph"));
+      flow.Picture(*c.plot);
+      flow.Gap(kSectionGap);
+    }
+
+    flow.Heading(QStringLiteral("Results"));
+    const ReportCompliance* compliance = c.compliance ? &*c.compliance : nullptr;
+    flow.Paragraph(ReportMaximumLine(c.maximum, compliance), body);
+    flow.Paragraph(
+        QStringLiteral("Number of sample points: ") + QString::number(c.model.numberOfSamplePoints),
+        body);
+    if (compliance) {
+      QString standard =
+          QStringLiteral("Exposure limits: ") + Text(StandardName(compliance->choice.standard));
+      if (compliance->choice.standard != LimitStandard::Custom) {
+        standard += QStringLiteral(" at ") + Significant(compliance->choice.frequencyMHz) +
+                    QStringLiteral(" MHz");
+      }
+      flow.Paragraph(standard, body);
+      const Table limits = LimitsTable(*compliance);
+      flow.Tables({{&limits, 1.0}});
+      if (compliance->summary.tooCoarse) {
+        flow.Paragraph(QString::fromStdString(CoarseSamplingWarning(compliance->summary)), body);
+      }
+    }
+    flow.Gap(kSectionGap);
+
+    flow.Heading(QStringLiteral("Method and assumptions"));
+    flow.Paragraph(ReportAssumptions(), body);
+    if (!painter.end()) throw Failure(FailureKind::DeviceIoError);
+  }
+  return bytes;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,55 @@
+#pragma once
+// The report: one PDF that repeats a model's inputs with its graph and results, the document
+// an engineer files with a compliance record. It is built from plain values, so the window
+// and a tool without a window make the same document.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QPageSize>
+#include <QString>
+#include <optional>
+#include <string>
+
+#include "calc/compliance.hpp"
+#include "calc/compliance_text.hpp"
+#include "calc/pattern_table.hpp"
+#include "calc/sweep.hpp"
+#include "files/model_file.hpp"
+
+class QCustomPlot;
+class QLocale;
+
+namespace tolvane {
+
+inline constexpr const char* kReportTitle = "Power Density Report";
+inline constexpr const char* kUnsavedModel = "unsaved model";
+
+// The limits the curve was judged against, with a standard chosen.
+struct ReportCompliance {
+  ComplianceChoice choice;
+  ComplianceSummary summary;
+};
+
+struct ReportContents {
+  QDateTime made;
+  QString modelName;  // the model file's name; empty for a model never opened or saved
+  ModelValues model;  // the nine stored values and the type's name (Windows-1252)
+  PatternTable pattern;
+  SweepMaximum maximum;
+  std::optional<ReportCompliance> compliance;
+  // Drawn as it stands, limit lines and marker included; none leaves the graph out.
+  QCustomPlot* plot = nullptr;
+};
+
+// Letter where the locale measures in US units, A4 everywhere else.
+QPageSize ReportPageSize(const QLocale& locale);
+
+// The lines of the report's text sections, as they are printed (tests and the PDF share them).
+QString ReportModelLine(const QString& modelName);
+QString ReportMaximumLine(const SweepMaximum& maximum, const ReportCompliance* compliance);
+QString ReportAssumptions();
+
+// The whole document. Throws Failure when it cannot be drawn.
+QByteArray ReportPdf(const ReportContents& contents, const QPageSize& pageSize);
+
+}  // namespace tolvane
