@@ -65,7 +65,7 @@ int CurvePixels(const QString& pdf) {
 // Makes the rename that puts a written file in place fail.
 class RefusedRename : public SyncCalls {
  public:
-  int Rename(const char*, const char*) override {
+  int Rename(int, const char*, const char*, bool) override {
     errno = EIO;
     return -1;
   }
@@ -265,6 +265,27 @@ TEST_F(ExportTest, ReportHoldsInputsPatternGraphResultsAndAssumptions) {
   bare.write(ReportPdf(contents, ReportPageSize(QLocale::c())));
   bare.close();
   EXPECT_EQ(CurvePixels(Path("bare.pdf")), 0);
+}
+
+TEST_F(ExportTest, ReportWithAStandardChosenCarriesTheLimitsOnTheGraphAndInTheResults) {
+  StartDrawn(Model{.horizontalErp = "2000", .verticalErp = "2000"});
+  Item("mUS")->trigger();
+  prompts.Clear();
+  prompts.fileAnswers = {Path("limits.pdf")};
+  Item("mExportReport")->trigger();
+  Item("mNone")->trigger();
+  EXPECT_TRUE(prompts.Messages().empty());
+
+  const QString text = PdfText(Path("limits.pdf")).simplified();
+  EXPECT_TRUE(text.contains(QStringLiteral("Exposure limits: US 47 CFR 1.1310 at 98 MHz")));
+  EXPECT_TRUE(text.contains(QRegularExpression(
+      QStringLiteral("General public 200 \u00b5W/cm\u00b2 [0-9.]+ % Exceeded from 0 m to "))))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QRegularExpression(
+      QStringLiteral("Occupational 1000 \u00b5W/cm\u00b2 [0-9.]+ % Exceeded from 0 m to "))));
+  // Once beside each limit line of the graph, once in the results.
+  EXPECT_EQ(text.count(QStringLiteral("General public 200 \u00b5W/cm\u00b2")), 2);
+  EXPECT_EQ(text.count(QStringLiteral("Occupational 1000 \u00b5W/cm\u00b2")), 2);
 }
 
 TEST_F(ExportTest, ReportNamesTheModelFileAndWhetherTheModelChangedSince) {
