@@ -105,7 +105,8 @@ TEST(QtPrompts, ExportDialogTakesTheChosenEntrysSuffixAndAsksBeforeReplacing) {
   replace.Schedule();
   EXPECT_FALSE(prompts.SaveFileChoice(nullptr, request, options));
   EXPECT_TRUE(replace.questionAsked);
-  EXPECT_TRUE(replace.question.contains(QStringLiteral("old.svg"))) << replace.question.toStdString();
+  EXPECT_TRUE(replace.question.contains(QStringLiteral("old.svg")))
+      << replace.question.toStdString();
 
   // A model's Save As replaces without asking, as it always did.
   DialogScript model{-1, dir.filePath(QStringLiteral("old.svg"))};
