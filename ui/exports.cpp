@@ -211,6 +211,8 @@ void ExportMenu::CmdExportGraph() {
               {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")}, graphName_);
   if (!choice) return;
   QCustomPlot& plot = *graph_.plot();
+  // The reading under the pointer is no part of a picture that leaves the window.
+  emit graph_.PictureRequested();
   const GraphFormat format = GraphFormatFor(choice->path, choice->filter);
   Write(choice->path, QStringLiteral("The graph"),
         [&] { return GraphFileBytes(plot, format, GraphFileSize(plot)); });
@@ -228,6 +230,7 @@ void ExportMenu::CmdExportReport() {
   const std::optional<FileChoice> choice =
       AskFile("Export Report", kReportFileFilter, {QStringLiteral("pdf")}, reportName_);
   if (!choice) return;
+  emit graph_.PictureRequested();
   Write(choice->path, QStringLiteral("The report"),
         [this] { return ReportPdf(report_(), ReportPageSize(QLocale())); });
 }

@@ -143,7 +143,11 @@ TEST_F(ExportTest, GraphIsWrittenInTheFormatOfItsNameOrOfTheChosenFilter) {
     prompts.Clear();
     prompts.fileAnswers = {Path(c.name)};
     prompts.filterAnswers = {c.filter};
+    // The reading under the pointer stays in the window.
+    auto* readout = NamedChild<QCPItemText>(*Ui(*window).Graph->plot(), "readout");
+    readout->setVisible(true);
     Item("mExportGraph")->trigger();
+    EXPECT_FALSE(readout->visible()) << c.name;
     ASSERT_EQ(prompts.calls.size(), 1u) << c.name;
     EXPECT_EQ(prompts.calls[0].request.filter, QString::fromLatin1(kGraphFileFilter));
     ASSERT_TRUE(prompts.calls[0].saveOptions);
