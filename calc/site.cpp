@@ -46,30 +46,23 @@ SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const doubl
 
   SiteCurve curve;
   curve.x.resize(points);
-  // One row per height and antenna, height by height.
-  std::vector<double> density(static_cast<std::size_t>(rows) * points);
+  // One row per height and antenna, height by height; each worker fills its own rows.
+  std::vector<std::vector<double>> density(static_cast<std::size_t>(rows));
   ForEachRow(rows, threads, [&](int row) {
     const std::size_t k = static_cast<std::size_t>(row) / count;
     const SiteAntenna& a = antennas[static_cast<std::size_t>(row) % count];
     SweepInputs in = a.inputs;
     in.evaluationHeight = heights[k];
-    RowSink sink(density.data() + static_cast<std::size_t>(row) * points,
-                 row == 0 ? curve.x.data() : nullptr);
+    std::vector<double>& out = density[static_cast<std::size_t>(row)];
+    out.resize(points);
+    RowSink sink(out.data(), row == 0 ? curve.x.data() : nullptr);
     SweepMaximum unused;
     RunSweep(in, a.pattern, sink, unused);
   });
-  auto at = [&](std::size_t k, std::size_t a) { return density.data() + (k * count + a) * points; };
+  std::vector<const double*> rowStart(density.size());
+  for (std::size_t r = 0; r < density.size(); ++r) rowStart[r] = density[r].data();
+  auto at = [&](std::size_t k, std::size_t a) { return rowStart[k * count + a]; };
 
-  const double n = static_cast<double>(heights.size());
-  curve.each.assign(count, std::vector<double>(points));
-  for (std::size_t a = 0; a < count; ++a) {
-    std::vector<double>& e = curve.each[a];
-    for (std::size_t i = 0; i < points; ++i) {
-      double sum = at(0, a)[i];
-      for (std::size_t k = 1; k < heights.size(); ++k) sum += at(k, a)[i];
-      e[i] = sum / n;
-    }
-  }
   curve.total.resize(points);
   curve.worst.resize(points);
   curve.worstHeight.resize(points);
@@ -84,11 +77,28 @@ SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const doubl
         curve.worstHeight[i] = heights[k];
       }
     }
-    curve.total[i] = sum / n;
+    curve.total[i] = sum / static_cast<double>(heights.size());
     if (curve.total[i] > curve.maximum.maxPowerDensity) {
       curve.maximum.maxPowerDensity = curve.total[i];
       curve.maximum.maxDistance = curve.x[i];
       curve.maxIndex = i;
+    }
+  }
+
+  curve.each.resize(count);
+  if (heights.size() == 1) {
+    // The mean of one height is the row itself (x / 1 is x).
+    for (std::size_t a = 0; a < count; ++a) curve.each[a] = std::move(density[a]);
+    return curve;
+  }
+  const double n = static_cast<double>(heights.size());
+  for (std::size_t a = 0; a < count; ++a) {
+    std::vector<double>& e = curve.each[a];
+    e.resize(points);
+    for (std::size_t i = 0; i < points; ++i) {
+      double sum = at(0, a)[i];
+      for (std::size_t k = 1; k < heights.size(); ++k) sum += at(k, a)[i];
+      e[i] = sum / n;
     }
   }
   return curve;

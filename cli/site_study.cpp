@@ -29,6 +29,29 @@ std::string OneLine(std::string text) {
   return text;
 }
 
+// The first distance where the worst height's density is largest.
+std::size_t WorstIndex(const SiteCurve& curve) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < curve.worst.size(); ++i) {
+    if (curve.worst[i] > curve.worst[best]) best = i;
+  }
+  return best;
+}
+
+Json Evaluation(std::span<const double> heights, bool average, const SiteCurve& curve) {
+  Json e = {{"heights_m", Json(std::vector<double>(heights.begin(), heights.end()))},
+            {"average", average}};
+  if (average && !curve.worst.empty()) {
+    const std::size_t w = WorstIndex(curve);
+    e["worst"] = {{"power_density_uW_per_cm2", curve.worst[w]},
+                  {"distance_m", curve.x[w]},
+                  {"height_m", curve.worstHeight[w]}};
+  } else {
+    e["worst"] = nullptr;
+  }
+  return e;
+}
+
 }  // namespace
 
 std::optional<LoadedSite> LoadSite(const std::string& path, const std::string& patternPath,
@@ -144,8 +167,7 @@ std::string SiteJson(const SiteFacts& f) {
       {"distance_m", f.site.description.distance},
       {"n", f.site.description.points},
       {"points", c.x.size()},
-      {"heights_m", Json(std::vector<double>(f.heights.begin(), f.heights.end()))},
-      {"average", f.average},
+      {"evaluation", Evaluation(f.heights, f.average, c)},
       {"maximum",
        {{"power_density_uW_per_cm2", c.maximum.maxPowerDensity},
         {"distance_m", Optional(c.maximum.maxDistance)}}},
@@ -179,6 +201,24 @@ std::string SiteJson(const SiteFacts& f) {
     doc["limits"] = nullptr;
   }
   return JsonDocumentText(doc);
+}
+
+std::string WithEvaluationHeights(const std::string& summary, std::span<const double> heights,
+                                  bool average, const SiteCurve& curve) {
+  const Json doc = Json::parse(summary);
+  Json out;
+  for (const auto& [key, value] : doc.items()) {
+    out[key] = value;
+    if (key == "resolution") out["evaluation"] = Evaluation(heights, average, curve);
+  }
+  return JsonDocumentText(out);
+}
+
+std::string WorstHeightText(const SiteCurve& curve) {
+  const std::size_t w = WorstIndex(curve);
+  return "The worst height gives " + FormatGeneral(curve.worst[w]) + " \xC2\xB5W/cm\xC2\xB2 at " +
+         FormatGeneral(curve.x[w]) + " meters, " + FormatGeneral(curve.worstHeight[w]) +
+         " m above ground.\n";
 }
 
 std::string SiteSharesText(const LoadedSite& site, const SiteShares& shares, bool compares) {

@@ -43,6 +43,14 @@ struct SiteFacts {
 // The site's summary as a JSON document, ended by a line feed.
 std::string SiteJson(const SiteFacts& facts);
 
+// A model's summary with the heights its curve was evaluated at and, for an average, the
+// worst height: "evaluation" added after "resolution".
+std::string WithEvaluationHeights(const std::string& summary, std::span<const double> heights,
+                                  bool average, const SiteCurve& curve);
+
+// "The worst height gives ..." for the largest density at any of the heights, a line.
+std::string WorstHeightText(const SiteCurve& curve);
+
 // Each antenna's share at the site's maximum and the responsible antennas, a line each.
 std::string SiteSharesText(const LoadedSite& site, const SiteShares& shares, bool compares);
 

@@ -323,17 +323,6 @@ double Highest(const std::vector<double>& heights) {
   return *std::max_element(heights.begin(), heights.end());
 }
 
-// The largest of the worst heights' densities: the first point above all earlier ones.
-std::string WorstHeightText(const SiteCurve& curve) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < curve.worst.size(); ++i) {
-    if (curve.worst[i] > curve.worst[best]) best = i;
-  }
-  return "The worst height gives " + FormatGeneral(curve.worst[best]) +
-         " \xC2\xB5W/cm\xC2\xB2 at " + FormatGeneral(curve.x[best]) + " meters, " +
-         FormatGeneral(curve.worstHeight[best]) + " m above ground.\n";
-}
-
 // The map or the curve replaces its file; never one of the files read (`inputs`).
 bool WriteOutput(const char* option, const std::string& path, std::string_view bytes,
                  const ReplaceOptions& inputs) {
@@ -542,8 +531,9 @@ int Run(const Options& options) {
   if (compliance.json) {
     std::optional<std::string> typeName;
     if (model.antennaType >= 0) typeName = Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]);
-    const std::string json =
+    std::string json =
         ComplianceJson({asRead, typeName, model.numberOfSamplePoints, *summary, compliance});
+    if (studyCurve) json = WithEvaluationHeights(json, heights, study.average, *studyCurve);
     if (!WriteAll(STDOUT_FILENO, json)) {
       Warn(std::string("cannot write the summary: ") + FailureDescription(FailureFromErrno(errno)));
       return 1;

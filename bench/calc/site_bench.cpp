@@ -48,6 +48,20 @@ void BM_OneSweep(benchmark::State& state) {
 }
 BENCHMARK(BM_OneSweep)->Unit(benchmark::kMillisecond);
 
+// The yardstick of the site: its eight antennas swept one after the other.
+void BM_EightSweeps(benchmark::State& state) {
+  const auto site = Site(8, 32767);
+  for (auto _ : state) {
+    for (const SiteAntenna& a : site) {
+      Sum sink;
+      SweepMaximum max;
+      RunSweep(a.inputs, a.pattern, sink, max);
+      benchmark::DoNotOptimize(sink.sum);
+    }
+  }
+}
+BENCHMARK(BM_EightSweeps)->Unit(benchmark::kMillisecond);
+
 // Arg: worker threads (0: one per core).
 void BM_SiteOfEight(benchmark::State& state) {
   const auto site = Site(8, 32767);

@@ -149,6 +149,21 @@ TEST_F(SiteTool, AverageOverTheHeights) {
   }
 }
 
+TEST_F(SiteTool, JsonSummaryIsOfTheAveragedCurveAndNamesItsHeights) {
+  const Result r = Run({"a.TOL", "--average", "--heights", "1:0.5:2", "--json", "--limits", "us"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto doc = nlohmann::json::parse(r.out);
+  const double mean = (Isotropic(0, 1) + Isotropic(0, 1.5) + Isotropic(0, 2)) / 3;
+  EXPECT_NEAR(doc["maximum"]["power_density_uW_per_cm2"].get<double>(), mean, 1e-12 * mean);
+  EXPECT_NEAR(doc["limits"]["general_public"]["percent_of_limit"].get<double>(), mean / 2,
+              1e-12 * mean);
+  EXPECT_EQ(doc["evaluation"]["heights_m"], nlohmann::json::array({1, 1.5, 2}));
+  EXPECT_EQ(doc["evaluation"]["worst"]["height_m"], 2);
+  EXPECT_EQ(doc["evaluation"]["worst"]["distance_m"], 0);
+  // Without heights the summary is as it always was.
+  EXPECT_FALSE(nlohmann::json::parse(Run({"a.TOL", "--json"}).out).contains("evaluation"));
+}
+
 TEST_F(SiteTool, SiteOfTwoIdenticalAntennasIsTwiceOne) {
   WriteSite(kTwinSite);
   const Result one = Run({"a.TOL", "--csv"});
