@@ -90,6 +90,23 @@ OptionTaken TakeStudyOption(int argc, char** argv, int& i, StudyOptions& options
   return OptionTaken::Yes;
 }
 
+std::string StudySizeProblem(const StudyOptions& options, std::size_t antennas,
+                             std::size_t points) {
+  const auto tooMany = [&](std::size_t rows) { return rows > kMostStudyValues / points; };
+  const std::size_t heights = options.CurveHeights().size();
+  if (tooMany(heights * antennas)) {
+    return std::to_string(heights) + " heights x " + std::to_string(antennas) + " antennas x " +
+           std::to_string(points) + " points are more than " + std::to_string(kMostStudyValues) +
+           " values: use fewer heights or points";
+  }
+  if (options.map && tooMany(options.MapHeights().size())) {
+    return "a map of " + std::to_string(options.MapHeights().size()) + " heights x " +
+           std::to_string(points) + " points is more than " + std::to_string(kMostStudyValues) +
+           " values: use fewer --map-heights or points";
+  }
+  return {};
+}
+
 std::string StudyOptionsConflict(const StudyOptions& options, bool haveModel) {
   if (options.site && haveModel) return "--site takes the place of MODEL: give one or the other";
   if (!options.site && !haveModel) return "no MODEL and no --site SITE";

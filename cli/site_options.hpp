@@ -2,6 +2,7 @@
 // The batch tool's options for other evaluation heights, the spatial average, sites and the
 // field map.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@ struct StudyOptions {
 std::vector<double> DefaultMapHeights();
 
 extern const char* const kStudyUsage;
+
+// The most values the curve's heights (times the antennas) or the map may hold: 16 Mi
+// doubles, 128 MiB, so that a typo in a range cannot take all of the machine's memory.
+inline constexpr std::size_t kMostStudyValues = std::size_t{1} << 24;
+
+// Empty when the curve and the map of `antennas` antennas on `points` points fit, else the
+// reason.
+std::string StudySizeProblem(const StudyOptions& options, std::size_t antennas, std::size_t points);
 
 // As TakeComplianceOption, for the options above.
 OptionTaken TakeStudyOption(int argc, char** argv, int& i, StudyOptions& options,

@@ -386,6 +386,12 @@ int RunSite(const Options& options, const std::vector<std::string>& types,
     }
   }
 
+  if (const std::string problem = StudySizeProblem(
+          study, site->antennas.size(), static_cast<std::size_t>(site->description.points) + 1);
+      !problem.empty()) {
+    Warn(problem);
+    return 1;
+  }
   SiteCurve curve;
   std::optional<FieldMap> map;
   try {
@@ -510,6 +516,11 @@ int Run(const Options& options) {
     CurveRecorder recorder(curve, &sink);
     if (summarise) curve.reserve(points);
     SweepSink& to = summarise ? static_cast<SweepSink&>(recorder) : sink;
+    if (const std::string problem = StudySizeProblem(study, 1, points);
+        study.Studies() && !problem.empty()) {
+      Warn(problem);
+      return 1;
+    }
     if (study.Studies()) {
       const SiteAntenna one{"", compliance.frequencyMHz, in, batch.pattern};
       studyCurve = SweepSite(std::span(&one, 1), heights);

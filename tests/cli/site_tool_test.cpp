@@ -256,6 +256,13 @@ TEST_F(SiteTool, RefusesWhatMakesNoSense) {
       {{"a.TOL", "--map-heights", "0:1:2"}, 2, "--map-heights are the heights of --map"},
       {{"a.TOL", "--height", "10"}, 1, "evaluation height of 10 meters"},
       {{"a.TOL", "--map", "m.csv", "--map-heights", "0:5:15"}, 1, "evaluation height of 15"},
+      // A typo in a range must not take all memory.
+      {{"a.TOL", "--average", "--heights", "0:0.001:9", "--points", "32767"},
+       1,
+       "9001 heights x 1 antennas x 32768 points are more than 16777216 values"},
+      {{"a.TOL", "--map", "m.csv", "--map-heights", "0:0.01:9", "--points", "32767"},
+       1,
+       "a map of 901 heights x 32768 points is more than 16777216 values"},
       {{"--site", "bad.toml"}, 1, "bad.toml:6: antenna 1 names a model file and gives values"},
       {{"--site", "missing.toml"}, 1, "missing.toml:5: the model file"},
       {{"--site", "none.toml"}, 1, "none.toml: cannot be read"},
