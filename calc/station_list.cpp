@@ -148,11 +148,19 @@ std::string Lower(std::string_view s) {
 // A value as it goes into a message: quoted, and cut short when it is long.
 std::string Shown(std::string_view value) {
   constexpr std::size_t kMost = 40;
-  std::string v = AsUtf8(value.size() > kMost ? value.substr(0, kMost) : value);
+  std::string v = Printable(AsUtf8(value.size() > kMost ? value.substr(0, kMost) : value));
   return "\"" + v + (value.size() > kMost ? "...\"" : "\"");
 }
 
 }  // namespace
+
+std::string Printable(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return out;
+}
 
 std::string AsUtf8(std::string_view text) {
   return ValidUtf8(text) ? std::string(text) : Cp1252ToUtf8(text);

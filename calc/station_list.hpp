@@ -100,4 +100,8 @@ class StationListReader {
 // Text that is not valid UTF-8 is taken as Windows-1252, the program's own files' encoding.
 std::string AsUtf8(std::string_view text);
 
+// The text with each control character (an escape sequence of a terminal, a tab) shown as '?',
+// for messages and tables on a terminal.
+std::string Printable(std::string_view text);
+
 }  // namespace tolvane

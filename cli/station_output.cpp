@@ -30,7 +30,8 @@ std::size_t Width(const std::string& s) {
 }
 
 // At most `most` code points; a longer text ends in "...".
-std::string Fit(const std::string& s, std::size_t most) {
+std::string Fit(const std::string& text, std::size_t most) {
+  const std::string s = Printable(text);
   if (Width(s) <= most) return s;
   std::size_t points = 0;
   std::size_t i = 0;

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -186,7 +187,11 @@ void ComputeBatch(std::vector<Item>& items, std::vector<StationScreen>& screens,
   {
     std::vector<std::jthread> workers;
     for (std::size_t t = 1; t < screens.size() && t < items.size(); ++t) {
-      workers.emplace_back([&, t] { work(screens[t], false); });
+      try {
+        workers.emplace_back([&, t] { work(screens[t], false); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: the ones running share the work
+      }
     }
     work(screens[0], true);  // this thread works too and keeps the progress line
   }
@@ -394,7 +399,7 @@ int RunStations(const StationsOptions& options) {
           message(at + item.refused + "; the row is skipped");
           ++skipped;
         } else if (item.failure) {
-          message(at + "station " + item.station.id + ": the sweep failed (" +
+          message(at + "station " + Printable(item.station.id) + ": the sweep failed (" +
                   Described(*item.failure) + "); the row is skipped");
           ++skipped;
         } else {
@@ -445,7 +450,10 @@ int RunStations(const StationsOptions& options) {
   }
   std::string summary = "screened " + Plural(screened, "station", "stations");
   if (skipped) summary += ", skipped " + Plural(skipped, "row", "rows");
-  if (limits) summary += "; " + std::to_string(exceeding) + " exceed a limit";
+  if (limits) {
+    summary +=
+        "; " + std::to_string(exceeding) + (exceeding == 1 ? " exceeds" : " exceed") + " a limit";
+  }
   Warn(summary);
   if (options.top) std::fputs(worst.Table(screened).c_str(), stderr);
 

@@ -2,7 +2,10 @@
 // count and seed on every machine, with powers, heights, antenna types and bays in the ranges
 // real FM stations have.
 //
-//   make_stations [COUNT [SEED]] [--out FILE]     (default 10000 stations, seed 1)
+//   make_stations [COUNT [SEED]] [--points N] [--out FILE]   (10000 stations, seed 1)
+//
+// --points gives every row N sample intervals; without it most rows leave the count to the
+// default and some ask for 500 to 2000.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -68,7 +71,7 @@ std::string Quoted(const std::string& s) {
   return q + '"';
 }
 
-std::string Row(Random& r, long index) {
+std::string Row(Random& r, long index, const std::string& fixedPoints) {
   char id[32];
   std::snprintf(id, sizeof id, "ST%05ld", index + 1);
   // One draw a statement: the order of the operands of + is not fixed.
@@ -108,7 +111,8 @@ std::string Row(Random& r, long index) {
   const std::string spacing = bays == 1 && r.Below(2) ? "" : Number(kSpacings[r.Below(6)], 2);
 
   const std::string distance = r.Below(3) == 0 ? Number(std::round(height * 15), 0) : "";
-  const std::string points = r.Below(5) == 0 ? std::to_string(500 * (1 + r.Below(4))) : "";
+  std::string points = r.Below(5) == 0 ? std::to_string(500 * (1 + r.Below(4))) : "";
+  if (!fixedPoints.empty()) points = fixedPoints;  // drawn all the same: the list stays alike
 
   return std::string(id) + "," + Quoted(name) + "," + Number(frequency, 1) + "," +
          Number(horizontal, 0) + "," + Number(vertical, 0) + "," + Number(height, 1) + "," + type +
@@ -121,10 +125,13 @@ int main(int argc, char** argv) {
   long count = 10000;
   unsigned long seed = 1;
   const char* out = nullptr;
+  std::string points;
   int positional = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
       out = argv[++i];
+    } else if (std::strcmp(argv[i], "--points") == 0 && i + 1 < argc) {
+      points = argv[++i];
     } else if (positional == 0) {
       count = std::strtol(argv[i], nullptr, 10);
       ++positional;
@@ -132,7 +139,7 @@ int main(int argc, char** argv) {
       seed = std::strtoul(argv[i], nullptr, 10);
       ++positional;
     } else {
-      std::fputs("usage: make_stations [COUNT [SEED]] [--out FILE]\n", stderr);
+      std::fputs("usage: make_stations [COUNT [SEED]] [--points N] [--out FILE]\n", stderr);
       return 2;
     }
   }
@@ -153,7 +160,7 @@ int main(int argc, char** argv) {
       "spacing_wavelengths,distance_m,points\n",
       f);
   for (long i = 0; i < count; ++i) {
-    const std::string row = Row(r, i) + "\n";
+    const std::string row = Row(r, i, points) + "\n";
     std::fputs(row.c_str(), f);
   }
   if (std::ferror(f) || (out && std::fclose(f) != 0)) {

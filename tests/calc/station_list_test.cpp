@@ -127,6 +127,8 @@ TEST(StationList, RowsAreReadStrictly) {
        "antenna_type \"0\" is not a position in the pattern file, which has 3 types"},
       {"A,R,98,1000,0,30,1,2.5,1,,", "elements \"2.5\" is not a whole number of 1 or more"},
       {"A,R,98,1000,0,30,1,0,1,,", "elements \"0\" is not a whole number of 1 or more"},
+      // A terminal's escape sequence is not passed on to the terminal.
+      {"A,R,98,1000,0,30,1,\x1b[2J,1,,", "elements \"?[2J\" is not a number"},
       {"A,R,98,1000,0,30,1,2,0,,", "spacing_wavelengths \"0\" is not above 0 wavelengths"},
       {"A,R,98,1000,0,30,1,2,,,", "spacing_wavelengths is empty"},
       {"A,R,98,1000,0,30,1,1,x,,", "spacing_wavelengths \"x\" is not a number"},

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -135,6 +137,42 @@ std::vector<std::pair<std::size_t, std::string>> StationRows(const std::string& 
     rows.emplace_back(i + 1, lines[i]);
   }
   return rows;
+}
+
+// The same list for the same seed, with every value in the range FM stations have.
+TEST_F(StationsTool, TheSyntheticListIsFixedByItsSeedAndRealistic) {
+  const std::string list = Generate(500, 1, "a.csv");
+  EXPECT_EQ(Generate(500, 1, "b.csv"), list);
+  EXPECT_NE(Generate(500, 2, "c.csv"), list);
+  const auto rows = StationRows(list);
+  ASSERT_EQ(rows.size(), 500u);
+  int byName = 0;
+  for (const auto& [line, row] : rows) {
+    SCOPED_TRACE(row);
+    const std::vector<std::string> f = Fields(row);
+    ASSERT_EQ(f.size(), 11u);
+    const double mhz = std::stod(f[2]);
+    EXPECT_GE(mhz, 87.5);
+    EXPECT_LE(mhz, 108.0);
+    const double erp = std::max(std::stod(f[3]), std::stod(f[4]));
+    EXPECT_GE(erp, 50);
+    EXPECT_LE(erp, 100000);
+    EXPECT_GE(std::stod(f[5]), 12);
+    EXPECT_LE(std::stod(f[5]), 300);
+    const int bays = std::stoi(f[7]);
+    EXPECT_GE(bays, 1);
+    EXPECT_LE(bays, 12);
+    if (bays > 1) {
+      EXPECT_GE(std::stod(f[8]), 0.5);
+      EXPECT_LE(std::stod(f[8]), 1.0);
+    }
+    byName += std::isalpha(static_cast<unsigned char>(f[6][0])) != 0;
+  }
+  // Both ways of naming a type occur.
+  EXPECT_GT(byName, 250);
+  EXPECT_LT(byName, 500);
+  const Result r = Run({"--stations", "a.csv", "--limits", "us"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;  // every row is read
 }
 
 TEST_F(StationsTool, TheScreenGivesEachStationTheRowItGetsAlone) {
