@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -334,24 +337,24 @@ int RunStations(const StationsOptions& options) {
   std::size_t exceeding = 0;
   LineList coarse;
   LineList aboveAtEnd;
-  const auto emit = [&]() {
-    if (options.out || out.empty()) return true;
-    if (!WriteAll(STDOUT_FILENO, out)) {
-      progress.Clear();
-      Warn(std::string("cannot write the screen: ") + FailureDescription(FailureFromErrno(errno)));
-      return false;
+  std::string line;
+  std::size_t number = 0;
+  bool tooLong = false;
+  // The kind of a failure to read the list; any other failure is one of writing.
+  std::optional<FailureKind> readFailure;
+  const auto next = [&]() {
+    try {
+      return source.Next(line, number, tooLong);
+    } catch (const Failure& failure) {
+      readFailure = failure.kind();
+      throw;
     }
-    out.clear();
-    return true;
   };
 
   try {
-    std::string line;
-    std::size_t number = 0;
-    bool tooLong = false;
     bool haveHeader = false;
     while (!haveHeader) {
-      if (!source.Next(line, number, tooLong)) {
+      if (!next()) {
         Warn("the station list " + listName + " has no header line; it starts with " +
              StationListHeader());
         return 1;
@@ -365,16 +368,22 @@ int RunStations(const StationsOptions& options) {
       }
       haveHeader = true;
     }
-    if (!options.json) out += StationCsvHeader(limits);
+  } catch (const Failure& failure) {
+    Warn("cannot read the station list " + listName + ": " + FailureDescription(failure.kind()));
+    return 1;
+  }
+  if (!options.json) out += StationCsvHeader(limits);
 
+  // The rows, a batch at a time; each batch's rows go to write. Throws the Failure of a read
+  // or of write.
+  const auto screenRows = [&](const std::function<void(std::string_view)>& write) {
     std::vector<Item> items;
     bool more = true;
     while (more) {
       items.clear();
       std::size_t stations = 0;
       // Refused rows count too, so a list of nothing but bad rows is held a batch at a time.
-      while (stations < batch && items.size() < 2 * batch &&
-             (more = source.Next(line, number, tooLong))) {
+      while (stations < batch && items.size() < 2 * batch && (more = next())) {
         if (IsStationListComment(line)) continue;
         Item& item = items.emplace_back();
         item.line = number;
@@ -416,25 +425,52 @@ int RunStations(const StationsOptions& options) {
           if (r.aboveAtEnd) aboveAtEnd.Add(item.line);
         }
       }
-      if (!emit()) return 1;
+      if (!out.empty()) write(out);
+      out.clear();
       progress.Update(screened + skipped, source.consumed(), true);
     }
-  } catch (const Failure& failure) {
-    progress.Clear();
-    Warn("cannot read the station list " + listName + ": " + FailureDescription(failure.kind()));
-    emit();
-    return 1;
-  }
-  progress.Clear();
+  };
 
-  if (options.out) {
+  if (!options.out) {
     try {
-      ReplaceFileAtomically(*options.out, out);
+      screenRows([](std::string_view bytes) {
+        if (!WriteAll(STDOUT_FILENO, bytes)) throw Failure(FailureFromErrno(errno));
+      });
     } catch (const Failure& failure) {
-      Warn("cannot write " + *options.out + ": " + failure.what());
+      progress.Clear();
+      Warn(std::string(readFailure ? "cannot read the station list " + listName
+                                   : std::string("cannot write the screen")) +
+           ": " + FailureDescription(failure.kind()));
+      return 1;
+    }
+  } else {
+    // The screen never replaces a file it reads.
+    ReplaceOptions inputs;
+    if (auto id = IdentityOf(fd, listName)) inputs.inputs.push_back(*id);
+    if (auto id = IdentityOf(options.patterns)) inputs.inputs.push_back(*id);
+    try {
+      // Streamed into the new file, which takes the old one's place only once it is whole.
+      ReplaceFile(
+          *options.out,
+          [&](ContentSink& sink) {
+            screenRows([&](std::string_view bytes) { sink.Append(bytes); });
+          },
+          inputs);
+    } catch (const Failure& failure) {
+      progress.Clear();
+      if (readFailure) {
+        Warn("cannot read the station list " + listName + ": " +
+             FailureDescription(failure.kind()) + "; " + *options.out + " is left as it was");
+      } else if (failure.kind() == FailureKind::TargetIsInput) {
+        Warn("--out " + *options.out + " is the input file " + failure.detail() +
+             "; nothing was written");
+      } else {
+        Warn("cannot write " + *options.out + ": " + failure.what());
+      }
       return 1;
     }
   }
+  progress.Clear();
 
   if (coarse.count()) {
     Warn(Plural(coarse.count(), "station has", "stations have") +

@@ -13,7 +13,7 @@ namespace tolvane {
 struct StationsOptions {
   std::string list;  // the station list, "-" for standard input
   std::string patterns = "tolvane.ANT";
-  std::optional<std::string> out;  // replaced as a whole at the end; else standard output
+  std::optional<std::string> out;  // replaced once the screen is whole; else standard output
   bool json = false;               // JSON lines instead of CSV
   bool check = false;              // exit status 3 when a station exceeds a limit
   bool strict = false;             // a type's pattern line cut short refuses its rows

@@ -421,6 +421,20 @@ TEST_F(StationsTool, StandardInputAndAFileReplacedAtTheEnd) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(Slurp(dir_ / "screen.csv"), plain.out);
+
+  // Neither the list nor the pattern file is ever the output.
+  const std::string list = Slurp(dir_ / "list.csv");
+  const std::string patterns = Slurp(dir_ / "tolvane.ANT");
+  for (const char* target : {"list.csv", "tolvane.ANT"}) {
+    SCOPED_TRACE(target);
+    const Result refused = Run({"--stations", "list.csv", "--out", target});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find(std::string("--out ") + target + " is the input file"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(Slurp(dir_ / "list.csv"), list);
+    EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), patterns);
+  }
 }
 
 TEST_F(StationsTool, AProgressLineOnlyOnATerminal) {
