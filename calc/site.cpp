@@ -7,18 +7,19 @@
 namespace tolvane {
 namespace {
 
-// Writes each point's density into a row, and the distances too when asked.
+// Appends each point's density to a row, and its distance too when asked; the points come in
+// order, and a row is never filled with zeros first.
 class RowSink : public SweepSink {
  public:
-  RowSink(double* density, double* x) : density_(density), x_(x) {}
-  void Point(int i, const PointResult& point) override {
-    density_[i] = point.P;
-    if (x_) x_[i] = point.x;
+  RowSink(std::vector<double>& density, std::vector<double>* x) : density_(density), x_(x) {}
+  void Point(int, const PointResult& point) override {
+    density_.push_back(point.P);
+    if (x_) x_->push_back(point.x);
   }
 
  private:
-  double* density_;
-  double* x_;
+  std::vector<double>& density_;
+  std::vector<double>* x_;
 };
 
 }  // namespace
@@ -45,7 +46,7 @@ SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const doubl
   const int rows = static_cast<int>(heights.size() * count);
 
   SiteCurve curve;
-  curve.x.resize(points);
+  curve.x.reserve(points);
   // One row per height and antenna, height by height; each worker fills its own rows.
   std::vector<std::vector<double>> density(static_cast<std::size_t>(rows));
   ForEachRow(rows, threads, [&](int row) {
@@ -54,8 +55,8 @@ SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const doubl
     SweepInputs in = a.inputs;
     in.evaluationHeight = heights[k];
     std::vector<double>& out = density[static_cast<std::size_t>(row)];
-    out.resize(points);
-    RowSink sink(out.data(), row == 0 ? curve.x.data() : nullptr);
+    out.reserve(points);
+    RowSink sink(out, row == 0 ? &curve.x : nullptr);
     SweepMaximum unused;
     RunSweep(in, a.pattern, sink, unused);
   });
