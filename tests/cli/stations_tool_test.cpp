@@ -443,6 +443,13 @@ TEST_F(StationsTool, AProgressLineOnlyOnATerminal) {
   ASSERT_EQ(pipe.exitCode, 0) << pipe.err;
   EXPECT_EQ(pipe.err.find('\r'), std::string::npos) << pipe.err;
 
+  int master = -1;
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+    GTEST_SKIP() << "no terminal can be opened here";
+  }
+  ::close(master);
+  ::close(slave);
   const Result tty =
       RunProgram(TOLVANE_SWEEP_TOOL, {"--stations", "list.csv", "--threads=1"}, {}, true);
   ASSERT_EQ(tty.exitCode, 0) << tty.err;
