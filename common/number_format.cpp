@@ -162,7 +162,6 @@ namespace ref {
 // half-to-even rounding to 15 significant digits; other values go through to_chars.
 __extension__ typedef unsigned __int128 u128;
 
-constexpr std::uint64_t kTen14 = 100000000000000ULL;
 constexpr std::uint64_t kTen15 = 1000000000000000ULL;
 
 constexpr u128 TenTo(int k) {
