@@ -35,6 +35,22 @@ std::optional<double> ConvertDensity(double microwattsPerCm2, DensityUnit unit,
   return std::nullopt;
 }
 
+std::string_view CsvColumnName(DensityUnit unit) {
+  switch (unit) {
+    case DensityUnit::MicrowattsPerCm2:
+      break;
+    case DensityUnit::WattsPerM2:
+      return "power_density_W_per_m2";
+    case DensityUnit::MilliwattsPerCm2:
+      return "power_density_mW_per_cm2";
+    case DensityUnit::VoltsPerMetre:
+      return "electric_field_V_per_m";
+    case DensityUnit::PercentOfGeneralPublic:
+      return "percent_of_general_public_limit";
+  }
+  return "power_density_uW_per_cm2";
+}
+
 std::string_view UnitLabel(DensityUnit unit) {
   switch (unit) {
     case DensityUnit::MicrowattsPerCm2:

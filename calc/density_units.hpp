@@ -36,6 +36,10 @@ std::optional<double> ConvertDensity(double microwattsPerCm2, DensityUnit unit,
 
 // "µW/cm²", "W/m²", "mW/cm²", "V/m", "% of general public limit" (UTF-8).
 std::string_view UnitLabel(DensityUnit unit);
+// The density column's name in a CSV curve: "power_density_uW_per_cm2",
+// "power_density_W_per_m2", "power_density_mW_per_cm2", "electric_field_V_per_m",
+// "percent_of_general_public_limit".
+std::string_view CsvColumnName(DensityUnit unit);
 // The short key used on the command line and in stored preferences ("uW/cm2", "W/m2",
 // "mW/cm2", "V/m", "percent"), and back.
 std::string_view UnitKey(DensityUnit unit);

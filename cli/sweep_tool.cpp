@@ -259,23 +259,6 @@ std::string WorkingDirectoryText() {
   return dir;
 }
 
-// The CSV header's name of the density column.
-const char* CsvDensityColumn(DensityUnit unit) {
-  switch (unit) {
-    case DensityUnit::MicrowattsPerCm2:
-      break;
-    case DensityUnit::WattsPerM2:
-      return "power_density_W_per_m2";
-    case DensityUnit::MilliwattsPerCm2:
-      return "power_density_mW_per_cm2";
-    case DensityUnit::VoltsPerMetre:
-      return "electric_field_V_per_m";
-    case DensityUnit::PercentOfGeneralPublic:
-      return "percent_of_general_public_limit";
-  }
-  return "power_density_uW_per_cm2";
-}
-
 // Collects the curve in one buffer, so it is written with one call. The CSV form is written
 // in the chosen unit; the curve-file form is always in uW/cm^2.
 class CurveText : public SweepSink {
@@ -355,7 +338,7 @@ bool WriteCurve(const Options& options, const std::string& out, const ReplaceOpt
 
 std::string CurveHeader(const Options& options) {
   if (!options.csv) return {};
-  return std::string("distance_m,") + CsvDensityColumn(options.compliance.units) + '\n';
+  return "distance_m," + std::string(CsvColumnName(options.compliance.units)) + '\n';
 }
 
 // --site: the antennas' summed curve, their shares and the map of the site.
@@ -508,7 +491,7 @@ int Run(const Options& options) {
     out.reserve(points * (options.csv ? 40 : 44) + 64);
     if (options.csv) {
       out += "distance_m,";
-      out += CsvDensityColumn(compliance.units);
+      out += CsvColumnName(compliance.units);
       out += '\n';
     }
     CurveText sink(out, options.csv, compliance.units, limits.generalPublic);

@@ -19,6 +19,7 @@
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
 #include "ui/graph.hpp"
+#include "ui/graph_overlay.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tolvane {
@@ -42,33 +43,32 @@ QString WithSuffix(const QString& name, const QString& suffix) {
   return name + QLatin1Char('.') + suffix;
 }
 
-}  // namespace
-
-std::string CurveCsv(std::span<const CurvePoint> curve) {
-  std::string out = "distance_m,power_density_uW_per_cm2\n";
+// The points under a header line, the two columns parted by separator.
+std::string CurveColumns(std::span<const CurvePoint> curve, const CurveUnit& unit,
+                         std::string header, char separator) {
+  std::string out = std::move(header);
   out.reserve(out.size() + curve.size() * 40);
   for (const CurvePoint& p : curve) {
     AppendGeneral(out, p.x);
-    out += ',';
-    AppendGeneral(out, p.p);
+    out += separator;
+    // The unit's own limit is there whenever the window offers a percent.
+    AppendGeneral(out, ConvertDensity(p.p, unit.unit, unit.generalPublicLimit).value_or(p.p));
     out += '\n';
   }
   return out;
 }
 
-QString CurveTabText(std::span<const CurvePoint> curve) {
-  std::string out = kGraphXTitle;
-  out += '\t';
-  out += kGraphYTitle;
-  out += '\n';
-  out.reserve(out.size() + curve.size() * 40);
-  for (const CurvePoint& p : curve) {
-    AppendGeneral(out, p.x);
-    out += '\t';
-    AppendGeneral(out, p.p);
-    out += '\n';
-  }
-  return QString::fromStdString(out);
+}  // namespace
+
+std::string CurveCsv(std::span<const CurvePoint> curve, const CurveUnit& unit) {
+  return CurveColumns(curve, unit, "distance_m," + std::string(CsvColumnName(unit.unit)) + '\n',
+                      ',');
+}
+
+QString CurveTabText(std::span<const CurvePoint> curve, const CurveUnit& unit) {
+  const std::string header =
+      std::string(kGraphXTitle) + '\t' + GraphYTitle(unit.unit).toStdString() + '\n';
+  return QString::fromStdString(CurveColumns(curve, unit, header, '\t'));
 }
 
 GraphFormat GraphFormatFor(const QString& path, int filter) {
@@ -141,8 +141,10 @@ ExportMenu::ExportMenu(const Parts& parts)
       prompts_(parts.prompts),
       graph_(parts.graph),
       curve_(parts.curve),
+      unit_(parts.unit),
       report_(parts.report),
-      proposedName_(parts.proposedName) {
+      proposedName_(parts.proposedName),
+      programFiles_(parts.programFiles) {
   mExport = new QMenu(tr("&Export"), parts.file);
   mExport->setObjectName(QStringLiteral("mExport"));
   mExport->menuAction()->setObjectName(QStringLiteral("mExport"));
@@ -188,10 +190,15 @@ void ExportMenu::Write(const QString& path, const QString& what,
   FailureKind kind;
   try {
     const WaitCursor hourglass;
+    // A slip in the dialog must not cost the pattern file, the settings or the curve file.
+    ReplaceOptions options;
+    for (const std::string& file : programFiles_) {
+      if (auto identity = IdentityOf(file)) options.inputs.push_back(*identity);
+    }
     const QByteArray bytes = make();
     ReplaceFileAtomically(
         PathBytes(path),
-        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), options);
     return;
   } catch (const Failure& failure) {
     kind = failure.kind();
@@ -223,7 +230,7 @@ void ExportMenu::CmdExportData() {
       AskFile("Export Data", kCsvFileFilter, {QStringLiteral("csv")}, dataName_);
   if (!choice) return;
   Write(choice->path, QStringLiteral("The data"),
-        [this] { return QByteArray::fromStdString(CurveCsv(curve_)); });
+        [this] { return QByteArray::fromStdString(CurveCsv(curve_, unit_())); });
 }
 
 void ExportMenu::CmdExportReport() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calc/curve_point.hpp"
+#include "calc/density_units.hpp"
 #include "platform/prompts.hpp"
 #include "ui/report.hpp"
 
@@ -26,12 +27,18 @@ namespace tolvane {
 
 class Graph;
 
-// The batch tool's CSV: its header line, distances in m, densities in uW/cm^2, LF line ends,
-// numbers in the program's general format (a '.' decimal point under every language).
-std::string CurveCsv(std::span<const CurvePoint> curve);
+// The unit a curve leaves the window in, and the limit a percent needs.
+struct CurveUnit {
+  DensityUnit unit = DensityUnit::MicrowattsPerCm2;
+  std::optional<double> generalPublicLimit;
+};
 
-// Two tab-separated columns under a header line, as a spreadsheet pastes them.
-QString CurveTabText(std::span<const CurvePoint> curve);
+// The batch tool's CSV: its header line, distances in m, densities in the unit, LF line ends,
+// numbers in the program's general format (a '.' decimal point under every language).
+std::string CurveCsv(std::span<const CurvePoint> curve, const CurveUnit& unit = {});
+
+// Two tab-separated columns under the graph's axis titles, as a spreadsheet pastes them.
+QString CurveTabText(std::span<const CurvePoint> curve, const CurveUnit& unit = {});
 
 enum class GraphFormat { Png, Svg, Pdf };
 
@@ -56,7 +63,7 @@ QSize GraphFileSize(const QCustomPlot& plot);
 // The File > Export submenu and its three commands. Each is enabled while the graph shows the
 // fields' model (with "&Display Maximum..."), asks for the file with a save dialog that asks
 // before replacing one, and replaces the file atomically; a failure names the file and leaves
-// what was there.
+// what was there. The program's own data files are refused as targets.
 class ExportMenu : public QObject {
   Q_OBJECT
  public:
@@ -68,9 +75,12 @@ class ExportMenu : public QObject {
     QAction* before;   // the submenu goes in front of this item
     QAction* current;  // enabled exactly while the graph is current
     const std::vector<CurvePoint>& curve;
+    std::function<CurveUnit()> unit;
     std::function<ReportContents()> report;
     // The name the dialogs offer, without extension.
     std::function<QString()> proposedName;
+    // The program's own data files, which an export never replaces.
+    std::vector<std::string> programFiles;
   };
   explicit ExportMenu(const Parts& parts);
   ~ExportMenu() override;
@@ -91,8 +101,10 @@ class ExportMenu : public QObject {
   Prompts& prompts_;
   Graph& graph_;
   const std::vector<CurvePoint>& curve_;
+  std::function<CurveUnit()> unit_;
   std::function<ReportContents()> report_;
   std::function<QString()> proposedName_;
+  std::vector<std::string> programFiles_;
   QString graphName_;
   QString dataName_;
   QString reportName_;

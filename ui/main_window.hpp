@@ -33,6 +33,7 @@ namespace tolvane {
 class ExportMenu;
 class Graph;
 class Prompts;
+struct CurveUnit;
 struct ReportContents;
 
 // Recorded once at start-up; every data file is workingDirectory + baseName + extension.
@@ -85,6 +86,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
   const std::vector<CurvePoint>& curve() const { return sweptCurve_.points; }
   // What a report made now shows: the fields' model, the graph and the last sweep's results.
   ReportContents ReportNow() const;
+  // The unit the graph shows the curve in; exports and the clipboard use it too.
+  CurveUnit ShownUnit() const;
   // The model file last opened or saved, with a note when the model has changed since;
   // empty when there is none.
   QString ModelName() const;

@@ -121,13 +121,21 @@ void MainWindow::CreateMenus() {
   compliance_ = new ComplianceMenu(
       {this, prompts_, *Graph, mOptions, mSpecialFunctions, mDisplayMaximum, sweptCurve_});
 
-  exports_ = new ExportMenu({this, prompts_, *Graph, mFile, mblanka, mDisplayMaximum,
-                             sweptCurve_.points, [this] { return ReportNow(); },
+  exports_ = new ExportMenu({this,
+                             prompts_,
+                             *Graph,
+                             mFile,
+                             mblanka,
+                             mDisplayMaximum,
+                             sweptCurve_.points,
+                             [this] { return ShownUnit(); },
+                             [this] { return ReportNow(); },
                              [this] {
                                return modelFile_.isEmpty()
                                           ? FromPathBytes(paths_.baseName)
                                           : QFileInfo(modelFile_).completeBaseName();
-                             }});
+                             },
+                             {PatternFilePath(), SettingsFilePath(), CurveFilePath()}});
 }
 
 void MainWindow::ApplyTicks() {
@@ -196,7 +204,8 @@ void MainWindow::CmdFixValue() {
 
 void MainWindow::CmdCopyToClipboard() {
   // The curve goes beside the picture, for pasting into a spreadsheet.
-  Graph->Copy(sweptCurve_.points.empty() ? QString() : CurveTabText(sweptCurve_.points));
+  Graph->Copy(sweptCurve_.points.empty() ? QString()
+                                         : CurveTabText(sweptCurve_.points, ShownUnit()));
   prompts_.Message(this, QStringLiteral("Clipboard"),
                    QStringLiteral("Graph Copied to the Clipboard"), MessageIcon::None);
 }
@@ -257,6 +266,11 @@ QString MainWindow::ModelName() const {
   QString name = QFileInfo(modelFile_).fileName();
   if (ModelFileText(CurrentModel()) != modelFileText_) name += QStringLiteral(" (changed since)");
   return name;
+}
+
+CurveUnit MainWindow::ShownUnit() const {
+  const ExposurePreferences& limits = compliance_->preferences();
+  return {limits.EffectiveUnit(), limits.Limits().generalPublic};
 }
 
 ReportContents MainWindow::ReportNow() const {

@@ -14,6 +14,7 @@
 #include <cerrno>
 
 #include "calc/compliance.hpp"
+#include "calc/density_units.hpp"
 #include "calc/exposure_limits.hpp"
 #include "common/number_format.hpp"
 #include "files/safe_write.hpp"
@@ -95,39 +96,83 @@ TEST_F(ExportTest, TheSubmenuSitsAfterCopyToClipboardAndFollowsTheGraphsState) {
   for (const char* name : names) EXPECT_TRUE(Item(name)->isEnabled()) << name;
 }
 
-TEST_F(ExportTest, DataIsTheBatchToolsCsvWithADecimalPointUnderEveryLanguage) {
+TEST_F(ExportTest, DataIsTheBatchToolsCsvInTheShownUnitWithADecimalPointUnderEveryLanguage) {
   StartDrawn(Model{.distance = "37.5", .height = "10.25"});
-  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  prompts.fileAnswers = {Path("curve.csv")};
-  Item("mExportData")->trigger();
-  QLocale::setDefault(QLocale::c());
+  struct Case {
+    std::vector<const char*> items;  // the window's choices
+    QStringList toolOptions;         // the batch tool's for the same
+    const char* header;
+  };
+  const Case cases[] = {
+      {{}, {}, "distance_m,power_density_uW_per_cm2"},
+      {{"mVoltsPerMetre"}, {"--units", "V/m"}, "distance_m,electric_field_V_per_m"},
+      {{"mUS", "mPercentOfGeneralPublic"},
+       {"--limits", "us", "--units", "percent"},
+       "distance_m,percent_of_general_public_limit"},
+  };
+  for (const Case& c : cases) {
+    for (const char* item : c.items) Item(item)->trigger();
+    prompts.Clear();
+    prompts.fileAnswers = {Path("curve.csv")};
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    Item("mExportData")->trigger();
+    QLocale::setDefault(QLocale::c());
+    Item("mMicrowattsPerCm2")->trigger();
+    Item("mNone")->trigger();
+    ASSERT_EQ(prompts.calls.size(), 1u) << c.header;
 
-  ASSERT_EQ(prompts.calls.size(), 1u);
+    // The same bytes as the batch tool makes of the same model.
+    const QByteArray tool =
+        RunTool(QStringLiteral(TOLVANE_BINARY_DIR "/cli/tolvane-sweep"),
+                QStringList{QStringLiteral("tolvane.ini"), QStringLiteral("--csv")} + c.toolOptions,
+                QString::fromStdString(Dir()));
+    const std::string csv = ReadFile("curve.csv");
+    EXPECT_EQ(csv, tool.toStdString()) << c.header;
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), c.header);
+    EXPECT_NE(csv.find("\n0.375,"), std::string::npos) << c.header;
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), window->numberOfSamplePoints() + 2);
+  }
+
   const PromptCall& ask = prompts.calls[0];
   EXPECT_EQ(ask.kind, PromptCall::SaveFile);
   EXPECT_EQ(ask.title, "Export Data");
   EXPECT_EQ(ask.request.filter, "CSV, (*.csv)|*.csv|All Files, (*.*)|*.*");
   EXPECT_EQ(ask.request.defaultSuffix, "csv");
-  EXPECT_EQ(ask.request.fileName, "tolvane.csv");
   ASSERT_TRUE(ask.saveOptions);
   EXPECT_TRUE(ask.saveOptions->confirmReplace);
-
-  // The same bytes as the batch tool makes of the same model.
-  const QByteArray tool = RunTool(QStringLiteral(TOLVANE_BINARY_DIR "/cli/tolvane-sweep"),
-                                  {QStringLiteral("tolvane.ini"), QStringLiteral("--csv")},
-                                  QString::fromStdString(Dir()));
-  const std::string csv = ReadFile("curve.csv");
-  EXPECT_EQ(csv, tool.toStdString());
-  EXPECT_EQ(csv.substr(0, csv.find('\n')), "distance_m,power_density_uW_per_cm2");
-  EXPECT_NE(csv.find("\n0.375,"), std::string::npos);
-  EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), window->numberOfSamplePoints() + 2);
-
   // The next export offers the name chosen last.
-  prompts.Clear();
-  prompts.fileAnswers = {std::nullopt};
-  Item("mExportData")->trigger();
-  ASSERT_EQ(prompts.calls.size(), 1u);
-  EXPECT_EQ(prompts.calls[0].request.fileName, Path("curve.csv"));
+  EXPECT_EQ(ask.request.fileName, Path("curve.csv"));
+}
+
+TEST_F(ExportTest, DialogsOfferTheModelsNameOrTheProgramsWithTheFormatsExtension) {
+  StartDrawn();
+  struct Case {
+    const char* item;
+    const char* offered;
+  };
+  const Case cases[] = {{"mExportGraph", "tolvane.png"},
+                        {"mExportData", "tolvane.csv"},
+                        {"mExportReport", "tolvane.pdf"}};
+  for (const Case& c : cases) {
+    prompts.Clear();
+    prompts.fileAnswers = {std::nullopt};
+    Item(c.item)->trigger();
+    ASSERT_EQ(prompts.calls.size(), 1u);
+    EXPECT_EQ(prompts.calls[0].request.fileName, c.offered);
+  }
+  // A fresh window that saved its model offers the model's name.
+  window.reset();
+  StartDrawn();
+  prompts.fileAnswers = {Path("hill site.TOL")};
+  window->CmdSaveAs();
+  for (const Case& c : cases) {
+    prompts.Clear();
+    prompts.fileAnswers = {std::nullopt};
+    Item(c.item)->trigger();
+    ASSERT_EQ(prompts.calls.size(), 1u);
+    EXPECT_EQ(prompts.calls[0].request.fileName,
+              QStringLiteral("hill site.") + QString::fromLatin1(c.offered).section('.', 1));
+  }
 }
 
 TEST_F(ExportTest, GraphIsWrittenInTheFormatOfItsNameOrOfTheChosenFilter) {
@@ -210,6 +255,31 @@ TEST_F(ExportTest, AFailedWriteNamesTheFileAndLeavesTheOldOneWhole) {
   }
 }
 
+TEST_F(ExportTest, TheProgramsOwnDataFilesAreNeverReplaced) {
+  StartDrawn();
+  struct Case {
+    const char* item;
+    const char* file;
+    const char* what;
+  };
+  for (const Case& c : {Case{"mExportData", "tolvane.ANT", "The data"},
+                        Case{"mExportReport", "tolvane.ini", "The report"},
+                        Case{"mExportGraph", "tolvane.OUT", "The graph"}}) {
+    const std::string before = ReadFile(c.file);
+    ASSERT_FALSE(before.empty()) << c.file;
+    prompts.Clear();
+    prompts.fileAnswers = {Path(c.file)};
+    Item(c.item)->trigger();
+    const auto messages = prompts.Messages();
+    ASSERT_EQ(messages.size(), 1u) << c.file;
+    EXPECT_EQ(messages[0].text, QString::fromLatin1(c.what) + " could not be written to " +
+                                    Path(c.file) +
+                                    ".  A file of that name is left as it was.\r\n\r\nError "
+                                    "Code: 412   File is one of the files being read");
+    EXPECT_EQ(ReadFile(c.file), before) << c.file;
+  }
+}
+
 TEST_F(ExportTest, CopyToClipboardHoldsThePictureAndTheCurveAsTwoColumns) {
   StartDrawn(Model{.distance = "2.5", .xSetup = "0, 5"});
   Ui(*window).mCopyToClipboard->trigger();
@@ -223,12 +293,24 @@ TEST_F(ExportTest, CopyToClipboardHoldsThePictureAndTheCurveAsTwoColumns) {
     expected += FormatGeneral(p.x) + '\t' + FormatGeneral(p.p) + '\n';
   }
   EXPECT_EQ(data->text().toStdString(), expected);
+
   const QStringList lines = data->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), 7);
   EXPECT_EQ(lines[1].section(QLatin1Char('\t'), 0, 0), "0");
   EXPECT_EQ(lines[2].section(QLatin1Char('\t'), 0, 0), "0.5");
   EXPECT_EQ(lines[6].section(QLatin1Char('\t'), 0, 0), "2.5");
   for (const QString& line : lines) EXPECT_EQ(line.count(QLatin1Char('\t')), 1);
+
+  // In the unit the graph shows (the earlier contents are gone now).
+  Item("mWattsPerM2")->trigger();
+  Ui(*window).mCopyToClipboard->trigger();
+  Item("mMicrowattsPerCm2")->trigger();
+  const QStringList inWatts =
+      QGuiApplication::clipboard()->mimeData()->text().split(QLatin1Char('\n'));
+  ASSERT_EQ(inWatts.size(), 8);
+  EXPECT_EQ(inWatts[0], "Distance (m)\tPower Density (W/m\u00b2)");
+  EXPECT_EQ(inWatts[3], QString::fromStdString(FormatGeneral(window->curve()[2].x) + '\t' +
+                                               FormatGeneral(ToWattsPerM2(window->curve()[2].p))));
 }
 
 TEST_F(ExportTest, ReportHoldsInputsPatternGraphResultsAndAssumptions) {
