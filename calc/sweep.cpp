@@ -210,6 +210,26 @@ void RunSweep(const SweepInputs& in, const PatternTable& table, SweepSink& sink,
   for (; i <= last; ++i) Deliver(i, Compute(in, inv, table, i), sink, maximum);
 }
 
+int ComputePoints(const SweepInputs& in, const PatternTable& table, int first, int last,
+                  PointResult* out, std::exception_ptr& failure) {
+  const Invariants inv = Prepare(in);
+  int i = first;
+  try {
+    while (i + kBlock - 1 <= last) {
+      if (!ComputeBlock(in, inv, table, i, out + (i - first))) {
+        // Again point by point, up to the one that fails.
+        for (int j = 0; j < kBlock; ++j, ++i) out[i - first] = Compute(in, inv, table, i);
+        continue;
+      }
+      i += kBlock;
+    }
+    for (; i <= last; ++i) out[i - first] = Compute(in, inv, table, i);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  return i;
+}
+
 void CheckSeriesLength(std::int16_t n) {
   if (n + 1 < 1) throw Failure(FailureKind::ValueRefused);
 }

@@ -3,6 +3,7 @@
 // sink. It knows neither files nor widgets.
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string_view>
 
@@ -67,6 +68,12 @@ struct SweepMaximum {
 // The caller sets maximum.maxPowerDensity to 0 first, before the height check.
 void RunSweep(const SweepInputs& in, const PatternTable& table, SweepSink& sink,
               SweepMaximum& maximum);
+
+// Computes the points first .. last into out[0 ..], each exactly as RunSweep computes it,
+// and returns last + 1; or, when a point fails, its index, with its failure in `failure` and
+// the points before it in out. Throws nothing: the parallel sweep runs it on its workers.
+int ComputePoints(const SweepInputs& in, const PatternTable& table, int first, int last,
+                  PointResult* out, std::exception_ptr& failure);
 
 // The graph refuses a series of fewer than one point: Failure(ValueRefused) when N + 1 < 1.
 void CheckSeriesLength(std::int16_t n);

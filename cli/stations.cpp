@@ -1,7 +1,6 @@
 #include "cli/stations.hpp"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include "common/failure.hpp"
 #include "common/text_lines.hpp"
 #include "common/unique_fd.hpp"
+#include "common/worker_pool.hpp"
 #include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"
 
@@ -277,16 +277,6 @@ std::string Plural(std::size_t n, const char* one, const char* many) {
 }
 
 }  // namespace
-
-unsigned AvailableCores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int n = CPU_COUNT(&set);
-    if (n > 0) return static_cast<unsigned>(n);
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
-}
 
 int RunStations(const StationsOptions& options) {
   std::string patternBytes;

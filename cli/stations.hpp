@@ -25,9 +25,6 @@ struct StationsOptions {
   std::size_t batchPerThread = 256;  // stations computed between two writes, a thread
 };
 
-// The cores this process may run on (its CPU affinity), at least 1.
-unsigned AvailableCores();
-
 // Exit status: 0 done; 1 a failure, or rows skipped (each named on standard error);
 // 3 with check, when every row was screened and a station exceeds a limit.
 int RunStations(const StationsOptions& options);

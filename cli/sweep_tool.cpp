@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "calc/field_map.hpp"
 #include "calc/heights.hpp"
 #include "calc/model.hpp"
+#include "calc/parallel_sweep.hpp"
 #include "calc/site.hpp"
 #include "calc/sweep.hpp"
 #include "cli/batch_model.hpp"
@@ -56,7 +58,8 @@ constexpr const char* kStationsUsage =
     "                   a CSV row per station on standard output (JSON lines with --json),\n"
     "                   with --limits each tier's percent and verdict; see README.md\n"
     "  --top K          with --stations: the K worst stations as a table on standard error\n"
-    "  --threads N      with --stations: compute on N threads (default: every core)\n";
+    "  --threads N      compute a long curve (or the stations) on N threads (default: every\n"
+    "                   core); the results are the same on any number\n";
 constexpr const char* kUsageEnd =
     "  --help           show this help\n"
     "\n"
@@ -206,8 +209,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     }
     return o;
   }
-  if ((o.top || o.threads) && !o.help) {
-    Warn("--top and --threads go with --stations");
+  if (o.top && !o.help) {
+    Warn("--top goes with --stations");
     return std::nullopt;
   }
   if (o.help) return o;
@@ -259,30 +262,50 @@ std::string WorkingDirectoryText() {
   return dir;
 }
 
-// Collects the curve in one buffer, so it is written with one call. The CSV form is written
-// in the chosen unit; the curve-file form is always in uW/cm^2.
+// A CSV line in the chosen unit; the curve-file form is always in uW/cm^2.
+class CsvLineFormat : public LineFormat {
+ public:
+  CsvLineFormat(DensityUnit unit, std::optional<double> generalLimit)
+      : unit_(unit), generalLimit_(generalLimit) {}
+  std::size_t Room() const override { return 2 * kGeneralRoom + 2; }
+  char* Write(char* dst, const PointResult& point) const noexcept override {
+    dst = WriteGeneral(dst, point.x);
+    *dst++ = ',';
+    // The options were checked: the unit has the limit it needs.
+    dst = WriteGeneral(dst, ConvertDensity(point.P, unit_, generalLimit_).value_or(point.P));
+    *dst = '\n';
+    return dst + 1;
+  }
+
+ private:
+  DensityUnit unit_;
+  std::optional<double> generalLimit_;
+};
+
+// The lines of the chosen form: CSV, or the curve file's.
+struct CurveLines {
+  CurveLines(const Options& options, std::optional<double> generalLimit)
+      : csv(options.compliance.units, generalLimit), isCsv(options.csv) {}
+  const LineFormat& format() const { return isCsv ? static_cast<const LineFormat&>(csv) : curve; }
+
+  CurveLineFormat curve;
+  CsvLineFormat csv;
+  bool isCsv;
+};
+
+// Collects the curve in one buffer, so it is written with one call.
 class CurveText : public SweepSink {
  public:
-  CurveText(std::string& out, bool csv, DensityUnit unit = DensityUnit::MicrowattsPerCm2,
-            std::optional<double> generalLimit = std::nullopt)
-      : out_(out), csv_(csv), unit_(unit), generalLimit_(generalLimit) {}
+  CurveText(std::string& out, const LineFormat& format) : out_(out), format_(format) {}
   void Point(int, const PointResult& point) override {
-    if (csv_) {
-      AppendGeneral(out_, point.x);
-      out_ += ',';
-      // The options were checked: the unit has the limit it needs.
-      AppendGeneral(out_, ConvertDensity(point.P, unit_, generalLimit_).value_or(point.P));
-      out_ += '\n';
-    } else {
-      AppendCurveLine(out_, point.x, point.P);
-    }
+    char line[2 * kGeneralRoom + 8];
+    static_assert(sizeof line >= kCurveLineRoom);
+    out_.append(line, static_cast<std::size_t>(format_.Write(line, point) - line));
   }
 
  private:
   std::string& out_;
-  bool csv_;
-  DensityUnit unit_;
-  std::optional<double> generalLimit_;
+  const LineFormat& format_;
 };
 
 // One sentence a line on a terminal, without the message's empty line.
@@ -307,10 +330,10 @@ double Highest(const std::vector<double>& heights) {
 }
 
 // The map or the curve replaces its file; never one of the files read (`inputs`).
-bool WriteOutput(const char* option, const std::string& path, std::string_view bytes,
-                 const ReplaceOptions& inputs) {
+bool WriteOutput(const char* option, const std::string& path,
+                 std::span<const std::string_view> pieces, const ReplaceOptions& inputs) {
   try {
-    ReplaceFileAtomically(path, bytes, inputs);
+    ReplaceFileAtomically(path, pieces, inputs);
   } catch (const Failure& failure) {
     PrintMessage(kProgramTitle, DiskErrorText(path, failure));
     if (failure.kind() == FailureKind::TargetIsInput) {
@@ -323,10 +346,14 @@ bool WriteOutput(const char* option, const std::string& path, std::string_view b
 }
 
 bool WriteMap(const std::string& path, const FieldMap& map, const ReplaceOptions& inputs) {
-  return WriteOutput("--map", path, FieldMapCsv(map), inputs);
+  const std::string csv = FieldMapCsv(map);
+  const std::string_view piece = csv;
+  return WriteOutput("--map", path, std::span(&piece, 1), inputs);
 }
 
-bool WriteCurve(const Options& options, const std::string& out, const ReplaceOptions& inputs) {
+// The curve in pieces, written with one gathering write.
+bool WriteCurve(const Options& options, std::span<const std::string_view> out,
+                const ReplaceOptions& inputs) {
   if (options.out) {
     if (!WriteOutput("--out", *options.out, out, inputs)) return false;
   } else if (!options.compliance.json && !WriteAll(STDOUT_FILENO, out)) {
@@ -386,12 +413,14 @@ int RunSite(const Options& options, const std::vector<std::string>& types,
   }
   const LimitPair limits = compliance.Limits();
   std::string out = CurveHeader(options);
-  CurveText sink(out, options.csv, compliance.units, limits.generalPublic);
+  const CurveLines lines(options, limits.generalPublic);
+  CurveText sink(out, lines.format());
   Replay(curve, sink);
   const SiteShares shares = ShareSite(curve, site->antennas, compliance.Standard(),
                                       compliance.values.value_or(LimitPair{}));
 
-  if (!WriteCurve(options, out, inputs)) return 1;
+  const std::string_view whole = out;
+  if (!WriteCurve(options, std::span(&whole, 1), inputs)) return 1;
   if (map && !WriteMap(*study.map, *map, inputs)) return 1;
   if (compliance.json) {
     const std::string json =
@@ -479,7 +508,11 @@ int Run(const Options& options) {
   const ComplianceOptions& compliance = options.compliance;
   const LimitPair limits = compliance.Limits();
   const bool summarise = compliance.json || compliance.Compares();
-  std::string out;
+  // The curve's text: the CSV header, then the lines, in pieces written at once.
+  const std::string header = CurveHeader(options);
+  std::string studyText;
+  ParallelSweep sweep(options.threads.value_or(0));
+  std::vector<std::string_view> out;
   SweepMaximum maximum;
   std::optional<ComplianceSummary> summary;
   std::optional<SiteCurve> studyCurve;
@@ -488,30 +521,29 @@ int Run(const Options& options) {
     const SweepInputs in = model.ReadSweepInputs();
     CheckSeriesLength(in.N);
     const std::size_t points = static_cast<std::size_t>(in.N) + 1;
-    out.reserve(points * (options.csv ? 40 : 44) + 64);
-    if (options.csv) {
-      out += "distance_m,";
-      out += CsvColumnName(compliance.units);
-      out += '\n';
-    }
-    CurveText sink(out, options.csv, compliance.units, limits.generalPublic);
+    const CurveLines lines(options, limits.generalPublic);
     std::vector<CurvePoint> curve;
-    CurveRecorder recorder(curve, &sink);
     if (summarise) curve.reserve(points);
-    SweepSink& to = summarise ? static_cast<SweepSink&>(recorder) : sink;
     if (const std::string problem = StudySizeProblem(study, 1, points);
         study.Studies() && !problem.empty()) {
       Warn(problem);
       return 1;
     }
+    if (!header.empty()) out.push_back(header);
     if (study.Studies()) {
+      studyText.reserve(points * (options.csv ? 40 : 44));
+      CurveText sink(studyText, lines.format());
+      CurveRecorder recorder(curve, &sink);
       const SiteAntenna one{"", compliance.frequencyMHz, in, batch.pattern};
       studyCurve = SweepSite(std::span(&one, 1), heights);
-      Replay(*studyCurve, to);
+      Replay(*studyCurve, summarise ? static_cast<SweepSink&>(recorder) : sink);
       maximum = studyCurve->maximum;
       if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights);
+      out.push_back(studyText);
     } else {
-      RunSweep(in, batch.pattern, to, maximum);
+      CurveRecorder recorder(curve);
+      sweep.Run(in, batch.pattern, lines.format(), summarise ? &recorder : nullptr, maximum);
+      out.insert(out.end(), sweep.lines().begin(), sweep.lines().end());
     }
     if (summarise) summary = SummariseCompliance(curve, limits, in.H);
   } catch (const Failure& failure) {

@@ -2,14 +2,18 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <set>
 #include <utility>
 
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
+#include "files/background_close.hpp"
 #include "files/safe_write.hpp"
 
 namespace tolvane {
@@ -39,14 +43,19 @@ std::string CurveFilePath(const std::string& workingDirectory, const std::string
   return workingDirectory + baseName + ".OUT";
 }
 
-void AppendCurveLine(std::string& out, double x, double p) {
-  // Built whole on the stack and appended once: a curve has up to 32 768 lines.
-  char line[2 * (kGeneralRoom + 2) + 2];
-  char* end = WriteCurveNumber(line, x);
+char* WriteCurveLine(char* dst, double x, double p) {
+  char* end = WriteCurveNumber(dst, x);
   end = WriteCurveNumber(end, p);
   end[0] = '\r';
   end[1] = '\n';
-  out.append(line, static_cast<std::size_t>(end + 2 - line));
+  return end + 2;
+}
+
+void AppendCurveLine(std::string& out, double x, double p) {
+  // Built whole on the stack and appended once: a curve has up to 32 768 lines.
+  char line[kCurveLineRoom];
+  const char* end = WriteCurveLine(line, x, p);
+  out.append(line, static_cast<std::size_t>(end - line));
 }
 
 std::string CurveLine(double x, double p) {
@@ -73,29 +82,98 @@ std::vector<CurvePoint> ParseCurveFile(std::string_view bytes) {
   return points;
 }
 
+namespace {
+
+// Whether a new file renamed over the one open as st can stand in for it: the one name, owner
+// and group it has, and something in it whose pages are worth freeing elsewhere.
+bool CanReplaceByRename(int dir, const std::string& name, const struct stat& st) {
+  if (st.st_size == 0 || st.st_nlink != 1) return false;
+  if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) return false;
+  // The name itself is the file, not a link to it.
+  struct stat here;
+  return ::fstatat(dir, name.c_str(), &here, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(here.st_mode) &&
+         here.st_ino == st.st_ino && here.st_dev == st.st_dev;
+}
+
+// The temporaries a killed program left beside a curve file are removed by its first writer
+// in this process; later writers would only find their own.
+void RemoveStaleTemporariesOnce(int dir, const std::string& name, const std::string& path) {
+  static std::mutex mutex;
+  static std::set<std::string> done;
+  const std::lock_guard lock(mutex);
+  if (done.insert(path).second) RemoveStaleTemporariesOf(dir, name);
+}
+
+}  // namespace
+
 CurveFileWriter::CurveFileWriter(std::string path) : path_(std::move(path)) {
-  // Non-blocking, so that a pipe in place of the file cannot hang the sweep.
-  fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
-  if (!fd_.valid()) Fail(errno);
+  // Non-blocking, so that a pipe in place of the file cannot hang the sweep. Opened for
+  // writing even when it is to be replaced: a file the user may not write is refused as before.
+  UniqueFd file(
+      ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
+  if (!file.valid()) Fail(errno);
   struct stat st;
-  if (::fstat(fd_.get(), &st) != 0) Fail(errno);
-  if (!S_ISREG(st.st_mode)) {
-    fd_.reset();
-    throw Failure(FailureKind::BadFileName, path_);
+  if (::fstat(file.get(), &st) != 0) Fail(errno);
+  if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path_);
+
+  const std::size_t slash = path_.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
+  name_ = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+  dir_.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (dir_.valid() && CanReplaceByRename(dir_.get(), name_, st)) {
+    RemoveStaleTemporariesOnce(dir_.get(), name_, path_);
+    UniqueFd temp(CreateTemporaryBeside(dir_.get(), name_, 0600, tempName_));
+    if (temp.valid() && ::fchmod(temp.get(), st.st_mode & 07777) == 0) {
+      previous_ = std::move(file);
+      fd_ = std::move(temp);
+      return;
+    }
+    if (!temp.valid()) tempName_.clear();
+    temp.reset();
+    DropTemporary();  // no new file can be made beside it: written in place
   }
-  if (::ftruncate(fd_.get(), 0) != 0) Fail(errno);
+  if (::ftruncate(file.get(), 0) != 0) Fail(errno);
+  fd_ = std::move(file);
+}
+
+CurveFileWriter::~CurveFileWriter() {
+  fd_.reset();
+  DropTemporary();
 }
 
 void CurveFileWriter::Write(std::string_view bytes) {
   if (!WriteAll(fd_.get(), bytes)) Fail(errno);
 }
 
+void CurveFileWriter::Write(std::span<const std::string_view> pieces) {
+  if (!WriteAll(fd_.get(), pieces)) Fail(errno);
+}
+
 void CurveFileWriter::Finish() {
+  if (!fd_.valid()) return;
+  // Keeps the temporary marked as in use until it has its place, so that no other writer
+  // takes it for one left behind.
+  const UniqueFd inUse(tempName_.empty() ? -1 : ::dup(fd_.get()));
   if (fd_.Close() != 0) Fail(errno);
+  if (tempName_.empty()) return;
+  if (RenameInFolder(dir_.get(), tempName_.c_str(), name_.c_str()) != 0) Fail(errno);
+  tempName_.clear();
+  // The previous curve's pages are freed when its last descriptor closes.
+  CloseInBackground(std::move(previous_));
+}
+
+void CurveFileWriter::DropTemporary() {
+  if (tempName_.empty()) return;
+  const int saved = errno;
+  ::unlinkat(dir_.get(), tempName_.c_str(), 0);
+  errno = saved;
+  tempName_.clear();
 }
 
 void CurveFileWriter::Fail(int err) {
   fd_.reset();
+  previous_.reset();
+  DropTemporary();
   throw Failure(FailureFromErrno(err), path_);
 }
 

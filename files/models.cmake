@@ -1,5 +1,6 @@
 # The model file, the curve file, the Save As file and safe replacement of files.
 add_library(tolvane_models STATIC
+  background_close.cpp
   curve_file.cpp
   model_file.cpp
   safe_write.cpp

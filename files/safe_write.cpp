@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -214,6 +215,10 @@ class FdSink : public ContentSink {
     if (!WriteAll(fd_, bytes)) ThrowErrno(errno, path_);
     written_ += bytes.size();
   }
+  void AppendPieces(std::span<const std::string_view> pieces) override {
+    if (!WriteAll(fd_, pieces)) ThrowErrno(errno, path_);
+    for (std::string_view piece : pieces) written_ += piece.size();
+  }
   off_t written() const { return static_cast<off_t>(written_); }
 
  private:
@@ -377,6 +382,20 @@ Outcome WriteAndRename(const std::string& path, Target& t, const ContentWriter& 
 
 }  // namespace
 
+int CreateTemporaryBeside(int dirFd, const std::string& name, mode_t mode, std::string& tempName) {
+  const int fd = CreateTemporary(dirFd, name, mode, tempName);
+  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);  // in use until its writer lets go
+  return fd;
+}
+
+void RemoveStaleTemporariesOf(int dirFd, const std::string& name) {
+  RemoveStaleTemporaries(dirFd, name);
+}
+
+int RenameInFolder(int dirFd, const char* from, const char* to) {
+  return Calls().Rename(dirFd, from, to, /*noReplace=*/false);
+}
+
 int SyncCalls::Fsync(int fd) { return ::fsync(fd); }
 
 int SyncCalls::Rename(int dirFd, const char* from, const char* to, bool noReplace) {
@@ -407,6 +426,46 @@ bool WriteAll(int fd, std::string_view bytes) {
     }
     p += n;
     left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, std::span<const std::string_view> pieces) {
+  constexpr int kMost = 64;  // well below any system's limit on one call
+  iovec iov[kMost];
+  std::size_t next = 0;    // the first piece not yet written whole
+  std::size_t offset = 0;  // what of it is written
+  while (next < pieces.size()) {
+    int n = 0;
+    for (std::size_t k = next; k < pieces.size() && n < kMost; ++k) {
+      const std::string_view piece = k == next ? pieces[k].substr(offset) : pieces[k];
+      if (piece.empty()) continue;
+      iov[n].iov_base = const_cast<char*>(piece.data());
+      iov[n].iov_len = piece.size();
+      ++n;
+    }
+    if (n == 0) break;
+    const ssize_t written = ::writev(fd, iov, n);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    // Past what was written: whole pieces, then into the next one.
+    std::size_t left = static_cast<std::size_t>(written);
+    while (next < pieces.size()) {
+      const std::size_t rest = pieces[next].size() - offset;
+      if (left < rest) {
+        offset += left;
+        break;
+      }
+      left -= rest;
+      ++next;
+      offset = 0;
+    }
   }
   return true;
 }
@@ -448,6 +507,12 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            const ReplaceOptions& options) {
   ReplaceFile(
       path, [bytes](ContentSink& out) { out.Append(bytes); }, options);
+}
+
+void ReplaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                           const ReplaceOptions& options) {
+  ReplaceFile(
+      path, [pieces](ContentSink& out) { out.AppendPieces(pieces); }, options);
 }
 
 LockedAppendFile::LockedAppendFile(const std::string& path)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,10 @@ std::optional<FileIdentity> IdentityOf(int fd, const std::string& path);
 class ContentSink {
  public:
   virtual void Append(std::string_view bytes) = 0;
+  // The pieces in order; a file's sink writes them with one gathering write.
+  virtual void AppendPieces(std::span<const std::string_view> pieces) {
+    for (std::string_view piece : pieces) Append(piece);
+  }
 
  protected:
   ~ContentSink() = default;
@@ -88,6 +93,9 @@ void ReplaceFile(const std::string& path, const ContentWriter& write,
 // ReplaceFile with these bytes.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            const ReplaceOptions& options = {});
+// ReplaceFile with these pieces, one after the other.
+void ReplaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
+                           const ReplaceOptions& options = {});
 
 // An existing file opened for appending under an exclusive advisory lock. Throws Failure.
 class LockedAppendFile {
@@ -115,5 +123,17 @@ std::string ReadFileLocked(const std::string& path);
 
 // Writes all bytes to fd, retrying short writes and EINTR. False with errno set on failure.
 bool WriteAll(int fd, std::string_view bytes);
+// The pieces one after the other, gathered into as few writes as the system allows.
+bool WriteAll(int fd, std::span<const std::string_view> pieces);
+
+// ---- For a writer of its own that replaces a file by renaming ----
+
+// Creates a temporary for the file `name` in the folder dirFd (a name the clean-up below
+// knows), open for writing with mode and locked as in use. -1 with errno set on failure.
+int CreateTemporaryBeside(int dirFd, const std::string& name, mode_t mode, std::string& tempName);
+// Removes the temporaries of `name` in dirFd that writers which were killed left behind.
+void RemoveStaleTemporariesOf(int dirFd, const std::string& name);
+// Renames within dirFd through the calls in place (see SyncCalls).
+int RenameInFolder(int dirFd, const char* from, const char* to);
 
 }  // namespace tolvane

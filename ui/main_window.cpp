@@ -31,19 +31,17 @@
 namespace tolvane {
 namespace {
 
-// Each point goes to the curve file's buffer and into the graph.
+// Each point goes into the graph; the sweep itself writes the curve file's lines.
 class WindowSweepSink : public SweepSink {
  public:
-  WindowSweepSink(std::string& lines, Graph& graph) : lines_(lines), graph_(graph) {}
+  explicit WindowSweepSink(Graph& graph) : graph_(graph) {}
   void Point(int i, const PointResult& point) override {
-    AppendCurveLine(lines_, point.x, point.P);
     graph_.SelectPoint(i + 1);
     graph_.SetValue(point.P);
     graph_.SetXPosition(point.xPosition);
   }
 
  private:
-  std::string& lines_;
   Graph& graph_;
 };
 
@@ -261,7 +259,6 @@ void MainWindow::DrawGraph() {
   // The kept points follow the graph's series, also when the sweep fails before its first.
   sweptCurve_.points.clear();
   Graph->SetSweepSetting(0);
-  std::string lines;
   std::optional<CurveFileWriter> file;
   bool written = false;
   try {
@@ -274,16 +271,16 @@ void MainWindow::DrawGraph() {
       CheckSeriesLength(in.N);
       Graph->SetNumberOfPoints(in.N + 1);
       file.emplace(CurveFilePath());
-      lines.reserve(static_cast<std::size_t>(in.N + 1) * 48);
-      WindowSweepSink sink(lines, *Graph);
+      if (!sweep_) sweep_ = std::make_unique<ParallelSweep>(sweepThreads_);
+      WindowSweepSink sink(*Graph);
       // The points are kept for the compliance report, as far as the sweep comes.
       sweptCurve_.points.clear();
       sweptCurve_.points.reserve(static_cast<std::size_t>(in.N + 1));
       sweptCurve_.antennaHeight = in.H;
       CurveRecorder recorder(sweptCurve_.points, &sink);
-      RunSweep(in, patterns_, recorder, maximum_);
+      sweep_->Run(in, patterns_, CurveLineFormat(), &recorder, maximum_);
       written = true;
-      file->Write(lines);
+      file->Write(sweep_->lines());
       Graph->Draw();
       file->Finish();
       file.reset();
@@ -296,7 +293,7 @@ void MainWindow::DrawGraph() {
     // The file keeps the lines of the points computed before the failure.
     if (file) {
       try {
-        if (!written) file->Write(lines);
+        if (!written && sweep_) file->Write(sweep_->lines());
         file->Finish();
       } catch (const Failure&) {
       }
@@ -307,6 +304,12 @@ void MainWindow::DrawGraph() {
     CmdDraw->setEnabled(true);
     CmdDraw->setFocus(Qt::OtherFocusReason);
   }
+}
+
+void MainWindow::SetSweepThreads(unsigned threads) {
+  if (threads == sweepThreads_) return;
+  sweepThreads_ = threads;
+  sweep_.reset();
 }
 
 // ---- Window events ----

@@ -11,6 +11,7 @@
 
 #include "calc/curve_point.hpp"
 #include "calc/model.hpp"
+#include "calc/parallel_sweep.hpp"
 #include "calc/pattern_table.hpp"
 #include "calc/sweep.hpp"
 #include "common/messages.hpp"
@@ -68,6 +69,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
 
   // The sweep: recomputes the curve from the fields, writes the curve file and draws it.
   void DrawGraph();
+  // How many threads a long sweep uses (0: every core); the same curve on any count.
+  void SetSweepThreads(unsigned threads);
   // Update Graph enabled, the two display commands disabled.
   void MarkGraphStale();
   // Read and write a model file, showing their own failures. Each is false when it failed.
@@ -212,6 +215,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
   Model model_;
   PatternTable patterns_;
   SweepMaximum maximum_;
+  unsigned sweepThreads_ = 0;
+  std::unique_ptr<ParallelSweep> sweep_;  // made on the first sweep, kept with its threads
   QString rememberedFileName_;
   MainWindowLayout layout_;
   // The exposure-limit items and the curve they judge.

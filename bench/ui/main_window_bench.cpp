@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "bench/ui/quiet_prompts.hpp"
+#include "common/worker_pool.hpp"
 #include "ui/graph.hpp"
 #include "ui/main_window.hpp"
 
@@ -49,7 +50,8 @@ double PeakRssMegabytes(int who) {
 }
 
 // From the click on Draw until the graph is in the plot's paint buffer; with `paint`, until
-// the window shows it too (the repaint Qt would do next, done at once).
+// the window shows it too (the repaint Qt would do next, done at once). Arguments: N and the
+// sweep's threads (0: every core).
 void DrawGraphFromTheClick(benchmark::State& state, bool paint) {
   WorkingDir wd;
   bench::QuietPrompts prompts;
@@ -62,6 +64,7 @@ void DrawGraphFromTheClick(benchmark::State& state, bool paint) {
   Settle();
   prompts.answers = {QString::number(state.range(0))};
   w.CmdFixValue();
+  w.SetSweepThreads(static_cast<unsigned>(state.range(1)));
   for (auto _ : state) {
     state.PauseTiming();
     w.MarkGraphStale();
@@ -75,6 +78,7 @@ void DrawGraphFromTheClick(benchmark::State& state, bool paint) {
   }
   state.SetItemsProcessed(state.iterations() * (state.range(0) + 1));
   state.counters["peak_rss_MB"] = PeakRssMegabytes(RUSAGE_SELF);
+  state.counters["cores"] = AvailableCores();
 }
 void BM_DrawGraphFromTheClick(benchmark::State& state) { DrawGraphFromTheClick(state, false); }
 void BM_DrawGraphFromTheClickToScreen(benchmark::State& state) {
@@ -108,14 +112,20 @@ BENCHMARK(BM_GraphDraw)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_DrawGraphFromTheClick)
-    ->Arg(500)
-    ->Arg(10000)
-    ->Arg(32767)
+    ->ArgNames({"N", "threads"})
+    ->Args({500, 0})
+    ->Args({10000, 0})
+    ->Args({32767, 1})
+    ->Args({32767, 2})
+    ->Args({32767, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_DrawGraphFromTheClickToScreen)
-    ->Arg(500)
-    ->Arg(32767)
+    ->ArgNames({"N", "threads"})
+    ->Args({500, 0})
+    ->Args({32767, 1})
+    ->Args({32767, 2})
+    ->Args({32767, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "calc/parallel_sweep.hpp"
 #include "calc/pattern_table.hpp"
 #include "common/failure.hpp"
 #include "common/number_format.hpp"
+#include "files/curve_file.hpp"
 
 namespace tolvane {
 namespace {
@@ -264,61 +266,191 @@ TEST(RunSweep, FailureStopsAtThePointThatFails) {
   }
 }
 
-// The loop computes several points at a time; what the sink, the maximum and the failure
-// show must be exactly what one ComputePoint after the other gives.
-TEST(RunSweep, SameAsOnePointAfterTheOther) {
-  std::mt19937_64 rng(7);
+// A random sweep and what one ComputePoint after the other gives for it.
+struct RandomSweep {
+  SweepInputs in;
+  PatternTable table;
+  RecordingSink expected;
+  SweepMaximum expectedMax{0, 1.5};
+  std::optional<FailureKind> expectedFailure;
+};
+
+RandomSweep MakeRandomSweep(std::mt19937_64& rng, int run) {
   auto pick = [&](auto... options) {
     using T = std::common_type_t<decltype(options)...>;
     const T all[] = {options...};
     return all[rng() % sizeof...(options)];
   };
-  for (int run = 0; run < 300; ++run) {
-    SweepInputs in = ReadSweepInputs(
-        pick("100", "2500", "0", "-40", "1e300", "0.001", "33.3"),
-        pick("100", "50000", "0", "-5", "1e308", "1e305"), pick("100", "0", "20000"),
-        pick("10", "2.0000001", "150", "3", "1e200"), pick("1", "2", "4", "8", "0", "2.7", "1e308"),
-        pick("1", "0.5", "0.9", "0", "1e39", "3.3"),
-        static_cast<std::int16_t>(pick(0, 1, 7, 8, 9, 100, 1001, 4000) - (run % 3 == 0)));
-    PatternTable table;
-    std::uniform_real_distribution<double> field(0, 1);
-    for (auto& v : table.Horizontal) v = field(rng);
-    for (auto& v : table.Vertical) v = run % 17 == 0 ? 1e200 : field(rng);
+  RandomSweep s;
+  s.in = ReadSweepInputs(
+      pick("100", "2500", "0", "-40", "1e300", "0.001", "33.3"),
+      pick("100", "50000", "0", "-5", "1e308", "1e305"), pick("100", "0", "20000"),
+      pick("10", "2.0000001", "150", "3", "1e200"), pick("1", "2", "4", "8", "0", "2.7", "1e308"),
+      pick("1", "0.5", "0.9", "0", "1e39", "3.3"),
+      static_cast<std::int16_t>(pick(0, 1, 7, 8, 9, 100, 1001, 4000) - (run % 3 == 0)));
+  std::uniform_real_distribution<double> field(0, 1);
+  for (auto& v : s.table.Horizontal) v = field(rng);
+  for (auto& v : s.table.Vertical) v = run % 17 == 0 ? 1e200 : field(rng);
+  // Below 5 degrees every point overflows: a failure part way out.
+  if (run % 5 == 2) s.table.Horizontal[0] = 1e200;
 
-    RecordingSink expected;
-    SweepMaximum expectedMax{0, 1.5};
-    std::optional<FailureKind> expectedFailure;
-    try {
-      for (int i = 0; i <= in.N; ++i) {
-        PointResult p = ComputePoint(in, table, i);
-        if (p.P > expectedMax.maxPowerDensity) expectedMax = {p.P, p.x};
-        expected.Point(i, p);
-      }
-    } catch (const Failure& f) {
-      expectedFailure = f.kind();
+  try {
+    for (int i = 0; i <= s.in.N; ++i) {
+      PointResult p = ComputePoint(s.in, s.table, i);
+      if (p.P > s.expectedMax.maxPowerDensity) s.expectedMax = {p.P, p.x};
+      s.expected.Point(i, p);
     }
+  } catch (const Failure& f) {
+    s.expectedFailure = f.kind();
+  }
+  return s;
+}
 
+void ExpectSameAs(const RandomSweep& s, const RecordingSink& actual, const SweepMaximum& max,
+                  std::optional<FailureKind> failure) {
+  ASSERT_EQ(failure, s.expectedFailure);
+  ASSERT_EQ(actual.indexes, s.expected.indexes);
+  for (std::size_t k = 0; k < actual.points.size(); ++k) {
+    const PointResult& e = s.expected.points[k];
+    ASSERT_EQ(actual.points[k].x, e.x) << k;
+    ASSERT_EQ(actual.points[k].P, e.P) << k;
+    ASSERT_EQ(actual.points[k].xPosition, e.xPosition) << k;
+    ASSERT_EQ(actual.points[k].theta, e.theta) << k;
+    ASSERT_EQ(actual.points[k].af, e.af) << k;
+  }
+  EXPECT_EQ(max.maxPowerDensity, s.expectedMax.maxPowerDensity);
+  EXPECT_EQ(max.maxDistance, s.expectedMax.maxDistance);
+}
+
+template <class Body>
+std::optional<FailureKind> FailureOf(Body body) {
+  try {
+    body();
+  } catch (const Failure& f) {
+    return f.kind();
+  }
+  return std::nullopt;
+}
+
+// The loop computes several points at a time; what the sink, the maximum and the failure
+// show must be exactly what one ComputePoint after the other gives.
+TEST(RunSweep, SameAsOnePointAfterTheOther) {
+  std::mt19937_64 rng(7);
+  for (int run = 0; run < 300; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const RandomSweep s = MakeRandomSweep(rng, run);
     RecordingSink actual;
     SweepMaximum actualMax{0, 1.5};
-    std::optional<FailureKind> actualFailure;
-    try {
-      RunSweep(in, table, actual, actualMax);
-    } catch (const Failure& f) {
-      actualFailure = f.kind();
-    }
+    const auto failure = FailureOf([&] { RunSweep(s.in, s.table, actual, actualMax); });
+    ExpectSameAs(s, actual, actualMax, failure);
+  }
+}
 
-    SCOPED_TRACE("run " + std::to_string(run));
-    ASSERT_EQ(actualFailure, expectedFailure);
-    ASSERT_EQ(actual.indexes, expected.indexes);
-    for (std::size_t k = 0; k < actual.points.size(); ++k) {
-      ASSERT_EQ(actual.points[k].x, expected.points[k].x) << k;
-      ASSERT_EQ(actual.points[k].P, expected.points[k].P) << k;
-      ASSERT_EQ(actual.points[k].xPosition, expected.points[k].xPosition) << k;
-      ASSERT_EQ(actual.points[k].theta, expected.points[k].theta) << k;
-      ASSERT_EQ(actual.points[k].af, expected.points[k].af) << k;
+std::string JoinedLines(const ParallelSweep& sweep) {
+  std::string text;
+  for (std::string_view piece : sweep.lines()) text += piece;
+  EXPECT_EQ(text.size(), sweep.linesSize());
+  return text;
+}
+
+std::string CurveText(const std::vector<PointResult>& points) {
+  std::string text;
+  for (const PointResult& p : points) AppendCurveLine(text, p.x, p.P);
+  return text;
+}
+
+// The same on several threads, in runs short enough that even small sweeps are split (some
+// runs empty on 8 threads), with the curve file's bytes of the points computed.
+TEST(ParallelSweep, SameAsOnePointAfterTheOther) {
+  const struct {
+    unsigned threads;
+    int minRunPoints;
+  } pools[] = {{1, 1}, {2, 16}, {8, 1}};
+  for (const auto& pool : pools) {
+    ParallelSweep sweep(pool.threads, pool.minRunPoints);  // kept over the runs, as the window does
+    std::mt19937_64 rng(7);
+    for (int run = 0; run < 300; ++run) {
+      SCOPED_TRACE("threads " + std::to_string(pool.threads) + ", run " + std::to_string(run));
+      const RandomSweep s = MakeRandomSweep(rng, run);
+      RecordingSink actual;
+      SweepMaximum actualMax{0, 1.5};
+      const auto failure =
+          FailureOf([&] { sweep.Run(s.in, s.table, CurveLineFormat(), &actual, actualMax); });
+      ExpectSameAs(s, actual, actualMax, failure);
+      ASSERT_EQ(JoinedLines(sweep), CurveText(s.expected.points));
     }
-    EXPECT_EQ(actualMax.maxPowerDensity, expectedMax.maxPowerDensity);
-    EXPECT_EQ(actualMax.maxDistance, expectedMax.maxDistance);
+  }
+}
+
+// Long sweeps as the window and the batch tool run them: split from about 4096 points on.
+// The curve's bytes, the failure and the maximum are those of one thread, a failure in the
+// last run of points included, and a sink that refuses a point ends the lines before it.
+TEST(ParallelSweep, LongSweepsOnOneTwoAndEightThreads) {
+  PatternTable steep;  // every point below 5 degrees overflows
+  for (int k = 0; k < kPatternPoints; ++k) steep.Horizontal[k] = steep.Vertical[k] = 1.0 / (k + 1);
+  steep.Horizontal[0] = 1e200;
+  struct Case {
+    const char* what;
+    SweepInputs in;
+    const PatternTable& table;
+    int refusedPoint;  // the sink throws there; -1 never
+  };
+  const PatternTable lobes = [] {
+    PatternTable t;
+    for (int k = 0; k < kPatternPoints; ++k) {
+      t.Horizontal[k] = 0.5 + 0.5 * std::cos(k);
+      t.Vertical[k] = 0.3 + 0.02 * k;
+    }
+    return t;
+  }();
+  const Case cases[] = {
+      {"4095 intervals", ReadSweepInputs("3000", "50000", "25000", "60", "4", "0.9", 4095), lobes,
+       -1},
+      {"4096 intervals", ReadSweepInputs("3000", "50000", "25000", "60", "4", "0.9", 4096), lobes,
+       -1},
+      {"32767 intervals", ReadSweepInputs("32767", "50000", "25000", "60", "4", "0.9", 32767),
+       lobes, -1},
+      {"no positive value", ReadSweepInputs("3000", "-100", "-1", "30", "2", "1", 8191), lobes, -1},
+      {"overflow far out", ReadSweepInputs("100", "100", "100", "10", "1", "1", 32767), steep, -1},
+      {"refused point", ReadSweepInputs("3000", "50000", "25000", "60", "4", "0.9", 32767), lobes,
+       20001},
+  };
+  struct Refusing : RecordingSink {
+    int refused = -1;
+    void Point(int i, const PointResult& p) override {
+      if (i == refused) throw Failure(FailureKind::ValueRefused);
+      RecordingSink::Point(i, p);
+    }
+  };
+  for (const Case& c : cases) {
+    std::string oneThread;
+    for (unsigned threads : {1u, 2u, 8u}) {
+      SCOPED_TRACE(std::string(c.what) + ", threads " + std::to_string(threads));
+      ParallelSweep sweep(threads);
+      Refusing sink;
+      sink.refused = c.refusedPoint;
+      SweepMaximum max{0, 1.5};
+      const auto failure =
+          FailureOf([&] { sweep.Run(c.in, c.table, CurveLineFormat(), &sink, max); });
+
+      // What the one loop gives, with the same refusal.
+      Refusing expected;
+      expected.refused = c.refusedPoint;
+      SweepMaximum expectedMax{0, 1.5};
+      const auto expectedFailure =
+          FailureOf([&] { RunSweep(c.in, c.table, expected, expectedMax); });
+      ASSERT_EQ(failure, expectedFailure);
+      ASSERT_EQ(sink.indexes, expected.indexes);
+      EXPECT_EQ(max.maxPowerDensity, expectedMax.maxPowerDensity);
+      EXPECT_EQ(max.maxDistance, expectedMax.maxDistance);
+      const std::string text = JoinedLines(sweep);
+      ASSERT_EQ(text, CurveText(expected.points));
+      if (threads == 1) oneThread = text;
+      EXPECT_EQ(text, oneThread);
+      if (threads > 1 && c.in.N >= 4095) {
+        EXPECT_GT(sweep.lines().size(), 1u);  // it was split
+      }
+    }
   }
 }
 

@@ -368,7 +368,7 @@ TEST_F(StationsTool, OptionsThatDoNotGoWithAList) {
       {{"--stations", "list.csv", "--check"}, "--check needs --limits or --limit-values"},
       {{"--stations", "list.csv", "--top", "0"}, "--top takes a number of stations"},
       {{"--stations", "list.csv", "--threads", "x"}, "--threads takes a number from 1 to 1024"},
-      {{"model.TOL", "--top", "3"}, "--top and --threads go with --stations"},
+      {{"model.TOL", "--top", "3"}, "--top goes with --stations"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);

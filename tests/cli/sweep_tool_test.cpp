@@ -113,6 +113,36 @@ TEST_F(SweepTool, WritesTheCurveInEachFormat) {
   EXPECT_EQ(r.err, kExampleMaximum);
 }
 
+// A long curve is computed on several threads; its bytes and the maximum are the same on any
+// number of them, in both formats, to standard output and with --out.
+TEST_F(SweepTool, TheSameCurveOnOneTwoAndEightThreads) {
+  UseDefaultPatterns();
+  const std::string model = Fixture("sweep_example.tol");
+  for (const bool csv : {false, true}) {
+    SCOPED_TRACE(csv);
+    std::vector<std::string> base = {model, "--points", "32767"};
+    if (csv) base.push_back("--csv");
+    const Result one = Run([&] {
+      auto args = base;
+      args.insert(args.end(), {"--threads", "1"});
+      return args;
+    }());
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(SplitLines(one.out).size(), csv ? 32769u : 32768u);
+    for (const char* threads : {"2", "8"}) {
+      auto args = base;
+      args.insert(args.end(), {"--threads", threads, "--out", "curve.OUT"});
+      const Result r = Run(args);
+      ASSERT_EQ(r.exitCode, 0) << r.err;
+      EXPECT_TRUE(Slurp(dir_ / "curve.OUT") == one.out) << threads;
+      EXPECT_EQ(r.err, one.err) << threads;
+    }
+    // Every core, the default.
+    const Result all = Run(base);
+    EXPECT_TRUE(all.out == one.out);
+  }
+}
+
 TEST_F(SweepTool, CountFollowsTheWindowsRulesAndPointsOverridesIt) {
   // One per metre with a distance of 4 stores the count 4, which the reader replaces by 500,
   // exactly as the window does.
@@ -197,6 +227,12 @@ TEST_F(SweepTool, Arguments) {
     if (c.exitCode == 2) {
       EXPECT_EQ(r.err.rfind("Usage: tolvane-sweep MODEL", 0), 0u) << c.points;
     }
+  }
+  // --threads takes 1 to 1024.
+  for (const char* threads : {"0", "1025", "-1", "2x", ""}) {
+    r = Run({Fixture("sweep_example.tol"), "--threads", threads});
+    EXPECT_EQ(r.exitCode, 2) << threads;
+    EXPECT_EQ(r.out, "") << threads;
   }
   r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);

@@ -15,6 +15,8 @@
 
 #include "common/failure.hpp"
 #include "common/number_format.hpp"
+#include "files/background_close.hpp"
+#include "files/safe_write.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -106,27 +108,161 @@ TEST(CurveFilePath, BaseNameWithTheCurveExtension) {
   EXPECT_EQ(CurveFilePath("/work/", "TOLVANE"), "/work/TOLVANE.OUT");
 }
 
-TEST(CurveFileWriter, EmptiesTheFileInPlaceAndWritesWhatItIsGiven) {
+ino_t InodeOf(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// How many descriptors of this process refer to a file that has been removed.
+int OpenRemovedFiles() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+    n += !ec && target.ends_with(" (deleted)");
+  }
+  return n;
+}
+
+// A previous curve is replaced whole: readers see it unchanged until Finish, the new curve
+// after it, and the old file's pages are let go off the writer's thread.
+TEST(CurveFileWriter, ReplacesThePreviousCurveWhole) {
   TempDir dir;
   const std::string path = dir.File("TOLVANE.OUT");
-  Put(path, std::string(5000, 'o'));
-  struct stat before {};
-  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const std::string previous = CurveLine(0, 7) + CurveLine(1, 6);
+  Put(path, previous);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const ino_t before = InodeOf(path);
+  const UniqueFd reader(::open(path.c_str(), O_RDONLY));
+  ASSERT_TRUE(reader.valid());
+  WaitForBackgroundCloses();
+  const int removedBefore = OpenRemovedFiles();
   {
     CurveFileWriter writer(path);
-    EXPECT_EQ(Slurp(path), "");  // emptied on opening, before any line is computed
-    writer.Write(CurveLine(0, 1));
-    writer.Write(CurveLine(0.5, -2));
+    EXPECT_TRUE(writer.replacing());
+    EXPECT_EQ(Slurp(path), previous);  // nothing of the new curve yet, nothing lost
+    const std::string_view pieces[] = {" 0  1 \r\n", "", " 0.5 -2 \r\n"};
+    writer.Write(pieces);
+    EXPECT_EQ(Slurp(path), previous);
     writer.Finish();
+    writer.Finish();  // once finished, nothing more happens
   }
   EXPECT_EQ(Slurp(path), " 0  1 \r\n 0.5 -2 \r\n");
-  struct stat after {};
-  ASSERT_EQ(::stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);  // written in place, never replaced
+  EXPECT_NE(InodeOf(path), before);
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"TOLVANE.OUT"});
+  // A reader that had the previous curve open reads it whole.
+  char buf[64];
+  EXPECT_EQ(std::string(buf, static_cast<std::size_t>(::pread(reader.get(), buf, sizeof buf, 0))),
+            previous);
+  // The writer's hold on the old file is given up; only the reader's is left.
+  WaitForBackgroundCloses();
+  EXPECT_EQ(OpenRemovedFiles(), removedBefore + 1);
+}
 
-  const std::string fresh = dir.File("NEW.OUT");
-  CurveFileWriter(fresh).Finish();
-  EXPECT_TRUE(std::filesystem::is_regular_file(fresh));
+// A new curve that is not finished, or whose write or rename fails, leaves the previous one
+// whole and no temporary behind.
+TEST(CurveFileWriter, AFailedReplacementKeepsThePreviousCurve) {
+  struct RefusingRename : SyncCalls {
+    int Rename(int, const char*, const char*, bool) override {
+      errno = EACCES;
+      return -1;
+    }
+  };
+  TempDir dir;
+  const std::string path = dir.File("TOLVANE.OUT");
+  const std::string previous = CurveLine(0, 7);
+  for (bool refuseRename : {false, true}) {
+    SCOPED_TRACE(refuseRename);
+    Put(path, previous);
+    RefusingRename refusing;
+    {
+      CurveFileWriter writer(path);
+      ASSERT_TRUE(writer.replacing());
+      writer.Write(CurveLine(0, 1));
+      if (refuseRename) {
+        ScopedSyncCalls calls(refusing);
+        EXPECT_EQ(KindOf([&] { writer.Finish(); }), FailureKind::PermissionDenied);
+        EXPECT_THROW(writer.Write(CurveLine(1, 1)), Failure);
+        writer.Finish();
+      }
+    }  // left unfinished when the rename is not refused
+    EXPECT_EQ(Slurp(path), previous);
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"TOLVANE.OUT"});
+  }
+}
+
+// Where a renamed file could not stand in for the old one, or there is nothing to free, the
+// file is emptied on opening and written in place, as it always was.
+TEST(CurveFileWriter, WritesInPlaceWhereARenameWouldChangeTheFile) {
+  struct Case {
+    const char* what;
+    std::function<std::string(const TempDir&)> prepare;  // the path the writer gets
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"absent", [](const TempDir& d) { return d.File("TOLVANE.OUT"); }, {"TOLVANE.OUT"}},
+      {"empty",
+       [](const TempDir& d) {
+         Put(d.File("TOLVANE.OUT"), "");
+         return d.File("TOLVANE.OUT");
+       },
+       {"TOLVANE.OUT"}},
+      {"symbolic link",
+       [](const TempDir& d) {
+         Put(d.File("real.OUT"), std::string(5000, 'o'));
+         std::filesystem::create_symlink("real.OUT", d.File("TOLVANE.OUT"));
+         return d.File("TOLVANE.OUT");
+       },
+       {"TOLVANE.OUT", "real.OUT"}},
+      {"second hard link",
+       [](const TempDir& d) {
+         Put(d.File("TOLVANE.OUT"), std::string(5000, 'o'));
+         std::filesystem::create_hard_link(d.File("TOLVANE.OUT"), d.File("copy.OUT"));
+         return d.File("TOLVANE.OUT");
+       },
+       {"TOLVANE.OUT", "copy.OUT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string path = c.prepare(dir);
+    const ino_t before = InodeOf(path);
+    {
+      CurveFileWriter writer(path);
+      EXPECT_FALSE(writer.replacing());
+      EXPECT_EQ(Slurp(path), "");  // emptied on opening, before any line is computed
+      writer.Write(CurveLine(0, 1));
+      writer.Write(CurveLine(0.5, -2));
+      writer.Finish();
+    }
+    EXPECT_EQ(Slurp(path), " 0  1 \r\n 0.5 -2 \r\n");
+    if (before != 0) {
+      EXPECT_EQ(InodeOf(path), before);
+    }
+    EXPECT_EQ(dir.Entries(), c.entries);
+    for (const std::string& name : c.entries) {
+      EXPECT_EQ(Slurp(dir.File(name)), " 0  1 \r\n 0.5 -2 \r\n") << name;
+    }
+  }
+}
+
+// A temporary that a killed program left beside the curve file goes with the next sweep; one
+// still in use by a live writer stays.
+TEST(CurveFileWriter, RemovesTemporariesLeftBehind) {
+  TempDir dir;
+  const std::string path = dir.File("TOLVANE.OUT");
+  Put(path, CurveLine(0, 7));
+  Put(dir.File(".TOLVANE.OUT.tmp123"), "half a curve");
+  Put(dir.File(".TOLVANE.OUT.tmp456"), "in use");
+  const UniqueFd inUse(::open(dir.File(".TOLVANE.OUT.tmp456").c_str(), O_RDONLY));
+  ASSERT_EQ(::flock(inUse.get(), LOCK_EX | LOCK_NB), 0);
+  CurveFileWriter writer(path);
+  writer.Finish();
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{".TOLVANE.OUT.tmp456", "TOLVANE.OUT"}));
+  EXPECT_EQ(Slurp(path), "");
 }
 
 TEST(CurveFileWriter, RefusesWhatIsNotARegularFileWithoutWaiting) {

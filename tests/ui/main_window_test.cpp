@@ -523,6 +523,51 @@ TEST_F(MainWindowTest, FailedSweepReportsKeepsTheLinesBeforeItAndHandsBackTheBut
   }
 }
 
+// A long sweep is computed on several threads: the curve file, the graph and the maximum are
+// the same on one, two and eight of them, and a failure keeps the lines before it.
+TEST_F(MainWindowTest, LongSweepsAreTheSameOnAnyNumberOfThreads) {
+  Model m;
+  m.distance = "3000";
+  m.height = "60";
+  m.elements = "4";
+  m.spacing = "0.9";
+  StartDrawn(m);
+  MainWindow& w = *window;
+  prompts.inputAnswers = {"32767"};
+  Ui(w).mFixValue->trigger();
+  std::string curve;
+  std::vector<double> values;
+  SweepMaximum maximum;
+  for (unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(threads);
+    w.SetSweepThreads(threads);
+    Ui(w).mRedrawGraph->trigger();
+    ASSERT_TRUE(prompts.calls.empty() || prompts.calls.back().kind == PromptCall::InputBox);
+    ASSERT_EQ(LineCount("tolvane.OUT"), 32768);
+    std::vector<double> shown;
+    const Graph* graph = Ui(w).Graph;
+    for (int i = 1; i <= 32768; ++i) shown.push_back(graph->value(i));
+    if (threads == 1) {
+      curve = ReadFile("tolvane.OUT");
+      values = shown;
+      maximum = w.maximum();
+    }
+    EXPECT_TRUE(ReadFile("tolvane.OUT") == curve);
+    EXPECT_TRUE(shown == values);
+    EXPECT_EQ(w.maximum().maxPowerDensity, maximum.maxPowerDensity);
+    EXPECT_EQ(w.maximum().maxDistance, maximum.maxDistance);
+    // The previous curve was replaced by renaming: nothing but the program's files is left.
+    QStringList files = QDir(QString::fromStdString(Dir())).entryList(QDir::Files | QDir::Hidden);
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"tolvane.ANT", "tolvane.OUT", "tolvane.ini"}));
+  }
+  Ui(w).Text1->setText("-3000");
+  Ui(w).CmdDraw->click();
+  ASSERT_FALSE(prompts.calls.empty());
+  EXPECT_EQ(prompts.calls.back().text, GeneralErrorText(9, "Pattern index out of range"));
+  EXPECT_EQ(ReadFile("tolvane.OUT"), curve.substr(0, curve.find('\n') + 1));
+}
+
 TEST_F(MainWindowTest, FailureWithoutAnEditKeepsTheDisplayCommandsEnabled) {
   StartDrawn();
   MainWindow& w = *window;

@@ -1,0 +1,110 @@
+#include "calc/parallel_sweep.hpp"
+
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace tolvane {
+namespace {
+
+constexpr std::size_t kCacheLine = 64;
+
+// Where run k of count starts: an even share of the points, on a whole block of 8 so that the
+// runs compute the same blocks as one loop over all of them.
+int RunStart(int total, unsigned k, unsigned count) {
+  if (k == 0) return 0;
+  if (k == count) return total;
+  const long long share = static_cast<long long>(total) * k / count;
+  return static_cast<int>(share & ~7LL);
+}
+
+}  // namespace
+
+void ParallelSweep::Block::Free::operator()(void* p) const {
+  ::operator delete (p, std::align_val_t{kCacheLine});
+}
+
+void* ParallelSweep::Block::Reserve(std::size_t bytes) {
+  if (bytes > capacity_ || !data_) {
+    const std::size_t rounded =
+        (std::max<std::size_t>(bytes, 1) + kCacheLine - 1) & ~(kCacheLine - 1);
+    data_.reset();
+    capacity_ = 0;
+    data_.reset(::operator new (rounded, std::align_val_t{kCacheLine}));
+    capacity_ = rounded;
+  }
+  return data_.get();
+}
+
+ParallelSweep::ParallelSweep(unsigned threads, int minRunPoints)
+    : pool_(threads == 0 ? AvailableCores() : threads), minRunPoints_(std::max(1, minRunPoints)) {}
+
+ParallelSweep::~ParallelSweep() = default;
+
+std::size_t ParallelSweep::linesSize() const {
+  std::size_t size = 0;
+  for (std::string_view piece : pieces_) size += piece.size();
+  return size;
+}
+
+void ParallelSweep::Compute(Chunk& chunk, const SweepInputs& in, const PatternTable& table,
+                            const LineFormat& format) {
+  chunk.failure = nullptr;
+  chunk.textSize = 0;
+  chunk.end = chunk.first;
+  if (chunk.first > chunk.last) return;
+  chunk.end = ComputePoints(in, table, chunk.first, chunk.last, chunk.points, chunk.failure);
+  char* p = chunk.text;
+  const int count = chunk.end - chunk.first;
+  for (int j = 0; j < count; ++j) {
+    p = format.Write(p, chunk.points[j]);
+    chunk.lineEnds[j] = static_cast<std::uint32_t>(p - chunk.text);
+  }
+  chunk.textSize = static_cast<std::size_t>(p - chunk.text);
+}
+
+void ParallelSweep::Run(const SweepInputs& in, const PatternTable& table, const LineFormat& format,
+                        SweepSink* sink, SweepMaximum& maximum) {
+  pieces_.clear();
+  const int total = in.N + 1;  // the bound is taken once; no point when N < 0
+  if (total <= 0) return;
+  const unsigned count =
+      std::clamp<unsigned>(static_cast<unsigned>(total / minRunPoints_), 1u, threads());
+  if (chunks_.size() < count) chunks_.resize(count);
+  pieces_.reserve(count);
+  for (unsigned k = 0; k < count; ++k) {
+    Chunk& c = chunks_[k];
+    c.first = RunStart(total, k, count);
+    c.last = RunStart(total, k + 1, count) - 1;
+    const std::size_t n = static_cast<std::size_t>(std::max(0, c.last - c.first + 1));
+    c.points = static_cast<PointResult*>(c.pointMemory.Reserve(n * sizeof(PointResult)));
+    c.lineEnds = static_cast<std::uint32_t*>(c.lineEndMemory.Reserve(n * sizeof(std::uint32_t)));
+    c.text = static_cast<char*>(c.textMemory.Reserve(n * format.Room()));
+  }
+
+  pool_.Run(count, [&](unsigned k) { Compute(chunks_[k], in, table, format); });
+
+  // The points in order, as the one loop hands them over, up to the first that failed.
+  for (unsigned k = 0; k < count; ++k) {
+    Chunk& c = chunks_[k];
+    int i = c.first;
+    try {
+      for (; i < c.end; ++i) {
+        const PointResult& point = c.points[i - c.first];
+        if (point.P > maximum.maxPowerDensity) {
+          maximum.maxPowerDensity = point.P;
+          maximum.maxDistance = point.x;
+        }
+        if (sink) sink->Point(i, point);
+      }
+    } catch (...) {
+      // The sink refused point i: the lines end before it.
+      if (i > c.first) pieces_.emplace_back(c.text, c.lineEnds[i - c.first - 1]);
+      throw;
+    }
+    if (c.textSize > 0) pieces_.emplace_back(c.text, c.textSize);
+    if (c.failure) std::rethrow_exception(std::exchange(c.failure, nullptr));
+  }
+}
+
+}  // namespace tolvane

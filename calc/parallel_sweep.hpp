@@ -1,0 +1,96 @@
+#pragma once
+// The sweep on several cores: the points and their text lines are computed in runs of
+// consecutive points, one run per thread, each into buffers of its own; then the points go to
+// the sink in order and the lines are ready to be written with one gathering write. What the
+// sink, the maximum, the lines and the failure show is exactly what RunSweep gives, whatever
+// the number of threads.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "calc/sweep.hpp"
+#include "common/worker_pool.hpp"
+
+namespace tolvane {
+
+// How one point becomes its line of text.
+class LineFormat {
+ public:
+  virtual ~LineFormat() = default;
+  // The most bytes Write may store for one point; it may store past the end of its text,
+  // never past this.
+  virtual std::size_t Room() const = 0;
+  // Writes the point's line at dst and returns its end. Called on several threads at once.
+  virtual char* Write(char* dst, const PointResult& point) const noexcept = 0;
+};
+
+class ParallelSweep {
+ public:
+  // A run has at least this many points: below it, waking a thread costs more than it saves.
+  static constexpr int kMinRunPoints = 2048;
+
+  // threads counts the calling thread; 0 takes every core the process may use. minRunPoints
+  // is kMinRunPoints outside tests.
+  explicit ParallelSweep(unsigned threads = 0, int minRunPoints = kMinRunPoints);
+  ~ParallelSweep();
+  ParallelSweep(const ParallelSweep&) = delete;
+  ParallelSweep& operator=(const ParallelSweep&) = delete;
+
+  unsigned threads() const { return pool_.threads(); }
+
+  // The sweep of RunSweep (same order, same maximum rule, same failure) that also writes each
+  // point's line with `format`. The sink, when given, gets every point in order after the
+  // maximum was updated. A failure, the kernel's or one the sink throws, is thrown after the
+  // sink, the maximum and lines() have taken the points before the failing one.
+  void Run(const SweepInputs& in, const PatternTable& table, const LineFormat& format,
+           SweepSink* sink, SweepMaximum& maximum);
+
+  // The lines of the last run, in order, in a few pieces; valid until the next run.
+  std::span<const std::string_view> lines() const { return pieces_; }
+  std::size_t linesSize() const;
+
+ private:
+  // Heap memory on whole cache lines of its own.
+  class Block {
+   public:
+    void* Reserve(std::size_t bytes);  // the old contents are not kept
+
+   private:
+    struct Free {
+      void operator()(void* p) const;
+    };
+    std::unique_ptr<void, Free> data_;
+    std::size_t capacity_ = 0;
+  };
+
+  // One thread's run of points. Each chunk starts on a cache line of its own and its
+  // buffers are lines of their own, so threads never write to a line another one writes.
+  struct alignas(64) Chunk {
+    int first = 0;
+    int last = -1;
+    int end = 0;  // after the last point computed: last + 1 unless one failed
+    std::exception_ptr failure;
+    PointResult* points = nullptr;
+    std::uint32_t* lineEnds = nullptr;  // the end of each point's line in text
+    char* text = nullptr;
+    std::size_t textSize = 0;
+    Block pointMemory;
+    Block lineEndMemory;
+    Block textMemory;
+  };
+
+  void Compute(Chunk& chunk, const SweepInputs& in, const PatternTable& table,
+               const LineFormat& format);
+
+  WorkerPool pool_;
+  int minRunPoints_;
+  std::vector<Chunk> chunks_;  // kept with their buffers for the next run
+  std::vector<std::string_view> pieces_;
+};
+
+}  // namespace tolvane
