@@ -224,9 +224,18 @@ TEST(CurveFileWriter, WritesInPlaceWhereARenameWouldChangeTheFile) {
          return d.File("TOLVANE.OUT");
        },
        {"TOLVANE.OUT", "copy.OUT"}},
+      // A new file would be root's, not the user's.
+      {"another owner",
+       [](const TempDir& d) {
+         Put(d.File("TOLVANE.OUT"), std::string(5000, 'o'));
+         EXPECT_EQ(::chown(d.File("TOLVANE.OUT").c_str(), 65534, 65534), 0);
+         return d.File("TOLVANE.OUT");
+       },
+       {"TOLVANE.OUT"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    if (std::string_view(c.what) == "another owner" && ::geteuid() != 0) continue;
     TempDir dir;
     const std::string path = c.prepare(dir);
     const ino_t before = InodeOf(path);

@@ -106,6 +106,23 @@ TEST(ReplaceFileAtomically, ReplacesKeepingModeAndLeavesNoTemporary) {
   EXPECT_EQ(fs::file_size(fresh), 0u);
 }
 
+// More pieces than one gathering write takes, empty ones among them, each of another length.
+TEST(ReplaceFileAtomically, PiecesAreWrittenInTheirOrder) {
+  TempDir dir;
+  const std::string path = dir.File("curve.OUT");
+  Put(path, "previous");
+  std::vector<std::string> texts;
+  std::string whole;
+  for (int i = 0; i < 200; ++i) {
+    texts.push_back(i % 7 == 0 ? "" : std::string(static_cast<std::size_t>(i) * 37, 'a' + i % 26));
+    whole += texts.back();
+  }
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  ReplaceFileAtomically(path, pieces);
+  EXPECT_TRUE(Slurp(path) == whole);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"curve.OUT"});
+}
+
 TEST(ReplaceFileAtomically, FollowsASymbolicLink) {
   TempDir dir;
   Put(dir.File("real.ini"), "old");
