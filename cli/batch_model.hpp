@@ -32,6 +32,9 @@ class BatchModel : public ModelSink {
   // As in the window: the stored count wins over the one that followed the distance, so a
   // model gives the same curve here and there.
   void SetNumberOfSamplePoints(std::int16_t n) override { model.numberOfSamplePoints = n; }
+  void ValueText(ModelField field, std::string_view text) override {
+    valueTexts[static_cast<int>(field)] = std::string(text);
+  }
 
   Model model;
   PatternTable pattern;
@@ -39,6 +42,9 @@ class BatchModel : public ModelSink {
   PatternReadNotes patternNotes;
   // The type position the model asked for when it is not in the list.
   std::optional<int> refusedPosition;
+  // The texts the six number fields were read from, in ModelField's order; nothing for one
+  // the file did not reach.
+  std::optional<std::string> valueTexts[6];
 
   const std::vector<std::string>& antennaTypes() const { return antennaTypes_; }
 

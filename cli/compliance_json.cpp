@@ -31,8 +31,10 @@ Json Tier(const TierVerdict& v) {
 
 // nlohmann writes doubles with Grisu2, which now and then gives a digit more than needed;
 // std::to_chars gives the shortest round trip, so the numbers are written here.
+// A negative indent writes it all on one line.
 void Dump(const Json& j, std::string& out, int indent) {
   const auto newline = [&](int level) {
+    if (indent < 0) return;
     out += '\n';
     out.append(static_cast<std::size_t>(2 * level), ' ');
   };
@@ -49,8 +51,8 @@ void Dump(const Json& j, std::string& out, int indent) {
         first = false;
         newline(indent + 1);
         out += Json(key).dump();
-        out += ": ";
-        Dump(value, out, indent + 1);
+        out += indent < 0 ? ":" : ": ";
+        Dump(value, out, indent < 0 ? indent : indent + 1);
       }
       newline(indent);
       out += '}';
@@ -65,7 +67,7 @@ void Dump(const Json& j, std::string& out, int indent) {
       for (std::size_t i = 0; i < j.size(); ++i) {
         if (i) out += ',';
         newline(indent + 1);
-        Dump(j[i], out, indent + 1);
+        Dump(j[i], out, indent < 0 ? indent : indent + 1);
       }
       newline(indent);
       out += ']';
@@ -85,6 +87,12 @@ void Dump(const Json& j, std::string& out, int indent) {
 }
 
 }  // namespace
+
+std::string FailedModelJson(const std::string& name) {
+  std::string out;
+  Dump(Json{{"model", name}, {"failed", true}}, out, -1);
+  return out + '\n';
+}
 
 std::string JsonNumber(double value) {
   if (!std::isfinite(value)) return "null";
@@ -144,8 +152,13 @@ std::string ComplianceJson(const SummaryFacts& facts) {
   } else {
     doc["limits"] = nullptr;
   }
+  if (facts.modelName) {
+    Json named = {{"model", *facts.modelName}};  // the file first
+    for (const auto& [key, value] : doc.items()) named[key] = value;
+    doc = std::move(named);
+  }
   std::string out;
-  Dump(doc, out, 0);
+  Dump(doc, out, facts.oneLine ? -1 : 0);
   out += '\n';
   return out;
 }

@@ -20,6 +20,8 @@ struct SummaryFacts {
   std::int16_t n;                              // the count the sweep used
   const ComplianceSummary& summary;
   const ComplianceOptions& options;
+  std::optional<std::string> modelName;  // "model": the file, when there are several
+  bool oneLine = false;                  // the whole object on one line (JSON lines)
 };
 
 // The summary as a JSON document, ended by a line feed.
@@ -27,6 +29,9 @@ std::string ComplianceJson(const SummaryFacts& facts);
 
 // A document written as the summary is: two blanks an indent, numbers in full.
 std::string JsonDocumentText(const nlohmann::ordered_json& doc);
+
+// {"model": name, "failed": true} on one line, for a model of several that failed.
+std::string FailedModelJson(const std::string& name);
 
 // A double as the shortest text that reads back to it; "null" for a non-finite value, which
 // JSON cannot hold.

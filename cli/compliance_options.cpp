@@ -43,31 +43,24 @@ std::optional<double> StrictNumber(std::string_view text) {
 
 }  // namespace
 
-OptionTaken TakeComplianceOption(int argc, char** argv, int& i, ComplianceOptions& options,
-                                 std::string& error) {
-  const std::string_view a = argv[i];
-  if (a == "--json") {
+const ComplianceOptionName kComplianceOptionNames[6] = {
+    {"--json", false},        {"--check", false},    {"--limits", true},
+    {"--limit-values", true}, {"--frequency", true}, {"--units", true}};
+
+OptionTaken ApplyComplianceOption(std::string_view name, std::optional<std::string_view> value,
+                                  ComplianceOptions& options, std::string& error) {
+  if (name == "--json") {
     options.json = true;
     return OptionTaken::Yes;
   }
-  if (a == "--check") {
+  if (name == "--check") {
     options.check = true;
     return OptionTaken::Yes;
   }
-  static constexpr std::string_view kWithValue[] = {"--limits", "--limit-values", "--frequency",
-                                                    "--units"};
-  std::string_view name;
-  std::optional<std::string_view> value;
-  for (std::string_view n : kWithValue) {
-    if (a == n) {
-      name = n;
-      if (i + 1 < argc) value = argv[++i];
-    } else if (a.size() > n.size() && a.substr(0, n.size()) == n && a[n.size()] == '=') {
-      name = n;
-      value = a.substr(n.size() + 1);
-    }
+  if (name != "--limits" && name != "--limit-values" && name != "--frequency" &&
+      name != "--units") {
+    return OptionTaken::No;
   }
-  if (name.empty()) return OptionTaken::No;
   if (!value) {
     error = std::string(name) + " needs a value";
     return OptionTaken::Bad;

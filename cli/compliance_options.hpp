@@ -31,11 +31,18 @@ extern const char* const kComplianceUsage;
 
 enum class OptionTaken { No, Yes, Bad };
 
-// Takes argv[i] when it is one of the options above, with its value from "--name=value" or
-// from the next argument (then i moves past it). Bad, with the reason in `error`, for a value
-// that is missing or not understood.
-OptionTaken TakeComplianceOption(int argc, char** argv, int& i, ComplianceOptions& options,
-                                 std::string& error);
+// The options above, for the tool's option table: name and whether it takes a value.
+struct ComplianceOptionName {
+  const char* name;
+  bool takesValue;
+};
+extern const ComplianceOptionName kComplianceOptionNames[6];
+
+// Applies the option `name` ("--limits") with its value (nothing for one without a value).
+// No when it is not one of these; Bad, with the reason in `error`, for a value that is
+// missing or not understood.
+OptionTaken ApplyComplianceOption(std::string_view name, std::optional<std::string_view> value,
+                                  ComplianceOptions& options, std::string& error);
 
 // The options that only make sense together; empty when they fit, else the reason.
 std::string ComplianceOptionsConflict(const ComplianceOptions& options, bool csv);

@@ -33,27 +33,20 @@ std::vector<double> StudyOptions::MapHeights() const {
   return mapHeights.value_or(DefaultMapHeights());
 }
 
-OptionTaken TakeStudyOption(int argc, char** argv, int& i, StudyOptions& options,
-                            std::string& error) {
-  const std::string_view a = argv[i];
-  if (a == "--average") {
+const ComplianceOptionName kStudyOptionNames[6] = {{"--average", false}, {"--height", true},
+                                                   {"--heights", true},  {"--site", true},
+                                                   {"--map", true},      {"--map-heights", true}};
+
+OptionTaken ApplyStudyOption(std::string_view name, std::optional<std::string_view> value,
+                             StudyOptions& options, std::string& error) {
+  if (name == "--average") {
     options.average = true;
     return OptionTaken::Yes;
   }
-  static constexpr std::string_view kWithValue[] = {"--height", "--heights", "--site", "--map",
-                                                    "--map-heights"};
-  std::string_view name;
-  std::optional<std::string_view> value;
-  for (std::string_view n : kWithValue) {
-    if (a == n) {
-      name = n;
-      if (i + 1 < argc) value = argv[++i];
-    } else if (a.size() > n.size() && a.substr(0, n.size()) == n && a[n.size()] == '=') {
-      name = n;
-      value = a.substr(n.size() + 1);
-    }
+  if (name != "--height" && name != "--heights" && name != "--site" && name != "--map" &&
+      name != "--map-heights") {
+    return OptionTaken::No;
   }
-  if (name.empty()) return OptionTaken::No;
   if (!value || value->empty()) {
     error = std::string(name) + " needs a value";
     return OptionTaken::Bad;

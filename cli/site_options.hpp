@@ -39,9 +39,12 @@ inline constexpr std::size_t kMostStudyValues = std::size_t{1} << 24;
 // reason.
 std::string StudySizeProblem(const StudyOptions& options, std::size_t antennas, std::size_t points);
 
-// As TakeComplianceOption, for the options above.
-OptionTaken TakeStudyOption(int argc, char** argv, int& i, StudyOptions& options,
-                            std::string& error);
+// The options above, for the tool's option table.
+extern const ComplianceOptionName kStudyOptionNames[6];
+
+// As ApplyComplianceOption, for the options above.
+OptionTaken ApplyStudyOption(std::string_view name, std::optional<std::string_view> value,
+                             StudyOptions& options, std::string& error);
 
 // Empty when the options fit together (and with a MODEL argument or not), else the reason.
 std::string StudyOptionsConflict(const StudyOptions& options, bool haveModel);

@@ -1,5 +1,6 @@
 #include "cli/sweep_tool.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,9 +25,11 @@
 #include "cli/batch_model.hpp"
 #include "cli/compliance_json.hpp"
 #include "cli/compliance_options.hpp"
+#include "cli/model_overrides.hpp"
 #include "cli/site_options.hpp"
 #include "cli/site_study.hpp"
 #include "cli/stations.hpp"
+#include "cli/sweep_arguments.hpp"
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
 #include "common/messages.hpp"
@@ -36,195 +39,15 @@
 #include "files/model_file.hpp"
 #include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"
+#include "tolvane/version.hpp"
 
 namespace tolvane {
 namespace {
 
-constexpr const char* kUsageOptions =
-    "Usage: tolvane-sweep MODEL [--patterns FILE] [--out FILE] [--csv] [--points N] [--strict]\n"
-    "\n"
-    "Computes the power density 2 m above ground for a saved model (.TOL) or a settings\n"
-    "file (.ini) and writes the curve, one line per sample point.\n"
-    "\n"
-    "  --patterns FILE  antenna pattern file (default: tolvane.ANT in the current directory)\n"
-    "  --out FILE       write the curve to FILE (replaced as a whole) instead of standard\n"
-    "                   output\n"
-    "  --csv            CSV with a header line instead of the curve-file format\n"
-    "  --points N       use N sample intervals (1 to 32767) instead of the model's count\n"
-    "  --strict         fail when a pattern line of the model's type looks cut short: it does\n"
-    "                   not end with a complete number and a line end (otherwise a warning)\n";
-constexpr const char* kStationsUsage =
-    "  --stations FILE  screen a station list (CSV, - for standard input) instead of a model:\n"
-    "                   a CSV row per station on standard output (JSON lines with --json),\n"
-    "                   with --limits each tier's percent and verdict; see README.md\n"
-    "  --top K          with --stations: the K worst stations as a table on standard error\n"
-    "  --threads N      compute a long curve (or the stations) on N threads (default: every\n"
-    "                   core); the results are the same on any number\n";
-constexpr const char* kUsageEnd =
-    "  --help           show this help\n"
-    "\n"
-    "The maximum is reported on standard error. Exit status: 0 done, 1 failure (the\n"
-    "message on standard error), 2 bad arguments, 3 a limit exceeded (with --check).\n";
+std::string gContext;  // "MODEL: " while one of several models is worked on
 
-void PrintUsage(std::FILE* to) {
-  std::fputs(kUsageOptions, to);
-  std::fputs(kComplianceUsage, to);
-  std::fputs(kStudyUsage, to);
-  std::fputs(kStationsUsage, to);
-  std::fputs(kUsageEnd, to);
-}
-
-struct Options {
-  std::string model;
-  std::string patterns = "tolvane.ANT";
-  std::optional<std::string> out;
-  bool csv = false;
-  bool strict = false;
-  bool help = false;
-  std::optional<std::int16_t> points;
-  ComplianceOptions compliance;
-  std::optional<std::string> stations;
-  std::optional<std::size_t> top;
-  std::optional<unsigned> threads;
-  bool frequencyGiven = false;
-  StudyOptions study;
-};
-
-// A whole number from 0 to most, nothing else.
-std::optional<unsigned long> WholeNumber(const std::string& text, unsigned long most) {
-  if (text.empty() || text.size() > 9 ||
-      text.find_first_not_of("0123456789") != std::string::npos) {
-    return std::nullopt;
-  }
-  const unsigned long n = std::stoul(text);
-  if (n > most) return std::nullopt;
-  return n;
-}
-
-void Warn(const std::string& text) { std::fprintf(stderr, "tolvane-sweep: %s\n", text.c_str()); }
-
-// Nothing when the arguments are not understood.
-std::optional<Options> ParseArguments(int argc, char** argv) {
-  Options o;
-  bool haveModel = false;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view a = argv[i];
-    auto value = [&](std::string_view name, std::string& target) {
-      if (a == name) {
-        if (i + 1 >= argc) return false;
-        target = argv[++i];
-        return true;
-      }
-      target = std::string(a.substr(name.size() + 1));  // --name=value
-      return true;
-    };
-    auto is = [&](std::string_view name) {
-      return a == name ||
-             (a.size() > name.size() && a.substr(0, name.size()) == name && a[name.size()] == '=');
-    };
-    if (!optionsEnded && a == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && (a == "--help" || a == "-h")) {
-      o.help = true;
-    } else if (!optionsEnded && a == "--csv") {
-      o.csv = true;
-    } else if (!optionsEnded && a == "--strict") {
-      o.strict = true;
-    } else if (!optionsEnded && is("--patterns")) {
-      if (!value("--patterns", o.patterns) || o.patterns.empty()) return std::nullopt;
-    } else if (!optionsEnded && is("--out")) {
-      std::string out;
-      if (!value("--out", out) || out.empty()) return std::nullopt;
-      o.out = out;
-    } else if (!optionsEnded && is("--points")) {
-      std::string text;
-      if (!value("--points", text) || text.empty() ||
-          text.find_first_not_of("0123456789") != std::string::npos || text.size() > 5) {
-        return std::nullopt;
-      }
-      const long n = std::stol(text);
-      if (n < 1 || n > 32767) return std::nullopt;
-      o.points = static_cast<std::int16_t>(n);
-    } else if (!optionsEnded && is("--stations")) {
-      std::string list;
-      if (!value("--stations", list) || list.empty()) return std::nullopt;
-      o.stations = list;
-    } else if (!optionsEnded && is("--top")) {
-      std::string text;
-      const auto k = value("--top", text) ? WholeNumber(text, 1000000) : std::nullopt;
-      if (!k || *k == 0) {
-        Warn("--top takes a number of stations from 1 to 1000000");
-        return std::nullopt;
-      }
-      o.top = *k;
-    } else if (!optionsEnded && is("--threads")) {
-      std::string text;
-      const auto n = value("--threads", text) ? WholeNumber(text, 1024) : std::nullopt;
-      if (!n || *n == 0) {
-        Warn("--threads takes a number from 1 to 1024");
-        return std::nullopt;
-      }
-      o.threads = static_cast<unsigned>(*n);
-    } else if (!optionsEnded && a.size() > 1 && a[0] == '-') {
-      if (is("--frequency")) o.frequencyGiven = true;
-      std::string error;
-      OptionTaken taken = TakeStudyOption(argc, argv, i, o.study, error);
-      if (taken == OptionTaken::No)
-        taken = TakeComplianceOption(argc, argv, i, o.compliance, error);
-      switch (taken) {
-        case OptionTaken::Yes:
-          continue;
-        case OptionTaken::Bad:
-          Warn(error);
-          return std::nullopt;
-        case OptionTaken::No:
-          return std::nullopt;
-      }
-    } else if (!haveModel) {
-      o.model = std::string(a);
-      haveModel = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (o.stations && !o.help) {
-    // Each row gives the station's own frequency and points; the output has a form of its own.
-    const char* refused = haveModel                 ? "a model"
-                          : o.csv                   ? "--csv"
-                          : o.points                ? "--points"
-                          : o.frequencyGiven        ? "--frequency"
-                          : o.compliance.unitsGiven ? "--units"
-                          : o.study.Studies()       ? "--height, --average, --site or --map"
-                                                    : nullptr;
-    if (refused) {
-      Warn(std::string("--stations takes no ") + refused +
-           ": each row gives its station's frequency and points");
-      return std::nullopt;
-    }
-    if (const std::string conflict = ComplianceOptionsConflict(o.compliance, false);
-        !conflict.empty()) {
-      Warn(conflict);
-      return std::nullopt;
-    }
-    return o;
-  }
-  if (o.top && !o.help) {
-    Warn("--top goes with --stations");
-    return std::nullopt;
-  }
-  if (o.help) return o;
-  if (!haveModel && !o.study.site) return std::nullopt;
-  if (const std::string conflict = StudyOptionsConflict(o.study, haveModel); !conflict.empty()) {
-    Warn(conflict);
-    return std::nullopt;
-  }
-  if (const std::string conflict = ComplianceOptionsConflict(o.compliance, o.csv);
-      !conflict.empty() && !o.help) {
-    Warn(conflict);
-    return std::nullopt;
-  }
-  return o;
+void Warn(const std::string& text) {
+  std::fprintf(stderr, "tolvane-sweep: %s%s\n", gContext.c_str(), text.c_str());
 }
 
 // Message texts keep the program's CR LF and lone CR; a terminal wants LF.
@@ -244,6 +67,7 @@ std::string ForTerminal(std::string_view text) {
 
 void PrintMessage(std::string_view title, std::string_view text) {
   std::string s = "tolvane-sweep: ";
+  s += gContext;
   s += title;
   s += '\n';
   s += ForTerminal(text);
@@ -438,46 +262,93 @@ int RunSite(const Options& options, const std::vector<std::string>& types,
   return 0;
 }
 
-int Run(const Options& options) {
-  // The files read, as they are now: the curve must not replace either of them.
-  ReplaceOptions inputs;
-  const std::string site = options.study.site.value_or("");
-  for (const std::string* input : {&options.model, &options.patterns, &site}) {
-    if (input->empty()) continue;
-    if (auto id = IdentityOf(*input)) inputs.inputs.push_back(*id);
-  }
+// What all models of one run share.
+struct RunShared {
   std::vector<std::string> types;
-  try {
-    types = LoadAntennaTypes(options.patterns);
-  } catch (const Failure& failure) {
-    if (failure.kind() == FailureKind::OutOfMemory) {
-      PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
-    } else {
-      PrintMessage(kFatalErrorTitle, FatalPatternText(options.patterns, WorkingDirectoryText()));
-    }
-    Warn(failure.what());
-    return 1;
-  }
-  if (options.study.site) return RunSite(options, types, inputs);
-  const std::string typeCount =
-      std::to_string(types.size()) + (types.size() == 1 ? " type" : " types");
+  std::string typeCount;    // "2 types"
+  std::optional<int> type;  // --type's position
+  std::string inputBytes;   // standard input, when a MODEL is "-"
+  ReplaceOptions inputs;    // the files read: no curve may replace one
+};
 
-  BatchModel batch(std::move(types), options.patterns);
-  if (auto error = ReadModelFile(options.model, batch)) {
-    PrintMessage(kProgramTitle, LoadingErrorText(*error));
-    if (batch.refusedPosition) {
-      Warn("type position " + std::to_string(*batch.refusedPosition + 1) + " in " + options.model +
-           " is not in the pattern file " + options.patterns + ", which has " + typeCount);
+// One model's work: where it comes from and where its curve goes.
+struct Job {
+  std::optional<std::string> model;  // "-" standard input; nothing: the command line alone
+  std::string name;                  // as messages name it
+  std::optional<std::string> out;    // the curve's file; else standard output (or none)
+};
+
+// As the JSON summary words it.
+const char* VerdictKey(const TierVerdict& tier) {
+  if (!tier.limit) return "not defined";
+  return tier.exceeded ? "exceeds" : "within";
+}
+
+// "NAME: MAX uW/cm2 at D m, N points", and with limits each tier's percent and verdict.
+std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,
+                        const ComplianceOptions& compliance) {
+  std::string line = name + ": " + FormatGeneral(summary.maxPowerDensity) + " uW/cm2";
+  line += summary.maxDistance ? " at " + FormatGeneral(*summary.maxDistance) + " m" : " nowhere";
+  line += ", " + std::to_string(n) + " points";
+  if (compliance.Compares()) {
+    for (const auto& [tierName, tier] : {std::pair{"general public", &summary.generalPublic},
+                                         std::pair{"occupational", &summary.occupational}}) {
+      line += "; ";
+      line += tierName;
+      if (tier->percent) line += " " + FormatGeneral(*tier->percent) + " %";
+      line += ' ';
+      line += VerdictKey(*tier);
     }
+  }
+  return line + '\n';
+}
+
+int WriteStdout(std::span<const std::string_view> pieces, const char* what) {
+  if (WriteAll(STDOUT_FILENO, pieces)) return 0;
+  Warn(std::string("cannot write the ") + what + ": " +
+       FailureDescription(FailureFromErrno(errno)));
+  return 1;
+}
+
+int WriteStdout(const std::string& text, const char* what) {
+  const std::string_view piece = text;
+  return WriteStdout(std::span(&piece, 1), what);
+}
+
+// Reads, sweeps and writes one model. 0 done, 1 failed, 3 a limit exceeded with --check.
+int RunModel(const Options& options, const RunShared& shared, const Job& job) {
+  const std::string modelText = job.model ? job.name : "the command line";
+  BatchModel batch(shared.types, options.patterns);
+  if (job.model) {
+    std::optional<LoadError> error = *job.model == "-" ? ReadModelBytes(shared.inputBytes, batch)
+                                                       : ReadModelFile(*job.model, batch);
+    if (error) {
+      PrintMessage(kProgramTitle, LoadingErrorText(*error));
+      if (batch.refusedPosition) {
+        Warn("type position " + std::to_string(*batch.refusedPosition + 1) + " in " + job.name +
+             " is not in the pattern file " + options.patterns + ", which has " + shared.typeCount);
+      }
+      return 1;
+    }
+  }
+  try {
+    ApplyOverrides(batch, options.overrides, shared.type);
+  } catch (const Failure& failure) {
+    // Only a pattern too large for memory gets here: the type itself was checked.
+    PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
     return 1;
   }
+  // Several models' messages carry the model's name in front already.
+  const std::string noteFile = options.Summaries() ? "" : job.name;
+  for (const std::string& note : ReadingNotes(batch, options.overrides, noteFile)) Warn(note);
+
   Model& model = batch.model;
   const Model asRead = model;
   if (options.points) model.numberOfSamplePoints = *options.points;
   // Without a pattern every value is 0: a curve of zeros would pass for a result.
   if (model.antennaType < 0) {
-    Warn("no antenna type is selected: type position 0 in " + options.model +
-         "; the pattern file " + options.patterns + " has " + typeCount);
+    Warn("no antenna type is selected: type position 0 in " + modelText + "; the pattern file " +
+         options.patterns + " has " + shared.typeCount);
     return 1;
   }
   const std::string typeText = "type position " + std::to_string(model.antennaType + 1) + " (\"" +
@@ -507,7 +378,10 @@ int Run(const Options& options) {
 
   const ComplianceOptions& compliance = options.compliance;
   const LimitPair limits = compliance.Limits();
-  const bool summarise = compliance.json || compliance.Compares();
+  const bool summaries = options.Summaries();
+  const bool summarise = compliance.json || compliance.Compares() || summaries;
+  // Several models write their curves only to files of their own.
+  const bool writeCurve = !summaries || job.out.has_value();
   // The curve's text: the CSV header, then the lines, in pieces written at once.
   const std::string header = CurveHeader(options);
   std::string studyText;
@@ -552,29 +426,154 @@ int Run(const Options& options) {
     return 1;
   }
 
-  if (!WriteCurve(options, out, inputs)) return 1;
-  if (map && !WriteMap(*study.map, *map, inputs)) return 1;
+  if (job.out) {
+    if (!WriteOutput(summaries ? "--out-dir" : "--out", *job.out, out, shared.inputs)) return 1;
+  } else if (writeCurve && !compliance.json && WriteStdout(out, "curve") != 0) {
+    return 1;
+  }
+  if (map && !WriteMap(*study.map, *map, shared.inputs)) return 1;
   if (compliance.json) {
     std::optional<std::string> typeName;
     if (model.antennaType >= 0) typeName = Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]);
-    std::string json =
-        ComplianceJson({asRead, typeName, model.numberOfSamplePoints, *summary, compliance});
+    std::optional<std::string> name;
+    if (summaries) name = job.name;
+    const SummaryFacts facts{asRead, typeName, model.numberOfSamplePoints, *summary, compliance,
+                             name,   summaries};
+    std::string json = ComplianceJson(facts);
     if (studyCurve) json = WithEvaluationHeights(json, heights, study.average, *studyCurve);
-    if (!WriteAll(STDOUT_FILENO, json)) {
-      Warn(std::string("cannot write the summary: ") + FailureDescription(FailureFromErrno(errno)));
-      return 1;
-    }
+    if (WriteStdout(json, "summary") != 0) return 1;
+  } else if (summaries &&
+             WriteStdout(SummaryLine(job.name, *summary, model.numberOfSamplePoints, compliance),
+                         "summary") != 0) {
+    return 1;
   }
-  std::string max = TerminalMaximumText(maximum, model.numberOfSamplePoints);
-  if (study.average) max += WorstHeightText(*studyCurve);
-  std::fputs(max.c_str(), stderr);
-  if (compliance.Compares() && !compliance.json) {
-    const std::string text = ForTerminal(ComplianceText(
-        *summary, {compliance.Standard(), compliance.frequencyMHz, DensityUnit::MicrowattsPerCm2}));
-    std::fputs((text + '\n').c_str(), stderr);
+  if (!summaries) {
+    std::string max = TerminalMaximumText(maximum, model.numberOfSamplePoints);
+    if (study.average) max += WorstHeightText(*studyCurve);
+    std::fputs(max.c_str(), stderr);
+    if (compliance.Compares() && !compliance.json) {
+      const std::string text =
+          ForTerminal(ComplianceText(*summary, {compliance.Standard(), compliance.frequencyMHz,
+                                                DensityUnit::MicrowattsPerCm2}));
+      std::fputs((text + '\n').c_str(), stderr);
+    }
   }
   if (compliance.check && summary->AnyExceeded()) return 3;
   return 0;
+}
+
+// The model file's name without its folder and its last extension.
+std::string CurveName(const std::string& model) {
+  if (model == "-") return "stdin";
+  std::string name = model;
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) {
+    name.erase(0, slash + 1);
+  }
+  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
+    name.erase(dot);
+  }
+  return name;
+}
+
+// Reads all of standard input, up to the most a model file's reader takes.
+bool ReadStandardInput(std::string& bytes) {
+  constexpr std::size_t kMost = 1u << 20;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Warn(std::string("cannot read the model from standard input: ") +
+           FailureDescription(FailureFromErrno(errno)));
+      return false;
+    }
+    if (bytes.size() < kMost) bytes.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+int Run(const Options& options) {
+  RunShared shared;
+  // The files read, as they are now: no curve may replace one of them.
+  for (const std::string& model : options.models) {
+    if (model == "-") continue;
+    if (auto id = IdentityOf(model)) shared.inputs.inputs.push_back(*id);
+  }
+  const std::string site = options.study.site.value_or("");
+  for (const std::string* input : {&options.patterns, &site}) {
+    if (input->empty()) continue;
+    if (auto id = IdentityOf(*input)) shared.inputs.inputs.push_back(*id);
+  }
+
+  // Where each curve goes, settled before any is computed: two models of the same name must
+  // not write one file.
+  std::vector<Job> jobs;
+  for (const std::string& model : options.models) {
+    Job job{model, model == "-" ? "standard input" : model, options.out};
+    if (options.outDir) {
+      job.out = *options.outDir + "/" + CurveName(model) + (options.csv ? ".csv" : ".OUT");
+      for (const Job& earlier : jobs) {
+        if (*earlier.out == *job.out) {
+          Warn("--out-dir: " + earlier.name + " and " + job.name + " would both write " + *job.out);
+          PrintUsage(stderr);
+          return 2;
+        }
+      }
+    }
+    jobs.push_back(job);
+  }
+  if (options.models.empty() && !options.study.site) {
+    jobs.push_back({std::nullopt, "the command line", options.out});
+  }
+
+  try {
+    shared.types = LoadAntennaTypes(options.patterns);
+  } catch (const Failure& failure) {
+    if (failure.kind() == FailureKind::OutOfMemory) {
+      PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
+    } else {
+      PrintMessage(kFatalErrorTitle, FatalPatternText(options.patterns, WorkingDirectoryText()));
+    }
+    Warn(failure.what());
+    return 1;
+  }
+  if (options.study.site) return RunSite(options, shared.types, shared.inputs);
+  shared.typeCount =
+      std::to_string(shared.types.size()) + (shared.types.size() == 1 ? " type" : " types");
+  if (options.overrides.type) {
+    std::string error;
+    shared.type = FindAntennaType(*options.overrides.type, shared.types, options.patterns, error);
+    if (!shared.type) {
+      Warn(error);
+      return 2;
+    }
+  }
+  for (const std::string& model : options.models) {
+    if (model == "-" && !ReadStandardInput(shared.inputBytes)) return 1;
+  }
+  if (options.outDir && ::mkdir(options.outDir->c_str(), 0777) != 0 && errno != EEXIST) {
+    Warn("--out-dir " + *options.outDir + ": " + FailureDescription(FailureFromErrno(errno)));
+    return 1;
+  }
+
+  bool failed = false;
+  bool exceeded = false;
+  for (const Job& job : jobs) {
+    if (options.Summaries()) gContext = job.name + ": ";
+    const int status = RunModel(options, shared, job);
+    gContext.clear();
+    if (status == 1 && options.Summaries()) {
+      // One line a model all the same, so that lines and models still pair up.
+      const std::string line =
+          options.compliance.json ? FailedModelJson(job.name) : job.name + ": failed\n";
+      if (WriteStdout(line, "summary") != 0) return 1;
+    }
+    failed = failed || status == 1;
+    exceeded = exceeded || status == 3;
+  }
+  if (failed) return 1;
+  return exceeded ? 3 : 0;
 }
 
 }  // namespace
@@ -583,27 +582,40 @@ int SweepToolMain(int argc, char** argv) {
   // Past a file size limit a write then fails with EFBIG, and the failure path removes the
   // temporary and keeps the old file, where the signal would end the tool mid-write.
   std::signal(SIGXFSZ, SIG_IGN);
-  const std::optional<Options> options = ParseArguments(argc, argv);
-  if (!options) {
+  const ParsedArguments parsed = ParseArguments(argc, argv);
+  if (!parsed.options) {
+    const ArgumentError& e = parsed.error;
+    if (!e.reason.empty() && !e.reasonLast) Warn(e.reason);
     PrintUsage(stderr);
+    if (!e.reason.empty() && e.reasonLast) Warn(e.reason);
     return 2;
   }
-  if (options->help) {
+  const Options& options = *parsed.options;
+  if (options.help) {
     PrintUsage(stdout);
     return 0;
   }
-  if (options->stations) {
+  if (options.version) {
+    std::printf("tolvane-sweep %s\n", kVersion);
+    return 0;
+  }
+  if (const std::string bad = CheckOverrideValues(options.overrides); !bad.empty()) {
+    Warn(bad);
+    PrintUsage(stderr);
+    return 2;
+  }
+  if (options.stations) {
     StationsOptions s;
-    s.list = *options->stations;
-    s.patterns = options->patterns;
-    s.out = options->out;
-    s.json = options->compliance.json;
-    s.check = options->compliance.check;
-    s.strict = options->strict;
-    s.standard = options->compliance.Standard();
-    s.custom = options->compliance.values.value_or(LimitPair{});
-    s.top = options->top.value_or(0);
-    s.threads = options->threads.value_or(0);
+    s.list = *options.stations;
+    s.patterns = options.patterns;
+    s.out = options.out;
+    s.json = options.compliance.json;
+    s.check = options.compliance.check;
+    s.strict = options.strict;
+    s.standard = options.compliance.Standard();
+    s.custom = options.compliance.values.value_or(LimitPair{});
+    s.top = options.top.value_or(0);
+    s.threads = options.threads.value_or(0);
     try {
       return RunStations(s);
     } catch (const std::bad_alloc&) {
@@ -612,7 +624,7 @@ int SweepToolMain(int argc, char** argv) {
     }
   }
   try {
-    return Run(*options);
+    return Run(options);
   } catch (const std::bad_alloc&) {
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(Failure(FailureKind::OutOfMemory)));
     return 1;

@@ -11,9 +11,9 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-}  // namespace
-
-double ParseLenientNumber(std::string_view text) {
+// The value, and in `used` the count of characters of the text the number takes (blanks
+// inside and before it included).
+double ReadLenient(std::string_view text, std::size_t& used) {
   // Gather the number's characters, blanks removed, into a compact buffer.
   std::string buf;
   buf.reserve(32);
@@ -57,7 +57,10 @@ double ParseLenientNumber(std::string_view text) {
       ++pos;
     }
   }
-  if (!anyDigit || !seenNonZero) return 0.0;  // "", ".", "+", "0.000", letters: 0
+  if (!anyDigit) {  // "", ".", "+", letters: 0
+    used = 0;
+    return 0.0;
+  }
 
   long exponent = 0;
   if (c == 'e' || c == 'E') {
@@ -82,6 +85,8 @@ double ParseLenientNumber(std::string_view text) {
       exponent = -exponent;
     }
   }
+  used = pos;
+  if (!seenNonZero) return 0.0;  // "0.000", "0e5"
 
   buf = mantissa;
   if (exponent != 0) buf += 'e' + std::to_string(exponent);
@@ -97,6 +102,24 @@ double ParseLenientNumber(std::string_view text) {
     value = 0.0;
   }
   return negative ? -value : value;
+}
+
+}  // namespace
+
+double ParseLenientNumber(std::string_view text) {
+  std::size_t used = 0;
+  return ReadLenient(text, used);
+}
+
+LenientReading ReadLenientNumber(std::string_view text) {
+  LenientReading r;
+  std::size_t used = 0;
+  r.value = ReadLenient(text, used);
+  r.number = used > 0;
+  std::string_view rest = text.substr(used);
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+  r.rest = rest;
+  return r;
 }
 
 }  // namespace tolvane

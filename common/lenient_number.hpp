@@ -12,4 +12,13 @@ namespace tolvane {
 // NaN ever reaches a field, a file or a message.
 double ParseLenientNumber(std::string_view text);
 
+// What ParseLenientNumber made of a text: the value, whether the text begins with a number,
+// and what it left unread, from its first character that is not a blank.
+struct LenientReading {
+  double value = 0;
+  bool number = false;
+  std::string_view rest;
+};
+LenientReading ReadLenientNumber(std::string_view text);
+
 }  // namespace tolvane

@@ -112,15 +112,19 @@ std::optional<LoadError> ReadModelBytes(std::string_view bytes, ModelSink& sink)
     auto number = [&valueText](std::string_view l) { return ParseLenientNumber(valueText(l)); };
     auto numberText = [&number](std::string_view l) { return FormatGeneral(number(l)); };
 
+    sink.ValueText(ModelField::Distance, valueText(line));
     sink.SetDistance(numberText(line));
     line = nextLine();
     step = "HERP";
+    sink.ValueText(ModelField::HorizontalErp, valueText(line));
     sink.SetHorizontalErp(numberText(line));
     line = nextLine();
     step = "VERP";
+    sink.ValueText(ModelField::VerticalErp, valueText(line));
     sink.SetVerticalErp(numberText(line));
     line = nextLine();
     step = "AntHT";
+    sink.ValueText(ModelField::AntennaHeight, valueText(line));
     sink.SetAntennaHeight(numberText(line));
 
     line = nextLine();
@@ -133,9 +137,11 @@ std::optional<LoadError> ReadModelBytes(std::string_view bytes, ModelSink& sink)
 
     line = nextLine();
     step = "#ele";
+    sink.ValueText(ModelField::Elements, valueText(line));
     sink.SetNumberOfElements(numberText(line));
     line = nextLine();
     step = "EleSpace";
+    sink.ValueText(ModelField::Spacing, valueText(line));
     sink.SetElementSpacing(numberText(line));
 
     line = nextLine();

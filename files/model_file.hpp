@@ -49,6 +49,9 @@ class ModelSink {
   virtual void RunOnePerMeter() = 0;
   // Sets N and rewrites the caption "&Number of Sample Points [N]".
   virtual void SetNumberOfSamplePoints(std::int16_t n) = 0;
+  // The text a number field's value is read from, from the value column on, just before the
+  // value is applied: for a caller that tells the user how a text was read.
+  virtual void ValueText(ModelField /*field*/, std::string_view /*text*/) {}
 };
 
 struct LoadError {

@@ -209,7 +209,7 @@ TEST_F(SweepTool, Arguments) {
   Result r = Run({});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.err.rfind("Usage: tolvane-sweep MODEL", 0), 0u);
-  EXPECT_EQ(Run({"a.TOL", "b.TOL"}).exitCode, 2);
+  EXPECT_EQ(Run({"a.TOL", "b.TOL", "--out", "c.OUT"}).exitCode, 2);  // one --out, two curves
   EXPECT_EQ(Run({"a.TOL", "--verbose"}).exitCode, 2);
   EXPECT_EQ(Run({"a.TOL", "--out"}).exitCode, 2);
   // --points takes 1 to 32767; any other count is a bad argument, never cut or wrapped.

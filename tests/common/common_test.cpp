@@ -43,6 +43,29 @@ TEST(ParseLenientNumber, ReadsTheLeadingNumber) {
   }
 }
 
+// What the reading leaves is what a user is told about, so it must end where the number does.
+TEST(ParseLenientNumber, TellsWhatTheNumberLeftUnread) {
+  const struct {
+    const char* text;
+    bool number;
+    const char* rest;
+  } cases[] = {
+      {"", false, ""},         {"  ", false, ""},     {"abc", false, "abc"},
+      {"-", false, "-"},       {".", false, "."},     {"12 m", true, "m"},
+      {"1,5", true, ",5"},     {"5kW", true, "kW"},   {"1e", true, "e"},
+      {"1e+", true, "e+"},     {"1e 2", true, ""},    {"- 3 ", true, ""},
+      {"3..4", true, ".4"},    {"0x10", true, "x10"}, {"0.000e999999", true, ""},
+      {"\t 42\r\n", true, ""}, {"1 2", true, ""},     {"1d5", true, "d5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const LenientReading r = ReadLenientNumber(c.text);
+    EXPECT_EQ(r.value, ParseLenientNumber(c.text));
+    EXPECT_EQ(r.number, c.number);
+    EXPECT_EQ(r.rest, c.rest);
+  }
+}
+
 TEST(ParseLenientNumber, NeverInfiniteOrNan) {
   const char* texts[] = {"1e99999999999", "9999999999999999999999999999999e300", "-0", "nan", "inf",
                          "1e-99999999"};

@@ -1,0 +1,390 @@
+#include "cli/sweep_arguments.hpp"
+
+#include <getopt.h>
+
+#include <string_view>
+
+namespace tolvane {
+namespace {
+
+constexpr const char* kUsageOptions =
+    "Usage: tolvane-sweep MODEL... [OPTION]...\n"
+    "   or: tolvane-sweep --type TYPE --distance M --herp W --verp W --antenna-height M\n"
+    "                     --elements N [--spacing S] [OPTION]...\n"
+    "   or: tolvane-sweep --stations FILE [OPTION]...\n"
+    "\n"
+    "Computes the power density 2 m above ground for a saved model (.TOL) or a settings\n"
+    "file (.ini), - for standard input, and writes the curve, one line per sample point.\n"
+    "With several models, or with --out-dir, it writes one summary line a model instead.\n"
+    "\n"
+    "  -p, --patterns FILE\n"
+    "                   antenna pattern file (default: tolvane.ANT in the current directory)\n"
+    "  -o, --out FILE   write the curve to FILE (replaced as a whole) instead of standard\n"
+    "                   output; - is standard output\n"
+    "  -O, --out-dir DIR\n"
+    "                   write each model's curve to DIR/NAME.OUT (NAME.csv with --csv),\n"
+    "                   NAME being the model file's name without its extension\n"
+    "  --csv            CSV with a header line instead of the curve-file format\n"
+    "  -n, --points N   use N sample intervals (1 to 32767) instead of the model's count\n"
+    "  --strict         fail when a pattern line of the model's type looks cut short: it does\n"
+    "                   not end with a complete number and a line end (otherwise a warning)\n"
+    "\n"
+    "Stored values, each in place of the model's; without MODEL all but --spacing are needed:\n"
+    "  --distance M     ground distance of the sweep, in metres\n"
+    "  --herp W         horizontal ERP, in watts\n"
+    "  --verp W         vertical ERP, in watts\n"
+    "  --antenna-height M\n"
+    "                   height of the radiation centre above ground, more than 2 m\n"
+    "  --type TYPE      antenna type: its position in the pattern file (1 the first) or its\n"
+    "                   name\n"
+    "  --elements N     number of elements (bays)\n"
+    "  --spacing S      element spacing, in wavelengths (1 with a single element)\n"
+    "\n";
+constexpr const char* kStationsUsage =
+    "  --stations FILE  screen a station list (CSV, - for standard input) instead of a model:\n"
+    "                   a CSV row per station on standard output (JSON lines with --json),\n"
+    "                   with --limits each tier's percent and verdict; see README.md\n"
+    "  --top K          with --stations: the K worst stations as a table on standard error\n"
+    "  --threads N      compute a long curve (or the stations) on N threads (default: every\n"
+    "                   core); the results are the same on any number\n";
+constexpr const char* kUsageEnd =
+    "  -h, --help       show this help\n"
+    "  -V, --version    show the version\n"
+    "\n"
+    "A model file's value that is read other than it looks (\"5kW\" as 5, \"1,5\" as 1,\n"
+    "\"abc\" as 0) or a negative ERP is named on standard error, as is the maximum.\n"
+    "Exit status: 0 done, 1 failure (the message on standard error), 2 bad arguments,\n"
+    "3 a limit exceeded (with --check); of several models a failure before a limit.\n";
+
+// The option codes past the characters of the short options.
+enum Code : int {
+  kCsv = 256,
+  kStrict,
+  kDistance,
+  kHorizontalErp,
+  kVerticalErp,
+  kAntennaHeight,
+  kType,
+  kElements,
+  kSpacing,
+  kStations,
+  kTop,
+  kThreads,
+  kCompliance,   // kCompliance + i: kComplianceOptionNames[i]
+  kStudy = 512,  // kStudy + i: kStudyOptionNames[i]
+};
+
+constexpr std::size_t kComplianceCount = std::size(kComplianceOptionNames);
+constexpr std::size_t kStudyCount = std::size(kStudyOptionNames);
+
+struct OptionTable {
+  std::vector<option> options;
+  OptionTable() {
+    auto add = [this](const char* name, int hasArg, int code) {
+      options.push_back({name, hasArg, nullptr, code});
+    };
+    add("help", no_argument, 'h');
+    add("version", no_argument, 'V');
+    add("patterns", required_argument, 'p');
+    add("out", required_argument, 'o');
+    add("out-dir", required_argument, 'O');
+    add("points", required_argument, 'n');
+    add("csv", no_argument, kCsv);
+    add("strict", no_argument, kStrict);
+    add("distance", required_argument, kDistance);
+    add("herp", required_argument, kHorizontalErp);
+    add("verp", required_argument, kVerticalErp);
+    add("antenna-height", required_argument, kAntennaHeight);
+    add("type", required_argument, kType);
+    add("elements", required_argument, kElements);
+    add("spacing", required_argument, kSpacing);
+    add("stations", required_argument, kStations);
+    add("top", required_argument, kTop);
+    add("threads", required_argument, kThreads);
+    for (std::size_t i = 0; i < kComplianceCount; ++i) {
+      const ComplianceOptionName& c = kComplianceOptionNames[i];
+      add(c.name + 2, c.takesValue ? required_argument : no_argument,
+          kCompliance + static_cast<int>(i));
+    }
+    for (std::size_t i = 0; i < kStudyCount; ++i) {
+      const ComplianceOptionName& c = kStudyOptionNames[i];
+      add(c.name + 2, c.takesValue ? required_argument : no_argument, kStudy + static_cast<int>(i));
+    }
+    options.push_back({nullptr, 0, nullptr, 0});
+  }
+  const char* NameOf(int code) const {
+    for (const option& o : options) {
+      if (o.name && o.val == code) return o.name;
+    }
+    return nullptr;
+  }
+};
+
+// A whole number from 0 to most, nothing else.
+std::optional<unsigned long> WholeNumber(const std::string& text, unsigned long most) {
+  if (text.empty() || text.size() > 9 ||
+      text.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  const unsigned long n = std::stoul(text);
+  if (n > most) return std::nullopt;
+  return n;
+}
+
+ParsedArguments Refused(std::string reason, bool reasonLast) {
+  return {std::nullopt, {std::move(reason), reasonLast}};
+}
+
+// Why getopt_long refused the argument it has just looked at.
+std::string RefusalText(const OptionTable& table, int code, char** argv, int index) {
+  const std::string_view arg = index > 0 ? std::string_view(argv[index - 1]) : "";
+  if (code == ':') {
+    if (const char* name = table.NameOf(optopt)) {
+      return std::string("option --") + name + " needs a value";
+    }
+    return std::string("option -") + static_cast<char>(optopt) + " needs a value";
+  }
+  if (optopt > 0 && optopt < 256 && !arg.starts_with("--")) {
+    return std::string("unknown option -") + static_cast<char>(optopt);
+  }
+  if (arg.starts_with("--")) {
+    const std::string name(arg.substr(2, arg.find('=') - 2));
+    std::string matches;
+    int count = 0;
+    for (const option& o : table.options) {
+      if (!o.name) continue;
+      if (name == o.name && o.has_arg == no_argument) {
+        return "option --" + name + " takes no value";
+      }
+      if (std::string_view(o.name).starts_with(name)) {
+        matches += (count++ ? ", --" : "--") + std::string(o.name);
+      }
+    }
+    if (count > 1) return "option --" + name + " is ambiguous: " + matches;
+    return "unknown option --" + name;
+  }
+  return "unknown option " + std::string(arg);
+}
+
+}  // namespace
+
+void PrintUsage(std::FILE* to) {
+  std::fputs(kUsageOptions, to);
+  std::fputs(kComplianceUsage, to);
+  std::fputs(kStudyUsage, to);
+  std::fputs(kStationsUsage, to);
+  std::fputs(kUsageEnd, to);
+}
+
+ParsedArguments ParseArguments(int argc, char** argv) {
+  static const OptionTable table;
+  Options o;
+  // "-": operands come back in their place among the options, whatever POSIXLY_CORRECT says;
+  // ":": a missing value is told apart from an unknown option.
+  const char* const shortOptions = "-:hVp:o:O:n:";
+  opterr = 0;
+  optind = 0;  // a new scan, also in a second call
+  for (;;) {
+    const int code = getopt_long(argc, argv, shortOptions, table.options.data(), nullptr);
+    if (code == -1) break;
+    const std::string value = optarg ? optarg : "";
+    switch (code) {
+      case 1:
+        o.models.push_back(value);
+        break;
+      case 'h':
+        o.help = true;
+        break;
+      case 'V':
+        o.version = true;
+        break;
+      case 'p':
+        if (value.empty()) return Refused("--patterns needs a file name", true);
+        o.patterns = value;
+        break;
+      case 'o':
+        if (value.empty()) return Refused("--out needs a file name", true);
+        o.out = value;
+        break;
+      case 'O':
+        if (value.empty()) return Refused("--out-dir needs a folder name", false);
+        o.outDir = value;
+        break;
+      case 'n': {
+        const auto n = WholeNumber(value, 32767);
+        if (!n || *n < 1) {
+          return Refused("--points takes a number from 1 to 32767, not \"" + value + "\"", true);
+        }
+        o.points = static_cast<std::int16_t>(*n);
+        break;
+      }
+      case kCsv:
+        o.csv = true;
+        break;
+      case kStrict:
+        o.strict = true;
+        break;
+      case kDistance:
+        o.overrides.distance = value;
+        break;
+      case kHorizontalErp:
+        o.overrides.horizontalErp = value;
+        break;
+      case kVerticalErp:
+        o.overrides.verticalErp = value;
+        break;
+      case kAntennaHeight:
+        o.overrides.antennaHeight = value;
+        break;
+      case kType:
+        if (value.empty()) return Refused("--type needs a position or a name", false);
+        o.overrides.type = value;
+        break;
+      case kElements:
+        o.overrides.elements = value;
+        break;
+      case kSpacing:
+        o.overrides.spacing = value;
+        break;
+      case kStations:
+        if (value.empty()) return Refused("--stations needs a file name", true);
+        o.stations = value;
+        break;
+      case kTop: {
+        const auto k = WholeNumber(value, 1000000);
+        if (!k || *k == 0)
+          return Refused("--top takes a number of stations from 1 to 1000000", false);
+        o.top = *k;
+        break;
+      }
+      case kThreads: {
+        const auto n = WholeNumber(value, 1024);
+        if (!n || *n == 0) return Refused("--threads takes a number from 1 to 1024", false);
+        o.threads = static_cast<unsigned>(*n);
+        break;
+      }
+      case '?':
+      case ':': {
+        // An option that needs a value kept the form the compliance options always used.
+        const char* name = code == ':' ? table.NameOf(optopt) : nullptr;
+        const bool compliance = optopt >= kCompliance;
+        if (name && compliance) return Refused(std::string("--") + name + " needs a value", false);
+        return Refused(RefusalText(table, code, argv, optind), true);
+      }
+      default: {
+        if (code >= kStudy) {
+          const auto index = static_cast<std::size_t>(code - kStudy);
+          if (index >= kStudyCount) return Refused("", true);
+          const ComplianceOptionName& c = kStudyOptionNames[index];
+          std::string error;
+          const std::optional<std::string_view> v =
+              c.takesValue ? std::optional<std::string_view>(value) : std::nullopt;
+          if (ApplyStudyOption(c.name, v, o.study, error) != OptionTaken::Yes) {
+            return Refused(error, false);
+          }
+          break;
+        }
+        const auto index = static_cast<std::size_t>(code - kCompliance);
+        if (code < kCompliance || index >= kComplianceCount) return Refused("", true);
+        if (index < kComplianceCount &&
+            std::string_view(kComplianceOptionNames[index].name) == "--frequency") {
+          o.frequencyGiven = true;
+        }
+        std::string error;
+        const std::optional<std::string_view> v = kComplianceOptionNames[index].takesValue
+                                                      ? std::optional<std::string_view>(value)
+                                                      : std::nullopt;
+        if (ApplyComplianceOption(kComplianceOptionNames[index].name, v, o.compliance, error) !=
+            OptionTaken::Yes) {
+          return Refused(error, false);
+        }
+        break;
+      }
+    }
+  }
+  for (int i = optind; i < argc; ++i) o.models.emplace_back(argv[i]);  // after "--"
+  if (o.help || o.version) return {o, {}};
+  const bool outToStandardOutput = o.out && *o.out == "-";
+  if (outToStandardOutput) o.out.reset();  // the curve's own place
+
+  if (o.stations) {
+    // Each row gives the station's own frequency and points; the output has a form of its own.
+    const char* refused = !o.models.empty()         ? "a model"
+                          : o.csv                   ? "--csv"
+                          : o.points                ? "--points"
+                          : o.frequencyGiven        ? "--frequency"
+                          : o.compliance.unitsGiven ? "--units"
+                          : o.outDir                ? "--out-dir"
+                          : o.study.Studies()       ? "--height, --average, --site or --map"
+                                                    : nullptr;
+    if (refused) {
+      return Refused(std::string("--stations takes no ") + refused +
+                         ": each row gives its station's frequency and points",
+                     false);
+    }
+    if (const std::string conflict = ComplianceOptionsConflict(o.compliance, false);
+        !conflict.empty()) {
+      return Refused(conflict, false);
+    }
+    return {o, {}};
+  }
+  if (o.top) return Refused("--top goes with --stations", false);
+  const ModelOverrides& v = o.overrides;
+  if (o.study.site) {
+    if (v.Any()) {
+      return Refused("--site takes no stored values: each antenna's come from the site file",
+                     false);
+    }
+    if (o.outDir) return Refused("--out-dir takes MODEL files, not --site", false);
+  }
+  if (o.models.empty() && !o.study.site) {
+    // A model of the command line alone: every value that decides the curve must be given.
+    const std::pair<const char*, bool> needed[] = {
+        {"--type", v.type.has_value()},
+        {"--distance", v.distance.has_value()},
+        {"--herp", v.horizontalErp.has_value()},
+        {"--verp", v.verticalErp.has_value()},
+        {"--antenna-height", v.antennaHeight.has_value()},
+        {"--elements", v.elements.has_value()},
+    };
+    std::string missing;
+    int given = 0;
+    for (const auto& [name, there] : needed) {
+      if (there) {
+        ++given;
+      } else {
+        missing += missing.empty() ? name : std::string(", ") + name;
+      }
+    }
+    if (given == 0 && !v.spacing) return Refused("", true);  // nothing at all: the usage
+    if (!missing.empty()) return Refused("without a MODEL file, give also " + missing, false);
+    if (o.outDir) return Refused("--out-dir needs MODEL files; use --out", false);
+  }
+  int fromInput = 0;
+  for (const std::string& m : o.models) {
+    if (m.empty()) return Refused("a MODEL file name is empty", false);
+    if (m == "-") ++fromInput;
+  }
+  if (fromInput > 1) return Refused("standard input (-) can be only one MODEL", false);
+  if (o.Summaries() && o.study.Studies()) {
+    return Refused("--height, --average and --map take one MODEL, without --out-dir", false);
+  }
+  if (const std::string conflict = StudyOptionsConflict(o.study, !o.models.empty() || v.Any());
+      !conflict.empty()) {
+    return Refused(conflict, false);
+  }
+  if (o.out && o.models.size() > 1) {
+    return Refused("--out takes the curve of one model; for several, use --out-dir DIR", false);
+  }
+  if (o.out && o.outDir) return Refused("give either --out or --out-dir", false);
+  if (outToStandardOutput && o.compliance.json) {
+    return Refused("--out - and --json would both write to standard output", false);
+  }
+  if (const std::string conflict = ComplianceOptionsConflict(o.compliance, o.csv);
+      !conflict.empty()) {
+    return Refused(conflict, false);
+  }
+  return {o, {}};
+}
+
+}  // namespace tolvane

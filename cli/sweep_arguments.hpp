@@ -1,0 +1,69 @@
+#pragma once
+// tolvane-sweep's command line: the options, the MODEL files and the usage text.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/compliance_options.hpp"
+#include "cli/site_options.hpp"
+
+namespace tolvane {
+
+// Stored values given on the command line, as typed; each replaces the model's.
+struct ModelOverrides {
+  bool Any() const {
+    return distance || horizontalErp || verticalErp || antennaHeight || type || elements || spacing;
+  }
+
+  std::optional<std::string> distance;
+  std::optional<std::string> horizontalErp;
+  std::optional<std::string> verticalErp;
+  std::optional<std::string> antennaHeight;
+  std::optional<std::string> type;  // a 1-based list position or a type's name
+  std::optional<std::string> elements;
+  std::optional<std::string> spacing;
+};
+
+struct Options {
+  std::vector<std::string> models;  // "-" is standard input
+  std::string patterns = "tolvane.ANT";
+  std::optional<std::string> out;  // "-" is standard output
+  std::optional<std::string> outDir;
+  bool csv = false;
+  bool strict = false;
+  bool help = false;
+  bool version = false;
+  std::optional<std::int16_t> points;
+  ModelOverrides overrides;
+  ComplianceOptions compliance;
+  std::optional<std::string> stations;
+  std::optional<std::size_t> top;
+  std::optional<unsigned> threads;
+  bool frequencyGiven = false;
+  StudyOptions study;
+
+  // One summary line (or JSON object) a model on standard output instead of the curve.
+  bool Summaries() const { return models.size() > 1 || outDir.has_value(); }
+};
+
+struct ArgumentError {
+  std::string reason;  // names the option or value; empty for a plain usage error
+  // The usage first and the reason last, as for the options that always printed the usage
+  // alone; else the reason, then the usage.
+  bool reasonLast = false;
+};
+
+struct ParsedArguments {
+  std::optional<Options> options;  // nothing when the arguments are not understood
+  ArgumentError error;
+};
+
+ParsedArguments ParseArguments(int argc, char** argv);
+
+void PrintUsage(std::FILE* to);
+
+}  // namespace tolvane

@@ -1,0 +1,342 @@
+// tolvane-sweep as a shell tool: short options, standard streams, the stored values on the
+// command line, several models and the notes on leniently read values. Run as a process.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "common/text_lines.hpp"
+#include "tests/support/test_files.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Put;
+using test_support::Slurp;
+
+struct Result {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// The nine lines with the given texts of the six number fields.
+std::string ModelText(const std::string& distance, const std::string& herp, const std::string& verp,
+                      const std::string& height, const std::string& elements = "1",
+                      const std::string& spacing = "1", const std::string& type = "1") {
+  return "Distance (meters)  = " + distance + "\r\nHorizontal ERP (W) = " + herp +
+         "\r\nVertical ERP (W)   = " + verp + "\r\nAntenna Height (m) = " + height +
+         "\r\nAntenna Type       = " + type + "     'Unity\r\nNumber of Elements = " + elements +
+         "\r\nElement Spacing    = " + spacing +
+         "\r\nY-axis (Linear)    = -1\r\nX-axis Setup       = 0, 50\r\n";
+}
+
+class ShellTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(std::string(TOLVANE_FIXTURES) + "/model/unity.ANT", dir_ / "tolvane.ANT");
+    Put(dir_ / "weak.TOL", ModelText("100", "100", "100", "10"));      // 104 uW/cm^2 at most
+    Put(dir_ / "strong.TOL", ModelText("100", "2000", "2000", "10"));  // 2088 uW/cm^2
+  }
+
+  // input, when given, is the tool's standard input.
+  Result Run(std::vector<std::string> args, const std::string* input = nullptr) {
+    const fs::path outPath = dir_ / ".stdout";
+    const fs::path errPath = dir_ / ".stderr";
+    const fs::path inPath = dir_ / ".stdin";
+    Put(inPath, input ? *input : "");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
+      ::dup2(::open(inPath.c_str(), O_RDONLY), 0);
+      ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+      ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+      std::vector<char*> argv{const_cast<char*>(TOLVANE_SWEEP_TOOL)};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(TOLVANE_SWEEP_TOOL, argv.data());
+      ::_exit(127);
+    }
+    Result r;
+    const int status = test_support::WaitFor(pid);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = Slurp(outPath);
+    r.err = Slurp(errPath);
+    for (const fs::path& p : {outPath, errPath, inPath}) fs::remove(p);
+    return r;
+  }
+
+  test_support::TempDir temp_{"tolvane_shell_"};
+  fs::path dir_ = temp_.path();
+};
+
+TEST_F(ShellTool, ShortOptionsVersionAndTheStandardStreams) {
+  const Result plain = Run({"weak.TOL", "--patterns", "tolvane.ANT", "--points", "20"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  ASSERT_EQ(SplitLines(plain.out).size(), 21u);
+
+  const std::string model = Slurp(dir_ / "weak.TOL");
+  const struct {
+    std::vector<std::string> args;
+    bool modelOnInput;
+  } same[] = {
+      {{"-p", "tolvane.ANT", "-n", "20", "weak.TOL"}, false},
+      {{"-n20", "weak.TOL", "--out", "-"}, false},
+      {{"-", "--points=20"}, true},
+      {{"--points", "20", "--", "-"}, true},
+  };
+  for (const auto& c : same) {
+    SCOPED_TRACE(c.args.front());
+    const Result r = Run(c.args, c.modelOnInput ? &model : nullptr);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, plain.out);
+    EXPECT_EQ(r.err, plain.err);
+  }
+
+  // -o writes the file; a model on standard input that is no model is the loading error.
+  Result r = Run({"-", "-o", "curve.OUT", "-n", "20"}, &model);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "curve.OUT"), plain.out);
+  const std::string junk = "not a model";
+  r = Run({"-"}, &junk);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("Loading Error:\nDist\n"), std::string::npos) << r.err;
+
+  for (const char* v : {"-V", "--version"}) {
+    r = Run({v});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out.rfind("tolvane-sweep ", 0), 0u) << r.out;
+    EXPECT_EQ(SplitLines(r.out).size(), 1u);
+    EXPECT_EQ(r.err, "");
+  }
+  r = Run({"-h"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("  --antenna-height M\n"), std::string::npos);
+}
+
+TEST_F(ShellTool, BadArgumentsAreNamed) {
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"weak.TOL", "--verbose"}, "unknown option --verbose"},
+      {{"weak.TOL", "--verbose=1"}, "unknown option --verbose"},
+      {{"weak.TOL", "-x"}, "unknown option -x"},
+      {{"weak.TOL", "--lim", "us"}, "option --lim is ambiguous: --limits, --limit-values"},
+      {{"weak.TOL", "--csv=yes"}, "option --csv takes no value"},
+      {{"weak.TOL", "--out"}, "option --out needs a value"},
+      {{"weak.TOL", "-o"}, "option --out needs a value"},
+      {{"weak.TOL", "--points", "0"}, "--points takes a number from 1 to 32767, not \"0\""},
+      {{"weak.TOL", "--herp", "5kW"}, "--herp takes a number, not \"5kW\""},
+      {{"weak.TOL", "--antenna-height", ""}, "--antenna-height takes a number, not \"\""},
+      {{"weak.TOL", "--elements", "2.5"}, "--elements takes a whole number, not \"2.5\""},
+      {{"-", "-"}, "standard input (-) can be only one MODEL"},
+      {{"weak.TOL", "strong.TOL", "-o", "x.OUT"}, "--out takes the curve of one model"},
+      {{"weak.TOL", "-o", "x.OUT", "-O", "d"}, "give either --out or --out-dir"},
+      {{"weak.TOL", "--out", "-", "--json"}, "--out - and --json would both write"},
+      {{"--type", "1", "--distance", "100"},
+       "without a MODEL file, give also --herp, --verp, --antenna-height, --elements"},
+      {{"--type", "1", "--distance", "9", "--herp", "1", "--verp", "1", "--antenna-height", "9",
+        "--elements", "1", "-O", "d"},
+       "--out-dir needs MODEL files"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const Result r = Run(c.args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("tolvane-sweep: " + std::string(c.reason)), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Usage: tolvane-sweep MODEL"), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "x.OUT"));
+  EXPECT_FALSE(fs::exists(dir_ / "d"));
+}
+
+TEST_F(ShellTool, StoredValuesOnTheCommandLine) {
+  const Result strong = Run({"strong.TOL"});
+  ASSERT_EQ(strong.exitCode, 0) << strong.err;
+  const std::vector<std::string> alone = {
+      "--distance",       "100", "--herp",     "2000", "--verp", "2000",
+      "--antenna-height", "10",  "--elements", "1",    "-n",     "50"};
+  const struct {
+    std::vector<std::string> args;
+  } same[] = {
+      {{"weak.TOL", "--herp", "2000", "--verp", "2e3"}},
+      {{"--type", "1"}},
+      {{"--type", "Unity"}},
+      {{"--type", "unity"}},
+      // The single-element rule: one element makes the spacing 1, as leaving the field does.
+      {{"--type", "1", "--spacing", "0"}},
+  };
+  for (const auto& c : same) {
+    std::vector<std::string> args = c.args;
+    if (args.front() != "weak.TOL") args.insert(args.end(), alone.begin(), alone.end());
+    SCOPED_TRACE(args[1]);
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, strong.out);
+    EXPECT_EQ(r.err, strong.err);
+  }
+
+  // Each override reaches the sweep: a model file with the same values gives the same curve.
+  Put(dir_ / "other.TOL", ModelText("40", "10", "20", "30", "3", "0.5", "2"));
+  const Result other = Run({"other.TOL"});
+  ASSERT_EQ(other.exitCode, 0) << other.err;
+  const Result r =
+      Run({"weak.TOL", "--distance", "40", "--herp", "10", "--verp", "20", "--antenna-height", "30",
+           "--elements", "3", "--spacing", "0.5", "--type", "2"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, other.out);
+  EXPECT_NE(r.out, strong.out);
+
+  const struct {
+    const char* type;
+    const char* message;
+  } bad[] = {
+      {"3", "--type 3: the pattern file tolvane.ANT has 2 types"},
+      {"0", "--type 0: the pattern file tolvane.ANT has 2 types"},
+      {"Yagi", "--type \"Yagi\": no type of the pattern file tolvane.ANT has this name"},
+  };
+  for (const auto& c : bad) {
+    const Result b = Run({"weak.TOL", "--type", c.type});
+    EXPECT_EQ(b.exitCode, 2);
+    EXPECT_NE(b.err.find(c.message), std::string::npos) << b.err;
+    EXPECT_EQ(b.out, "");
+  }
+}
+
+TEST_F(ShellTool, SeveralModelsGiveOneSummaryEach) {
+  Put(dir_ / "low.TOL", ModelText("100", "100", "100", "2"));  // the height check refuses it
+  Result r = Run({"weak.TOL", "low.TOL", "strong.TOL", "--limits", "us"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out,
+            "weak.TOL: 104.405642668283 uW/cm2 at 0 m, 50 points; general public "
+            "52.2028213341417 % within; occupational 10.4405642668283 % within\n"
+            "low.TOL: failed\n"
+            "strong.TOL: 2088.11285336567 uW/cm2 at 0 m, 50 points; general public "
+            "1044.05642668283 % exceeds; occupational 208.811285336567 % exceeds\n");
+  EXPECT_NE(r.err.find("tolvane-sweep: low.TOL: Error: Value of the Antenna Height\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("Max Power Density"), std::string::npos);
+
+  // --check: the exceeded one decides when none failed; the curves only with --out-dir.
+  EXPECT_EQ(Run({"weak.TOL", "strong.TOL", "--limits", "us", "--check"}).exitCode, 3);
+  EXPECT_EQ(Run({"weak.TOL", "weak.TOL", "--limits", "us", "--check"}).exitCode, 0);
+  EXPECT_EQ(temp_.Entries(),
+            (std::vector<std::string>{"low.TOL", "strong.TOL", "tolvane.ANT", "weak.TOL"}));
+
+  r = Run({"weak.TOL", "strong.TOL", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto lines = SplitLines(r.out);
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string names[] = {"weak.TOL", "strong.TOL"};
+  for (int i = 0; i < 2; ++i) {
+    const nlohmann::ordered_json j = nlohmann::ordered_json::parse(lines[i]);
+    EXPECT_EQ(j.begin().key(), "model");
+    EXPECT_EQ(j.at("model"), names[i]);
+    EXPECT_EQ(j.at("n"), 50);
+  }
+  r = Run({"low.TOL", "--json", "-O", "curves"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "{\"model\":\"low.TOL\",\"failed\":true}\n");
+}
+
+TEST_F(ShellTool, OutDirHoldsACurveForEachModel) {
+  fs::create_directory(dir_ / "sub");
+  Put(dir_ / "sub" / "three.ini", Slurp(dir_ / "weak.TOL"));
+  const Result weak = Run({"weak.TOL"});
+  const Result csv = Run({"weak.TOL", "--csv"});
+  const std::string model = Slurp(dir_ / "strong.TOL");
+  Result r = Run({"weak.TOL", "-", "sub/three.ini", "--out-dir", "curves"}, &model);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(SplitLines(r.out).size(), 3u);
+  EXPECT_EQ(r.out.rfind("weak.TOL: 104.405642668283 uW/cm2", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nstandard input: 2088.11285336567 uW/cm2"), std::string::npos);
+  EXPECT_EQ(Slurp(dir_ / "curves" / "weak.OUT"), weak.out);
+  EXPECT_EQ(Slurp(dir_ / "curves" / "three.OUT"), weak.out);
+  EXPECT_EQ(Slurp(dir_ / "curves" / "stdin.OUT"), Run({"strong.TOL"}).out);
+
+  r = Run({"weak.TOL", "--csv", "-O", "curves"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "curves" / "weak.csv"), csv.out);
+
+  // Two models of one name would write one file: refused before anything is written.
+  Put(dir_ / "sub" / "weak.TOL", Slurp(dir_ / "strong.TOL"));
+  r = Run({"weak.TOL", "sub/weak.TOL", "-O", "fresh"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("--out-dir: weak.TOL and sub/weak.TOL would both write fresh/weak.OUT"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "fresh"));
+  // A curve never replaces a model being read.
+  Put(dir_ / "x.OUT", Slurp(dir_ / "weak.TOL"));
+  r = Run({"x.OUT", "-O", "."});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("--out-dir ./x.OUT is the input file"), std::string::npos) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "x.OUT"), Slurp(dir_ / "weak.TOL"));
+}
+
+TEST_F(ShellTool, ValuesReadOtherThanTheyLookAreNamed) {
+  const struct {
+    std::string model;
+    std::string note;  // empty: none
+  } cases[] = {
+      {ModelText("100", " 1e2 ", "100", "10"), ""},
+      {ModelText("100", "5kW", "100", "10"),
+       "line 2: Horizontal ERP (W) \"5kW\" is read as 5: the reading stops at \"kW\""},
+      {ModelText("100", "100", "1,5", "10"),
+       "line 3: Vertical ERP (W) \"1,5\" is read as 1: the decimal separator is \".\""},
+      {ModelText("abc", "100", "100", "10"),
+       "line 1: Distance (meters) \"abc\" is read as 0: it does not begin with a number"},
+      {ModelText("100", "100", "100", "10", "2 bays"),
+       "line 6: Number of Elements \"2 bays\" is read as 2"},
+      {ModelText("100", "100", "100", "10", "2", "0.5 wl"),
+       "line 7: Element Spacing \"0.5 wl\" is read as 0.5"},
+      {ModelText("100", "-100", "100", "12 m"),
+       "line 2: Horizontal ERP (W) \"-100\" is a negative ERP"},
+      {ModelText("100", "100", "-1", "12 m"), "line 4: Antenna Height (m) \"12 m\" is read as 12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.model);
+    Put(dir_ / "m.TOL", c.model);
+    const Result r = Run({"m.TOL"});
+    // Noted only: the status and the curve are those of the number read.
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(SplitLines(r.out).size(), 51u);
+    if (c.note.empty()) {
+      EXPECT_EQ(r.err.find("m.TOL line"), std::string::npos) << r.err;
+    } else {
+      EXPECT_NE(r.err.find("tolvane-sweep: m.TOL " + c.note), std::string::npos) << r.err;
+    }
+  }
+  // An ERP given on the command line is noted the same way, and an override is not noted
+  // for the file's text it replaces.
+  Put(dir_ / "m.TOL", ModelText("100", "5kW", "100", "10"));
+  const Result r = Run({"m.TOL", "--herp", "-5"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("tolvane-sweep: --herp -5 is a negative ERP\n"), std::string::npos);
+  EXPECT_EQ(r.err.find("5kW"), std::string::npos) << r.err;
+}
+
+// The plain sweep is the core alone: no Qt library is loaded.
+TEST(ShellToolLinks, NoQt) {
+  std::FILE* ldd = ::popen((std::string("ldd ") + TOLVANE_SWEEP_TOOL + " 2>&1").c_str(), "r");
+  ASSERT_NE(ldd, nullptr);
+  std::string text;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, ldd)) text.append(buf, n);
+  ASSERT_EQ(::pclose(ldd), 0) << text;
+  EXPECT_NE(text.find("libc.so"), std::string::npos) << text;
+  EXPECT_EQ(text.find("libQt"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace tolvane
