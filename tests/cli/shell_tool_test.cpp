@@ -141,6 +141,8 @@ TEST_F(ShellTool, BadArgumentsAreNamed) {
       {{"weak.TOL", "strong.TOL", "-o", "x.OUT"}, "--out takes the curve of one model"},
       {{"weak.TOL", "-o", "x.OUT", "-O", "d"}, "give either --out or --out-dir"},
       {{"weak.TOL", "--out", "-", "--json"}, "--out - and --json would both write"},
+      {{"weak.TOL", "strong.TOL", "--height", "1"}, "--height, --average and --map take one MODEL"},
+      {{"--site", "s.toml", "--herp", "1"}, "--site takes no stored values"},
       {{"--type", "1", "--distance", "100"},
        "without a MODEL file, give also --herp, --verp, --antenna-height, --elements"},
       {{"--type", "1", "--distance", "9", "--herp", "1", "--verp", "1", "--antenna-height", "9",
