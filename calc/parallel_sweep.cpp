@@ -1,6 +1,7 @@
 #include "calc/parallel_sweep.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <utility>
 
@@ -8,6 +9,7 @@ namespace tolvane {
 namespace {
 
 constexpr std::size_t kCacheLine = 64;
+constexpr unsigned kRunsPerThread = 4;
 
 // Where run k of count starts: an even share of the points, on a whole block of 8 so that the
 // runs compute the same blocks as one loop over all of them.
@@ -68,8 +70,11 @@ void ParallelSweep::Run(const SweepInputs& in, const PatternTable& table, const 
   pieces_.clear();
   const int total = in.N + 1;  // the bound is taken once; no point when N < 0
   if (total <= 0) return;
-  const unsigned count =
+  // The threads that take part, and the runs they share: a few runs a thread, taken in turn,
+  // so that a thread the system runs late holds back no more than one short run.
+  const unsigned workers =
       std::clamp<unsigned>(static_cast<unsigned>(total / minRunPoints_), 1u, threads());
+  const unsigned count = workers == 1 ? 1 : workers * kRunsPerThread;
   if (chunks_.size() < count) chunks_.resize(count);
   pieces_.reserve(count);
   for (unsigned k = 0; k < count; ++k) {
@@ -82,7 +87,12 @@ void ParallelSweep::Run(const SweepInputs& in, const PatternTable& table, const 
     c.text = static_cast<char*>(c.textMemory.Reserve(n * format.Room()));
   }
 
-  pool_.Run(count, [&](unsigned k) { Compute(chunks_[k], in, table, format); });
+  std::atomic<unsigned> next{0};
+  pool_.Run(workers, [&](unsigned) {
+    for (unsigned k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      Compute(chunks_[k], in, table, format);
+    }
+  });
 
   // The points in order, as the one loop hands them over, up to the first that failed.
   for (unsigned k = 0; k < count; ++k) {

@@ -1,6 +1,6 @@
 #pragma once
 // The sweep on several cores: the points and their text lines are computed in runs of
-// consecutive points, one run per thread, each into buffers of its own; then the points go to
+// consecutive points, a few per thread, each into buffers of its own; then the points go to
 // the sink in order and the lines are ready to be written with one gathering write. What the
 // sink, the maximum, the lines and the failure show is exactly what RunSweep gives, whatever
 // the number of threads.
@@ -31,7 +31,8 @@ class LineFormat {
 
 class ParallelSweep {
  public:
-  // A run has at least this many points: below it, waking a thread costs more than it saves.
+  // A thread takes part for every this many points: below it, waking a thread costs more than
+  // it saves.
   static constexpr int kMinRunPoints = 2048;
 
   // threads counts the calling thread; 0 takes every core the process may use. minRunPoints

@@ -431,7 +431,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 }
 
 bool WriteAll(int fd, std::span<const std::string_view> pieces) {
-  constexpr int kMost = 64;  // well below any system's limit on one call
+  constexpr int kMost = 256;  // well below any system's limit on one call
   iovec iov[kMost];
   std::size_t next = 0;    // the first piece not yet written whole
   std::size_t offset = 0;  // what of it is written

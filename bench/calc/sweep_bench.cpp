@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "calc/parallel_sweep.hpp"
 #include "calc/sweep.hpp"
 #include "common/failure.hpp"
 #include "files/curve_file.hpp"
@@ -84,6 +85,33 @@ void BM_KernelAndCurveFile(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * (n + 1));
 }
 BENCHMARK(BM_KernelAndCurveFile)->Arg(500)->Arg(32767)->Unit(benchmark::kMillisecond);
+
+// The kernel and the curve's lines on a kept pool of threads (0: every core), as the window and
+// the batch tool run a long sweep.
+void BM_ParallelKernelAndLines(benchmark::State& state) {
+  const auto n = static_cast<std::int16_t>(state.range(0));
+  const SweepInputs in = Inputs(n);
+  const PatternTable table = DipoleTable();
+  ParallelSweep sweep(static_cast<unsigned>(state.range(1)));
+  const CurveLineFormat format;
+  for (auto _ : state) {
+    SweepMaximum max;
+    sweep.Run(in, table, format, nullptr, max);
+    benchmark::DoNotOptimize(max.maxPowerDensity);
+  }
+  state.SetItemsProcessed(state.iterations() * (n + 1));
+  state.counters["threads"] = sweep.threads();
+}
+BENCHMARK(BM_ParallelKernelAndLines)
+    ->ArgNames({"N", "threads"})
+    ->Args({500, 0})
+    ->Args({32767, 1})
+    ->Args({32767, 2})
+    ->Args({32767, 4})
+    ->Args({32767, 8})
+    ->Args({32767, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace tolvane

@@ -113,8 +113,8 @@ TEST(ReplaceFileAtomically, PiecesAreWrittenInTheirOrder) {
   Put(path, "previous");
   std::vector<std::string> texts;
   std::string whole;
-  for (int i = 0; i < 200; ++i) {
-    texts.push_back(i % 7 == 0 ? "" : std::string(static_cast<std::size_t>(i) * 37, 'a' + i % 26));
+  for (int i = 0; i < 600; ++i) {
+    texts.push_back(i % 7 == 0 ? "" : std::string(static_cast<std::size_t>(i) * 3, 'a' + i % 26));
     whole += texts.back();
   }
   const std::vector<std::string_view> pieces(texts.begin(), texts.end());
