@@ -109,18 +109,27 @@ void RemoveStaleTemporariesOnce(int dir, const std::string& name, const std::str
 CurveFileWriter::CurveFileWriter(std::string path) : path_(std::move(path)) {
   // Non-blocking, so that a pipe in place of the file cannot hang the sweep. Opened for
   // writing even when it is to be replaced: a file the user may not write is refused as before.
-  UniqueFd file(
-      ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666));
-  if (!file.valid()) Fail(errno);
+  // Reached as the model files are: a link another user planted in a shared working folder
+  // is refused rather than followed to a file of the user's.
+  WritableFile target;
+  try {
+    target = OpenForWriting(path_, O_NONBLOCK | O_NOCTTY, 0666);
+  } catch (const Failure& f) {
+    // A missing folder is a file not found, as the curve file has always reported it.
+    if (f.kind() != FailureKind::PathNotFound) throw;
+    throw Failure(FailureKind::FileNotFound, path_);
+  }
+  UniqueFd file = std::move(target.file);
   struct stat st;
   if (::fstat(file.get(), &st) != 0) Fail(errno);
   if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path_);
 
-  const std::size_t slash = path_.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path_.substr(0, slash + 1);
-  name_ = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-  dir_.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (dir_.valid() && CanReplaceByRename(dir_.get(), name_, st)) {
+  name_ = std::move(target.name);
+  dir_ = std::move(target.dir);
+  // A curve file reached through the user's own link is written where it is, as before.
+  struct stat asGiven;
+  const bool throughLink = ::lstat(path_.c_str(), &asGiven) == 0 && S_ISLNK(asGiven.st_mode);
+  if (!throughLink && CanReplaceByRename(dir_.get(), name_, st)) {
     RemoveStaleTemporariesOnce(dir_.get(), name_, path_);
     UniqueFd temp(CreateTemporaryBeside(dir_.get(), name_, 0600, tempName_));
     if (temp.valid() && ::fchmod(temp.get(), st.st_mode & 07777) == 0) {

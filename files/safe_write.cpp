@@ -141,6 +141,34 @@ Location Locate(const std::string& path) {
   throw Failure(FailureKind::BadFileName, path);
 }
 
+}  // namespace
+
+WritableFile OpenForWriting(const std::string& path, int extraFlags, mode_t mode) {
+  Location at = Locate(path);
+  WritableFile out;
+  out.file.reset(::openat(at.dir.get(), at.name.c_str(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags, mode));
+  if (!out.file.valid()) {
+    // A link put in its place after the walk is not followed.
+    if (errno == ELOOP) throw Failure(FailureKind::UnsafeLink, path);
+    ThrowErrno(errno, path);
+  }
+  struct stat st;
+  struct stat folder;
+  if (::fstat(out.file.get(), &st) != 0 || ::fstat(at.dir.get(), &folder) != 0) {
+    ThrowErrno(errno, path);
+  }
+  if (S_ISREG(st.st_mode) && IsSharedFolder(folder) && st.st_uid != ::geteuid() &&
+      st.st_uid != folder.st_uid) {
+    throw Failure(FailureKind::PermissionDenied, path);
+  }
+  out.dir = std::move(at.dir);
+  out.name = std::move(at.name);
+  return out;
+}
+
+namespace {
+
 void LockExclusive(int fd, const std::string& path) {
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;

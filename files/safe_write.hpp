@@ -136,4 +136,16 @@ void RemoveStaleTemporariesOf(int dirFd, const std::string& name);
 // Renames within dirFd through the calls in place (see SyncCalls).
 int RenameInFolder(int dirFd, const char* from, const char* to);
 
+// A file opened for writing where ReplaceFile would reach it, with its folder (an O_PATH
+// descriptor) and its name there.
+struct WritableFile {
+  UniqueFd file;
+  UniqueFd dir;
+  std::string name;
+};
+// Opens path with O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | extraFlags (created with mode
+// when missing). Links are followed as ReplaceFile follows them, and in a shared folder another
+// user's file is refused as there. Throws Failure (detail: the path).
+WritableFile OpenForWriting(const std::string& path, int extraFlags, mode_t mode);
+
 }  // namespace tolvane

@@ -258,6 +258,40 @@ TEST(CurveFileWriter, WritesInPlaceWhereARenameWouldChangeTheFile) {
   }
 }
 
+// A working folder all may write in (sticky, like /tmp): a curve-file link that another user
+// planted there is refused rather than followed to the user's own file, which stays whole;
+// the folder owner's link is followed as the kernel would.
+TEST(CurveFileWriter, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to plant a link as another user";
+  struct Case {
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {{4321, false}, {0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linkOwner);
+    TempDir dir;
+    const std::string victim = dir.File("private.ini");
+    Put(victim, "private");
+    ::chmod(victim.c_str(), 0600);
+    const std::string shared = dir.File("shared");
+    std::filesystem::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::string link = shared + "/TOLVANE.OUT";
+    std::filesystem::create_symlink(victim, link);
+    ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, 0), 0);
+    try {
+      CurveFileWriter writer(link);
+      writer.Write(CurveLine(0, 1));
+      writer.Finish();
+      EXPECT_TRUE(c.followed);
+    } catch (const Failure& f) {
+      EXPECT_FALSE(c.followed);
+      EXPECT_EQ(f.kind(), FailureKind::UnsafeLink);
+    }
+    EXPECT_EQ(Slurp(victim), c.followed ? " 0  1 \r\n" : "private");
+  }
+}
+
 // A temporary that a killed program left beside the curve file goes with the next sweep; one
 // still in use by a live writer stays.
 TEST(CurveFileWriter, RemovesTemporariesLeftBehind) {
