@@ -243,8 +243,9 @@ void MainWindow::ShowMessage(const QString& title, const QString& text, bool inf
 }
 
 bool MainWindow::CheckAntennaHeight() {
-  if (model_.HeightAcceptable()) return true;
-  ShowMessage(QString::fromUtf8(kHeightErrorTitle), QString::fromUtf8(kHeightErrorText), true);
+  QString message;
+  if (StudyHeightAcceptable(message)) return true;
+  ShowMessage(QString::fromUtf8(kHeightErrorTitle), message, true);
   Text5->setFocus(Qt::OtherFocusReason);
   return false;
 }
@@ -278,9 +279,9 @@ void MainWindow::DrawGraph() {
       sweptCurve_.points.reserve(static_cast<std::size_t>(in.N + 1));
       sweptCurve_.antennaHeight = in.H;
       CurveRecorder recorder(sweptCurve_.points, &sink);
-      sweep_->Run(in, patterns_, CurveLineFormat(), &recorder, maximum_);
+      RunStudySweep(in, recorder);
       written = true;
-      file->Write(sweep_->lines());
+      file->Write(StudyLines());
       Graph->Draw();
       file->Finish();
       file.reset();
@@ -293,7 +294,7 @@ void MainWindow::DrawGraph() {
     // The file keeps the lines of the points computed before the failure.
     if (file) {
       try {
-        if (!written && sweep_) file->Write(sweep_->lines());
+        if (!written) file->Write(StudyLines());
         file->Finish();
       } catch (const Failure&) {
       }

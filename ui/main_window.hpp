@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "calc/curve_point.hpp"
@@ -31,10 +33,13 @@ class QWindow;
 
 namespace tolvane {
 
+class EvaluationMenu;
 class ExportMenu;
+class FieldMapWindow;
 class Graph;
 class Prompts;
 struct CurveUnit;
+struct FieldMapSource;
 struct ReportContents;
 
 // Recorded once at start-up; every data file is workingDirectory + baseName + extension.
@@ -121,6 +126,12 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void CmdDisplayMaximum();
   void CmdOpen();
   void CmdSaveAs();
+  void CmdFieldMap();
+
+  // The heights the sweep evaluates at, and the antennas of the field map.
+  std::vector<double> EvaluationHeights() const;
+  FieldMapSource FieldMapAntennas() const;
+  FieldMapWindow* fieldMap() const { return fieldMap_; }
 
  protected:
   bool event(QEvent* e) override;
@@ -138,6 +149,12 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // main_window_menus.cpp: the menu bar and its ticks.
   void CreateMenus();
   void ApplyTicks();
+  // main_window_study.cpp: evaluation heights and the field map.
+  void CreateStudyMenus();
+  bool StudyHeightAcceptable(QString& message);
+  void RunStudySweep(const SweepInputs& inputs, SweepSink& sink);
+  // The curve file's lines of the last sweep, as far as it came.
+  std::span<const std::string_view> StudyLines() const;
   // main_window_model.cpp: the model and the widgets that show it.
   QLineEdit* Field(ModelField field) const;
   std::optional<ModelField> FieldOf(const QObject* widget) const;
@@ -222,6 +239,13 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // The exposure-limit items and the curve they judge.
   SweptCurve sweptCurve_;
   ComplianceMenu* compliance_ = nullptr;
+  EvaluationMenu* evaluation_ = nullptr;
+  QAction* mFieldMap = nullptr;
+  // The lines of a sweep at several heights, which the kept sweep does not write.
+  bool studySweep_ = false;
+  std::string studyText_;
+  std::string_view studyPiece_;
+  FieldMapWindow* fieldMap_ = nullptr;  // a child, made on first use
   // A model a second start asked for, while a prompt keeps it waiting.
   std::optional<std::string> pendingOpen_;
   static constexpr int kOpenRetryMs = 200;

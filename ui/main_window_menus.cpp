@@ -136,6 +136,7 @@ void MainWindow::CreateMenus() {
                                           : QFileInfo(modelFile_).completeBaseName();
                              },
                              {PatternFilePath(), SettingsFilePath(), CurveFilePath()}});
+  CreateStudyMenus();
 }
 
 void MainWindow::ApplyTicks() {

@@ -78,16 +78,17 @@ class ComplianceWindowTest : public WindowTest {
 TEST_F(ComplianceWindowTest, AFreshInstallShowsTheGraphAsBefore) {
   StartDrawn(Strong());
   const Form1Controls ui = Ui(*window);
-  // The new menus come after the stored ones, which keep their order.
+  // The new menus come after the stored ones, which keep their order; the evaluation items
+  // and the field map follow the limits.
   const QList<QAction*> options = ui.mOptions->actions();
-  ASSERT_EQ(options.size(), 5);
+  ASSERT_GE(options.size(), 5);
   EXPECT_EQ(options[0], ui.mYAxisSetup->menuAction());
   EXPECT_EQ(options[1], ui.mXAxisSetup->menuAction());
   EXPECT_EQ(options[2], ui.mSpecialFunctions->menuAction());
   EXPECT_EQ(options[3]->text(), "&Exposure Limits");
   EXPECT_EQ(options[4]->text(), "&Units");
   const QList<QAction*> special = ui.mSpecialFunctions->actions();
-  ASSERT_EQ(special.size(), 3);
+  ASSERT_GE(special.size(), 3);
   EXPECT_EQ(special[0], ui.mDisplayData);
   EXPECT_EQ(special[1], ui.mDisplayMaximum);
   EXPECT_EQ(special[2]->text(), "Display &Compliance...");
