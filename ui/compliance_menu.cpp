@@ -192,7 +192,9 @@ void ComplianceMenu::CmdDisplayCompliance() {
   const ComplianceChoice choice{preferences_.standard, preferences_.frequencyMHz,
                                 preferences_.EffectiveUnit()};
   prompts_.Message(window_, QString::fromUtf8(kComplianceTitle),
-                   QString::fromStdString(ComplianceText(summary, choice)), MessageIcon::None);
+                   QString::fromStdString(ComplianceText(summary, choice) +
+                                          (appendix_ ? appendix_() : std::string())),
+                   MessageIcon::None);
 }
 
 }  // namespace tolvane

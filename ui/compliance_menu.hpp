@@ -4,6 +4,8 @@
 // what the graph shows for them. The choices persist in the user's configuration.
 
 #include <QObject>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "calc/compliance.hpp"
@@ -49,6 +51,8 @@ class ComplianceMenu : public QObject {
   void CmdFrequency();
   void ChooseUnit(DensityUnit unit);
   void CmdDisplayCompliance();
+  // Further lines for the compliance message (a site's shares); UTF-8, CR LF.
+  void SetAppendix(std::function<std::string()> appendix) { appendix_ = std::move(appendix); }
 
  private:
   void CreateMenus(QMenu* options, QMenu* specialFunctions);
@@ -66,6 +70,7 @@ class ComplianceMenu : public QObject {
   ExposurePreferences preferences_;
   GraphOverlay* overlay_;
   bool saveFailureShown_ = false;
+  std::function<std::string()> appendix_;
 
   QMenu* mExposureLimits = nullptr;
   QAction* mNone = nullptr;

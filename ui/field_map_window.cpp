@@ -303,8 +303,8 @@ QString FieldMapWindow::ReadoutAt(double x, double h) const {
 bool FieldMapWindow::eventFilter(QObject* watched, QEvent* e) {
   if (watched == plot_ && e->type() == QEvent::MouseMove) {
     const QPointF at = static_cast<QMouseEvent*>(e)->position();
-    readout_->setText(ReadoutAt(plot_->xAxis->pixelToCoord(at.x()),
-                                plot_->yAxis->pixelToCoord(at.y())));
+    readout_->setText(
+        ReadoutAt(plot_->xAxis->pixelToCoord(at.x()), plot_->yAxis->pixelToCoord(at.y())));
   } else if (watched == plot_ && e->type() == QEvent::Leave) {
     readout_->clear();
   }
@@ -332,24 +332,25 @@ bool FieldMapWindow::ExportTo(const QString& path) {
       ok = painter.end() && QFileInfo(path).size() > 0;
     }
   } else {
-    prompts_.Message(this, kTitle,
-                     QStringLiteral("A field map is exported as a .png, .svg or .pdf file, not as ") +
-                         path + QStringLiteral("."),
-                     MessageIcon::None);
+    prompts_.Message(
+        this, kTitle,
+        QStringLiteral("A field map is exported as a .png, .svg or .pdf file, not as ") + path +
+            QStringLiteral("."),
+        MessageIcon::None);
     return false;
   }
   if (!ok) {
-    prompts_.Message(this, kTitle,
-                     QStringLiteral("The field map could not be written to ") + path +
-                         QStringLiteral("."),
-                     MessageIcon::None);
+    prompts_.Message(
+        this, kTitle,
+        QStringLiteral("The field map could not be written to ") + path + QStringLiteral("."),
+        MessageIcon::None);
   }
   return ok;
 }
 
 void FieldMapWindow::CmdExport() {
-  const FileDialogRequest request{QStringLiteral("Export Field Map"), kExportFilter,
-                                  QStringLiteral("png"), {}};
+  const FileDialogRequest request{
+      QStringLiteral("Export Field Map"), kExportFilter, QStringLiteral("png"), {}};
   const std::optional<QString> chosen = prompts_.SaveFileName(this, request);
   if (chosen) ExportTo(*chosen);
 }

@@ -221,6 +221,12 @@ void Graph::PushSeries() {
     if (!std::isnan(v)) yr.Add(v);
   }
   series_->data()->set(data, sorted);
+  PushParts(log);
+  for (QCPGraph* g : partGraphs_) {
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {
+      if (!std::isnan(it->value)) yr.Add(it->value);
+    }
+  }
 
   if (!xr.any) {
     xr = {0, 1, true};
@@ -254,6 +260,52 @@ void Graph::PushSeries() {
     }
   }
   plot_->yAxis->setRange(yr.lower, yr.upper);
+}
+
+void Graph::SetParts(std::string seriesName, std::vector<GraphPart> parts) {
+  seriesName_ = std::move(seriesName);
+  parts_ = std::move(parts);
+}
+
+void Graph::PushParts(bool log) {
+  // Lighter tints of distinct hues, so the sum in dark blue stands out.
+  static const QColor kTints[] = {QColor(230, 120, 120), QColor(110, 180, 110),
+                                  QColor(120, 160, 230), QColor(220, 170, 90),
+                                  QColor(180, 130, 210), QColor(100, 190, 190)};
+  while (partGraphs_.size() > parts_.size()) {
+    plot_->removeGraph(partGraphs_.back());
+    partGraphs_.pop_back();
+  }
+  while (partGraphs_.size() < parts_.size()) {
+    auto* g = new ChunkedLineGraph(plot_->xAxis, plot_->yAxis);
+    QPen pen(kTints[partGraphs_.size() % std::size(kTints)]);
+    pen.setWidthF(1.0);
+    g->setPen(pen);
+    g->setAdaptiveSampling(true);
+    partGraphs_.push_back(g);
+  }
+  for (std::size_t p = 0; p < parts_.size(); ++p) {
+    const GraphPart& part = parts_[p];
+    QVector<QCPGraphData> data;
+    data.reserve(static_cast<qsizetype>(part.keys.size()));
+    for (std::size_t i = 0; i < part.keys.size() && i < part.values.size(); ++i) {
+      double v = transform_ ? transform_(part.values[i]) : part.values[i];
+      if (log && !(v > 0)) v = kNaN;
+      data.push_back(QCPGraphData(part.keys[i], v));
+    }
+    partGraphs_[p]->data()->set(data, true);
+    partGraphs_[p]->setName(QString::fromStdString(part.name));
+  }
+  series_->setName(QString::fromStdString(seriesName_));
+  plot_->legend->setVisible(!parts_.empty());
+  // The sum is drawn over its parts.
+  series_->setLayer(QStringLiteral("main"));
+  if (!parts_.empty()) {
+    plot_->legend->clearItems();
+    series_->addToLegend();
+    for (QCPGraph* g : partGraphs_) g->addToLegend();
+    for (QCPGraph* g : partGraphs_) g->setLayer(QStringLiteral("grid"));
+  }
 }
 
 void Graph::Draw() {

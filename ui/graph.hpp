@@ -6,14 +6,23 @@
 
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QCustomPlot;
 class QCPGraph;
+class QString;
 class QCPTextElement;
 class QPrinter;
 
 namespace tolvane {
+
+// A further curve drawn beside the series: one antenna's own share of a summed curve.
+struct GraphPart {
+  std::string name;  // UTF-8
+  std::vector<double> keys;
+  std::vector<double> values;
+};
 
 enum class GraphAction { Clear, Draw, Copy, Print };
 enum class GraphType { Line, LogLin };
@@ -76,6 +85,12 @@ class Graph : public QWidget {
     transform_ = std::move(transform);
   }
 
+  // Curves drawn beside the series in lighter colours, with a legend that names them and the
+  // series; none draws the series alone, as at the start. Takes effect at the next Draw.
+  void SetParts(std::string seriesName, std::vector<GraphPart> parts);
+  const std::vector<GraphPart>& parts() const { return parts_; }
+  QCPGraph* partGraph(std::size_t i) const { return partGraphs_.at(i); }
+
  signals:
   // Draw has put the series and the axis ranges into the plot; the plot is painted next.
   void SeriesPushed();
@@ -84,6 +99,7 @@ class Graph : public QWidget {
 
  private:
   void PushSeries();
+  void PushParts(bool log);
 
   QCustomPlot* plot_ = nullptr;
   QCPGraph* series_ = nullptr;
@@ -96,6 +112,9 @@ class Graph : public QWidget {
   int secondYAxis_ = 1;
   int printDisplay_ = 0;
   std::function<double(double)> transform_;
+  std::string seriesName_;
+  std::vector<GraphPart> parts_;
+  std::vector<QCPGraph*> partGraphs_;
 };
 
 }  // namespace tolvane

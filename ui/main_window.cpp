@@ -243,9 +243,10 @@ void MainWindow::ShowMessage(const QString& title, const QString& text, bool inf
 }
 
 bool MainWindow::CheckAntennaHeight() {
+  QString title;
   QString message;
-  if (StudyHeightAcceptable(message)) return true;
-  ShowMessage(QString::fromUtf8(kHeightErrorTitle), message, true);
+  if (StudyHeightAcceptable(title, message)) return true;
+  ShowMessage(title, message, true);
   Text5->setFocus(Qt::OtherFocusReason);
   return false;
 }
@@ -268,7 +269,7 @@ void MainWindow::DrawGraph() {
       // next key would overwrite it; the graph takes the focus instead.
       if (CmdDraw->hasFocus()) Graph->setFocus(Qt::OtherFocusReason);
       CmdDraw->setEnabled(false);
-      const SweepInputs in = model_.ReadSweepInputs();
+      const SweepInputs in = StudyInputs();
       CheckSeriesLength(in.N);
       Graph->SetNumberOfPoints(in.N + 1);
       file.emplace(CurveFilePath());

@@ -36,6 +36,9 @@ namespace tolvane {
 class EvaluationMenu;
 class ExportMenu;
 class FieldMapWindow;
+class SiteWindow;
+struct SiteAntenna;
+struct SiteCurve;
 class Graph;
 class Prompts;
 struct CurveUnit;
@@ -127,6 +130,9 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void CmdOpen();
   void CmdSaveAs();
   void CmdFieldMap();
+  void CmdOpenSite();
+  void CmdSaveSite();
+  SiteWindow* siteWindow() const { return siteWindow_; }
 
   // The heights the sweep evaluates at, and the antennas of the field map.
   std::vector<double> EvaluationHeights() const;
@@ -151,8 +157,12 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void ApplyTicks();
   // main_window_study.cpp: evaluation heights and the field map.
   void CreateStudyMenus();
-  bool StudyHeightAcceptable(QString& message);
+  bool StudyHeightAcceptable(QString& title, QString& message);
+  SweepInputs StudyInputs() const;
   void RunStudySweep(const SweepInputs& inputs, SweepSink& sink);
+  SiteWindow* EnsureSiteWindow();
+  void SiteClosed();
+  std::string SiteSharesAppendix() const;
   // The curve file's lines of the last sweep, as far as it came.
   std::span<const std::string_view> StudyLines() const;
   // main_window_model.cpp: the model and the widgets that show it.
@@ -246,6 +256,14 @@ class MainWindow : public QMainWindow, public PrintTarget {
   std::string studyText_;
   std::string_view studyPiece_;
   FieldMapWindow* fieldMap_ = nullptr;  // a child, made on first use
+  QAction* mOpenSite = nullptr;
+  QAction* mSaveSite = nullptr;
+  QAction* mblankSite = nullptr;
+  SiteWindow* siteWindow_ = nullptr;  // open while the graph shows a site
+  // The site's antennas as the height check found them, and the last site sweep.
+  std::shared_ptr<std::vector<SiteAntenna>> siteAntennas_;
+  std::shared_ptr<SiteCurve> siteCurve_;
+  std::shared_ptr<std::vector<SiteAntenna>> siteCurveAntennas_;
   // A model a second start asked for, while a prompt keeps it waiting.
   std::optional<std::string> pendingOpen_;
   static constexpr int kOpenRetryMs = 200;

@@ -1,8 +1,11 @@
-// The main window's sweep at other heights, and the antennas the field map draws.
+// The main window's sweep at other heights and of a site, and the antennas the field map
+// draws.
 #include <QAction>
+#include <QComboBox>
 #include <QMenu>
 #include <algorithm>
 
+#include "calc/compliance_text.hpp"
 #include "calc/heights.hpp"
 #include "calc/site.hpp"
 #include "common/lenient_number.hpp"
@@ -13,8 +16,19 @@
 #include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
 #include "ui/main_window.hpp"
+#include "ui/qt_text.hpp"
+#include "ui/site_window.hpp"
 
 namespace tolvane {
+namespace {
+
+constexpr const char* kSiteTotalName = "Site total";
+
+std::string Percent(const std::optional<double>& v) {
+  return v ? FormatSignificant(*v) + " %" : std::string("no limit");
+}
+
+}  // namespace
 
 void MainWindow::CreateStudyMenus() {
   evaluation_ = new EvaluationMenu(this, prompts_, mOptions);
@@ -24,55 +38,148 @@ void MainWindow::CreateStudyMenus() {
   mFieldMap->setObjectName(QStringLiteral("mFieldMap"));
   mFieldMap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   connect(mFieldMap, &QAction::triggered, this, &MainWindow::CmdFieldMap);
+
+  // Before Exit, after the stored items.
+  mblankSite = mFile->insertSeparator(mBlankf);
+  mblankSite->setObjectName(QStringLiteral("mblankSite"));
+  mOpenSite = new QAction(QStringLiteral("Open Si&te..."), this);
+  mOpenSite->setObjectName(QStringLiteral("mOpenSite"));
+  mSaveSite = new QAction(QStringLiteral("Sa&ve Site..."), this);
+  mSaveSite->setObjectName(QStringLiteral("mSaveSite"));
+  mFile->insertAction(mBlankf, mOpenSite);
+  mFile->insertAction(mBlankf, mSaveSite);
+  connect(mOpenSite, &QAction::triggered, this, &MainWindow::CmdOpenSite);
+  connect(mSaveSite, &QAction::triggered, this, &MainWindow::CmdSaveSite);
+
+  compliance_->SetAppendix([this] { return SiteSharesAppendix(); });
 }
 
 std::vector<double> MainWindow::EvaluationHeights() const {
   return evaluation_->preferences().Heights();
 }
 
-bool MainWindow::StudyHeightAcceptable(QString& message) {
+bool MainWindow::StudyHeightAcceptable(QString& title, QString& message) {
+  title = QString::fromUtf8(kHeightErrorTitle);
   // Nothing of the last sweep's lines is written by this one until it has run.
   studySweep_ = false;
   studyText_.clear();
   studyPiece_ = {};
+  siteAntennas_.reset();
+  const std::vector<double> heights = EvaluationHeights();
+  const double highest = *std::max_element(heights.begin(), heights.end());
+  if (siteWindow_) {
+    std::string problem;
+    auto antennas = siteWindow_->Antennas(problem);
+    if (!antennas) {
+      title = QStringLiteral("Site");
+      message = QString::fromStdString(problem);
+      return false;
+    }
+    for (const SiteAntenna& a : *antennas) {
+      if (!HeightAcceptableForAll(a.inputs.H, heights)) {
+        message = QString::fromStdString(a.name + ": " + HeightErrorTextFor(highest));
+        return false;
+      }
+    }
+    siteAntennas_ = std::make_shared<std::vector<SiteAntenna>>(std::move(*antennas));
+    return true;
+  }
   if (evaluation_->preferences().IsStandard()) {
     message = QString::fromUtf8(kHeightErrorText);
     return model_.HeightAcceptable();
   }
-  const std::vector<double> heights = EvaluationHeights();
-  message =
-      QString::fromStdString(HeightErrorTextFor(*std::max_element(heights.begin(), heights.end())));
+  message = QString::fromStdString(HeightErrorTextFor(highest));
   return HeightAcceptableForAll(ParseLenientNumber(model_.antennaHeight), heights);
+}
+
+SweepInputs MainWindow::StudyInputs() const {
+  if (!siteAntennas_) return model_.ReadSweepInputs();
+  // The site's axis, and its lowest antenna for the report's note on the sample spacing.
+  SweepInputs in = siteAntennas_->front().inputs;
+  for (const SiteAntenna& a : *siteAntennas_) in.H = std::min(in.H, a.inputs.H);
+  return in;
 }
 
 void MainWindow::RunStudySweep(const SweepInputs& inputs, SweepSink& sink) {
   const std::vector<double> heights = EvaluationHeights();
-  studyText_.clear();
-  studyPiece_ = {};
-  studySweep_ = heights.size() != 1;
-  if (!studySweep_) {
-    // One height: the window's own sweep, point by point.
-    SweepInputs in = inputs;
-    in.evaluationHeight = heights.front();
-    sweep_->Run(in, patterns_, CurveLineFormat(), &sink, maximum_);
-    return;
+  studySweep_ = siteAntennas_ || heights.size() != 1;
+  if (!siteAntennas_) {
+    Graph->SetParts({}, {});
+    siteCurve_.reset();
+    if (!studySweep_) {
+      // One height: the window's own sweep, point by point.
+      SweepInputs in = inputs;
+      in.evaluationHeight = heights.front();
+      sweep_->Run(in, patterns_, CurveLineFormat(), &sink, maximum_);
+      return;
+    }
   }
-  // The average is taken over whole curves, so it reaches the sink only once complete.
-  const SiteAntenna antenna{{}, compliance_->preferences().frequencyMHz, inputs, patterns_};
-  const SiteCurve curve = SweepSite(std::span(&antenna, 1), heights);
-  if (curve.maximum.maxDistance) maximum_ = curve.maximum;
-  studyText_.reserve(curve.x.size() * 48);
-  for (std::size_t i = 0; i < curve.x.size(); ++i) {
-    AppendCurveLine(studyText_, curve.x[i], curve.total[i]);
+  // A sum or an average is taken over whole curves, so it reaches the sink once complete.
+  const std::vector<SiteAntenna> single{
+      {{}, compliance_->preferences().frequencyMHz, inputs, patterns_}};
+  const std::vector<SiteAntenna>& antennas = siteAntennas_ ? *siteAntennas_ : single;
+  auto curve = std::make_shared<SiteCurve>(SweepSite(antennas, heights));
+  if (curve->maximum.maxDistance) maximum_ = curve->maximum;
+  std::vector<double> positions(curve->x.size());
+  for (std::size_t i = 0; i < curve->x.size(); ++i) {
+    positions[i] = (static_cast<double>(i) / inputs.N) * inputs.D;
+  }
+  if (siteAntennas_) {
+    std::vector<GraphPart> parts;
+    for (std::size_t a = 0; a < antennas.size(); ++a) {
+      parts.push_back({antennas[a].name, positions, curve->each[a]});
+    }
+    Graph->SetParts(kSiteTotalName, std::move(parts));
+    siteCurve_ = curve;
+    siteCurveAntennas_ = siteAntennas_;
+  }
+  studyText_.reserve(curve->x.size() * 48);
+  for (std::size_t i = 0; i < curve->x.size(); ++i) {
+    AppendCurveLine(studyText_, curve->x[i], curve->total[i]);
   }
   studyPiece_ = studyText_;
-  for (std::size_t i = 0; i < curve.x.size(); ++i) {
+  for (std::size_t i = 0; i < curve->x.size(); ++i) {
     PointResult point;
-    point.x = curve.x[i];
-    point.P = curve.total[i];
-    point.xPosition = (static_cast<double>(i) / inputs.N) * inputs.D;
+    point.x = curve->x[i];
+    point.P = curve->total[i];
+    point.xPosition = positions[i];
     sink.Point(static_cast<int>(i), point);
   }
+}
+
+std::string MainWindow::SiteSharesAppendix() const {
+  if (!siteWindow_ || !siteCurve_ || !siteCurveAntennas_) return {};
+  const ExposurePreferences& p = compliance_->preferences();
+  const SiteShares shares = ShareSite(*siteCurve_, *siteCurveAntennas_, p.standard, p.custom);
+  std::string text = "\r\n\r\nShares at the site's maximum:";
+  for (std::size_t a = 0; a < shares.antennas.size(); ++a) {
+    const AntennaShare& s = shares.antennas[a];
+    const SiteAntenna& antenna = (*siteCurveAntennas_)[a];
+    text += "\r\n" + antenna.name + " (" + FormatSignificant(antenna.frequencyMHz) +
+            " MHz): " + FormatSignificant(s.density) + " \u00B5W/cm\u00B2, " +
+            (s.sharePercent ? FormatSignificant(*s.sharePercent) + " %" : std::string("-")) +
+            " of the total";
+    if (p.standard != LimitStandard::None) {
+      text += ", " + Percent(s.percentOfGeneralPublic) + " of its general public limit, " +
+              Percent(s.percentOfOccupational) + " of its occupational limit";
+    }
+  }
+  if (p.standard == LimitStandard::None) return text;
+  auto responsible = [&](bool AntennaShare::*flag) {
+    std::string names;
+    for (std::size_t a = 0; a < shares.antennas.size(); ++a) {
+      if (!(shares.antennas[a].*flag)) continue;
+      if (!names.empty()) names += ", ";
+      names += (*siteCurveAntennas_)[a].name;
+    }
+    return names.empty() ? std::string("none") : names;
+  };
+  text +=
+      "\r\nResponsible (5 % of its limit or more where the sum is above the limit): "
+      "general public: " +
+      responsible(&AntennaShare::responsibleGeneralPublic) +
+      "; occupational: " + responsible(&AntennaShare::responsibleOccupational) + ".";
+  return text;
 }
 
 std::span<const std::string_view> MainWindow::StudyLines() const {
@@ -84,6 +191,15 @@ std::span<const std::string_view> MainWindow::StudyLines() const {
 FieldMapSource MainWindow::FieldMapAntennas() const {
   FieldMapSource source;
   source.limits = compliance_->preferences().Limits();
+  if (siteWindow_) {
+    std::string problem;
+    if (auto antennas = siteWindow_->Antennas(problem)) {
+      source.antennas = std::move(*antennas);
+    } else {
+      source.problem = QString::fromStdString(problem);
+    }
+    return source;
+  }
   try {
     SiteAntenna antenna{
         {}, compliance_->preferences().frequencyMHz, model_.ReadSweepInputs(), patterns_};
@@ -106,6 +222,71 @@ void MainWindow::CmdFieldMap() {
   fieldMap_->show();
   fieldMap_->raise();
   fieldMap_->activateWindow();
+}
+
+SiteWindow* MainWindow::EnsureSiteWindow() {
+  if (siteWindow_) return siteWindow_;
+  std::vector<std::string> types;
+  for (int i = 0; i < Combo1->count(); ++i) types.push_back(Cp1252(Combo1->itemText(i)));
+  siteWindow_ = new SiteWindow({prompts_, std::move(types), PatternFilePath()}, this);
+  connect(siteWindow_, &SiteWindow::UpdateRequested, this, &MainWindow::DrawGraph);
+  connect(siteWindow_, &SiteWindow::Closed, this, &MainWindow::SiteClosed);
+  return siteWindow_;
+}
+
+void MainWindow::SiteClosed() {
+  if (!siteWindow_) return;
+  siteWindow_->deleteLater();
+  siteWindow_ = nullptr;
+  siteAntennas_.reset();
+  siteCurve_.reset();
+  siteCurveAntennas_.reset();
+  // Back to the single model of the fields.
+  DrawGraph();
+}
+
+void MainWindow::CmdOpenSite() {
+  const FileDialogRequest request{QStringLiteral("Open Site"), QString::fromLatin1(kSiteFileFilter),
+                                  QString::fromLatin1(kSiteFileSuffix),
+                                  siteWindow_ ? FromPathBytes(siteWindow_->path()) : QString()};
+  const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
+  if (!chosen) return;
+  const bool fresh = siteWindow_ == nullptr;
+  SiteWindow* site = EnsureSiteWindow();
+  if (!site->Open(PathBytes(*chosen))) {
+    // A new window that read nothing goes again; an open one keeps its site.
+    if (fresh) {
+      siteWindow_ = nullptr;
+      site->deleteLater();
+    }
+    return;
+  }
+  site->show();
+  site->raise();
+  DrawGraph();
+}
+
+void MainWindow::CmdSaveSite() {
+  if (!siteWindow_) {
+    // A site starts from the model of the fields.
+    SiteEntry first;
+    first.name = "Antenna 1";
+    first.frequencyMHz = compliance_->preferences().frequencyMHz;
+    first.horizontalErp = ParseLenientNumber(model_.horizontalErp);
+    first.verticalErp = ParseLenientNumber(model_.verticalErp);
+    first.antennaHeight = ParseLenientNumber(model_.antennaHeight);
+    first.antennaType = model_.antennaType + 1;
+    first.elements = ParseLenientNumber(model_.numberOfElements);
+    first.spacing = ParseLenientNumber(model_.elementSpacing);
+    EnsureSiteWindow()->StartWith(first, ParseLenientNumber(model_.distance),
+                                  model_.numberOfSamplePoints);
+    siteWindow_->show();
+  }
+  const FileDialogRequest request{QStringLiteral("Save Site"), QString::fromLatin1(kSiteFileFilter),
+                                  QString::fromLatin1(kSiteFileSuffix),
+                                  FromPathBytes(siteWindow_->path())};
+  const std::optional<QString> chosen = prompts_.SaveFileName(this, request);
+  if (chosen) siteWindow_->Save(PathBytes(*chosen));
 }
 
 }  // namespace tolvane

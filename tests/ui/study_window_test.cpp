@@ -223,8 +223,8 @@ TEST_F(StudyWindowTest, TheFieldMapFollowsRedrawsAndTheChosenLimits) {
 
   // US limits at FM: 200 uW/cm^2 general public, 1000 occupational.
   NamedChild<QAction>(*window, "mUS")->trigger();
-  for (auto [tier, level] : {std::pair{LimitTier::GeneralPublic, 200.0},
-                             std::pair{LimitTier::Occupational, 1000.0}}) {
+  for (auto [tier, level] :
+       {std::pair{LimitTier::GeneralPublic, 200.0}, std::pair{LimitTier::Occupational, 1000.0}}) {
     QCPCurve* contour = map.contour(tier);
     ASSERT_TRUE(contour->visible());
     ASSERT_GT(contour->dataCount(), 3);

@@ -1,0 +1,14 @@
+#pragma once
+// Writes a site as the TOML document the site file reader takes back.
+
+#include <string>
+
+#include "files/site_file.hpp"
+
+namespace tolvane {
+
+// The distance axis, then one [[antenna]] table per antenna in the site's order: a model
+// file's path as given, or the inline values. Line feeds; names in UTF-8.
+std::string SiteFileText(const SiteDescription& site);
+
+}  // namespace tolvane

@@ -1,0 +1,259 @@
+// The site window: antennas from a site file, the table, the summed curve in the main graph
+// and the shares in the compliance message, driven offscreen with the scripted prompts.
+#include "ui/site_window.hpp"
+
+#include <qcustomplot.h>
+
+#include <QComboBox>
+#include <QSettings>
+#include <QTableWidget>
+#include <cmath>
+
+#include "files/site_file.hpp"
+#include "tests/ui/window_fixture.hpp"
+#include "ui/graph.hpp"
+
+namespace tolvane::testing {
+namespace {
+
+constexpr double kPi = 3.14159265358979;
+
+// One isotropic element 10 m up, 2 kW in each polarisation, 100 m in 1000 intervals:
+// S(x) = K / (64 + x^2) at 2 m.
+Model Strong() {
+  Model m;
+  m.horizontalErp = "2000";
+  m.verticalErp = "2000";
+  m.xSetup = "0, 1000";
+  return m;
+}
+const double kK = 256 * (2 * 1.64 * 2000) / (4 * kPi);
+double Closed(double x) { return kK / (64 + x * x); }
+
+// Two antennas like the model above, one written inline and one from a model file.
+constexpr const char* kTwo =
+    "distance = 100\n"
+    "points = 1000\n"
+    "[[antenna]]\n"
+    "name = \"WAAA\"\n"
+    "frequency = 98\n"
+    "horizontal_erp = 2000\n"
+    "vertical_erp = 2000\n"
+    "height = 10\n"
+    "type = 1\n"
+    "[[antenna]]\n"
+    "name = \"WBBB\"\n"
+    "frequency = 101.5\n"
+    "model = \"b.TOL\"\n";
+
+QSettings UserSettings() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tolvane"),
+                   QStringLiteral("Tolvane"));
+}
+
+class SiteWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    UserSettings().clear();
+  }
+  QAction* Item(const char* name) const { return NamedChild<QAction>(*window, name); }
+  Graph& TheGraph() const { return *Ui(*window).Graph; }
+  // Starts the window and opens the two-antenna site.
+  SiteWindow& OpenTwo() {
+    StartDrawn(Strong());
+    WriteFile("b.TOL", ModelText(Strong()));
+    WriteFile("two.toml", kTwo);
+    prompts.fileAnswers.push_back(QString::fromStdString(PathOf("two.toml")));
+    Item("mOpenSite")->trigger();
+    Settle();
+    if (!window->siteWindow()) throw std::logic_error("no site window");
+    return *window->siteWindow();
+  }
+  void SetCell(SiteWindow& site, int row, int column, const QString& text) {
+    site.table()->item(row, column)->setText(text);
+  }
+  void Update(SiteWindow& site) { NamedChild<QPushButton>(site, "SiteUpdate")->click(); }
+};
+
+TEST_F(SiteWindowTest, ASiteDrawsItsSumWithEachAntennaAndClosingReturnsToTheFields) {
+  SiteWindow& site = OpenTwo();
+  ASSERT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(prompts.calls[0].request.title, "Open Site");
+  EXPECT_EQ(prompts.calls[0].request.filter, kSiteFileFilter);
+  EXPECT_TRUE(site.isVisible());
+  EXPECT_EQ(site.windowTitle(), "Site - two.toml");
+
+  QTableWidget* t = site.table();
+  ASSERT_EQ(t->rowCount(), 2);
+  EXPECT_EQ(t->item(0, kSiteName)->text(), "WAAA");
+  EXPECT_EQ(t->item(0, kSiteHorizontalErp)->text(), "2000");
+  EXPECT_EQ(qobject_cast<QComboBox*>(t->cellWidget(0, kSiteType))->currentText(), "Unity");
+  EXPECT_EQ(t->item(1, kSiteModelFile)->text(), "b.TOL");
+  EXPECT_EQ(t->item(1, kSiteHeight)->text(), kFromModelFile);
+  EXPECT_FALSE(t->item(1, kSiteHeight)->flags() & Qt::ItemIsEditable);
+
+  // Two identical antennas give twice one; each part is one of them.
+  for (int point : {1, 501, 1001}) {
+    const double x = (point - 1) * 0.1;
+    EXPECT_NEAR(TheGraph().value(point), 2 * Closed(x), 1e-9 * Closed(x)) << x;
+  }
+  ASSERT_EQ(TheGraph().parts().size(), 2u);
+  EXPECT_EQ(TheGraph().parts()[1].name, "WBBB");
+  EXPECT_NEAR(TheGraph().parts()[0].values[500], Closed(50), 1e-9 * Closed(50));
+  EXPECT_EQ(TheGraph().parts()[0].values, TheGraph().parts()[1].values);
+  EXPECT_TRUE(TheGraph().plot()->legend->visible());
+  EXPECT_EQ(TheGraph().plot()->legend->itemCount(), 3);
+  EXPECT_NEAR(window->maximum().maxPowerDensity, 2 * Closed(0), 1e-9);
+  EXPECT_EQ(LineCount("tolvane.OUT"), 1001);
+
+  site.close();
+  Settle();
+  EXPECT_EQ(window->siteWindow(), nullptr);
+  EXPECT_DOUBLE_EQ(TheGraph().value(1), Closed(0));
+  EXPECT_TRUE(TheGraph().parts().empty());
+  EXPECT_FALSE(TheGraph().plot()->legend->visible());
+  EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(SiteWindowTest, TheTableIsEditedAddedToAndRemovedFrom) {
+  SiteWindow& site = OpenTwo();
+  SetCell(site, 0, kSiteHorizontalErp, "0");
+  SetCell(site, 0, kSiteVerticalErp, "0");
+  Update(site);
+  EXPECT_NEAR(TheGraph().value(1), Closed(0), 1e-9 * Closed(0)) << "WAAA gives nothing now";
+
+  NamedChild<QPushButton>(site, "SiteAdd")->click();
+  ASSERT_EQ(site.table()->rowCount(), 3);
+  EXPECT_EQ(site.table()->item(2, kSiteName)->text(), "Antenna 3");
+  // The new antenna: 1 kW each at 30 m, one unity element: K/2 / (28^2 + x^2).
+  Update(site);
+  ASSERT_EQ(TheGraph().parts().size(), 3u);
+  EXPECT_NEAR(TheGraph().parts()[2].values[0], kK / 2 / (28 * 28), 1e-9);
+
+  site.table()->setCurrentCell(0, kSiteName);
+  NamedChild<QPushButton>(site, "SiteRemove")->click();
+  Update(site);
+  ASSERT_EQ(site.table()->rowCount(), 2);
+  EXPECT_EQ(TheGraph().parts()[0].name, "WBBB");
+  EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(SiteWindowTest, ARowThatCannotBeSweptIsNamed) {
+  struct Case {
+    int row, column;
+    const char* text;
+    const char* title;
+    std::string message;
+  };
+  const Case cases[] = {
+      {0, kSiteFrequency, "0", "Site",
+       "Antenna 1 (WAAA): the frequency is in MHz, from 0.3 to 300000."},
+      {0, kSiteName, "", "Site", "Antenna 1 (): it has no name."},
+      {0, kSiteElements, "0", "Site",
+       "Antenna 1 (WAAA): the number of elements is a whole number from 1 to 1000."},
+      {0, kSiteHeight, "1.5", "Error: Value of the Antenna Height",
+       std::string("WAAA: ") + kHeightErrorText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    window.reset();
+    SiteWindow& site = OpenTwo();
+    SetCell(site, c.row, c.column, QString::fromLatin1(c.text));
+    prompts.Clear();
+    Update(site);
+    const auto messages = prompts.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, c.title);
+    EXPECT_EQ(messages[0].text.toStdString(), c.message);
+    // The graph keeps the site's last curve.
+    EXPECT_NEAR(TheGraph().value(1), 2 * Closed(0), 1e-9);
+  }
+}
+
+TEST_F(SiteWindowTest, ABadSiteFileIsReportedByLineAndOpensNothing) {
+  StartDrawn(Strong());
+  WriteFile("bad.toml", "distance = 100\n[[antenna]]\nname = \"A\"\nfrequency = 98\n");
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("bad.toml")));
+  Item("mOpenSite")->trigger();
+  Settle();
+  const auto messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, "Site");
+  EXPECT_TRUE(messages[0].text.startsWith(QString::fromStdString(PathOf("bad.toml")) + ":2"))
+      << messages[0].text.toStdString();
+  EXPECT_EQ(window->siteWindow(), nullptr);
+  EXPECT_DOUBLE_EQ(TheGraph().value(1), Closed(0));
+
+  // A cancelled dialog does nothing at all.
+  prompts.Clear();
+  prompts.fileAnswers.push_back(std::nullopt);
+  Item("mOpenSite")->trigger();
+  EXPECT_EQ(prompts.calls.size(), 1u);
+  EXPECT_EQ(window->siteWindow(), nullptr);
+}
+
+TEST_F(SiteWindowTest, SaveSiteStartsFromTheFieldsAndKeepsModelFilesRelative) {
+  StartDrawn(Strong());
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("one.toml")));
+  Item("mSaveSite")->trigger();
+  ASSERT_NE(window->siteWindow(), nullptr);
+  EXPECT_EQ(prompts.calls[0].request.title, "Save Site");
+  SiteDescription one = ReadSiteFile(PathOf("one.toml"));
+  EXPECT_EQ(one.distance, 100);
+  EXPECT_EQ(one.points, 1000);
+  ASSERT_EQ(one.antennas.size(), 1u);
+  EXPECT_EQ(one.antennas[0].name, "Antenna 1");
+  EXPECT_EQ(one.antennas[0].horizontalErp, 2000);
+  EXPECT_EQ(one.antennas[0].antennaHeight, 10);
+  EXPECT_EQ(one.antennas[0].antennaType, 1);
+  EXPECT_EQ(one.antennas[0].frequencyMHz, 98);
+
+  window.reset();
+  SiteWindow& site = OpenTwo();
+  QDir().mkpath(QString::fromStdString(PathOf("sub")));
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("sub/again.toml")));
+  Item("mSaveSite")->trigger();
+  EXPECT_EQ(prompts.calls.back().request.fileName, QString::fromStdString(PathOf("two.toml")));
+  const SiteDescription again = ReadSiteFile(PathOf("sub/again.toml"));
+  ASSERT_EQ(again.antennas.size(), 2u);
+  EXPECT_EQ(again.antennas[1].modelPath, "../b.TOL");
+  EXPECT_EQ(site.windowTitle(), "Site - again.toml");
+
+  // A folder that is not there: said, and the site stays as it was.
+  prompts.Clear();
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("none/x.toml")));
+  Item("mSaveSite")->trigger();
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_EQ(prompts.Messages()[0].title, "Site");
+  EXPECT_EQ(site.path(), PathOf("sub/again.toml"));
+}
+
+TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
+  SiteWindow& site = OpenTwo();
+  Item("mUS")->trigger();
+  prompts.Clear();
+  Item("mDisplayCompliance")->trigger();
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  const QString text = prompts.Messages()[0].text;
+  // 835.3 uW/cm^2 each at the foot, half of the total; the US limits are 200 and 1000.
+  const QString each = QString::number(Closed(0), 'g', 4);
+  EXPECT_TRUE(text.contains(
+      "\r\n\r\nShares at the site's maximum:\r\nWAAA (98 MHz): " + each +
+      " \u00B5W/cm\u00B2, 50 % of the total, " + QString::number(Closed(0) / 2, 'g', 4) +
+      " % of its general public limit, " + QString::number(Closed(0) / 10, 'g', 4) +
+      " % of its occupational limit\r\nWBBB (101.5 MHz): "))
+      << text.toStdString();
+  EXPECT_TRUE(text.endsWith("general public: WAAA, WBBB; occupational: WAAA, WBBB."))
+      << text.toStdString();
+
+  // Without a site the message is the model's alone.
+  site.close();
+  Settle();
+  prompts.Clear();
+  Item("mDisplayCompliance")->trigger();
+  EXPECT_FALSE(prompts.Messages()[0].text.contains("Shares"));
+}
+
+}  // namespace
+}  // namespace tolvane::testing

@@ -1,0 +1,353 @@
+#include "ui/site_window.hpp"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cmath>
+#include <filesystem>
+
+#include "calc/exposure_limits.hpp"
+#include "calc/model.hpp"
+#include "calc/model_rules.hpp"
+#include "common/failure.hpp"
+#include "common/lenient_number.hpp"
+#include "common/number_format.hpp"
+#include "files/model_file.hpp"
+#include "files/pattern_file.hpp"
+#include "files/safe_write.hpp"
+#include "files/site_file_writer.hpp"
+#include "platform/prompts.hpp"
+#include "ui/qt_text.hpp"
+
+namespace tolvane {
+namespace {
+
+const QString kTitle = QStringLiteral("Site");
+constexpr int kModelPathRole = Qt::UserRole;
+
+// A model file's values, read with the same rules as the window's fields.
+class ModelCollector : public ModelSink {
+ public:
+  explicit ModelCollector(std::size_t types) : types_(types) {}
+  void SetDistance(const std::string& text) override { model.SetDistance(text); }
+  void SetHorizontalErp(const std::string& text) override { model.horizontalErp = text; }
+  void SetVerticalErp(const std::string& text) override { model.verticalErp = text; }
+  void SetAntennaHeight(const std::string& text) override { model.antennaHeight = text; }
+  void SelectAntennaType(int position) override {
+    if (position < -1 || position >= static_cast<int>(types_)) {
+      throw Failure(FailureKind::ValueRefused);
+    }
+    model.antennaType = position;
+  }
+  void SetNumberOfElements(const std::string& text) override { model.numberOfElements = text; }
+  void SetElementSpacing(const std::string& text) override { model.elementSpacing = text; }
+  void RunLogarithmic() override {}
+  void RunOnePerMeter() override {}
+  void SetNumberOfSamplePoints(std::int16_t) override {}
+  Model model;
+
+ private:
+  std::size_t types_;
+};
+
+QString Number(double v) { return QString::fromStdString(FormatGeneral(v)); }
+double Read(const QTableWidget* t, int row, int column) {
+  const QTableWidgetItem* item = t->item(row, column);
+  return item ? ParseLenientNumber(Cp1252(item->text())) : 0;
+}
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+SiteWindow::SiteWindow(Parts parts, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      prompts_(parts.prompts),
+      antennaTypes_(std::move(parts.antennaTypes)),
+      patternPath_(std::move(parts.patternPath)) {
+  setObjectName(QStringLiteral("SiteWindow"));
+  setWindowTitle(kTitle);
+
+  distance_ = new QLineEdit(this);
+  distance_->setObjectName(QStringLiteral("SiteDistance"));
+  points_ = new QLineEdit(this);
+  points_->setObjectName(QStringLiteral("SitePoints"));
+  auto* axis = new QFormLayout;
+  axis->addRow(QStringLiteral("&Distance (m):"), distance_);
+  axis->addRow(QStringLiteral("Sample &points:"), points_);
+
+  table_ = new QTableWidget(0, kSiteColumns, this);
+  table_->setObjectName(QStringLiteral("SiteTable"));
+  table_->setHorizontalHeaderLabels(
+      {QStringLiteral("Name"), QStringLiteral("Frequency (MHz)"), QStringLiteral("Model File"),
+       QStringLiteral("Horizontal ERP (W)"), QStringLiteral("Vertical ERP (W)"),
+       QStringLiteral("Antenna Height (m)"), QStringLiteral("Antenna Type"),
+       QStringLiteral("Number of Elements"), QStringLiteral("Element Spacing")});
+  table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+  auto button = [this](const char* caption, const char* name) {
+    auto* b = new QPushButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+  };
+  QPushButton* add = button("&Add", "SiteAdd");
+  QPushButton* addModel = button("Add from &Model File...", "SiteAddModel");
+  QPushButton* remove = button("&Remove", "SiteRemove");
+  QPushButton* update = button("Update &Graph", "SiteUpdate");
+  connect(add, &QPushButton::clicked, this, &SiteWindow::CmdAdd);
+  connect(addModel, &QPushButton::clicked, this, &SiteWindow::CmdAddFromModelFile);
+  connect(remove, &QPushButton::clicked, this, &SiteWindow::CmdRemove);
+  connect(update, &QPushButton::clicked, this, &SiteWindow::UpdateRequested);
+
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {add, addModel, remove}) buttons->addWidget(b);
+  buttons->addStretch(1);
+  buttons->addWidget(update);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(axis);
+  layout->addWidget(table_, 1);
+  layout->addLayout(buttons);
+  resize(900, 300);
+}
+
+void SiteWindow::Message(const QString& text) {
+  prompts_.Message(this, kTitle, text, MessageIcon::None);
+}
+
+int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
+  const int row = table_->rowCount();
+  table_->insertRow(row);
+  auto set = [&](int column, const QString& text, bool editable) {
+    auto* item = new QTableWidgetItem(text);
+    if (!editable) {
+      item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+      item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
+    }
+    table_->setItem(row, column, item);
+  };
+  set(kSiteName, QString::fromStdString(e.name), true);
+  set(kSiteFrequency, Number(e.frequencyMHz), true);
+  const bool fromModel = !modelFile.empty();
+  set(kSiteModelFile, fromModel ? QFileInfo(FromPathBytes(modelFile)).fileName() : QString(),
+      false);
+  if (fromModel) {
+    table_->item(row, kSiteModelFile)->setData(kModelPathRole, FromPathBytes(modelFile));
+    table_->item(row, kSiteModelFile)->setToolTip(FromPathBytes(modelFile));
+    for (int c : {kSiteHorizontalErp, kSiteVerticalErp, kSiteHeight, kSiteType, kSiteElements,
+                  kSiteSpacing}) {
+      set(c, QString::fromLatin1(kFromModelFile), false);
+    }
+    return row;
+  }
+  set(kSiteHorizontalErp, Number(e.horizontalErp), true);
+  set(kSiteVerticalErp, Number(e.verticalErp), true);
+  set(kSiteHeight, Number(e.antennaHeight), true);
+  set(kSiteType, QString(), false);
+  auto* type = new QComboBox(table_);
+  for (const std::string& name : antennaTypes_) type->addItem(FromCp1252(name));
+  type->setCurrentIndex(std::clamp(e.antennaType - 1, -1, type->count() - 1));
+  table_->setCellWidget(row, kSiteType, type);
+  set(kSiteElements, Number(e.elements), true);
+  set(kSiteSpacing, Number(e.spacing), true);
+  return row;
+}
+
+void SiteWindow::StartWith(const SiteEntry& first, double distance, std::int16_t points) {
+  table_->setRowCount(0);
+  path_.clear();
+  distance_->setText(Number(distance));
+  points_->setText(QString::number(points));
+  AddRow(first, {});
+}
+
+bool SiteWindow::Open(const std::string& path) {
+  SiteDescription site;
+  try {
+    site = ReadSiteFile(path);
+  } catch (const SiteFileError& e) {
+    Message(QString::fromStdString(e.what()));
+    return false;
+  }
+  table_->setRowCount(0);
+  path_ = path;
+  distance_->setText(Number(site.distance));
+  points_->setText(QString::number(site.points));
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  for (const SiteEntry& e : site.antennas) {
+    AddRow(e, e.modelPath ? (folder / *e.modelPath).lexically_normal().string() : std::string());
+  }
+  setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
+  return true;
+}
+
+SiteDescription SiteWindow::Description(const std::string& relativeTo) const {
+  SiteDescription site;
+  site.distance = ParseLenientNumber(Cp1252(distance_->text()));
+  site.points = RoundToSamplePoints(ParseLenientNumber(Cp1252(points_->text()))).value_or(0);
+  const std::filesystem::path folder = std::filesystem::path(relativeTo).parent_path();
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    SiteEntry e;
+    e.name = table_->item(row, kSiteName)->text().toStdString();
+    e.frequencyMHz = Read(table_, row, kSiteFrequency);
+    const QString model = table_->item(row, kSiteModelFile)->data(kModelPathRole).toString();
+    if (!model.isEmpty()) {
+      // Kept relative to the site file, so the two can move together.
+      e.modelPath = std::filesystem::path(PathBytes(model)).lexically_proximate(folder).string();
+    } else {
+      e.horizontalErp = Read(table_, row, kSiteHorizontalErp);
+      e.verticalErp = Read(table_, row, kSiteVerticalErp);
+      e.antennaHeight = Read(table_, row, kSiteHeight);
+      const auto* type = qobject_cast<const QComboBox*>(table_->cellWidget(row, kSiteType));
+      e.antennaType = type ? type->currentIndex() + 1 : 0;
+      e.elements = std::trunc(Read(table_, row, kSiteElements));
+      e.spacing = e.elements == 1 ? 1 : Read(table_, row, kSiteSpacing);
+    }
+    site.antennas.push_back(std::move(e));
+  }
+  return site;
+}
+
+std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& problem) const {
+  const SiteDescription site = Description(path_);
+  if (site.antennas.empty()) {
+    problem = "The site has no antenna.";
+    return std::nullopt;
+  }
+  if (!(site.distance > 0) || !std::isfinite(site.distance) || site.points < 1) {
+    problem = "The site's distance must be above 0 m and its sample points from 1 to 32767.";
+    return std::nullopt;
+  }
+  std::vector<SiteAntenna> antennas;
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    const SiteEntry& e = site.antennas[static_cast<std::size_t>(row)];
+    const std::string which = "Antenna " + std::to_string(row + 1) + " (" + e.name + "): ";
+    if (e.name.empty()) {
+      problem = which + "it has no name.";
+      return std::nullopt;
+    }
+    if (!FrequencyAcceptable(e.frequencyMHz)) {
+      problem = which + "the frequency is in MHz, from 0.3 to 300000.";
+      return std::nullopt;
+    }
+    SiteAntenna a;
+    a.name = e.name;
+    a.frequencyMHz = e.frequencyMHz;
+    int type = e.antennaType;
+    try {
+      if (e.modelPath) {
+        const std::string file =
+            PathBytes(table_->item(row, kSiteModelFile)->data(kModelPathRole).toString());
+        ModelCollector collector(antennaTypes_.size());
+        if (const auto error = ReadModelFile(file, collector)) {
+          problem = which + "the model file " + file + ": " + OneLine(LoadingErrorText(*error));
+          return std::nullopt;
+        }
+        a.inputs = collector.model.ReadSweepInputs();
+        type = collector.model.antennaType + 1;
+      } else {
+        if (e.elements < 1 || e.elements > 1000) {
+          problem = which + "the number of elements is a whole number from 1 to 1000.";
+          return std::nullopt;
+        }
+        if (!(e.spacing > 0)) {
+          problem = which + "the element spacing must be above 0 wavelengths.";
+          return std::nullopt;
+        }
+        a.inputs.H = e.antennaHeight;
+        a.inputs.Eh = 1.64 * e.horizontalErp;
+        a.inputs.Ev = 1.64 * e.verticalErp;
+        a.inputs.M = e.elements;
+        a.inputs.S = e.spacing;
+        if (!std::isfinite(a.inputs.Eh) || !std::isfinite(a.inputs.Ev)) {
+          throw Failure(FailureKind::Overflow);
+        }
+      }
+    } catch (const Failure& failure) {
+      problem = which + failure.description() + ".";
+      return std::nullopt;
+    }
+    if (type < 1 || type > static_cast<int>(antennaTypes_.size())) {
+      problem = which + "no antenna type is chosen.";
+      return std::nullopt;
+    }
+    if (!LoadPatternForType(patternPath_, antennaTypes_[static_cast<std::size_t>(type - 1)],
+                            a.pattern)) {
+      problem = which + "the pattern of its type could not be read from " + patternPath_ + ".";
+      return std::nullopt;
+    }
+    antennas.push_back(std::move(a));
+  }
+  ShareDistanceAxis(antennas, site.distance, site.points);
+  return antennas;
+}
+
+bool SiteWindow::Save(const std::string& path) {
+  try {
+    ReplaceFileAtomically(path, SiteFileText(Description(path)));
+  } catch (const Failure& failure) {
+    Message(FromPathBytes(path) + QStringLiteral(" could not be written: ") +
+            QString::fromStdString(failure.description()) + QStringLiteral("."));
+    return false;
+  }
+  path_ = path;
+  setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
+  return true;
+}
+
+void SiteWindow::CmdAdd() {
+  SiteEntry e;
+  e.name = "Antenna " + std::to_string(table_->rowCount() + 1);
+  e.frequencyMHz = kDefaultFrequencyMHz;
+  e.horizontalErp = 1000;
+  e.verticalErp = 1000;
+  e.antennaHeight = 30;
+  e.antennaType = 1;
+  const int row = AddRow(e, {});
+  table_->setCurrentCell(row, kSiteName);
+}
+
+void SiteWindow::CmdAddFromModelFile() {
+  const FileDialogRequest request{QStringLiteral("File Open"),
+                                  QStringLiteral("Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*"),
+                                  QStringLiteral("TOL"),
+                                  {}};
+  const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
+  if (!chosen) return;
+  const std::string file = PathBytes(*chosen);
+  ModelCollector collector(antennaTypes_.size());
+  if (const auto error = ReadModelFile(file, collector)) {
+    Message(FromPathBytes(file) + QStringLiteral(": ") +
+            QString::fromStdString(OneLine(LoadingErrorText(*error))));
+    return;
+  }
+  SiteEntry e;
+  e.name = QFileInfo(*chosen).completeBaseName().toStdString();
+  e.frequencyMHz = kDefaultFrequencyMHz;
+  const int row = AddRow(e, file);
+  table_->setCurrentCell(row, kSiteName);
+}
+
+void SiteWindow::CmdRemove() {
+  const int row = table_->currentRow();
+  if (row >= 0) table_->removeRow(row);
+}
+
+void SiteWindow::closeEvent(QCloseEvent* e) {
+  e->accept();
+  emit Closed();
+}
+
+}  // namespace tolvane

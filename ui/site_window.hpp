@@ -1,0 +1,90 @@
+#pragma once
+// The site window: a table of the antennas on one tower, each written in the table or taken
+// from a model file, on one distance axis. While it is open the main window draws the site's
+// summed curve with each antenna's own; closing it returns the main window to its fields.
+
+#include <QWidget>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/site.hpp"
+#include "files/site_file.hpp"
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace tolvane {
+
+class Prompts;
+
+inline constexpr const char* kSiteFileFilter = "Tolvane Site, (*.toml)|*.toml|All Files, (*.*)|*.*";
+inline constexpr const char* kSiteFileSuffix = "toml";
+inline constexpr const char* kFromModelFile = "from model file";
+
+// The table's columns.
+enum SiteColumn {
+  kSiteName,
+  kSiteFrequency,
+  kSiteModelFile,
+  kSiteHorizontalErp,
+  kSiteVerticalErp,
+  kSiteHeight,
+  kSiteType,
+  kSiteElements,
+  kSiteSpacing,
+  kSiteColumns
+};
+
+class SiteWindow : public QWidget {
+  Q_OBJECT
+ public:
+  struct Parts {
+    Prompts& prompts;
+    std::vector<std::string> antennaTypes;  // the pattern file's sections, Windows-1252
+    std::string patternPath;
+  };
+  SiteWindow(Parts parts, QWidget* parent);
+
+  // A new site of one antenna on this axis.
+  void StartWith(const SiteEntry& first, double distance, std::int16_t points);
+  // Reads a site file; false after its message.
+  bool Open(const std::string& path);
+  // Writes the site; false after its message.
+  bool Save(const std::string& path);
+  const std::string& path() const { return path_; }
+
+  // The antennas with their patterns on the site's axis; nothing, with the reason, when a row
+  // or the axis cannot be swept.
+  std::optional<std::vector<SiteAntenna>> Antennas(std::string& problem) const;
+
+  void CmdAdd();
+  void CmdAddFromModelFile();
+  void CmdRemove();
+
+  QTableWidget* table() const { return table_; }
+
+ signals:
+  // The main window's graph is to follow the table.
+  void UpdateRequested();
+  void Closed();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  int AddRow(const SiteEntry& entry, const std::string& modelFile);
+  SiteDescription Description(const std::string& relativeTo) const;
+  void Message(const QString& text);
+
+  Prompts& prompts_;
+  std::vector<std::string> antennaTypes_;
+  std::string patternPath_;
+  std::string path_;
+  QTableWidget* table_ = nullptr;
+  QLineEdit* distance_ = nullptr;
+  QLineEdit* points_ = nullptr;
+};
+
+}  // namespace tolvane
