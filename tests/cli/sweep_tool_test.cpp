@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,21 @@ TEST_F(SweepTool, TheSameCurveOnOneTwoAndEightThreads) {
     const Result all = Run(base);
     EXPECT_TRUE(all.out == one.out);
   }
+}
+
+// The C++ runtime is linked into the tool for a quicker start; a library that needs the shared
+// runtime (a shared toml++, say) would load it again beside the one inside.
+TEST(SweepToolBinary, NeedsNoSharedCxxRuntime) {
+  const std::string command = std::string("readelf -d ") + TOLVANE_SWEEP_TOOL;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string needed;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) needed.append(buf, n);
+  ASSERT_EQ(::pclose(pipe), 0);
+  EXPECT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("libstdc++"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("libtomlplusplus"), std::string::npos) << needed;
 }
 
 TEST_F(SweepTool, CountFollowsTheWindowsRulesAndPointsOverridesIt) {
