@@ -30,8 +30,10 @@ int main(int argc, char** argv) {
   if (argc > 3 && QString(argv[3]) == "log") w.CmdLogarithmic();
   if (argc > 2) {
     const QStringList size = QString(argv[2]).split('x');
-    w.resize(size.value(0).toInt(), size.value(1).toInt());
+    // The window takes its stored outer size when it is first shown, so the size asked for
+    // is given after that.
     w.show();
+    w.resize(size.value(0).toInt(), size.value(1).toInt());
   } else {
     w.showMaximized();
   }
