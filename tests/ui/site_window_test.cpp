@@ -11,6 +11,7 @@
 
 #include "files/site_file.hpp"
 #include "tests/ui/window_fixture.hpp"
+#include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
 
 namespace tolvane::testing {
@@ -114,6 +115,18 @@ TEST_F(SiteWindowTest, ASiteDrawsItsSumWithEachAntennaAndClosingReturnsToTheFiel
   EXPECT_TRUE(TheGraph().parts().empty());
   EXPECT_FALSE(TheGraph().plot()->legend->visible());
   EXPECT_TRUE(prompts.Messages().empty());
+}
+
+TEST_F(SiteWindowTest, TheFieldMapShowsTheSitesSum) {
+  OpenTwo();
+  Item("mFieldMap")->trigger();
+  Settle();
+  ASSERT_NE(window->fieldMap(), nullptr);
+  const FieldMap& map = window->fieldMap()->map();
+  ASSERT_EQ(map.x.size(), 1001u);
+  // On the ground at the foot: twice K / 10^2.
+  EXPECT_NEAR(map.At(0, 0), 2 * kK / 100, 1e-9 * kK);
+  EXPECT_NEAR(map.At(0, 1000), 2 * kK / (100 + 100 * 100), 1e-9 * kK);
 }
 
 TEST_F(SiteWindowTest, TheTableIsEditedAddedToAndRemovedFrom) {

@@ -109,6 +109,9 @@ TEST_F(StudyWindowTest, HeightAndAverageChangeTheCurveAndPersist) {
     EXPECT_EQ(window->maximum().maxDistance, 0.0);
     EXPECT_NEAR(window->maximum().maxPowerDensity, c.expected(0), 1e-9 * c.expected(0));
     EXPECT_EQ(LineCount("tolvane.OUT"), 1001);
+    // The curve file holds the curve drawn.
+    const std::string out = ReadFile("tolvane.OUT");
+    EXPECT_NEAR(std::stod(out.substr(out.find("  ") + 2)), c.expected(0), 1e-9 * c.expected(0));
 
     // A new window finds the choices in the user's configuration, not in the settings file.
     window->close();
