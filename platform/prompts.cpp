@@ -1,5 +1,6 @@
 #include "platform/prompts.hpp"
 
+#include <QDialog>
 #include <QFileInfo>
 
 namespace tolvane {
@@ -18,5 +19,7 @@ std::optional<FileChoice> Prompts::SaveFileChoice(QWidget* parent, const FileDia
   }
   return choice;
 }
+
+int Prompts::RunDialog(QDialog& dialog) { return dialog.exec(); }
 
 }  // namespace tolvane

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+class QDialog;
 class QPrinter;
 class QWidget;
 
@@ -59,6 +60,10 @@ class Prompts {
   virtual std::optional<FileChoice> SaveFileChoice(QWidget* parent,
                                                    const FileDialogRequest& request,
                                                    const SaveDialogOptions& options);
+
+  // A dialog of the program's own, modal until the user closes it: QDialog::Accepted or
+  // QDialog::Rejected.
+  virtual int RunDialog(QDialog& dialog);
 
   // The system's print dialog for choosing and setting up the current printer.
   // Cancelling changes nothing.

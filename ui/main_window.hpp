@@ -138,6 +138,9 @@ class MainWindow : public QMainWindow, public PrintTarget {
   std::vector<double> EvaluationHeights() const;
   FieldMapSource FieldMapAntennas() const;
   FieldMapWindow* fieldMap() const { return fieldMap_; }
+  // File > Import Antenna Pattern: a measured pattern appended to the pattern file as a new
+  // type, which then joins the list; the existing types and the selection stay.
+  void CmdImportAntennaPattern();
 
  protected:
   bool event(QEvent* e) override;
@@ -173,6 +176,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void SetNumberOfSamplePoints(std::int16_t n);
   void ShowSamplePointsCaption();
   void LoadPatternForType();
+  // main_window_import.cpp: the type list read again after the pattern file grew.
+  void ReloadAntennaTypes();
   void LeaveField(ModelField field);
   void EnterPressed(QLineEdit* field);
 
@@ -234,6 +239,7 @@ class MainWindow : public QMainWindow, public PrintTarget {
   QAction* mFileInformation = nullptr;
   QAction* mblank1 = nullptr;
   QAction* mAboutTolvane = nullptr;
+  QAction* mImportAntennaPattern = nullptr;
 
   ProgramPaths paths_;
   Prompts& prompts_;

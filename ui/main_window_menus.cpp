@@ -137,6 +137,11 @@ void MainWindow::CreateMenus() {
                              },
                              {PatternFilePath(), SettingsFilePath(), CurveFilePath()}});
   CreateStudyMenus();
+
+  mImportAntennaPattern = new QAction(QStringLiteral("&Import Antenna Pattern..."), this);
+  mImportAntennaPattern->setObjectName(QStringLiteral("mImportAntennaPattern"));
+  mFile->insertAction(mblanka, mImportAntennaPattern);
+  connect(mImportAntennaPattern, &QAction::triggered, this, &MainWindow::CmdImportAntennaPattern);
 }
 
 void MainWindow::ApplyTicks() {

@@ -87,6 +87,9 @@ class PromptsAfterSignal : public Prompts {
     if (terminated_) return std::nullopt;
     return shown_.SaveFileName(parent, request);
   }
+  int RunDialog(QDialog& dialog) override {
+    return terminated_ ? static_cast<int>(QDialog::Rejected) : shown_.RunDialog(dialog);
+  }
   void PrinterSetup(QWidget* parent) override {
     if (!terminated_) shown_.PrinterSetup(parent);
   }

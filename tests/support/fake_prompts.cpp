@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
 namespace tolvane::testing {
 
 FakePrompts::FakePrompts() = default;
@@ -59,6 +61,18 @@ std::optional<FileChoice> FakePrompts::SaveFileChoice(QWidget* parent,
     filterAnswers.pop_front();
   }
   return choice;
+}
+
+int FakePrompts::RunDialog(QDialog& dialog) {
+  calls.push_back({PromptCall::Dialog, dialog.windowTitle(), {}, MessageIcon::None, {}, {}, {}});
+  dialog.show();
+  if (onDialog) {
+    onDialog(dialog);
+  } else {
+    ADD_FAILURE() << "unexpected dialog: " << dialog.windowTitle().toStdString();
+  }
+  if (dialog.isVisible()) dialog.reject();
+  return dialog.result();
 }
 
 void FakePrompts::PrinterSetup(QWidget* parent) {

@@ -16,9 +16,9 @@
 namespace tolvane::testing {
 
 struct PromptCall {
-  enum Kind { Message, InputBox, OpenFile, SaveFile, PrinterSetup } kind;
-  QString title;
-  QString text;  // message text or input prompt
+  enum Kind { Message, InputBox, OpenFile, SaveFile, PrinterSetup, Dialog } kind;
+  QString title;  // a dialog's: its window title
+  QString text;   // message text or input prompt
   MessageIcon icon = MessageIcon::None;
   QString proposed;                              // input box
   FileDialogRequest request;                     // file dialogs
@@ -38,6 +38,7 @@ class FakePrompts : public Prompts {
   std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
   std::optional<FileChoice> SaveFileChoice(QWidget* parent, const FileDialogRequest& request,
                                            const SaveDialogOptions& options) override;
+  int RunDialog(QDialog& dialog) override;
   void PrinterSetup(QWidget* parent) override;
   QPrinter* CurrentPrinter() override;
 
@@ -49,6 +50,9 @@ class FakePrompts : public Prompts {
 
   // Runs while a message is "shown" (the state the user sees behind the box).
   std::function<void(const PromptCall&)> onMessage;
+  // Stands in for the user of a dialog of the program's own: it is shown, this runs (it
+  // fills the dialog in and presses its buttons), and a dialog still open is then cancelled.
+  std::function<void(QDialog& dialog)> onDialog;
   // Stands in for the system print dialog (its own modal loop and whatever it pops up).
   std::function<void(QWidget* parent)> onPrinterSetup;
 

@@ -184,8 +184,8 @@ TEST_F(MainWindowTest, MenuBarItemsTheirShortcutsTicksAndOrder) {
   };
   EXPECT_EQ(names(Ui(w).mFile),
             QStringList({"mOpen", "mSaveAs", "mPrint", "mPrinterSetup", "mCopyToClipboard",
-                         "mExport", "mblanka", "mRedrawGraph", "mblankSite", "mOpenSite",
-                         "mSaveSite", "mBlankf", "mExit"}));
+                         "mExport", "mImportAntennaPattern", "mblanka", "mRedrawGraph",
+                         "mblankSite", "mOpenSite", "mSaveSite", "mBlankf", "mExit"}));
   EXPECT_EQ(names(Ui(w).mHelp),
             QStringList({"mTolvaneInstructions", "mblank3", "mOrvexaHelp", "mblank2",
                          "mFileInformation", "mblank1", "mAboutTolvane"}));
