@@ -122,11 +122,11 @@ TEST_F(ImportPatternTest, MenuItemSitsInFileBeforeRedrawWithTheOtherItemsInOrder
   auto at = [&](const char* name) {
     return std::find(names.begin(), names.end(), QString::fromLatin1(name)) - names.begin();
   };
-  const char* designed[] = {"mOpen",         "mSaveAs",          "mPrint",
+  const char* ownItems[] = {"mOpen",         "mSaveAs",          "mPrint",
                             "mPrinterSetup", "mCopyToClipboard", "mblanka",
                             "mRedrawGraph",  "mBlankf",          "mExit"};
-  for (std::size_t i = 1; i < std::size(designed); ++i) {
-    EXPECT_LT(at(designed[i - 1]), at(designed[i])) << designed[i];
+  for (std::size_t i = 1; i < std::size(ownItems); ++i) {
+    EXPECT_LT(at(ownItems[i - 1]), at(ownItems[i])) << ownItems[i];
   }
   EXPECT_LT(at("mCopyToClipboard"), at("mImportAntennaPattern"));
   EXPECT_EQ(at("mImportAntennaPattern") + 1, at("mblanka"));
