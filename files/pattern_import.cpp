@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "common/failure.hpp"
@@ -394,6 +395,14 @@ PatternTable ConvertPatterns(const MeasuredPattern& horizontal, const MeasuredPa
     for (double& x : *field) x = std::min(x, 1.0);
   }
   return table;
+}
+
+std::string DefaultTypeName(const MeasuredPattern* horizontal, const MeasuredPattern* vertical,
+                            const std::string& path) {
+  for (const MeasuredPattern* p : {horizontal, vertical}) {
+    if (p && !Trim(p->name).empty()) return Cp1252ToUtf8(Trim(p->name));
+  }
+  return std::filesystem::path(path).stem().string();
 }
 
 }  // namespace tolvane

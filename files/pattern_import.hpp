@@ -73,4 +73,10 @@ PatternValues SamplePattern(const MeasuredPattern& pattern);
 PatternTable ConvertPatterns(const MeasuredPattern& horizontal, const MeasuredPattern& vertical,
                              bool normalise, double* scale = nullptr);
 
+// The name a type made from these patterns gets unless one is given, in UTF-8: the first NAME
+// an MSI file gives (trimmed), else the name of the file at `path` (the horizontal or only
+// one) without its last extension. Either pattern may be null (not given, or not read yet).
+std::string DefaultTypeName(const MeasuredPattern* horizontal, const MeasuredPattern* vertical,
+                            const std::string& path);
+
 }  // namespace tolvane

@@ -321,11 +321,9 @@ void ImportPatternDialog::Reload(bool report) {
 }
 
 QString ImportPatternDialog::DefaultName() const {
-  for (const auto* p : {&first_, &second_}) {
-    if (*p && !Trim((*p)->name).empty()) return FromCp1252(Trim((*p)->name));
-  }
   const QString path = (BothFromOneFile() ? TxtBoth : TxtHorizontal)->text().trimmed();
-  return path.isEmpty() ? QString() : QFileInfo(path).completeBaseName();
+  return QString::fromStdString(DefaultTypeName(first_ ? &*first_ : nullptr,
+                                                second_ ? &*second_ : nullptr, path.toStdString()));
 }
 
 std::string ImportPatternDialog::NameBytes() const { return Cp1252(TxtName->text().trimmed()); }

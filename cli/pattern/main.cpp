@@ -1,6 +1,5 @@
 // tolvane-pattern: appends a type made from a measured elevation pattern to a pattern file.
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -138,11 +137,7 @@ std::string TypeName(const Options& o, const MeasuredPattern& h, const MeasuredP
     }
     return name;
   }
-  for (const MeasuredPattern* p : {&h, &v}) {
-    const std::string_view n = Trim(p->name);
-    if (!n.empty()) return std::string(n);
-  }
-  return Utf8ToCp1252(std::filesystem::path(h.file).stem().string());
+  return Utf8ToCp1252(DefaultTypeName(&h, &v, h.file));
 }
 
 void Describe(const MeasuredPattern& p, const char* role) {

@@ -251,6 +251,32 @@ TEST(PatternImport, FieldsAboveOneAreRefusedUnlessNormalised) {
   EXPECT_THROW(ConvertPatterns(silent, silent, true), ImportError);
 }
 
+TEST(PatternImport, DefaultTypeNameIsTheFirstMsiNameElseTheFileName) {
+  MeasuredPattern named;
+  named.name = " \xC9tude 4 ";  // Windows-1252, as read from the file
+  MeasuredPattern blank;
+  blank.name = " \t";
+  MeasuredPattern other;
+  other.name = "Other";
+  const struct {
+    const MeasuredPattern* horizontal;
+    const MeasuredPattern* vertical;
+    std::string path;
+    std::string name;
+  } cases[] = {
+      {&named, &other, "h.msi", "\xC3\x89tude 4"},
+      {&blank, &other, "h.msi", "Other"},
+      {&blank, &blank, "/data/beam.v2.msi", "beam.v2"},
+      {nullptr, nullptr, "tilt.csv", "tilt"},
+      {nullptr, &named, "tilt.csv", "\xC3\x89tude 4"},
+      {nullptr, nullptr, "dir/.tilt", ".tilt"},
+      {nullptr, nullptr, "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DefaultTypeName(c.horizontal, c.vertical, c.path), c.name) << c.path;
+  }
+}
+
 // --- appending ---
 
 const std::string kTwoTypes =
