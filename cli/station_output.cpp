@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <variant>
 
 #include "calc/compliance_text.hpp"
 #include "cli/compliance_json.hpp"
@@ -20,6 +21,39 @@ void AppendJsonText(std::string& out, const std::string& text) {
 
 void AppendJsonNumber(std::string& out, const std::optional<double>& v) {
   out += v ? JsonNumber(*v) : "null";
+}
+
+// A fixed word (a verdict): never quoted in CSV, a plain string in JSON.
+struct Word {
+  const char* text;
+};
+using RowValue = std::variant<long long, const std::string*, std::optional<double>, bool, Word>;
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+// The one list of a station row's columns, in order: f(key, value) for each. The keys are the
+// CSV header's names and the JSON keys.
+template <class F>
+void ForEachValue(const Station& station, const StationResult& result, bool limits, F&& f) {
+  f("line", static_cast<long long>(station.line));
+  f("id", &station.id);
+  f("name", &station.name);
+  f("distance_m", std::optional<double>(station.distance));
+  f("points", static_cast<long long>(station.points));
+  f("max_uW_per_cm2", std::optional<double>(result.maxPowerDensity));
+  f("max_distance_m", result.maxDistance);
+  f("too_coarse", result.tooCoarse);
+  if (!limits) return;
+  f("general_public_percent", result.generalPublic.percent);
+  f("general_public_verdict", Word{VerdictWord(result.generalPublic)});
+  f("occupational_percent", result.occupational.percent);
+  f("occupational_verdict", Word{VerdictWord(result.occupational)});
+  f("general_public_clear_beyond_m", result.clearBeyond);
 }
 
 // Code points, for lining up columns of UTF-8 text.
@@ -54,11 +88,12 @@ std::string PadLeft(const std::string& s, std::size_t width) {
 }  // namespace
 
 std::string StationCsvHeader(bool limits) {
-  std::string h = "line,id,name,distance_m,points,max_uW_per_cm2,max_distance_m,too_coarse";
-  if (limits) {
-    h += ",general_public_percent,general_public_verdict,occupational_percent,"
-         "occupational_verdict,general_public_clear_beyond_m";
-  }
+  // Any row's keys, in their order, are the header.
+  std::string h;
+  ForEachValue(Station(), StationResult(), limits, [&h](const char* key, const RowValue&) {
+    if (!h.empty()) h += ',';
+    h += key;
+  });
   return h + '\n';
 }
 
@@ -77,64 +112,40 @@ void AppendCsvText(std::string& out, const std::string& text) {
 
 void AppendStationCsv(std::string& out, const Station& station, const StationResult& result,
                       bool limits) {
-  out += std::to_string(station.line);
-  out += ',';
-  AppendCsvText(out, station.id);
-  out += ',';
-  AppendCsvText(out, station.name);
-  out += ',';
-  AppendGeneral(out, station.distance);
-  out += ',';
-  out += std::to_string(station.points);
-  out += ',';
-  AppendGeneral(out, result.maxPowerDensity);
-  out += ',';
-  AppendOptionalGeneral(out, result.maxDistance);
-  out += result.tooCoarse ? ",true" : ",false";
-  if (limits) {
-    out += ',';
-    AppendOptionalGeneral(out, result.generalPublic.percent);
-    out += ',';
-    out += VerdictWord(result.generalPublic);
-    out += ',';
-    AppendOptionalGeneral(out, result.occupational.percent);
-    out += ',';
-    out += VerdictWord(result.occupational);
-    out += ',';
-    AppendOptionalGeneral(out, result.clearBeyond);
-  }
+  bool first = true;
+  ForEachValue(station, result, limits, [&](const char*, const RowValue& value) {
+    if (!first) out += ',';
+    first = false;
+    std::visit(Overloaded{[&](long long n) { out += std::to_string(n); },
+                          [&](const std::string* text) { AppendCsvText(out, *text); },
+                          [&](const std::optional<double>& v) { AppendOptionalGeneral(out, v); },
+                          [&](bool flag) { out += flag ? "true" : "false"; },
+                          [&](Word word) { out += word.text; }},
+               value);
+  });
   out += '\n';
 }
 
 void AppendStationJson(std::string& out, const Station& station, const StationResult& result,
                        bool limits) {
-  out += "{\"line\":";
-  out += std::to_string(station.line);
-  out += ",\"id\":";
-  AppendJsonText(out, station.id);
-  out += ",\"name\":";
-  AppendJsonText(out, station.name);
-  out += ",\"distance_m\":";
-  AppendJsonNumber(out, station.distance);
-  out += ",\"points\":";
-  out += std::to_string(station.points);
-  out += ",\"max_uW_per_cm2\":";
-  AppendJsonNumber(out, result.maxPowerDensity);
-  out += ",\"max_distance_m\":";
-  AppendJsonNumber(out, result.maxDistance);
-  out += result.tooCoarse ? ",\"too_coarse\":true" : ",\"too_coarse\":false";
-  if (limits) {
-    out += ",\"general_public_percent\":";
-    AppendJsonNumber(out, result.generalPublic.percent);
-    out += ",\"general_public_verdict\":\"";
-    out += VerdictWord(result.generalPublic);
-    out += "\",\"occupational_percent\":";
-    AppendJsonNumber(out, result.occupational.percent);
-    out += ",\"occupational_verdict\":\"";
-    out += VerdictWord(result.occupational);
-    out += "\",\"general_public_clear_beyond_m\":";
-    AppendJsonNumber(out, result.clearBeyond);
-  }
+  out += '{';
+  bool first = true;
+  ForEachValue(station, result, limits, [&](const char* key, const RowValue& value) {
+    out += first ? "\"" : ",\"";
+    first = false;
+    out += key;
+    out += "\":";
+    std::visit(Overloaded{[&](long long n) { out += std::to_string(n); },
+                          [&](const std::string* text) { AppendJsonText(out, *text); },
+                          [&](const std::optional<double>& v) { AppendJsonNumber(out, v); },
+                          [&](bool flag) { out += flag ? "true" : "false"; },
+                          [&](Word word) {
+                            out += '"';
+                            out += word.text;
+                            out += '"';
+                          }},
+               value);
+  });
   out += "}\n";
 }
 
