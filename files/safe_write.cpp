@@ -543,32 +543,6 @@ void ReplaceFileAtomically(const std::string& path, std::span<const std::string_
       path, [pieces](ContentSink& out) { out.AppendPieces(pieces); }, options);
 }
 
-LockedAppendFile::LockedAppendFile(const std::string& path)
-    : path_(path), fd_(::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NONBLOCK)) {
-  if (!fd_.valid()) ThrowErrno(errno, path);
-  struct stat st;
-  if (::fstat(fd_.get(), &st) != 0) ThrowErrno(errno, path);
-  if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
-  LockExclusive(fd_.get(), path);
-}
-
-LockedAppendFile::~LockedAppendFile() = default;
-
-void LockedAppendFile::Append(std::string_view bytes) {
-  if (!fd_.valid()) throw Failure(FailureKind::DeviceIoError, path_);
-  if (!WriteAll(fd_.get(), bytes)) ThrowErrno(errno, path_);
-}
-
-void LockedAppendFile::Close() {
-  if (!fd_.valid()) return;
-  if (Calls().Fsync(fd_.get()) != 0) {
-    const int err = errno;
-    fd_.reset();
-    ThrowErrno(err, path_);
-  }
-  if (fd_.Close() != 0) ThrowErrno(errno, path_);
-}
-
 std::string ReadFileLocked(const std::string& path) {
   return ReadFileHead(path, kNoLimit, kNoLimit, /*sharedLock=*/true);
 }

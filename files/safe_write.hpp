@@ -97,26 +97,6 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
 void ReplaceFileAtomically(const std::string& path, std::span<const std::string_view> pieces,
                            const ReplaceOptions& options = {});
 
-// An existing file opened for appending under an exclusive advisory lock. Throws Failure.
-class LockedAppendFile {
- public:
-  // FileNotFound when the file does not exist (it is never created here), FileInUse when it
-  // is locked elsewhere.
-  explicit LockedAppendFile(const std::string& path);
-  ~LockedAppendFile();
-  LockedAppendFile(const LockedAppendFile&) = delete;
-  LockedAppendFile& operator=(const LockedAppendFile&) = delete;
-
-  // Appends all bytes or throws; what was written before a failure stays in the file.
-  void Append(std::string_view bytes);
-  // Flushes to disk and closes; throws when the data may not have reached the disk.
-  void Close();
-
- private:
-  std::string path_;
-  UniqueFd fd_;
-};
-
 // Reads a whole regular file under a shared advisory lock, so that a writer that locks the
 // file cannot change it meanwhile. Throws Failure (FileInUse while a writer holds the lock).
 std::string ReadFileLocked(const std::string& path);

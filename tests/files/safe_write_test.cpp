@@ -139,7 +139,6 @@ TEST(ReplaceFileAtomically, LockHeldElsewhereIsFileInUse) {
   int holder = ::open(path.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
   EXPECT_EQ(KindOf([&] { ReplaceFileAtomically(path, "new"); }), FailureKind::FileInUse);
-  EXPECT_EQ(KindOf([&] { LockedAppendFile append(path); }), FailureKind::FileInUse);
   ::close(holder);
   EXPECT_EQ(Slurp(path), "previous");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"tolvane.ini"});
@@ -231,15 +230,6 @@ TEST(ReplaceFileAtomically, SyncsTheWholeFileThenRenamesThenSyncsTheFolder) {
             (std::vector<std::string>{"fsync .model.TOL.tmp# 5",
                                       "rename .model.TOL.tmp# -> model.TOL", "fsync " + folder}));
   EXPECT_EQ(Slurp(path), "new\r\n");
-
-  calls.log.clear();
-  {
-    const ScopedSyncCalls scoped(calls);
-    LockedAppendFile out(path);
-    out.Append("tail\r\n");
-    out.Close();
-  }
-  EXPECT_EQ(calls.log, std::vector<std::string>{"fsync model.TOL 11"});
 }
 
 TEST(ReplaceFileAtomically, AFailedRenameIsAFailureThatKeepsTheOldFile) {
@@ -505,21 +495,6 @@ TEST(ReplaceFileAtomically, AnInputIsRefusedAsTheTarget) {
   }
   ReplaceFileAtomically(dir.File("other.OUT"), "curve", options);
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"link.TOL", "m.TOL", "other.OUT"}));
-}
-
-TEST(LockedAppendFile, AppendsToAnExistingFileOnly) {
-  TempDir dir;
-  const std::string path = dir.File("saved.TOL");
-  Put(path, "head\r\n");
-  {
-    LockedAppendFile out(path);
-    out.Append("tail\r\n");
-    out.Close();
-  }
-  EXPECT_EQ(Slurp(path), "head\r\ntail\r\n");
-  EXPECT_EQ(KindOf([&] { LockedAppendFile out(dir.File("absent.TOL")); }),
-            FailureKind::FileNotFound);
-  EXPECT_FALSE(fs::exists(dir.File("absent.TOL")));
 }
 
 TEST(ReadFileLocked, ReadsWholeFileAndRefusesWhileLocked) {
