@@ -27,13 +27,7 @@ class AddingSink : public SweepSink {
 FieldMap ComputeFieldMap(std::span<const SiteAntenna> antennas, std::span<const double> heights,
                          unsigned threads) {
   if (antennas.empty() || heights.empty()) throw std::invalid_argument("an empty map");
-  const SweepInputs& first = antennas.front().inputs;
-  for (const SiteAntenna& a : antennas) {
-    if (a.inputs.D != first.D || a.inputs.N != first.N) {
-      throw std::invalid_argument("the antennas of a site share one distance axis");
-    }
-  }
-  CheckSeriesLength(first.N);
+  const SweepInputs& first = CheckDistanceAxis(antennas);
   const std::size_t columns = static_cast<std::size_t>(first.N) + 1;
 
   FieldMap map;

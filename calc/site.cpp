@@ -31,9 +31,8 @@ void ShareDistanceAxis(std::span<SiteAntenna> antennas, double distance, std::in
   }
 }
 
-SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const double> heights,
-                    unsigned threads) {
-  if (antennas.empty() || heights.empty()) throw std::invalid_argument("an empty site");
+const SweepInputs& CheckDistanceAxis(std::span<const SiteAntenna> antennas) {
+  if (antennas.empty()) throw std::invalid_argument("a site without antennas");
   const SweepInputs& first = antennas.front().inputs;
   for (const SiteAntenna& a : antennas) {
     if (a.inputs.D != first.D || a.inputs.N != first.N) {
@@ -41,6 +40,13 @@ SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const doubl
     }
   }
   CheckSeriesLength(first.N);
+  return first;
+}
+
+SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const double> heights,
+                    unsigned threads) {
+  if (antennas.empty() || heights.empty()) throw std::invalid_argument("an empty site");
+  const SweepInputs& first = CheckDistanceAxis(antennas);
   const std::size_t points = static_cast<std::size_t>(first.N) + 1;
   const std::size_t count = antennas.size();
   const int rows = static_cast<int>(heights.size() * count);

@@ -24,6 +24,9 @@ struct SiteAntenna {
 
 // Gives every antenna the site's distance and number of sample intervals.
 void ShareDistanceAxis(std::span<SiteAntenna> antennas, double distance, std::int16_t n);
+// Throws std::invalid_argument unless the antennas (at least one) share one axis, and the
+// sweep's failure when the series is too long; gives the first antenna's inputs.
+const SweepInputs& CheckDistanceAxis(std::span<const SiteAntenna> antennas);
 
 // The site's curve. With several heights every curve is the mean over them.
 struct SiteCurve {
