@@ -9,14 +9,10 @@
 #include "common/number_format.hpp"
 #include "platform/prompts.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/user_settings.hpp"
 
 namespace tolvane {
 namespace {
-
-QSettings UserSettings() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tolvane"),
-                   QStringLiteral("Tolvane"));
-}
 
 const QString kHeight = QStringLiteral("evaluation/height");
 const QString kAverage = QStringLiteral("evaluation/spatialAverage");

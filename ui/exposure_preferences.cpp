@@ -3,13 +3,10 @@
 #include <QSettings>
 #include <string>
 
+#include "ui/user_settings.hpp"
+
 namespace tolvane {
 namespace {
-
-QSettings UserSettings() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tolvane"),
-                   QStringLiteral("Tolvane"));
-}
 
 const QString kStandard = QStringLiteral("exposure/standard");
 const QString kCustomGeneral = QStringLiteral("exposure/customGeneralPublic");
