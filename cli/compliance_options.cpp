@@ -18,8 +18,9 @@ const char* const kComplianceUsage =
     "                   maximum and, with limits, each tier's limit, percent, verdict and\n"
     "                   the distances above it\n"
     "  --check          exit status 3 when the curve exceeds a limit (needs limits)\n"
-    "  --units UNIT     unit of the CSV curve: uW/cm2 (default), W/m2, mW/cm2, V/m or\n"
-    "                   percent (of the general public limit, needs limits)\n";
+    "  --units UNIT     unit of the CSV curve and of the --plot and --report graph: uW/cm2\n"
+    "                   (default), W/m2, mW/cm2, V/m or percent (of the general public\n"
+    "                   limit, needs limits)\n";
 
 LimitStandard ComplianceOptions::Standard() const {
   if (values) return LimitStandard::Custom;

@@ -15,7 +15,8 @@ const char* const kStudyUsage =
     "  --heights A:STEP:B\n"
     "                   the heights of --average instead, in m\n"
     "  --site SITE      the summed curve of the antennas of a site file (instead of MODEL)\n"
-    "  --map FILE       also write the field map (CSV of distance, height, power density)\n"
+    "  --map FILE       also write the field map: CSV of distance, height, power density, or\n"
+    "                   the window's colour map for a .png, .svg or .pdf FILE\n"
     "  --map-heights A:STEP:B\n"
     "                   the map's heights in m (default 0:0.1:2)\n";
 
@@ -72,12 +73,6 @@ OptionTaken ApplyStudyOption(std::string_view name, std::optional<std::string_vi
     options.site = std::string(*value);
   } else {
     const std::string file(*value);
-    for (const char* drawn : {".png", ".svg", ".pdf", ".PNG", ".SVG", ".PDF"}) {
-      if (file.size() >= 4 && file.compare(file.size() - 4, 4, drawn) == 0) {
-        error = "--map writes a CSV file; pictures of the map come from the window";
-        return OptionTaken::Bad;
-      }
-    }
     options.map = file;
   }
   return OptionTaken::Yes;

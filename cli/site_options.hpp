@@ -16,7 +16,7 @@ struct StudyOptions {
   bool average = false;                           // --average
   std::optional<std::vector<double>> heights;     // --heights
   std::optional<std::string> site;                // --site
-  std::optional<std::string> map;                 // --map, a CSV file
+  std::optional<std::string> map;                 // --map, a CSV file or a picture
   std::optional<std::vector<double>> mapHeights;  // --map-heights
 
   // The heights the curve is evaluated at: one, or the set it is averaged over.

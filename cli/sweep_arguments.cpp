@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "cli/render_request.hpp"
+
 namespace tolvane {
 namespace {
 
@@ -28,6 +30,10 @@ constexpr const char* kUsageOptions =
     "  -n, --points N   use N sample intervals (1 to 32767) instead of the model's count\n"
     "  --strict         fail when a pattern line of the model's type looks cut short: it does\n"
     "                   not end with a complete number and a line end (otherwise a warning)\n"
+    "  --plot FILE      also draw the curve as the window's graph does, into a PNG, SVG or PDF\n"
+    "                   file by the suffix of FILE, without a display\n"
+    "  --report FILE.pdf\n"
+    "                   also write the window's report of the model and its curve (PDF)\n"
     "\n"
     "Stored values, each in place of the model's; without MODEL all but --spacing are needed:\n"
     "  --distance M     ground distance of the sweep, in metres\n"
@@ -70,6 +76,8 @@ enum Code : int {
   kStations,
   kTop,
   kThreads,
+  kPlot,
+  kReport,
   kCompliance,   // kCompliance + i: kComplianceOptionNames[i]
   kStudy = 512,  // kStudy + i: kStudyOptionNames[i]
 };
@@ -101,6 +109,8 @@ struct OptionTable {
     add("stations", required_argument, kStations);
     add("top", required_argument, kTop);
     add("threads", required_argument, kThreads);
+    add("plot", required_argument, kPlot);
+    add("report", required_argument, kReport);
     for (std::size_t i = 0; i < kComplianceCount; ++i) {
       const ComplianceOptionName& c = kComplianceOptionNames[i];
       add(c.name + 2, c.takesValue ? required_argument : no_argument,
@@ -167,6 +177,10 @@ std::string RefusalText(const OptionTable& table, int code, char** argv, int ind
 }
 
 }  // namespace
+
+bool Options::Pictures() const {
+  return plot || report || (study.map && RenderFormatFor(*study.map));
+}
 
 void PrintUsage(std::FILE* to) {
   std::fputs(kUsageOptions, to);
@@ -263,6 +277,18 @@ ParsedArguments ParseArguments(int argc, char** argv) {
         o.threads = static_cast<unsigned>(*n);
         break;
       }
+      case kPlot:
+        if (!RenderFormatFor(value)) {
+          return Refused("--plot writes a .png, .svg or .pdf file, not \"" + value + "\"", false);
+        }
+        o.plot = value;
+        break;
+      case kReport:
+        if (RenderFormatFor(value) != RenderFormat::Pdf) {
+          return Refused("--report writes a PDF file (.pdf), not \"" + value + "\"", false);
+        }
+        o.report = value;
+        break;
       case '?':
       case ':': {
         // An option that needs a value kept the form the compliance options always used.
@@ -316,6 +342,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
                           : o.compliance.unitsGiven ? "--units"
                           : o.outDir                ? "--out-dir"
                           : o.study.Studies()       ? "--height, --average, --site or --map"
+                          : o.Pictures()            ? "--plot or --report"
                                                     : nullptr;
     if (refused) {
       return Refused(std::string("--stations takes no ") + refused +
@@ -366,6 +393,15 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     if (m == "-") ++fromInput;
   }
   if (fromInput > 1) return Refused("standard input (-) can be only one MODEL", false);
+  if (o.Summaries() && o.Pictures()) {
+    return Refused("--plot and --report take one MODEL, without --out-dir", false);
+  }
+  if (o.report && o.study.site) {
+    return Refused("--report is made for one MODEL, not for a --site", false);
+  }
+  if (o.study.map && RenderFormatFor(*o.study.map) && o.study.MapHeights().size() < 2) {
+    return Refused("a map picture needs two --map-heights or more", false);
+  }
   if (o.Summaries() && o.study.Studies()) {
     return Refused("--height, --average and --map take one MODEL, without --out-dir", false);
   }
@@ -377,10 +413,24 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     return Refused("--out takes the curve of one model; for several, use --out-dir DIR", false);
   }
   if (o.out && o.outDir) return Refused("give either --out or --out-dir", false);
+  // Two outputs in one file: the later would replace the earlier.
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--out", &o.out}, {"--plot", &o.plot}, {"--report", &o.report}, {"--map", &o.study.map}};
+  for (std::size_t i = 0; i < std::size(outputs); ++i) {
+    for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
+      if (*outputs[i].second && *outputs[j].second && **outputs[i].second == **outputs[j].second) {
+        return Refused(
+            std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file",
+            false);
+      }
+    }
+  }
   if (outToStandardOutput && o.compliance.json) {
     return Refused("--out - and --json would both write to standard output", false);
   }
-  if (const std::string conflict = ComplianceOptionsConflict(o.compliance, o.csv);
+  // The graph of a plot or a report is drawn in the unit too.
+  if (const std::string conflict =
+          ComplianceOptionsConflict(o.compliance, o.csv || o.plot || o.report);
       !conflict.empty()) {
     return Refused(conflict, false);
   }

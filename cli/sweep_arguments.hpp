@@ -45,6 +45,11 @@ struct Options {
   std::optional<unsigned> threads;
   bool frequencyGiven = false;
   StudyOptions study;
+  std::optional<std::string> plot;    // --plot: a PNG, SVG or PDF of the graph
+  std::optional<std::string> report;  // --report: the report, a PDF
+
+  // The pictures, which need the picture helper: a plot, a report or a map that is one.
+  bool Pictures() const;
 
   // One summary line (or JSON object) a model on standard output instead of the curve.
   bool Summaries() const { return models.size() > 1 || outDir.has_value(); }

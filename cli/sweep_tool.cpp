@@ -30,6 +30,7 @@
 #include "cli/site_study.hpp"
 #include "cli/stations.hpp"
 #include "cli/sweep_arguments.hpp"
+#include "cli/sweep_pictures.hpp"
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
 #include "common/messages.hpp"
@@ -169,7 +170,42 @@ bool WriteOutput(const char* option, const std::string& path,
   return true;
 }
 
-bool WriteMap(const std::string& path, const FieldMap& map, const ReplaceOptions& inputs) {
+// A picture from the helper, written as the curve is; false after a message.
+bool WritePicture(const char* option, const std::string& path, const std::string& helper,
+                  const RenderRequest& request, const ReplaceOptions& inputs) {
+  std::string error;
+  const std::optional<std::string> bytes = RenderPicture(helper, request, error);
+  if (!bytes) {
+    Warn(std::string(option) + " " + path + ": the picture could not be made: " + error);
+    return false;
+  }
+  const std::string_view piece = *bytes;
+  return WriteOutput(option, path, std::span(&piece, 1), inputs);
+}
+
+// The graph and the report of a curve, as --plot and --report ask.
+bool WriteCurvePictures(const Options& options, const std::string& helper, RenderRequest request,
+                        const ReplaceOptions& inputs) {
+  if (options.plot) {
+    request.kind = RenderKind::Plot;
+    request.format = *RenderFormatFor(*options.plot);
+    if (!WritePicture("--plot", *options.plot, helper, request, inputs)) return false;
+  }
+  if (options.report) {
+    request.kind = RenderKind::Report;
+    request.format = RenderFormat::Pdf;
+    if (!WritePicture("--report", *options.report, helper, request, inputs)) return false;
+  }
+  return true;
+}
+
+// The map as CSV, or as a picture for a picture's suffix.
+bool WriteMap(const Options& options, const std::string& helper, FieldMap map,
+              const ReplaceOptions& inputs) {
+  const std::string& path = *options.study.map;
+  if (RenderFormatFor(path)) {
+    return WritePicture("--map", path, helper, MapRequest(options, std::move(map)), inputs);
+  }
   const std::string csv = FieldMapCsv(map);
   const std::string_view piece = csv;
   return WriteOutput("--map", path, std::span(&piece, 1), inputs);
@@ -194,7 +230,7 @@ std::string CurveHeader(const Options& options) {
 
 // --site: the antennas' summed curve, their shares and the map of the site.
 int RunSite(const Options& options, const std::vector<std::string>& types,
-            const ReplaceOptions& inputs) {
+            const ReplaceOptions& inputs, const std::string& helper) {
   const StudyOptions& study = options.study;
   const ComplianceOptions& compliance = options.compliance;
   std::string error;
@@ -245,7 +281,19 @@ int RunSite(const Options& options, const std::vector<std::string>& types,
 
   const std::string_view whole = out;
   if (!WriteCurve(options, std::span(&whole, 1), inputs)) return 1;
-  if (map && !WriteMap(*study.map, *map, inputs)) return 1;
+  if (map && !WriteMap(options, helper, std::move(*map), inputs)) return 1;
+  if (options.plot) {
+    std::vector<CurvePoint> points;
+    points.reserve(curve.x.size());
+    for (std::size_t i = 0; i < curve.x.size(); ++i) points.push_back({curve.x[i], curve.total[i]});
+    RenderRequest request =
+        CurveRequest(options, points, site->description.distance, site->description.points);
+    for (std::size_t a = 0; a < site->antennas.size(); ++a) {
+      request.parts.push_back({site->antennas[a].name, curve.each[a]});
+    }
+    request.maximum = curve.maximum;
+    if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
+  }
   if (compliance.json) {
     const std::string json =
         SiteJson({*study.site, *site, heights, study.average, curve, shares, compliance});
@@ -262,12 +310,22 @@ int RunSite(const Options& options, const std::vector<std::string>& types,
   return 0;
 }
 
+// The model file's name without its folder.
+std::string FileName(std::string name) {
+  while (name.size() > 1 && name.back() == '/') name.pop_back();
+  if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) {
+    name.erase(0, slash + 1);
+  }
+  return name;
+}
+
 // What all models of one run share.
 struct RunShared {
   std::vector<std::string> types;
   std::string typeCount;    // "2 types"
   std::optional<int> type;  // --type's position
   std::string inputBytes;   // standard input, when a MODEL is "-"
+  std::string helper;       // the picture helper, when pictures are asked for
   ReplaceOptions inputs;    // the files read: no curve may replace one
 };
 
@@ -380,6 +438,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   const LimitPair limits = compliance.Limits();
   const bool summaries = options.Summaries();
   const bool summarise = compliance.json || compliance.Compares() || summaries;
+  const bool curvePictures = options.plot || options.report;
   // Several models write their curves only to files of their own.
   const bool writeCurve = !summaries || job.out.has_value();
   // The curve's text: the CSV header, then the lines, in pieces written at once.
@@ -391,13 +450,14 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   std::optional<ComplianceSummary> summary;
   std::optional<SiteCurve> studyCurve;
   std::optional<FieldMap> map;
+  std::vector<CurvePoint> curve;
+  SweepInputs in;
   try {
-    const SweepInputs in = model.ReadSweepInputs();
+    in = model.ReadSweepInputs();
     CheckSeriesLength(in.N);
     const std::size_t points = static_cast<std::size_t>(in.N) + 1;
     const CurveLines lines(options, limits.generalPublic);
-    std::vector<CurvePoint> curve;
-    if (summarise) curve.reserve(points);
+    if (summarise || curvePictures) curve.reserve(points);
     if (const std::string problem = StudySizeProblem(study, 1, points);
         study.Studies() && !problem.empty()) {
       Warn(problem);
@@ -410,13 +470,14 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       CurveRecorder recorder(curve, &sink);
       const SiteAntenna one{"", compliance.frequencyMHz, in, batch.pattern};
       studyCurve = SweepSite(std::span(&one, 1), heights);
-      Replay(*studyCurve, summarise ? static_cast<SweepSink&>(recorder) : sink);
+      Replay(*studyCurve, summarise || curvePictures ? static_cast<SweepSink&>(recorder) : sink);
       maximum = studyCurve->maximum;
       if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights);
       out.push_back(studyText);
     } else {
       CurveRecorder recorder(curve);
-      sweep.Run(in, batch.pattern, lines.format(), summarise ? &recorder : nullptr, maximum);
+      sweep.Run(in, batch.pattern, lines.format(), summarise || curvePictures ? &recorder : nullptr,
+                maximum);
       out.insert(out.end(), sweep.lines().begin(), sweep.lines().end());
     }
     if (summarise) summary = SummariseCompliance(curve, limits, in.H);
@@ -431,7 +492,18 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   } else if (writeCurve && !compliance.json && WriteStdout(out, "curve") != 0) {
     return 1;
   }
-  if (map && !WriteMap(*study.map, *map, shared.inputs)) return 1;
+  if (map && !WriteMap(options, shared.helper, std::move(*map), shared.inputs)) return 1;
+  if (curvePictures) {
+    RenderRequest request = CurveRequest(options, curve, in.D, in.N);
+    request.yAxisLinear = model.yAxisLinear;
+    request.antennaHeight = in.H;
+    if (job.model) request.modelName = *job.model == "-" ? "standard input" : FileName(*job.model);
+    static_cast<Model&>(request.model) = model;
+    request.model.antennaName = batch.antennaTypes()[model.antennaType];
+    request.pattern = batch.pattern;
+    request.maximum = maximum;
+    if (!WriteCurvePictures(options, shared.helper, std::move(request), shared.inputs)) return 1;
+  }
   if (compliance.json) {
     std::optional<std::string> typeName;
     if (model.antennaType >= 0) typeName = Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]);
@@ -465,11 +537,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
 // The model file's name without its folder and its last extension.
 std::string CurveName(const std::string& model) {
   if (model == "-") return "stdin";
-  std::string name = model;
-  while (name.size() > 1 && name.back() == '/') name.pop_back();
-  if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) {
-    name.erase(0, slash + 1);
-  }
+  std::string name = FileName(model);
   if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
     name.erase(dot);
   }
@@ -538,7 +606,17 @@ int Run(const Options& options) {
     Warn(failure.what());
     return 1;
   }
-  if (options.study.site) return RunSite(options, shared.types, shared.inputs);
+  if (options.Pictures()) {
+    // Before anything is computed or written: a run that cannot draw writes nothing.
+    std::string error;
+    const std::optional<std::string> helper = PictureHelper(options, error);
+    if (!helper) {
+      Warn(error);
+      return 1;
+    }
+    shared.helper = *helper;
+  }
+  if (options.study.site) return RunSite(options, shared.types, shared.inputs, shared.helper);
   shared.typeCount =
       std::to_string(shared.types.size()) + (shared.types.size() == 1 ? " type" : " types");
   if (options.overrides.type) {

@@ -93,7 +93,8 @@ QSize GraphFileSize(const QCustomPlot& plot) {
   return plot.size();
 }
 
-QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size) {
+QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, const QString& title) {
+  const QString documentTitle = title.isEmpty() ? QString::fromUtf8(kGraphTitle) : title;
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -109,7 +110,7 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size) {
       svg.setSize(size);
       svg.setViewBox(QRect(QPoint(0, 0), size));
       svg.setResolution(kScreenResolution);
-      svg.setTitle(QString::fromUtf8(kGraphTitle));
+      svg.setTitle(documentTitle);
       svg.setDescription(QString::fromUtf8(kProgramTitle));
       QCPPainter painter;
       if (!painter.begin(&svg)) throw Failure(FailureKind::DeviceIoError);
@@ -123,7 +124,7 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size) {
       pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / kScreenResolution, QPageSize::Point));
       pdf.setPageMargins(QMarginsF());
       pdf.setResolution(kScreenResolution);
-      pdf.setTitle(QString::fromUtf8(kGraphTitle));
+      pdf.setTitle(documentTitle);
       pdf.setCreator(QString::fromUtf8(kProgramTitle));
       QCPPainter painter;
       if (!painter.begin(&pdf)) throw Failure(FailureKind::DeviceIoError);

@@ -53,8 +53,10 @@ inline constexpr const char* kReportFileFilter = "PDF Document, (*.pdf)|*.pdf";
 GraphFormat GraphFormatFor(const QString& path, int filter);
 
 // The graph drawn at size (in screen pixels): a PNG at twice that many pixels, or an SVG or a
-// one-page PDF of vectors and text. Throws Failure when it cannot be drawn.
-QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size);
+// one-page PDF of vectors and text, titled `title` (the graph's own title when empty). Throws
+// Failure when it cannot be drawn.
+QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size,
+                          const QString& title = {});
 
 // The size a graph file is drawn at: the graph's on screen, or a readable default when it is
 // hidden or too small.

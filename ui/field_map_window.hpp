@@ -6,12 +6,14 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "calc/exposure_limits.hpp"
 #include "calc/field_map.hpp"
 #include "calc/site.hpp"
+#include "ui/field_map_plot.hpp"
 
 class QCustomPlot;
 class QCPColorMap;
@@ -40,13 +42,6 @@ inline constexpr int kFieldMapMostColumns = 2000;
 // above the ground.
 std::vector<double> FieldMapHeights(double lowestAntenna);
 
-// The stretches where the map crosses `level`, cell by cell (marching squares), as pairs of
-// points in distance and height.
-struct ContourSegment {
-  double x1, h1, x2, h2;
-};
-std::vector<ContourSegment> Contour(const FieldMap& map, double level);
-
 class FieldMapWindow : public QWidget {
   Q_OBJECT
  public:
@@ -72,12 +67,12 @@ class FieldMapWindow : public QWidget {
 
  private:
   void ShowProblem(const QString& text);
-  void DrawContours(const LimitPair& limits);
 
   Prompts& prompts_;
   std::function<FieldMapSource()> source_;
   FieldMap map_;
   QCustomPlot* plot_ = nullptr;
+  std::unique_ptr<FieldMapPlot> drawing_;
   QCPColorMap* colorMap_ = nullptr;
   QCPColorScale* colorScale_ = nullptr;
   QCPCurve* contours_[2] = {};

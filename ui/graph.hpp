@@ -30,6 +30,8 @@ enum class GraphType { Line, LogLin };
 inline constexpr const char* kGraphTitle = "Power Density  vs  Distance";
 inline constexpr const char* kGraphXTitle = "Distance (m)";
 inline constexpr const char* kGraphYTitle = "Power Density (\u00b5W/cm\u00b2)";
+// The legend's name of a site's summed curve beside its antennas' own.
+inline constexpr const char* kSiteTotalName = "Site total";
 
 class Graph : public QWidget {
   Q_OBJECT

@@ -22,8 +22,6 @@
 namespace tolvane {
 namespace {
 
-constexpr const char* kSiteTotalName = "Site total";
-
 std::string Percent(const std::optional<double>& v) {
   return v ? FormatSignificant(*v) + " %" : std::string("no limit");
 }

@@ -106,12 +106,13 @@ TEST_F(Package, InstallsTheProgramsAndTheDesktopFilesWhereTheDesktopLooksForThem
     if (line.empty() || line[0] == 'd') continue;
     const std::string path = line.substr(line.find("./") + 1);
     files.insert(path);
-    if (line[0] == '-' && path.rfind("/usr/bin/", 0) == 0) {
+    if (line[0] == '-' && (path.rfind("/usr/bin/", 0) == 0 || path.rfind("/usr/lib/", 0) == 0)) {
       EXPECT_EQ(line.substr(0, 10), "-rwxr-xr-x") << path;
     }
     // Nothing of the build (libraries, headers, tests) comes along.
     static const std::regex places(
-        "/usr/(bin/[^/]+|share/(applications|doc/tolvane|icons/hicolor/[^/]+/apps|man/man1|"
+        "/usr/(bin/[^/]+|lib/tolvane/tolvane-render|"
+        "share/(applications|doc/tolvane|icons/hicolor/[^/]+/apps|man/man1|"
         "metainfo|mime/packages|tolvane)/[^/]+)");
     EXPECT_TRUE(std::regex_match(path, places)) << "unexpected file " << path;
   }
@@ -120,6 +121,7 @@ TEST_F(Package, InstallsTheProgramsAndTheDesktopFilesWhereTheDesktopLooksForThem
       "/usr/bin/tolvane-start",
       "/usr/bin/tolvane-sweep",
       "/usr/bin/tolvane-pattern",
+      "/usr/lib/tolvane/tolvane-render",
       "/usr/share/applications/tolvane.desktop",
       "/usr/share/doc/tolvane/copyright",
       "/usr/share/doc/tolvane/changelog.gz",
@@ -161,6 +163,14 @@ TEST_F(Package, UnpackedProgramsRun) {
   EXPECT_EQ(sweep.status, 0) << sweep.err;
   EXPECT_EQ(sweep.out.rfind("distance_m,power_density_uW_per_cm2\n", 0), 0u);
   EXPECT_NE(sweep.err.find("The Max Power Density was found to be"), std::string::npos);
+  // Its pictures come from the helper in ../lib/tolvane/, without a display.
+  const fs::path png = temp_->path() / "example.png";
+  const Finished plot =
+      RunToEnd({(bin / "tolvane-sweep").string(), (share / "example.ini").string(), "--patterns",
+                (share / "tolvane.ANT").string(), "--plot", png.string()},
+               temp_->path(), {"QT_QPA_PLATFORM=", "DISPLAY="});
+  EXPECT_EQ(plot.status, 0) << plot.err;
+  EXPECT_EQ(Slurp(png).substr(0, 4), "\x89PNG");
 
   const Finished version = RunToEnd({(bin / "tolvane").string(), "--version"}, temp_->path());
   EXPECT_EQ(version.out, "tolvane " TOLVANE_PROJECT_VERSION "\n");

@@ -252,7 +252,6 @@ TEST_F(SiteTool, RefusesWhatMakesNoSense) {
       {{"a.TOL", "--average", "--heights", "2:1:0"}, 2, "below the first"},
       {{"a.TOL", "--average", "--height", "1"}, 2, "give one or the other"},
       {{"a.TOL", "--site", "site.toml"}, 2, "--site takes the place of MODEL"},
-      {{"a.TOL", "--map", "map.png"}, 2, "--map writes a CSV file"},
       {{"a.TOL", "--map-heights", "0:1:2"}, 2, "--map-heights are the heights of --map"},
       {{"a.TOL", "--height", "10"}, 1, "evaluation height of 10 meters"},
       {{"a.TOL", "--map", "m.csv", "--map-heights", "0:5:15"}, 1, "evaluation height of 15"},

@@ -1,0 +1,106 @@
+#include "cli/render/render_picture.hpp"
+
+#include <qcustomplot.h>
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLocale>
+#include <stdexcept>
+
+#include "calc/compliance.hpp"
+#include "platform/look.hpp"
+#include "ui/exports.hpp"
+#include "ui/field_map_plot.hpp"
+#include "ui/graph.hpp"
+#include "ui/graph_overlay.hpp"
+#include "ui/report.hpp"
+
+namespace tolvane {
+namespace {
+
+GraphFormat FormatOf(RenderFormat format) {
+  switch (format) {
+    case RenderFormat::Svg:
+      return GraphFormat::Svg;
+    case RenderFormat::Pdf:
+      return GraphFormat::Pdf;
+    case RenderFormat::Png:
+      break;
+  }
+  return GraphFormat::Png;
+}
+
+// The graph as the window sets it up for a sweep: the Y-axis mode, the limit lines and the
+// maximum marker, the unit, a site's antennas beside the sum, then the points one by one.
+void DrawCurve(const RenderRequest& q, Graph& graph) {
+  if (q.yAxisLinear) {
+    graph.SetGraphType(GraphType::Line);
+    graph.SetSecondYAxisSetting(1);
+  } else {
+    graph.SetGraphType(GraphType::LogLin);
+    graph.SetSecondYAxisSetting(0);
+  }
+  auto* overlay = new GraphOverlay(graph);
+  overlay->SetChoice(q.limits, q.unit);
+  if (!q.parts.empty()) {
+    std::vector<GraphPart> parts;
+    for (const RenderPart& p : q.parts) parts.push_back({p.name, q.positions, p.density});
+    graph.SetParts(kSiteTotalName, std::move(parts));
+  }
+  graph.Discard();
+  graph.SetNumberOfPoints(static_cast<int>(q.x.size()));
+  for (std::size_t i = 0; i < q.x.size(); ++i) {
+    graph.SelectPoint(static_cast<int>(i) + 1);
+    graph.SetValue(q.density[i]);
+    graph.SetXPosition(q.positions[i]);
+  }
+  graph.Draw();
+}
+
+QByteArray Report(const RenderRequest& q, Graph& graph) {
+  ReportContents c;
+  c.made = QDateTime::currentDateTime();
+  c.modelName = QString::fromUtf8(q.modelName);
+  c.model = q.model;
+  c.pattern = q.pattern;
+  c.maximum = q.maximum;
+  c.plot = graph.plot();
+  if (q.standard != LimitStandard::None) {
+    std::vector<CurvePoint> curve;
+    curve.reserve(q.x.size());
+    for (std::size_t i = 0; i < q.x.size(); ++i) curve.push_back({q.x[i], q.density[i]});
+    c.compliance = ReportCompliance{{q.standard, q.frequencyMHz, q.unit},
+                                    SummariseCompliance(curve, q.limits, q.antennaHeight)};
+  }
+  return ReportPdf(c, ReportPageSize(QLocale()));
+}
+
+QByteArray Map(const RenderRequest& q) {
+  const FieldMap& map = q.map;
+  if (map.x.size() < 2 || map.heights.size() < 2) {
+    throw std::runtime_error("a map picture needs two heights and two distances or more");
+  }
+  // The plot takes the font of the window it lives in, the program's.
+  QWidget window;
+  window.setFont(ProgramFont(9));
+  auto& plot = *new QCustomPlot(&window);
+  FieldMapPlot drawing(&plot);
+  if (!drawing.Show(map, q.limits, map.heights.front(), map.heights.back())) {
+    throw std::runtime_error("the power density is 0 everywhere on the map");
+  }
+  plot.replot();
+  return GraphFileBytes(plot, FormatOf(q.format), GraphFileSize(plot), QStringLiteral("Field Map"));
+}
+
+}  // namespace
+
+QByteArray RenderPicture(const RenderRequest& q) {
+  if (q.kind == RenderKind::Map) return Map(q);
+  if (q.x.empty()) throw std::runtime_error("the request has no curve to draw");
+  Graph graph;
+  DrawCurve(q, graph);
+  if (q.kind == RenderKind::Report) return Report(q, graph);
+  return GraphFileBytes(*graph.plot(), FormatOf(q.format), GraphFileSize(*graph.plot()));
+}
+
+}  // namespace tolvane

@@ -1,0 +1,65 @@
+#pragma once
+// What tolvane-sweep hands its picture helper (tolvane-render) on standard input: the curve
+// or the map it computed, with what the picture needs to be drawn as the window draws it.
+// The helper computes nothing of its own, so a picture always shows the tool's own numbers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calc/density_units.hpp"
+#include "calc/exposure_limits.hpp"
+#include "calc/field_map.hpp"
+#include "calc/pattern_table.hpp"
+#include "calc/sweep.hpp"
+#include "files/model_file.hpp"
+
+namespace tolvane {
+
+enum class RenderKind : std::uint8_t { Plot, Report, Map };
+enum class RenderFormat : std::uint8_t { Png, Svg, Pdf };
+
+// The picture format a file name's suffix names (any case); nothing for another suffix.
+std::optional<RenderFormat> RenderFormatFor(std::string_view path);
+
+// One antenna's own curve of a site, drawn beside the sum.
+struct RenderPart {
+  std::string name;  // UTF-8
+  std::vector<double> density;
+};
+
+struct RenderRequest {
+  RenderKind kind = RenderKind::Plot;
+  RenderFormat format = RenderFormat::Png;
+
+  // The curve (plot and report): ground distances, the graph's X positions, uW/cm^2.
+  std::vector<double> x;
+  std::vector<double> positions;
+  std::vector<double> density;
+  std::vector<RenderPart> parts;  // a site's antennas; none for one model
+  bool yAxisLinear = true;
+  double antennaHeight = 0;  // the (lowest) antenna's, for the note on a coarse sweep
+
+  // The limits and the unit, as --limits, --limit-values, --frequency and --units chose them.
+  LimitStandard standard = LimitStandard::None;
+  LimitPair limits;
+  double frequencyMHz = kDefaultFrequencyMHz;
+  DensityUnit unit = DensityUnit::MicrowattsPerCm2;
+
+  // The report's inputs and result.
+  std::string modelName;  // the model file's name; empty for one of the command line alone
+  ModelValues model;
+  PatternTable pattern;
+  SweepMaximum maximum;
+
+  // The map.
+  FieldMap map;
+};
+
+std::string EncodeRenderRequest(const RenderRequest& request);
+// Nothing, with the reason in `error`, for bytes that are not a whole request.
+std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::string& error);
+
+}  // namespace tolvane

@@ -1,0 +1,242 @@
+// tolvane-sweep's pictures (--plot, --report, --map with a picture's suffix), run as a
+// process without a display: the picture helper is started beside the tool, or from
+// ../lib/tolvane/ as installed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app/run_program.hpp"
+#include "tests/support/test_files.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Finished;
+using test_support::RunToEnd;
+using test_support::Slurp;
+
+const std::string kPng("\x89PNG\r\n\x1a\n", 8);
+
+std::string Fixture(const std::string& name) {
+  return std::string(TOLVANE_FIXTURES) + "/model/" + name;
+}
+
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+bool Installed(const std::string& tool) {
+  return RunToEnd({"/bin/sh", "-c", "command -v " + tool}, "/").status == 0;
+}
+
+// "The Max Power Density was found to be X" on standard error: X.
+std::string ToolMaximum(const std::string& err) {
+  std::smatch m;
+  if (!std::regex_search(err, m, std::regex("found to be ([0-9.e+-]+)"))) return "?";
+  return m[1];
+}
+
+class PictureTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(Fixture("unity.ANT"), dir_ / "tolvane.ANT");
+    fs::copy_file(Fixture("sweep_example.tol"), dir_ / "a.TOL");
+  }
+
+  // Without a display and without a platform chosen: the tool must choose the offscreen one.
+  Finished Run(std::vector<std::string> args, const std::string& tool = TOLVANE_SWEEP_TOOL,
+               std::vector<std::string> env = {
+                   "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="}) {
+    args.insert(args.begin(), tool);
+    return RunToEnd(args, dir_, env, std::chrono::seconds(120));
+  }
+
+  // A tool in a folder of its own, with `helper` (a script's text) beside it.
+  std::string ToolWithHelper(const std::string& helper) {
+    const fs::path bin = dir_ / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(TOLVANE_SWEEP_TOOL, bin / "tolvane-sweep");
+    if (!helper.empty()) {
+      test_support::Put(bin / "tolvane-render", helper);
+      fs::permissions(bin / "tolvane-render", fs::perms::owner_all);
+    }
+    return (bin / "tolvane-sweep").string();
+  }
+
+  test_support::TempDir temp_{"tolvane_picture_"};
+  fs::path dir_ = temp_.path();
+};
+
+TEST_F(PictureTool, PlotsThePngTheWindowExportsAndLeavesTheCurveAsItWas) {
+  const Finished plain = Run({"a.TOL"});
+  const Finished r = Run({"a.TOL", "--plot", "curve.png", "--limits", "us"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, plain.out);
+  const std::string png = Slurp(dir_ / "curve.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), kPng);
+  // The export's size, twice the graph's 800 x 500 screen pixels.
+  EXPECT_EQ(BigEndian(png, 16), 1600u);
+  EXPECT_EQ(BigEndian(png, 20), 1000u);
+}
+
+TEST_F(PictureTool, SvgCarriesTheUnitTheLimitsAndASitesAntennas) {
+  const Finished r =
+      Run({"a.TOL", "--plot", "curve.SVG", "--units", "V/m", "--limit-values", "10,100"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = Slurp(dir_ / "curve.SVG");
+  EXPECT_NE(svg.find("<svg"), std::string::npos);
+  EXPECT_NE(svg.find("Electric Field (V/m)"), std::string::npos);
+  // 10 uW/cm2 is 6.14 V/m, within the curve's range: the limit's line and label are drawn.
+  EXPECT_NE(svg.find(">General public 6.14 V/m<"), std::string::npos);
+
+  std::ofstream(dir_ / "site.toml") << "distance = 100\npoints = 50\n"
+                                       "[[antenna]]\nname = \"north mast\"\nfrequency = 98.1\n"
+                                       "model = \"a.TOL\"\n"
+                                       "[[antenna]]\nname = \"south mast\"\nfrequency = 101.5\n"
+                                       "model = \"a.TOL\"\n";
+  const Finished site = Run({"--site", "site.toml", "--plot", "site.svg"});
+  ASSERT_EQ(site.status, 0) << site.err;
+  const std::string drawn = Slurp(dir_ / "site.svg");
+  for (const char* name : {"Site total", "north mast", "south mast"}) {
+    EXPECT_NE(drawn.find(name), std::string::npos) << name;
+  }
+}
+
+// The report holds the inputs and the maximum of the curve the tool computed (here at 8 m,
+// not the window's 2 m), and its page shows the graph.
+TEST_F(PictureTool, ReportRepeatsTheInputsAndTheToolsOwnMaximum) {
+  if (!Installed("pdftotext") || !Installed("pdftoppm")) GTEST_SKIP() << "poppler-utils missing";
+  const Finished r =
+      Run({"a.TOL", "--report", "report.pdf", "--height", "8", "--limits", "icnirp2020"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Finished text = RunToEnd({"/usr/bin/pdftotext", "report.pdf", "-"}, dir_);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::string maximum = ToolMaximum(r.err);
+  EXPECT_NE(text.out.find("Maximum power density: " + maximum + " \xC2\xB5W/cm\xC2\xB2"),
+            std::string::npos)
+      << maximum << "\n"
+      << text.out;
+  for (const char* expected : {"Model: a.TOL", "Relative field of Unity", "ICNIRP 2020"}) {
+    EXPECT_NE(text.out.find(expected), std::string::npos) << expected;
+  }
+
+  // The first page in grey: the graph fills the lower half with its axes and curve.
+  ASSERT_EQ(RunToEnd({"/usr/bin/pdftoppm", "-r", "30", "-gray", "-f", "1", "-l", "1", "report.pdf",
+                      "page"},
+                     dir_)
+                .status,
+            0);
+  std::string pgm;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().extension() == ".pgm") pgm = Slurp(entry.path());
+  }
+  std::istringstream header(pgm);
+  std::string magic;
+  int width = 0, height = 0, most = 0;
+  header >> magic >> width >> height >> most;
+  ASSERT_EQ(magic, "P5");
+  const std::size_t start = static_cast<std::size_t>(header.tellg()) + 1;
+  ASSERT_EQ(pgm.size(), start + static_cast<std::size_t>(width) * height);
+  int dark = 0;
+  for (int y = height * 6 / 10; y < height * 9 / 10; ++y) {
+    for (int x = 0; x < width; ++x) {
+      dark +=
+          static_cast<unsigned char>(pgm[start + static_cast<std::size_t>(y) * width + x]) < 160;
+    }
+  }
+  EXPECT_GT(dark, width) << "no graph on the page";
+}
+
+TEST_F(PictureTool, MapPictureInPlaceOfTheCsv) {
+  const Finished r =
+      Run({"a.TOL", "--map", "map.png", "--map-heights", "0:0.5:8", "--limits", "us"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string png = Slurp(dir_ / "map.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(0, 8), kPng);
+  EXPECT_EQ(BigEndian(png, 16), 1600u);
+}
+
+// As installed: the helper in ../lib/tolvane/ of the tool's folder.
+TEST_F(PictureTool, FindsTheHelperWhereThePackagePutsIt) {
+  const std::string tool = ToolWithHelper("");
+  fs::create_directories(dir_ / "lib/tolvane");
+  fs::copy_file(TOLVANE_RENDER_HELPER, dir_ / "lib/tolvane/tolvane-render");
+  const Finished r = Run({"a.TOL", "--plot", "curve.pdf"}, tool);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "curve.pdf").substr(0, 5), "%PDF-");
+}
+
+TEST_F(PictureTool, RefusesWhatCannotBeDrawnOrWritten) {
+  fs::copy_file(dir_ / "a.TOL", dir_ / "model.png");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {{"a.TOL", "--plot", "curve.gif"}, 2, "--plot writes a .png, .svg or .pdf file"},
+      {{"a.TOL", "--report", "report.png"}, 2, "--report writes a PDF file"},
+      {{"a.TOL", "a.TOL", "--plot", "p.png"}, 2, "--plot and --report take one MODEL"},
+      {{"--stations", "s.csv", "--plot", "p.png"}, 2, "--stations takes no --plot or --report"},
+      {{"--site", "s.toml", "--report", "r.pdf"}, 2, "--report is made for one MODEL"},
+      {{"a.TOL", "--map", "m.png", "--map-heights", "1:1:1"}, 2, "two --map-heights or more"},
+      {{"a.TOL", "--out", "x.png", "--plot", "x.png"}, 2, "--out and --plot name the same file"},
+      {{"model.png", "--plot", "model.png"}, 1, "is the input file"},
+      {{"a.TOL", "--plot", "missing/p.png"}, 1, "missing/p.png"},
+  };
+  for (const Case& c : cases) {
+    const Finished r = Run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.message << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(Slurp(dir_ / "model.png"), Slurp(dir_ / "a.TOL"));
+  EXPECT_FALSE(fs::exists(dir_ / "p.png"));
+}
+
+TEST_F(PictureTool, HelperMissingOrFailingIsNamedAndNothingIsWritten) {
+  struct Case {
+    std::string helper;  // the script beside the tool; empty: none
+    std::string message;
+  } cases[] = {
+      {"", "--plot needs the picture helper tolvane-render, which is not at "},
+      {"#!/bin/sh\necho 'tolvane-render: the fonts are gone' >&2\nexit 1\n",
+       "--plot p.png: the picture could not be made: the fonts are gone"},
+      {"#!/bin/sh\nkill -9 $$\n", "tolvane-render ended by signal 9"},
+      {"#!/bin/sh\ncat >/dev/null\n", "tolvane-render gave no picture"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "bin");
+    const Finished r =
+        Run({"a.TOL", "--plot", "p.png", "--out", "a.OUT"}, ToolWithHelper(c.helper));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "p.png"));
+    // A missing helper is found missing before the sweep writes anything.
+    if (c.helper.empty()) {
+      EXPECT_FALSE(fs::exists(dir_ / "a.OUT"));
+    }
+  }
+}
+
+// A platform the caller chose is the helper's too, even one that cannot work.
+TEST_F(PictureTool, KeepsThePlatformTheCallerChose) {
+  const Finished r =
+      Run({"a.TOL", "--plot", "p.png"}, TOLVANE_SWEEP_TOOL, {"QT_QPA_PLATFORM=nothing-here"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--plot p.png: the picture could not be made"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing-here"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "p.png"));
+}
+
+}  // namespace
+}  // namespace tolvane
