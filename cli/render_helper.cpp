@@ -19,6 +19,8 @@ namespace {
 
 // The most a picture may take; past it the helper is taken to have gone wrong.
 constexpr std::size_t kMostOutput = std::size_t{1} << 30;
+// The largest map is drawn in a few seconds: a helper silent for this long hangs.
+constexpr int kMostSilenceMs = 5 * 60 * 1000;
 
 std::string OwnFolder() {
   std::string path(4096, '\0');
@@ -142,8 +144,16 @@ HelperRun RunRenderHelper(const std::string& helper, std::string_view request) {
   while (inWrite.get() >= 0 || outRead.get() >= 0 || errRead.get() >= 0) {
     pollfd fds[3] = {
         {inWrite.get(), POLLOUT, 0}, {outRead.get(), POLLIN, 0}, {errRead.get(), POLLIN, 0}};
-    if (::poll(fds, 3, -1) < 0) {
+    const int ready = ::poll(fds, 3, kMostSilenceMs);
+    if (ready == 0) {
+      ::kill(pid, SIGKILL);
+      run.failure = "it did nothing for " + std::to_string(kMostSilenceMs / 60000) +
+                    " minutes and was stopped";
+      break;
+    }
+    if (ready < 0) {
       if (errno == EINTR) continue;
+      ::kill(pid, SIGKILL);
       run.failure = std::string("cannot wait for it: ") + std::strerror(errno);
       break;
     }

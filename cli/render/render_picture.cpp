@@ -8,7 +8,6 @@
 #include <stdexcept>
 
 #include "calc/compliance.hpp"
-#include "platform/look.hpp"
 #include "ui/exports.hpp"
 #include "ui/field_map_plot.hpp"
 #include "ui/graph.hpp"
@@ -80,10 +79,7 @@ QByteArray Map(const RenderRequest& q) {
   if (map.x.size() < 2 || map.heights.size() < 2) {
     throw std::runtime_error("a map picture needs two heights and two distances or more");
   }
-  // The plot takes the font of the window it lives in, the program's.
-  QWidget window;
-  window.setFont(ProgramFont(9));
-  auto& plot = *new QCustomPlot(&window);
+  QCustomPlot plot;
   FieldMapPlot drawing(&plot);
   if (!drawing.Show(map, q.limits, map.heights.front(), map.heights.back())) {
     throw std::runtime_error("the power density is 0 everywhere on the map");
