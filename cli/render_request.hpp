@@ -53,6 +53,7 @@ struct RenderRequest {
   ModelValues model;
   PatternTable pattern;
   SweepMaximum maximum;
+  std::vector<double> evaluationHeights;  // the curve's height, or the heights of its mean
 
   // The map.
   FieldMap map;

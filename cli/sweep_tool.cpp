@@ -502,6 +502,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
     request.model.antennaName = batch.antennaTypes()[model.antennaType];
     request.pattern = batch.pattern;
     request.maximum = maximum;
+    request.evaluationHeights = heights;
     if (!WriteCurvePictures(options, shared.helper, std::move(request), shared.inputs)) return 1;
   }
   if (compliance.json) {

@@ -287,6 +287,7 @@ ReportContents MainWindow::ReportNow() const {
   c.pattern = patterns_;
   c.maximum = maximum_;
   c.plot = Graph->plot();
+  c.evaluationHeights = EvaluationHeights();
   const ExposurePreferences& limits = compliance_->preferences();
   if (limits.standard != LimitStandard::None) {
     c.compliance = ReportCompliance{

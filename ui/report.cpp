@@ -299,17 +299,31 @@ QString ReportMaximumLine(const SweepMaximum& maximum, const ReportCompliance* c
   return line;
 }
 
-QString ReportAssumptions() {
-  return QStringLiteral(
-      "The power density is computed for a point 2 m above flat, level ground, at evenly spaced "
-      "ground distances from the foot of the tower out to the distance entered. Each "
-      "polarisation's ERP is taken as EIRP (\u00d7 1.64) spread over a sphere (4\u03c0R\u00b2) "
-      "and weighted by the element's relative field and the array factor of the stacked "
-      "elements at the depression angle of the point. The reflection from the ground is part "
-      "of the formula: the field is raised by a factor of 1.6 (2.56 in power density) at every "
-      "point, whatever the ground is made of. The method holds in the far field of the "
-      "antenna only; it does not apply within a few wavelengths of the elements. Terrain, "
-      "buildings and other transmitters are not taken into account.");
+QString ReportAssumptions(const std::vector<double>& heights) {
+  QString where = QStringLiteral("The power density is computed for a point 2 m above");
+  if (heights.size() == 1) {
+    where = QStringLiteral("The power density is computed for a point ") + General(heights[0]) +
+            QStringLiteral(" m above");
+  } else if (heights.size() > 1) {
+    const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+    where = QStringLiteral("The power density is the mean over ") +
+            QString::number(heights.size()) + QStringLiteral(" heights from ") + General(*low) +
+            QStringLiteral(" m to ") + General(*high) + QStringLiteral(" m above");
+  }
+  return where +
+         QStringLiteral(
+             " flat, level ground, at evenly spaced "
+             "ground distances from the foot of the tower out to the distance entered. Each "
+             "polarisation's ERP is taken as EIRP (\u00d7 1.64) spread over a sphere "
+             "(4\u03c0R\u00b2) "
+             "and weighted by the element's relative field and the array factor of the stacked "
+             "elements at the depression angle of the point. The reflection from the ground is "
+             "part "
+             "of the formula: the field is raised by a factor of 1.6 (2.56 in power density) at "
+             "every "
+             "point, whatever the ground is made of. The method holds in the far field of the "
+             "antenna only; it does not apply within a few wavelengths of the elements. Terrain, "
+             "buildings and other transmitters are not taken into account.");
 }
 
 QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
@@ -374,7 +388,7 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
     flow.Gap(kSectionGap);
 
     flow.Heading(QStringLiteral("Method and assumptions"));
-    flow.Paragraph(ReportAssumptions(), body);
+    flow.Paragraph(ReportAssumptions(c.evaluationHeights), body);
     if (!painter.end()) throw Failure(FailureKind::DeviceIoError);
   }
   return bytes;

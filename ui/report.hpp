@@ -9,6 +9,7 @@
 #include <QString>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calc/compliance.hpp"
 #include "calc/compliance_text.hpp"
@@ -37,6 +38,8 @@ struct ReportContents {
   PatternTable pattern;
   SweepMaximum maximum;
   std::optional<ReportCompliance> compliance;
+  // The heights the curve was taken at (several: their mean); none is the one height of 2 m.
+  std::vector<double> evaluationHeights;
   // Drawn as it stands, limit lines and marker included; none leaves the graph out.
   QCustomPlot* plot = nullptr;
 };
@@ -47,7 +50,7 @@ QPageSize ReportPageSize(const QLocale& locale);
 // The lines of the report's text sections, as they are printed (tests and the PDF share them).
 QString ReportModelLine(const QString& modelName);
 QString ReportMaximumLine(const SweepMaximum& maximum, const ReportCompliance* compliance);
-QString ReportAssumptions();
+QString ReportAssumptions(const std::vector<double>& evaluationHeights = {});
 
 // The whole document. Throws Failure when it cannot be drawn.
 QByteArray ReportPdf(const ReportContents& contents, const QPageSize& pageSize);

@@ -64,6 +64,7 @@ QByteArray Report(const RenderRequest& q, Graph& graph) {
   c.pattern = q.pattern;
   c.maximum = q.maximum;
   c.plot = graph.plot();
+  c.evaluationHeights = q.evaluationHeights;
   if (q.standard != LimitStandard::None) {
     std::vector<CurvePoint> curve;
     curve.reserve(q.x.size());

@@ -126,9 +126,14 @@ TEST_F(PictureTool, ReportRepeatsTheInputsAndTheToolsOwnMaximum) {
             std::string::npos)
       << maximum << "\n"
       << text.out;
-  for (const char* expected : {"Model: a.TOL", "Relative field of Unity", "ICNIRP 2020"}) {
+  for (const char* expected : {"Model: a.TOL", "Relative field of Unity", "ICNIRP 2020",
+                               "computed for a point 8 m above"}) {
     EXPECT_NE(text.out.find(expected), std::string::npos) << expected;
   }
+  ASSERT_EQ(Run({"a.TOL", "--report", "mean.pdf", "--average"}).status, 0);
+  EXPECT_NE(RunToEnd({"/usr/bin/pdftotext", "mean.pdf", "-"}, dir_)
+                .out.find("the mean over 10 heights from 0.2 m to 2 m above"),
+            std::string::npos);
 
   // The first page in grey: the graph fills the lower half with its axes and curve.
   ASSERT_EQ(RunToEnd({"/usr/bin/pdftoppm", "-r", "30", "-gray", "-f", "1", "-l", "1", "report.pdf",

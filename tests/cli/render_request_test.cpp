@@ -31,6 +31,7 @@ RenderRequest Example() {
   q.pattern.Horizontal[18] = 0.25;
   q.pattern.Vertical[0] = 1;
   q.maximum = {104.4, 0.0};
+  q.evaluationHeights = {0.2, 0.4};
   q.map.x = {0, 100};
   q.map.heights = {0, 1, 2};
   q.map.density = {1, 2, 3, 4, 5, 6};
@@ -63,6 +64,7 @@ TEST(RenderRequest, ComesBackAsItWasEncoded) {
   EXPECT_EQ(back->pattern.Vertical, q.pattern.Vertical);
   EXPECT_EQ(back->maximum.maxPowerDensity, 104.4);
   EXPECT_EQ(back->maximum.maxDistance, 0.0);
+  EXPECT_EQ(back->evaluationHeights, q.evaluationHeights);
   EXPECT_EQ(back->map.density, q.map.density);
   EXPECT_EQ(back->map.heights, q.map.heights);
 }
