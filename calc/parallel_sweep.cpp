@@ -49,6 +49,13 @@ std::size_t ParallelSweep::linesSize() const {
   return size;
 }
 
+unsigned ParallelSweep::Workers(int total) const {
+  return std::clamp<unsigned>(static_cast<unsigned>(std::max(0, total) / minRunPoints_), 1u,
+                              threads());
+}
+
+void ParallelSweep::Prepare(std::int16_t n) { pool_.Prepare(Workers(n + 1)); }
+
 void ParallelSweep::Compute(Chunk& chunk, const SweepInputs& in, const PatternTable& table,
                             const LineFormat& format) {
   chunk.failure = nullptr;
@@ -72,8 +79,7 @@ void ParallelSweep::Run(const SweepInputs& in, const PatternTable& table, const 
   if (total <= 0) return;
   // The threads that take part, and the runs they share: a few runs a thread, taken in turn,
   // so that a thread the system runs late holds back no more than one short run.
-  const unsigned workers =
-      std::clamp<unsigned>(static_cast<unsigned>(total / minRunPoints_), 1u, threads());
+  const unsigned workers = Workers(total);
   const unsigned count = workers == 1 ? 1 : workers * kRunsPerThread;
   if (chunks_.size() < count) chunks_.resize(count);
   pieces_.reserve(count);

@@ -44,6 +44,10 @@ class ParallelSweep {
 
   unsigned threads() const { return pool_.threads(); }
 
+  // Gets the threads a sweep of N + 1 points will use going, for a caller that has other
+  // work to do first (opening the file): they are running when Run starts.
+  void Prepare(std::int16_t n);
+
   // The sweep of RunSweep (same order, same maximum rule, same failure) that also writes each
   // point's line with `format`. The sink, when given, gets every point in order after the
   // maximum was updated. A failure, the kernel's or one the sink throws, is thrown after the
@@ -85,6 +89,8 @@ class ParallelSweep {
     Block textMemory;
   };
 
+  // The threads taking part in a sweep of `total` points.
+  unsigned Workers(int total) const;
   void Compute(Chunk& chunk, const SweepInputs& in, const PatternTable& table,
                const LineFormat& format);
 

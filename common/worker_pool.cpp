@@ -3,9 +3,28 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <system_error>
+#include <thread>
 
 namespace tolvane {
+namespace {
+
+// How long workers woken ahead of a run wait for it before sleeping again: well past the
+// setup a sweep does first, short enough to cost little when the run does not come.
+constexpr auto kPreparedWait = std::chrono::milliseconds(2);
+
+// Each new worker starts up to this many more, so that many threads start in a few rounds
+// rather than one after another on the caller.
+constexpr int kStartsPerWorker = 2;
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+}  // namespace
 
 unsigned AvailableCores() {
   cpu_set_t set;
@@ -17,71 +36,154 @@ unsigned AvailableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-WorkerPool::WorkerPool(unsigned threads) : threads_(std::max(1u, threads)) {}
+WorkerPool::WorkerPool(unsigned threads)
+    : threads_(std::max(1u, threads)), slots_(new Slot[threads_ - 1]) {}
 
 WorkerPool::~WorkerPool() {
-  {
-    const std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
+  std::unique_lock lock(mutex_);
+  stop_ = true;
+  runs_.fetch_add(1, std::memory_order_release);
+  // A worker may be starting another one: wait until every start has an outcome.
+  startsDone_.wait(lock, [this] { return starting_ == 0; });
+  lock.unlock();
   wake_.notify_all();
-  for (std::thread& t : workers_) t.join();
+  for (unsigned s = 0; s + 1 < threads_; ++s) {
+    if (slots_[s].started) ::pthread_join(slots_[s].thread, nullptr);
+  }
 }
 
-void WorkerPool::StartWorkers(unsigned wanted) {
-  while (workers_.size() < wanted) {
-    const unsigned k = static_cast<unsigned>(workers_.size()) + 1;
-    std::uint64_t current;
-    {
-      const std::lock_guard lock(mutex_);
-      current = generation_;
-    }
-    try {
-      // A new worker waits for the next run, not for one that has already been.
-      workers_.emplace_back([this, k, current] { Work(k, current); });
-    } catch (const std::system_error&) {
-      return;  // out of threads: the caller takes the rest
-    }
+int WorkerPool::ReserveStart() {
+  if (stop_ || startFailed_ || reserved_ >= wanted_) return -1;
+  ++starting_;
+  return static_cast<int>(reserved_++);
+}
+
+void WorkerPool::Start(int slot) {
+  Slot& s = slots_[slot];
+  s.pool = this;
+  // The thread is made here rather than as a std::thread: that one frees its start record on
+  // the new thread, whose first free sets up a heap arena of its own (and a 64 MB mapping)
+  // that the pool's threads never need.
+  const int rc = ::pthread_create(&s.thread, nullptr, &WorkerPool::ThreadMain, &s);
+  const std::lock_guard lock(mutex_);
+  if (rc == 0) {
+    s.started = true;
+  } else {
+    startFailed_ = true;  // out of threads: the callers take the tasks
   }
+  if (--starting_ == 0) startsDone_.notify_all();
+}
+
+void* WorkerPool::ThreadMain(void* slot) {
+  WorkerPool& pool = *static_cast<Slot*>(slot)->pool;
+  for (int i = 0; i < kStartsPerWorker; ++i) {
+    int next;
+    {
+      const std::lock_guard lock(pool.mutex_);
+      next = pool.ReserveStart();
+    }
+    if (next < 0) break;
+    pool.Start(next);
+  }
+  pool.Work();
+  return nullptr;
+}
+
+void WorkerPool::WantWorkers(unsigned workers) {
+  int slot;
+  {
+    const std::lock_guard lock(mutex_);
+    wanted_ = std::max(wanted_, std::min(workers, threads_ - 1));
+    slot = ReserveStart();
+  }
+  if (slot >= 0) Start(slot);
+}
+
+void WorkerPool::Prepare(unsigned count) {
+  count = std::min(count, threads_);
+  if (count <= 1) return;
+  unsigned toWake;
+  {
+    const std::lock_guard lock(mutex_);
+    ++prepares_;
+    spinUntil_ = std::chrono::steady_clock::now() + kPreparedWait;
+    toWake = std::min(sleeping_, count - 1);
+  }
+  for (unsigned i = 0; i < toWake; ++i) wake_.notify_one();
+  WantWorkers(count - 1);
 }
 
 void WorkerPool::Run(unsigned count, const std::function<void(unsigned)>& task) {
   count = std::min(count, threads_);
   if (count == 0) return;
-  if (count > 1) StartWorkers(count - 1);
-  // Tasks 1 .. onWorkers go to the workers; any past them, the caller runs.
-  const unsigned onWorkers = std::min(count - 1, static_cast<unsigned>(workers_.size()));
-  if (onWorkers > 0) {
-    {
-      const std::lock_guard lock(mutex_);
-      task_ = &task;
-      count_ = onWorkers + 1;
-      pending_ = onWorkers;
-      ++generation_;
-    }
-    wake_.notify_all();
+  if (count == 1) {
+    task(0);
+    return;
   }
+  unsigned toWake;
+  {
+    const std::lock_guard lock(mutex_);
+    task_ = &task;
+    count_ = count;
+    taken_ = 1;  // task 0 is the caller's
+    finished_ = 0;
+    runs_.fetch_add(1, std::memory_order_release);
+    toWake = std::min(sleeping_, count - 1);
+  }
+  for (unsigned i = 0; i < toWake; ++i) wake_.notify_one();
+  WantWorkers(count - 1);
   task(0);
-  for (unsigned k = onWorkers + 1; k < count; ++k) task(k);
-  if (onWorkers > 0) {
-    std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return pending_ == 0; });
-    task_ = nullptr;
+  std::unique_lock lock(mutex_);
+  ++finished_;
+  // What no worker has taken yet, the caller runs.
+  while (taken_ < count_) {
+    const unsigned k = taken_++;
+    lock.unlock();
+    task(k);
+    lock.lock();
+    ++finished_;
+  }
+  done_.wait(lock, [this] { return finished_ == count_; });
+  task_ = nullptr;
+  count_ = taken_ = finished_ = 0;
+}
+
+void WorkerPool::SpinWhileIdle(std::uint64_t runs,
+                               std::chrono::steady_clock::time_point until) const {
+  for (unsigned i = 1;; ++i) {
+    if (runs_.load(std::memory_order_acquire) != runs) return;
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
+    CpuRelax();
   }
 }
 
-void WorkerPool::Work(unsigned k, std::uint64_t seen) {
+void WorkerPool::Work() {
   std::unique_lock lock(mutex_);
+  std::uint64_t answered = 0;  // a worker started by Prepare waits for the run awake too
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
     if (stop_) return;
-    seen = generation_;
-    if (k >= count_) continue;
-    const std::function<void(unsigned)>* task = task_;
-    lock.unlock();
-    (*task)(k);
-    lock.lock();
-    if (--pending_ == 0) done_.notify_one();
+    if (taken_ < count_) {
+      const unsigned k = taken_++;
+      const std::function<void(unsigned)>* task = task_;
+      lock.unlock();
+      (*task)(k);
+      lock.lock();
+      if (++finished_ == count_) done_.notify_one();
+      continue;
+    }
+    if (prepares_ != answered) {
+      // Woken ahead of a run: waits for it awake, without the lock, until it starts.
+      answered = prepares_;
+      const auto until = spinUntil_;
+      const std::uint64_t runs = runs_.load(std::memory_order_relaxed);
+      lock.unlock();
+      SpinWhileIdle(runs, until);
+      lock.lock();
+      continue;
+    }
+    ++sleeping_;
+    wake_.wait(lock);
+    --sleeping_;
   }
 }
 

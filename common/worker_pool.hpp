@@ -1,14 +1,19 @@
 #pragma once
-// A kept set of worker threads for work split into a few equal tasks. The threads are
-// started when a run first needs them and then wait for the next run, so that a run costs a
-// wake-up rather than a thread start.
+// A kept set of worker threads for work split into a few tasks. The threads are started when
+// a run first needs them (or when one is prepared) and then wait for the next run, so that a
+// run costs a wake-up rather than a thread start. The tasks of a run are taken by whichever
+// thread comes first, the caller included: a worker the system wakes late finds them taken,
+// and the run never waits for it.
 
+#include <pthread.h>
+
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace tolvane {
 
@@ -25,27 +30,57 @@ class WorkerPool {
 
   unsigned threads() const { return threads_; }
 
-  // Runs task(k) for k = 0 .. count - 1 and returns when all have finished: task 0 on the
-  // calling thread, the others on workers. count is at most threads(). Where a thread cannot
-  // be started, its tasks run on the caller, so a run never fails for want of threads. The
-  // tasks must not throw; one run at a time.
+  // Gets the workers of a coming run of `count` tasks going while the caller does other
+  // work first: missing ones are started (the caller starts one, each new one starts more),
+  // sleeping ones are woken, and they wait for the run a short while before sleeping again.
+  // Only a matter of speed: Run does the same work without it.
+  void Prepare(unsigned count);
+
+  // Runs task(k) for k = 0 .. count - 1, each once, and returns when all have finished. The
+  // caller runs task 0 and then takes any task no worker has taken yet, so a run never fails
+  // or waits for want of threads. count is at most threads(). The tasks must not throw and
+  // must not wait for one another; one run at a time.
   void Run(unsigned count, const std::function<void(unsigned)>& task);
 
  private:
-  void StartWorkers(unsigned wanted);
-  void Work(unsigned k, std::uint64_t seen);
+  struct Slot {
+    WorkerPool* pool = nullptr;
+    pthread_t thread{};
+    bool started = false;
+  };
+
+  static void* ThreadMain(void* slot);
+  // Reserves the next slot to start, under the lock; -1 when none is wanted or possible.
+  int ReserveStart();
+  void Start(int slot);
+  void WantWorkers(unsigned workers);
+  void Work();
+  void SpinWhileIdle(std::uint64_t runs, std::chrono::steady_clock::time_point until) const;
 
   const unsigned threads_;
-  std::vector<std::thread> workers_;  // worker j runs task j + 1
+  std::unique_ptr<Slot[]> slots_;  // threads_ - 1 workers
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  std::uint64_t generation_ = 0;  // counts the runs, so a worker sees each one once
-  unsigned count_ = 0;
-  unsigned pending_ = 0;
+  std::condition_variable startsDone_;
+  // Threads: wanted, started or being started, being started now; none after a failed start.
+  unsigned wanted_ = 0;
+  unsigned reserved_ = 0;
+  unsigned starting_ = 0;
+  bool startFailed_ = false;
   bool stop_ = false;
+  // The run: its tasks, how many are taken, how many have finished.
   const std::function<void(unsigned)>* task_ = nullptr;
+  unsigned count_ = 0;
+  unsigned taken_ = 0;
+  unsigned finished_ = 0;
+  unsigned sleeping_ = 0;
+  // Prepare's wake-ups, and until when the woken workers wait for the run.
+  std::uint64_t prepares_ = 0;
+  std::chrono::steady_clock::time_point spinUntil_{};
+  // Changes with each run and at the end, for workers waiting without the lock.
+  std::atomic<std::uint64_t> runs_{0};
 };
 
 }  // namespace tolvane

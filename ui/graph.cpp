@@ -312,7 +312,9 @@ void Graph::Draw() {
   lastAction_ = GraphAction::Draw;
   PushSeries();
   emit SeriesPushed();
-  plot_->replot();
+  // Into the paint buffer now; onto the screen with the window's next paint, as any widget's
+  // change, not with a paint of its own first.
+  plot_->replot(QCustomPlot::rpQueuedRefresh);
 }
 
 QPixmap Graph::Picture() const {

@@ -3,16 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
 namespace tolvane {
 namespace {
 
-// Runs of changing sizes on one pool, the pool growing as they need more threads: every task
-// of a run runs once, on a thread of its own, task 0 on the caller, and the run returns only
-// when all are done.
-TEST(WorkerPool, EachTaskOfEachRunOnceOnItsOwnThread) {
+// Runs of changing sizes on one pool, the pool growing as they need more threads, some of
+// them prepared first: every task of a run runs once, task 0 on the caller, and the run
+// returns only when all are done.
+TEST(WorkerPool, EachTaskOfEachRunOnce) {
   WorkerPool pool(8);
   EXPECT_EQ(pool.threads(), 8u);
   const unsigned counts[] = {1, 2, 2, 8, 3, 8, 1, 5, 0, 8};
@@ -20,19 +21,52 @@ TEST(WorkerPool, EachTaskOfEachRunOnceOnItsOwnThread) {
   for (int round = 0; round < 200; ++round) {
     const unsigned count = counts[round % std::size(counts)];
     SCOPED_TRACE("round " + std::to_string(round) + ", count " + std::to_string(count));
+    if (round % 3 == 0) pool.Prepare(count);
     std::vector<std::atomic<int>> runs(8);
-    std::vector<std::thread::id> ids(8);
+    std::thread::id first;
     pool.Run(count, [&](unsigned k) {
-      ids[k] = std::this_thread::get_id();
+      if (k == 0) first = std::this_thread::get_id();
       runs[k].fetch_add(1);
     });
     for (unsigned k = 0; k < 8; ++k) ASSERT_EQ(runs[k].load(), k < count ? 1 : 0) << k;
-    if (count > 0) {
-      EXPECT_EQ(ids[0], caller);
+    if (count > 0) EXPECT_EQ(first, caller);
+  }
+}
+
+// The workers take tasks while the caller is busy with its own: task 0 returns only once
+// another thread has run task 1 (a pool that left everything to the caller would never get
+// there; the bound only keeps such a fault from hanging the test).
+TEST(WorkerPool, WorkersTakeTasksBesideTheCaller) {
+  for (const bool prepared : {false, true}) {
+    WorkerPool pool(4);
+    for (int round = 0; round < 20; ++round) {
+      if (prepared) pool.Prepare(4);
+      std::atomic<bool> oneRan{false};
+      std::atomic<bool> sawIt{false};
+      const std::thread::id caller = std::this_thread::get_id();
+      pool.Run(4, [&](unsigned k) {
+        if (k == 1 && std::this_thread::get_id() != caller) oneRan = true;
+        if (k != 0) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!oneRan && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        sawIt = oneRan.load();
+      });
+      ASSERT_TRUE(sawIt) << "prepared " << prepared << ", round " << round;
     }
-    for (unsigned k = 1; k < count; ++k) {
-      EXPECT_NE(ids[k], caller) << k;
-      for (unsigned j = 0; j < k; ++j) EXPECT_NE(ids[k], ids[j]) << k << " " << j;
+  }
+}
+
+// A pool ended while its workers are still being started, or are waiting for a prepared
+// run that never comes.
+TEST(WorkerPool, EndsWhileStartingOrPrepared) {
+  for (int round = 0; round < 50; ++round) {
+    WorkerPool pool(8);
+    pool.Prepare(8);
+    if (round % 2 == 0) {
+      std::atomic<int> ran{0};
+      pool.Run(8, [&](unsigned) { ran.fetch_add(1); });
+      ASSERT_EQ(ran.load(), 8);
+      pool.Prepare(8);
     }
   }
 }
@@ -41,6 +75,7 @@ TEST(WorkerPool, MoreTasksThanThreadsAreCutAndOneThreadIsTheCaller) {
   WorkerPool one(1);
   const std::thread::id caller = std::this_thread::get_id();
   int ran = 0;
+  one.Prepare(4);
   one.Run(4, [&](unsigned k) {
     EXPECT_EQ(k, 0u);
     EXPECT_EQ(std::this_thread::get_id(), caller);
