@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::size_t kCacheLine = 64;
 constexpr unsigned kRunsPerThread = 4;
+// Points computed at a time where they are not kept; a whole number of the kernel's blocks.
+constexpr int kBatchPoints = 128;
 
 // Where run k of count starts: an even share of the points, on a whole block of 8 so that the
 // runs compute the same blocks as one loop over all of them.
@@ -57,17 +59,38 @@ unsigned ParallelSweep::Workers(int total) const {
 void ParallelSweep::Prepare(std::int16_t n) { pool_.Prepare(Workers(n + 1)); }
 
 void ParallelSweep::Compute(Chunk& chunk, const SweepInputs& in, const PatternTable& table,
-                            const LineFormat& format) {
+                            const LineFormat& format, bool keepPoints) {
   chunk.failure = nullptr;
   chunk.textSize = 0;
   chunk.end = chunk.first;
+  chunk.best = {};
   if (chunk.first > chunk.last) return;
-  chunk.end = ComputePoints(in, table, chunk.first, chunk.last, chunk.points, chunk.failure);
   char* p = chunk.text;
-  const int count = chunk.end - chunk.first;
-  for (int j = 0; j < count; ++j) {
-    p = format.Write(p, chunk.points[j]);
-    chunk.lineEnds[j] = static_cast<std::uint32_t>(p - chunk.text);
+  if (keepPoints) {
+    chunk.end = ComputePoints(in, table, chunk.first, chunk.last, chunk.points, chunk.failure);
+    const int count = chunk.end - chunk.first;
+    for (int j = 0; j < count; ++j) {
+      p = format.Write(p, chunk.points[j]);
+      chunk.lineEnds[j] = static_cast<std::uint32_t>(p - chunk.text);
+    }
+  } else {
+    // Nobody replays the points: a short batch at a time on the stack, and the run's own
+    // maximum, the first of its largest values, as the one loop would pick it.
+    PointResult batch[kBatchPoints];
+    for (int i = chunk.first; i <= chunk.last && !chunk.failure;) {
+      const int last = std::min(chunk.last, i + kBatchPoints - 1);
+      const int end = ComputePoints(in, table, i, last, batch, chunk.failure);
+      for (int j = 0; j < end - i; ++j) {
+        const PointResult& point = batch[j];
+        if (!chunk.best.any || point.P > chunk.best.P) {
+          // NaN is never a maximum: the loop's comparison with it is false.
+          if (!(point.P == point.P)) continue;
+          chunk.best = {point.P, point.x, true};
+        }
+      }
+      for (int j = 0; j < end - i; ++j) p = format.Write(p, batch[j]);
+      chunk.end = i = end;
+    }
   }
   chunk.textSize = static_cast<std::size_t>(p - chunk.text);
 }
@@ -83,23 +106,39 @@ void ParallelSweep::Run(const SweepInputs& in, const PatternTable& table, const 
   const unsigned count = workers == 1 ? 1 : workers * kRunsPerThread;
   if (chunks_.size() < count) chunks_.resize(count);
   pieces_.reserve(count);
+  const bool keepPoints = sink != nullptr;
   for (unsigned k = 0; k < count; ++k) {
     Chunk& c = chunks_[k];
     c.first = RunStart(total, k, count);
     c.last = RunStart(total, k + 1, count) - 1;
     const std::size_t n = static_cast<std::size_t>(std::max(0, c.last - c.first + 1));
-    c.points = static_cast<PointResult*>(c.pointMemory.Reserve(n * sizeof(PointResult)));
-    c.lineEnds = static_cast<std::uint32_t*>(c.lineEndMemory.Reserve(n * sizeof(std::uint32_t)));
+    if (keepPoints) {
+      c.points = static_cast<PointResult*>(c.pointMemory.Reserve(n * sizeof(PointResult)));
+      c.lineEnds = static_cast<std::uint32_t*>(c.lineEndMemory.Reserve(n * sizeof(std::uint32_t)));
+    }
     c.text = static_cast<char*>(c.textMemory.Reserve(n * format.Room()));
   }
 
   std::atomic<unsigned> next{0};
   pool_.Run(workers, [&](unsigned) {
     for (unsigned k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-      Compute(chunks_[k], in, table, format);
+      Compute(chunks_[k], in, table, format, keepPoints);
     }
   });
 
+  if (!keepPoints) {
+    // The runs' maxima in order: the first of the largest, as over the points one by one.
+    for (unsigned k = 0; k < count; ++k) {
+      Chunk& c = chunks_[k];
+      if (c.best.any && c.best.P > maximum.maxPowerDensity) {
+        maximum.maxPowerDensity = c.best.P;
+        maximum.maxDistance = c.best.x;
+      }
+      if (c.textSize > 0) pieces_.emplace_back(c.text, c.textSize);
+      if (c.failure) std::rethrow_exception(std::exchange(c.failure, nullptr));
+    }
+    return;
+  }
   // The points in order, as the one loop hands them over, up to the first that failed.
   for (unsigned k = 0; k < count; ++k) {
     Chunk& c = chunks_[k];
@@ -111,7 +150,7 @@ void ParallelSweep::Run(const SweepInputs& in, const PatternTable& table, const 
           maximum.maxPowerDensity = point.P;
           maximum.maxDistance = point.x;
         }
-        if (sink) sink->Point(i, point);
+        sink->Point(i, point);
       }
     } catch (...) {
       // The sink refused point i: the lines end before it.
@@ -122,5 +161,4 @@ void ParallelSweep::Run(const SweepInputs& in, const PatternTable& table, const 
     if (c.failure) std::rethrow_exception(std::exchange(c.failure, nullptr));
   }
 }
-
 }  // namespace tolvane

@@ -80,6 +80,12 @@ class ParallelSweep {
     int last = -1;
     int end = 0;  // after the last point computed: last + 1 unless one failed
     std::exception_ptr failure;
+    struct {
+      double P = 0;
+      double x = 0;
+      bool any = false;
+    } best;  // without a sink: the first of the largest power densities of the run
+    // With a sink: every point and the end of its line, for the hand-over in order.
     PointResult* points = nullptr;
     std::uint32_t* lineEnds = nullptr;  // the end of each point's line in text
     char* text = nullptr;
@@ -92,7 +98,7 @@ class ParallelSweep {
   // The threads taking part in a sweep of `total` points.
   unsigned Workers(int total) const;
   void Compute(Chunk& chunk, const SweepInputs& in, const PatternTable& table,
-               const LineFormat& format);
+               const LineFormat& format, bool keepPoints);
 
   WorkerPool pool_;
   int minRunPoints_;

@@ -21,6 +21,7 @@
 #include "common/failure.hpp"
 #include "common/text_lines.hpp"
 #include "common/unique_fd.hpp"
+#include "files/background_close.hpp"
 
 namespace tolvane {
 
@@ -405,6 +406,9 @@ Outcome WriteAndRename(const std::string& path, Target& t, const ContentWriter& 
     throw;
   }
   SyncDirectory(dir);
+  // The replaced file's blocks are freed (and, on a disk mounted with discard, discarded)
+  // when its last descriptor closes: on the closing thread, while the caller goes on.
+  CloseInBackground(std::move(t.lock));
   return Outcome::Done;
 }
 

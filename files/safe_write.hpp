@@ -79,7 +79,7 @@ struct ReplaceOptions {
 // the Failure of its errno (detail: the path), or what write threw. On failure the previous
 // file is unchanged and no temporary is left behind; a new file appears only once complete.
 // The temporaries of a writer that was killed are removed by the next replacement of the same
-// file.
+// file. A replaced file is closed on the background closing thread (WaitForBackgroundCloses).
 //
 // Symbolic links are followed, in the folders and as the file itself, only where the kernel's
 // rule for shared folders would follow them: the link is the writer's own, or its folder is

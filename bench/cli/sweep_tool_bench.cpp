@@ -17,6 +17,7 @@
 
 #include "cli/sweep_tool.hpp"
 #include "common/worker_pool.hpp"
+#include "files/background_close.hpp"
 
 extern char** environ;
 
@@ -122,6 +123,8 @@ void RunInProcess(benchmark::State& state, const std::string& distance, bool one
       state.SkipWithError("the sweep failed");
       break;
     }
+    // The replaced file is closed on a thread of its own; the tool's exit waits for it.
+    tolvane::WaitForBackgroundCloses();
   }
   ::dup2(saved, 2);
   ::close(saved);

@@ -378,6 +378,15 @@ TEST(ParallelSweep, SameAsOnePointAfterTheOther) {
           FailureOf([&] { sweep.Run(s.in, s.table, CurveLineFormat(), &actual, actualMax); });
       ExpectSameAs(s, actual, actualMax, failure);
       ASSERT_EQ(JoinedLines(sweep), CurveText(s.expected.points));
+
+      // Without a sink the points are not kept: the same lines, maximum and failure.
+      SweepMaximum bareMax{0, 1.5};
+      const auto bareFailure =
+          FailureOf([&] { sweep.Run(s.in, s.table, CurveLineFormat(), nullptr, bareMax); });
+      ASSERT_EQ(bareFailure, s.expectedFailure);
+      EXPECT_EQ(bareMax.maxPowerDensity, s.expectedMax.maxPowerDensity);
+      EXPECT_EQ(bareMax.maxDistance, s.expectedMax.maxDistance);
+      ASSERT_EQ(JoinedLines(sweep), CurveText(s.expected.points));
     }
   }
 }
@@ -414,6 +423,10 @@ TEST(ParallelSweep, LongSweepsOnOneTwoAndEightThreads) {
       {"overflow far out", ReadSweepInputs("100", "100", "100", "10", "1", "1", 32767), steep, -1},
       {"refused point", ReadSweepInputs("3000", "50000", "25000", "60", "4", "0.9", 32767), lobes,
        20001},
+      // Distances too small to change anything: every point has the same power density, and
+      // the first of them is the maximum.
+      {"flat curve", ReadSweepInputs("1e-200", "50000", "25000", "60", "4", "0.9", 32767), lobes,
+       -1},
   };
   struct Refusing : RecordingSink {
     int refused = -1;
@@ -449,6 +462,16 @@ TEST(ParallelSweep, LongSweepsOnOneTwoAndEightThreads) {
       EXPECT_EQ(text, oneThread);
       if (threads > 1 && c.in.N >= 4095) {
         EXPECT_GT(sweep.lines().size(), 1u);  // it was split
+      }
+      if (c.refusedPoint < 0) {
+        // Without a sink, as the batch tool runs it.
+        SweepMaximum bareMax{0, 1.5};
+        const auto bareFailure =
+            FailureOf([&] { sweep.Run(c.in, c.table, CurveLineFormat(), nullptr, bareMax); });
+        ASSERT_EQ(bareFailure, expectedFailure);
+        EXPECT_EQ(bareMax.maxPowerDensity, expectedMax.maxPowerDensity);
+        EXPECT_EQ(bareMax.maxDistance, expectedMax.maxDistance);
+        EXPECT_EQ(JoinedLines(sweep), text);
       }
     }
   }
