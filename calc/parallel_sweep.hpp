@@ -47,6 +47,8 @@ class ParallelSweep {
   // Gets the threads a sweep of N + 1 points will use going, for a caller that has other
   // work to do first (opening the file): they are running when Run starts.
   void Prepare(std::int16_t n);
+  // Lets the threads end while the caller writes the lines; a next run starts them again.
+  void ReleaseThreads() { pool_.Release(); }
 
   // The sweep of RunSweep (same order, same maximum rule, same failure) that also writes each
   // point's line with `format`. The sink, when given, gets every point in order after the

@@ -327,6 +327,7 @@ struct RunShared {
   std::string inputBytes;   // standard input, when a MODEL is "-"
   std::string helper;       // the picture helper, when pictures are asked for
   ReplaceOptions inputs;    // the files read: no curve may replace one
+  ParallelSweep* sweep = nullptr;
 };
 
 // One model's work: where it comes from and where its curve goes.
@@ -444,7 +445,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   // The curve's text: the CSV header, then the lines, in pieces written at once.
   const std::string header = CurveHeader(options);
   std::string studyText;
-  ParallelSweep sweep(options.threads.value_or(0));
+  ParallelSweep& sweep = *shared.sweep;
   std::vector<std::string_view> out;
   SweepMaximum maximum;
   std::optional<ComplianceSummary> summary;
@@ -478,6 +479,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       CurveRecorder recorder(curve);
       sweep.Run(in, batch.pattern, lines.format(), summarise || curvePictures ? &recorder : nullptr,
                 maximum);
+      sweep.ReleaseThreads();  // they end while the curve is written
       out.insert(out.end(), sweep.lines().begin(), sweep.lines().end());
     }
     if (summarise) summary = SummariseCompliance(curve, limits, in.H);
@@ -564,6 +566,10 @@ bool ReadStandardInput(std::string& bytes) {
 
 int Run(const Options& options) {
   RunShared shared;
+  // A count given on the command line starts the sweep's threads now, while the files are read.
+  ParallelSweep sweep(options.threads.value_or(0));
+  shared.sweep = &sweep;
+  if (options.points && !options.study.Studies()) sweep.Prepare(*options.points);
   // The files read, as they are now: no curve may replace one of them.
   for (const std::string& model : options.models) {
     if (model == "-") continue;

@@ -99,9 +99,35 @@ void WorkerPool::WantWorkers(unsigned workers) {
   if (slot >= 0) Start(slot);
 }
 
+void WorkerPool::Release() {
+  {
+    const std::lock_guard lock(mutex_);
+    if (reserved_ == 0) return;
+    stop_ = true;
+    runs_.fetch_add(1, std::memory_order_release);
+  }
+  wake_.notify_all();
+}
+
+void WorkerPool::JoinReleased() {
+  {
+    std::unique_lock lock(mutex_);
+    if (!stop_) return;
+    startsDone_.wait(lock, [this] { return starting_ == 0; });
+  }
+  for (unsigned s = 0; s + 1 < threads_; ++s) {
+    if (slots_[s].started) ::pthread_join(slots_[s].thread, nullptr);
+    slots_[s].started = false;
+  }
+  const std::lock_guard lock(mutex_);
+  stop_ = false;
+  wanted_ = reserved_ = 0;
+}
+
 void WorkerPool::Prepare(unsigned count) {
   count = std::min(count, threads_);
   if (count <= 1) return;
+  JoinReleased();
   unsigned toWake;
   {
     const std::lock_guard lock(mutex_);
@@ -120,6 +146,7 @@ void WorkerPool::Run(unsigned count, const std::function<void(unsigned)>& task) 
     task(0);
     return;
   }
+  JoinReleased();
   unsigned toWake;
   {
     const std::lock_guard lock(mutex_);

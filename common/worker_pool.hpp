@@ -36,6 +36,10 @@ class WorkerPool {
   // Only a matter of speed: Run does the same work without it.
   void Prepare(unsigned count);
 
+  // Lets the workers end now, while the caller goes on without them; a later run starts new
+  // ones. For a caller with no more runs to come soon, so that the end costs no wait.
+  void Release();
+
   // Runs task(k) for k = 0 .. count - 1, each once, and returns when all have finished. The
   // caller runs task 0 and then takes any task no worker has taken yet, so a run never fails
   // or waits for want of threads. count is at most threads(). The tasks must not throw and
@@ -54,6 +58,8 @@ class WorkerPool {
   int ReserveStart();
   void Start(int slot);
   void WantWorkers(unsigned workers);
+  // Joins the workers a Release let go, so that new ones can take their places.
+  void JoinReleased();
   void Work();
   void SpinWhileIdle(std::uint64_t runs, std::chrono::steady_clock::time_point until) const;
 
@@ -69,7 +75,7 @@ class WorkerPool {
   unsigned reserved_ = 0;
   unsigned starting_ = 0;
   bool startFailed_ = false;
-  bool stop_ = false;
+  bool stop_ = false;  // the workers end: at the pool's end or after a Release
   // The run: its tasks, how many are taken, how many have finished.
   const std::function<void(unsigned)>* task_ = nullptr;
   unsigned count_ = 0;
