@@ -42,7 +42,6 @@ WorkerPool::WorkerPool(unsigned threads)
 WorkerPool::~WorkerPool() {
   std::unique_lock lock(mutex_);
   stop_ = true;
-  runs_.fetch_add(1, std::memory_order_release);
   // A worker may be starting another one: wait until every start has an outcome.
   startsDone_.wait(lock, [this] { return starting_ == 0; });
   lock.unlock();
@@ -104,7 +103,6 @@ void WorkerPool::Release() {
     const std::lock_guard lock(mutex_);
     if (reserved_ == 0) return;
     stop_ = true;
-    runs_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_all();
 }
@@ -139,6 +137,41 @@ void WorkerPool::Prepare(unsigned count) {
   WantWorkers(count - 1);
 }
 
+namespace {
+
+constexpr std::uint64_t RunWord(std::uint32_t number, unsigned count, unsigned taken) {
+  return (std::uint64_t{number} << 32) | (std::uint64_t{count} << 16) | taken;
+}
+constexpr std::uint32_t RunNumber(std::uint64_t word) {
+  return static_cast<std::uint32_t>(word >> 32);
+}
+constexpr unsigned RunCount(std::uint64_t word) { return (word >> 16) & 0xffff; }
+constexpr unsigned RunTaken(std::uint64_t word) { return word & 0xffff; }
+
+// How long the caller waits awake for the last tasks of a run before it sleeps: about as
+// long as one of them takes, so that the end of a run costs no wake-up of the caller.
+constexpr auto kFinishWait = std::chrono::milliseconds(1);
+
+}  // namespace
+
+int WorkerPool::TakeTask(std::uint32_t number) {
+  std::uint64_t word = run_.load(std::memory_order_acquire);
+  for (;;) {
+    if (RunNumber(word) != number || RunTaken(word) >= RunCount(word)) return -1;
+    if (run_.compare_exchange_weak(word, word + 1, std::memory_order_acq_rel,
+                                   std::memory_order_acquire)) {
+      return static_cast<int>(RunTaken(word));
+    }
+  }
+}
+
+void WorkerPool::FinishTask(unsigned count) {
+  if (finished_.fetch_add(1, std::memory_order_acq_rel) + 1 != count) return;
+  // The last task of the run: the caller may be asleep by now.
+  { const std::lock_guard lock(mutex_); }
+  done_.notify_one();
+}
+
 void WorkerPool::Run(unsigned count, const std::function<void(unsigned)>& task) {
   count = std::min(count, threads_);
   if (count == 0) return;
@@ -147,69 +180,75 @@ void WorkerPool::Run(unsigned count, const std::function<void(unsigned)>& task) 
     return;
   }
   JoinReleased();
+  task_ = &task;
+  finished_.store(0, std::memory_order_relaxed);
+  const std::uint32_t number = RunNumber(run_.load(std::memory_order_relaxed)) + 1;
+  run_.store(RunWord(number, count, 1), std::memory_order_release);  // task 0 is the caller's
   unsigned toWake;
   {
     const std::lock_guard lock(mutex_);
-    task_ = &task;
-    count_ = count;
-    taken_ = 1;  // task 0 is the caller's
-    finished_ = 0;
-    runs_.fetch_add(1, std::memory_order_release);
     toWake = std::min(sleeping_, count - 1);
   }
   for (unsigned i = 0; i < toWake; ++i) wake_.notify_one();
   WantWorkers(count - 1);
   task(0);
-  std::unique_lock lock(mutex_);
-  ++finished_;
+  finished_.fetch_add(1, std::memory_order_acq_rel);
   // What no worker has taken yet, the caller runs.
-  while (taken_ < count_) {
-    const unsigned k = taken_++;
-    lock.unlock();
-    task(k);
-    lock.lock();
-    ++finished_;
+  for (int k; (k = TakeTask(number)) >= 0;) {
+    task(static_cast<unsigned>(k));
+    finished_.fetch_add(1, std::memory_order_acq_rel);
   }
-  done_.wait(lock, [this] { return finished_ == count_; });
-  task_ = nullptr;
-  count_ = taken_ = finished_ = 0;
+  const auto until = std::chrono::steady_clock::now() + kFinishWait;
+  for (unsigned i = 1; finished_.load(std::memory_order_acquire) != count; ++i) {
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) {
+      std::unique_lock lock(mutex_);
+      done_.wait(lock, [&] { return finished_.load(std::memory_order_acquire) == count; });
+      break;
+    }
+    CpuRelax();
+  }
 }
 
-void WorkerPool::SpinWhileIdle(std::uint64_t runs,
+void WorkerPool::SpinWhileIdle(std::uint64_t run,
                                std::chrono::steady_clock::time_point until) const {
   for (unsigned i = 1;; ++i) {
-    if (runs_.load(std::memory_order_acquire) != runs) return;
+    if (run_.load(std::memory_order_acquire) != run || stop_.load(std::memory_order_acquire)) {
+      return;
+    }
     if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
     CpuRelax();
   }
 }
 
 void WorkerPool::Work() {
-  std::unique_lock lock(mutex_);
+  std::uint32_t seen = 0;      // the last run looked at; runs are numbered from 1
   std::uint64_t answered = 0;  // a worker started by Prepare waits for the run awake too
   for (;;) {
-    if (stop_) return;
-    if (taken_ < count_) {
-      const unsigned k = taken_++;
-      const std::function<void(unsigned)>* task = task_;
-      lock.unlock();
-      (*task)(k);
-      lock.lock();
-      if (++finished_ == count_) done_.notify_one();
+    if (stop_.load(std::memory_order_acquire)) return;
+    const std::uint64_t word = run_.load(std::memory_order_acquire);
+    if (RunNumber(word) != seen) {
+      seen = RunNumber(word);
+      for (int k; (k = TakeTask(seen)) >= 0;) {
+        const std::function<void(unsigned)>* task = task_;
+        (*task)(static_cast<unsigned>(k));
+        FinishTask(RunCount(word));
+      }
       continue;
     }
+    std::unique_lock lock(mutex_);
     if (prepares_ != answered) {
       // Woken ahead of a run: waits for it awake, without the lock, until it starts.
       answered = prepares_;
       const auto until = spinUntil_;
-      const std::uint64_t runs = runs_.load(std::memory_order_relaxed);
       lock.unlock();
-      SpinWhileIdle(runs, until);
-      lock.lock();
+      SpinWhileIdle(word, until);
       continue;
     }
     ++sleeping_;
-    wake_.wait(lock);
+    wake_.wait(lock, [&] {
+      return stop_.load(std::memory_order_acquire) ||
+             RunNumber(run_.load(std::memory_order_acquire)) != seen || prepares_ != answered;
+    });
     --sleeping_;
   }
 }

@@ -61,7 +61,10 @@ class WorkerPool {
   // Joins the workers a Release let go, so that new ones can take their places.
   void JoinReleased();
   void Work();
-  void SpinWhileIdle(std::uint64_t runs, std::chrono::steady_clock::time_point until) const;
+  // The next task of run `number`; -1 when it has none left to take.
+  int TakeTask(std::uint32_t number);
+  void FinishTask(unsigned count);
+  void SpinWhileIdle(std::uint64_t run, std::chrono::steady_clock::time_point until) const;
 
   const unsigned threads_;
   std::unique_ptr<Slot[]> slots_;  // threads_ - 1 workers
@@ -75,18 +78,18 @@ class WorkerPool {
   unsigned reserved_ = 0;
   unsigned starting_ = 0;
   bool startFailed_ = false;
-  bool stop_ = false;  // the workers end: at the pool's end or after a Release
-  // The run: its tasks, how many are taken, how many have finished.
-  const std::function<void(unsigned)>* task_ = nullptr;
-  unsigned count_ = 0;
-  unsigned taken_ = 0;
-  unsigned finished_ = 0;
+  std::atomic<bool> stop_{false};  // the workers end: at the pool's end or after a Release
   unsigned sleeping_ = 0;
   // Prepare's wake-ups, and until when the woken workers wait for the run.
   std::uint64_t prepares_ = 0;
   std::chrono::steady_clock::time_point spinUntil_{};
-  // Changes with each run and at the end, for workers waiting without the lock.
-  std::atomic<std::uint64_t> runs_{0};
+
+  // The run in one word: its number (the upper 32 bits), its count of tasks and how many are
+  // taken (16 bits each). A thread takes a task by raising the count taken of the run it saw,
+  // so a late one never takes a task of the next run, and none waits for a lock to take one.
+  std::atomic<std::uint64_t> run_{0};
+  std::atomic<unsigned> finished_{0};
+  const std::function<void(unsigned)>* task_ = nullptr;  // set before the run is published
 };
 
 }  // namespace tolvane
