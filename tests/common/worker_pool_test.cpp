@@ -56,6 +56,29 @@ TEST(WorkerPool, WorkersTakeTasksBesideTheCaller) {
   }
 }
 
+// Runs after the workers were let go get workers of their own again, beside the caller.
+TEST(WorkerPool, ReleasedWorkersAreReplacedByTheNextRun) {
+  WorkerPool pool(3);
+  pool.Release();  // nothing started yet
+  const std::thread::id caller = std::this_thread::get_id();
+  for (int round = 0; round < 10; ++round) {
+    std::atomic<bool> oneRan{false};
+    std::atomic<int> ran{0};
+    bool sawIt = false;
+    pool.Run(3, [&](unsigned k) {
+      ran.fetch_add(1);
+      if (k == 1 && std::this_thread::get_id() != caller) oneRan = true;
+      if (k != 0) return;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (!oneRan && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+      sawIt = oneRan.load();
+    });
+    ASSERT_EQ(ran.load(), 3) << round;
+    ASSERT_TRUE(sawIt) << round;
+    pool.Release();
+  }
+}
+
 // A pool ended while its workers are still being started, or are waiting for a prepared
 // run that never comes.
 TEST(WorkerPool, EndsWhileStartingOrPrepared) {
