@@ -204,22 +204,28 @@ void Graph::PushSeries() {
   const bool log = type_ == GraphType::LogLin;
   const std::size_t n = keys_.size();
   // Built in the container's own form and handed over shared: the only copy of the series.
-  QVector<QCPGraphData> data;
-  data.reserve(static_cast<qsizetype>(n));
+  // Sized once and filled in place: no growth checks per point on the click's path.
+  QVector<QCPGraphData> data(static_cast<qsizetype>(n));
+  QCPGraphData* out = data.data();
+  qsizetype count = 0;
+  const bool transform = static_cast<bool>(transform_);
   Range xr;
   Range yr;
   bool sorted = true;
   for (std::size_t i = 0; i < n; ++i) {
     const double k = keys_[i];
     if (std::isnan(k)) continue;  // a point the sweep never reached
-    double v = transform_ ? transform_(values_[i]) : values_[i];
+    double v = transform ? transform_(values_[i]) : values_[i];
     // A logarithmic axis has no place for zero or below: those points are gaps.
     if (log && !(v > 0)) v = kNaN;
-    if (!data.isEmpty() && k < data.back().key) sorted = false;
-    data.push_back(QCPGraphData(k, v));
+    if (count > 0 && k < out[count - 1].key) sorted = false;
+    out[count].key = k;
+    out[count].value = v;
+    ++count;
     xr.Add(k);
     if (!std::isnan(v)) yr.Add(v);
   }
+  data.resize(count);
   series_->data()->set(data, sorted);
   PushParts(log);
   for (QCPGraph* g : partGraphs_) {
@@ -312,9 +318,7 @@ void Graph::Draw() {
   lastAction_ = GraphAction::Draw;
   PushSeries();
   emit SeriesPushed();
-  // Into the paint buffer now; onto the screen with the window's next paint, as any widget's
-  // change, not with a paint of its own first.
-  plot_->replot(QCustomPlot::rpQueuedRefresh);
+  plot_->replot();
 }
 
 QPixmap Graph::Picture() const {
