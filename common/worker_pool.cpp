@@ -36,8 +36,9 @@ unsigned AvailableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// A run's word counts its tasks in 16 bits.
 WorkerPool::WorkerPool(unsigned threads)
-    : threads_(std::max(1u, threads)), slots_(new Slot[threads_ - 1]) {}
+    : threads_(std::clamp(threads, 1u, 0xffffu)), slots_(new Slot[threads_ - 1]) {}
 
 WorkerPool::~WorkerPool() {
   std::unique_lock lock(mutex_);

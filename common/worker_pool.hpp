@@ -22,7 +22,8 @@ unsigned AvailableCores();
 
 class WorkerPool {
  public:
-  // threads counts the calling thread too: a pool of 1 runs everything on the caller.
+  // threads counts the calling thread too: a pool of 1 runs everything on the caller. At
+  // most 65535 are kept.
   explicit WorkerPool(unsigned threads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
