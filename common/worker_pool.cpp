@@ -216,7 +216,11 @@ void WorkerPool::SpinWhileIdle(std::uint64_t run,
     if (run_.load(std::memory_order_acquire) != run || stop_.load(std::memory_order_acquire)) {
       return;
     }
-    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return;
+    if (i % 64 == 0) {
+      if (std::chrono::steady_clock::now() >= until) return;
+      // On a busy machine the core may be wanted by the thread preparing the run.
+      std::this_thread::yield();
+    }
     CpuRelax();
   }
 }
@@ -224,6 +228,7 @@ void WorkerPool::SpinWhileIdle(std::uint64_t run,
 void WorkerPool::Work() {
   std::uint32_t seen = 0;      // the last run looked at; runs are numbered from 1
   std::uint64_t answered = 0;  // a worker started by Prepare waits for the run awake too
+  bool afterRun = false;
   for (;;) {
     if (stop_.load(std::memory_order_acquire)) return;
     const std::uint64_t word = run_.load(std::memory_order_acquire);
@@ -234,9 +239,14 @@ void WorkerPool::Work() {
         (*task)(static_cast<unsigned>(k));
         FinishTask(RunCount(word));
       }
+      afterRun = true;
       continue;
     }
     std::unique_lock lock(mutex_);
+    // A run answers the wake-ups before it: once it is over, the worker sleeps rather than
+    // spin beside the caller's next steps.
+    if (afterRun) answered = prepares_;
+    afterRun = false;
     if (prepares_ != answered) {
       // Woken ahead of a run: waits for it awake, without the lock, until it starts.
       answered = prepares_;

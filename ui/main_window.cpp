@@ -271,7 +271,6 @@ void MainWindow::DrawGraph() {
       CmdDraw->setEnabled(false);
       const SweepInputs in = StudyInputs();
       CheckSeriesLength(in.N);
-      PrepareStudySweep(in);
       Graph->SetNumberOfPoints(in.N + 1);
       file.emplace(CurveFilePath());
       if (!sweep_) sweep_ = std::make_unique<ParallelSweep>(sweepThreads_);

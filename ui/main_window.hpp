@@ -163,8 +163,6 @@ class MainWindow : public QMainWindow, public PrintTarget {
   bool StudyHeightAcceptable(QString& title, QString& message);
   SweepInputs StudyInputs() const;
   void RunStudySweep(const SweepInputs& inputs, SweepSink& sink);
-  // Wakes the threads of the coming sweep while the curve file is opened.
-  void PrepareStudySweep(const SweepInputs& inputs);
   SiteWindow* EnsureSiteWindow();
   void SiteClosed();
   std::string SiteSharesAppendix() const;

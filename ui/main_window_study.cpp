@@ -98,12 +98,6 @@ SweepInputs MainWindow::StudyInputs() const {
   return in;
 }
 
-void MainWindow::PrepareStudySweep(const SweepInputs& inputs) {
-  if (siteAntennas_ || EvaluationHeights().size() != 1) return;
-  if (!sweep_) sweep_ = std::make_unique<ParallelSweep>(sweepThreads_);
-  sweep_->Prepare(inputs.N);
-}
-
 void MainWindow::RunStudySweep(const SweepInputs& inputs, SweepSink& sink) {
   const std::vector<double> heights = EvaluationHeights();
   studySweep_ = siteAntennas_ || heights.size() != 1;
