@@ -19,7 +19,9 @@
 #include "calc/station_list.hpp"
 #include "calc/station_screen.hpp"
 #include "cli/station_output.hpp"
+#include "cli/sweep_output.hpp"
 #include "common/failure.hpp"
+#include "common/messages.hpp"
 #include "common/text_lines.hpp"
 #include "common/unique_fd.hpp"
 #include "common/worker_pool.hpp"
@@ -30,15 +32,6 @@ namespace tolvane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-void Warn(const std::string& text) {
-  const std::string line = "tolvane-sweep: " + text + '\n';
-  std::fputs(line.c_str(), stderr);
-}
-
-std::string Described(FailureKind kind) {
-  return "Error Code: " + std::to_string(FailureNumber(kind)) + "   " + FailureDescription(kind);
-}
 
 // A line longer than this is not a station's row; the rest of it is passed over.
 constexpr std::size_t kMostLineBytes = std::size_t{1} << 20;
@@ -399,7 +392,7 @@ int RunStations(const StationsOptions& options) {
           ++skipped;
         } else if (item.failure) {
           message(at + "station " + Printable(item.station.id) + ": the sweep failed (" +
-                  Described(*item.failure) + "); the row is skipped");
+                  ErrorCodeLine(*item.failure) + "); the row is skipped");
           ++skipped;
         } else {
           ++screened;

@@ -30,6 +30,7 @@
 #include "cli/site_study.hpp"
 #include "cli/stations.hpp"
 #include "cli/sweep_arguments.hpp"
+#include "cli/sweep_output.hpp"
 #include "cli/sweep_pictures.hpp"
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
@@ -45,37 +46,6 @@
 namespace tolvane {
 namespace {
 
-std::string gContext;  // "MODEL: " while one of several models is worked on
-
-void Warn(const std::string& text) {
-  std::fprintf(stderr, "tolvane-sweep: %s%s\n", gContext.c_str(), text.c_str());
-}
-
-// Message texts keep the program's CR LF and lone CR; a terminal wants LF.
-std::string ForTerminal(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
-void PrintMessage(std::string_view title, std::string_view text) {
-  std::string s = "tolvane-sweep: ";
-  s += gContext;
-  s += title;
-  s += '\n';
-  s += ForTerminal(text);
-  s += '\n';
-  std::fputs(s.c_str(), stderr);
-}
-
 std::string WorkingDirectoryText() {
   std::vector<char> buf(4096);
   while (::getcwd(buf.data(), buf.size()) == nullptr) {
@@ -87,145 +57,8 @@ std::string WorkingDirectoryText() {
   return dir;
 }
 
-// A CSV line in the chosen unit; the curve-file form is always in uW/cm^2.
-class CsvLineFormat : public LineFormat {
- public:
-  CsvLineFormat(DensityUnit unit, std::optional<double> generalLimit)
-      : unit_(unit), generalLimit_(generalLimit) {}
-  std::size_t Room() const override { return 2 * kGeneralRoom + 2; }
-  char* Write(char* dst, const PointResult& point) const noexcept override {
-    dst = WriteGeneral(dst, point.x);
-    *dst++ = ',';
-    // The options were checked: the unit has the limit it needs.
-    dst = WriteGeneral(dst, ConvertDensity(point.P, unit_, generalLimit_).value_or(point.P));
-    *dst = '\n';
-    return dst + 1;
-  }
-
- private:
-  DensityUnit unit_;
-  std::optional<double> generalLimit_;
-};
-
-// The lines of the chosen form: CSV, or the curve file's.
-struct CurveLines {
-  CurveLines(const Options& options, std::optional<double> generalLimit)
-      : csv(options.compliance.units, generalLimit), isCsv(options.csv) {}
-  const LineFormat& format() const { return isCsv ? static_cast<const LineFormat&>(csv) : curve; }
-
-  CurveLineFormat curve;
-  CsvLineFormat csv;
-  bool isCsv;
-};
-
-// Collects the curve in one buffer, so it is written with one call.
-class CurveText : public SweepSink {
- public:
-  CurveText(std::string& out, const LineFormat& format) : out_(out), format_(format) {}
-  void Point(int, const PointResult& point) override {
-    char line[2 * kGeneralRoom + 8];
-    static_assert(sizeof line >= kCurveLineRoom);
-    out_.append(line, static_cast<std::size_t>(format_.Write(line, point) - line));
-  }
-
- private:
-  std::string& out_;
-  const LineFormat& format_;
-};
-
-// One sentence a line on a terminal, without the message's empty line.
-std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
-  std::string text = MaximumText(maximum.maxPowerDensity, maximum.maxDistance, n);
-  text.replace(text.find("\r\n\r\n"), 4, "\n");
-  return text + '\n';
-}
-
-// Hands a computed curve to a sink as the sweep would.
-void Replay(const SiteCurve& curve, SweepSink& sink) {
-  for (std::size_t i = 0; i < curve.x.size(); ++i) {
-    PointResult p;
-    p.x = curve.x[i];
-    p.P = curve.total[i];
-    sink.Point(static_cast<int>(i), p);
-  }
-}
-
 double Highest(const std::vector<double>& heights) {
   return *std::max_element(heights.begin(), heights.end());
-}
-
-// The map or the curve replaces its file; never one of the files read (`inputs`).
-bool WriteOutput(const char* option, const std::string& path,
-                 std::span<const std::string_view> pieces, const ReplaceOptions& inputs) {
-  try {
-    ReplaceFileAtomically(path, pieces, inputs);
-  } catch (const Failure& failure) {
-    PrintMessage(kProgramTitle, DiskErrorText(path, failure));
-    if (failure.kind() == FailureKind::TargetIsInput) {
-      Warn(std::string(option) + " " + path + " is the input file " + failure.detail() +
-           "; nothing was written");
-    }
-    return false;
-  }
-  return true;
-}
-
-// A picture from the helper, written as the curve is; false after a message.
-bool WritePicture(const char* option, const std::string& path, const std::string& helper,
-                  const RenderRequest& request, const ReplaceOptions& inputs) {
-  std::string error;
-  const std::optional<std::string> bytes = RenderPicture(helper, request, error);
-  if (!bytes) {
-    Warn(std::string(option) + " " + path + ": the picture could not be made: " + error);
-    return false;
-  }
-  const std::string_view piece = *bytes;
-  return WriteOutput(option, path, std::span(&piece, 1), inputs);
-}
-
-// The graph and the report of a curve, as --plot and --report ask.
-bool WriteCurvePictures(const Options& options, const std::string& helper, RenderRequest request,
-                        const ReplaceOptions& inputs) {
-  if (options.plot) {
-    request.kind = RenderKind::Plot;
-    request.format = *RenderFormatFor(*options.plot);
-    if (!WritePicture("--plot", *options.plot, helper, request, inputs)) return false;
-  }
-  if (options.report) {
-    request.kind = RenderKind::Report;
-    request.format = RenderFormat::Pdf;
-    if (!WritePicture("--report", *options.report, helper, request, inputs)) return false;
-  }
-  return true;
-}
-
-// The map as CSV, or as a picture for a picture's suffix.
-bool WriteMap(const Options& options, const std::string& helper, FieldMap map,
-              const ReplaceOptions& inputs) {
-  const std::string& path = *options.study.map;
-  if (RenderFormatFor(path)) {
-    return WritePicture("--map", path, helper, MapRequest(options, std::move(map)), inputs);
-  }
-  const std::string csv = FieldMapCsv(map);
-  const std::string_view piece = csv;
-  return WriteOutput("--map", path, std::span(&piece, 1), inputs);
-}
-
-// The curve in pieces, written with one gathering write.
-bool WriteCurve(const Options& options, std::span<const std::string_view> out,
-                const ReplaceOptions& inputs) {
-  if (options.out) {
-    if (!WriteOutput("--out", *options.out, out, inputs)) return false;
-  } else if (!options.compliance.json && !WriteAll(STDOUT_FILENO, out)) {
-    Warn(std::string("cannot write the curve: ") + FailureDescription(FailureFromErrno(errno)));
-    return false;
-  }
-  return true;
-}
-
-std::string CurveHeader(const Options& options) {
-  if (!options.csv) return {};
-  return "distance_m," + std::string(CsvColumnName(options.compliance.units)) + '\n';
 }
 
 // --site: the antennas' summed curve, their shares and the map of the site.
@@ -336,43 +169,6 @@ struct Job {
   std::string name;                  // as messages name it
   std::optional<std::string> out;    // the curve's file; else standard output (or none)
 };
-
-// As the JSON summary words it.
-const char* VerdictKey(const TierVerdict& tier) {
-  if (!tier.limit) return "not defined";
-  return tier.exceeded ? "exceeds" : "within";
-}
-
-// "NAME: MAX uW/cm2 at D m, N points", and with limits each tier's percent and verdict.
-std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,
-                        const ComplianceOptions& compliance) {
-  std::string line = name + ": " + FormatGeneral(summary.maxPowerDensity) + " uW/cm2";
-  line += summary.maxDistance ? " at " + FormatGeneral(*summary.maxDistance) + " m" : " nowhere";
-  line += ", " + std::to_string(n) + " points";
-  if (compliance.Compares()) {
-    for (const auto& [tierName, tier] : {std::pair{"general public", &summary.generalPublic},
-                                         std::pair{"occupational", &summary.occupational}}) {
-      line += "; ";
-      line += tierName;
-      if (tier->percent) line += " " + FormatGeneral(*tier->percent) + " %";
-      line += ' ';
-      line += VerdictKey(*tier);
-    }
-  }
-  return line + '\n';
-}
-
-int WriteStdout(std::span<const std::string_view> pieces, const char* what) {
-  if (WriteAll(STDOUT_FILENO, pieces)) return 0;
-  Warn(std::string("cannot write the ") + what + ": " +
-       FailureDescription(FailureFromErrno(errno)));
-  return 1;
-}
-
-int WriteStdout(const std::string& text, const char* what) {
-  const std::string_view piece = text;
-  return WriteStdout(std::span(&piece, 1), what);
-}
 
 // Reads, sweeps and writes one model. 0 done, 1 failed, 3 a limit exceeded with --check.
 int RunModel(const Options& options, const RunShared& shared, const Job& job) {
@@ -508,8 +304,8 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
     if (!WriteCurvePictures(options, shared.helper, std::move(request), shared.inputs)) return 1;
   }
   if (compliance.json) {
-    std::optional<std::string> typeName;
-    if (model.antennaType >= 0) typeName = Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]);
+    const std::optional<std::string> typeName =
+        Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]);
     std::optional<std::string> name;
     if (summaries) name = job.name;
     const SummaryFacts facts{asRead, typeName, model.numberOfSamplePoints, *summary, compliance,
@@ -645,9 +441,9 @@ int Run(const Options& options) {
   bool failed = false;
   bool exceeded = false;
   for (const Job& job : jobs) {
-    if (options.Summaries()) gContext = job.name + ": ";
+    if (options.Summaries()) SetMessageContext(job.name + ": ");
     const int status = RunModel(options, shared, job);
-    gContext.clear();
+    SetMessageContext("");
     if (status == 1 && options.Summaries()) {
       // One line a model all the same, so that lines and models still pair up.
       const std::string line =

@@ -4,9 +4,12 @@
 
 namespace tolvane {
 
+std::string ErrorCodeLine(FailureKind kind) {
+  return "Error Code: " + std::to_string(FailureNumber(kind)) + "   " + FailureDescription(kind);
+}
+
 std::string ErrorCodeText(const std::string& lead, FailureKind kind) {
-  return lead + "\r\n\r\nError Code: " + std::to_string(FailureNumber(kind)) + "   " +
-         FailureDescription(kind);
+  return lead + "\r\n\r\n" + ErrorCodeLine(kind);
 }
 
 std::string GeneralErrorText(const Failure& failure) {

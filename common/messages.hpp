@@ -16,8 +16,11 @@ inline constexpr const char* kHeightErrorText =
     "An error occured with the entry of antenna height above the ground.  Acceptable values for "
     "antenna radiation center height above ground level must be greater than two meters.";
 
-// lead CR LF CR LF "Error Code: " number "   " description: how every message that names a
-// failure by its number ends.
+// "Error Code: " number "   " description.
+std::string ErrorCodeLine(FailureKind kind);
+
+// lead CR LF CR LF and the error code's line: how every message that names a failure by its
+// number ends.
 std::string ErrorCodeText(const std::string& lead, FailureKind kind);
 
 inline constexpr const char* kGeneralErrorTitle = "A general error has occured.";

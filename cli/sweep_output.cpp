@@ -1,0 +1,178 @@
+#include "cli/sweep_output.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "calc/compliance_text.hpp"
+#include "cli/site_study.hpp"
+#include "cli/sweep_pictures.hpp"
+#include "common/failure.hpp"
+#include "common/messages.hpp"
+
+namespace tolvane {
+namespace {
+
+std::string gContext;
+
+// As the JSON summary words it.
+const char* VerdictKey(const TierVerdict& tier) {
+  if (!tier.limit) return "not defined";
+  return tier.exceeded ? "exceeds" : "within";
+}
+
+}  // namespace
+
+void SetMessageContext(std::string context) { gContext = std::move(context); }
+
+void Warn(const std::string& text) {
+  const std::string line = "tolvane-sweep: " + gContext + text + '\n';
+  std::fputs(line.c_str(), stderr);
+}
+
+std::string ForTerminal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void PrintMessage(std::string_view title, std::string_view text) {
+  std::string s = "tolvane-sweep: ";
+  s += gContext;
+  s += title;
+  s += '\n';
+  s += ForTerminal(text);
+  s += '\n';
+  std::fputs(s.c_str(), stderr);
+}
+
+std::string CurveHeader(const Options& options) {
+  if (!options.csv) return {};
+  return "distance_m," + std::string(CsvColumnName(options.compliance.units)) + '\n';
+}
+
+std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
+  std::string text = MaximumText(maximum.maxPowerDensity, maximum.maxDistance, n);
+  text.replace(text.find("\r\n\r\n"), 4, "\n");
+  return text + '\n';
+}
+
+void Replay(const SiteCurve& curve, SweepSink& sink) {
+  for (std::size_t i = 0; i < curve.x.size(); ++i) {
+    PointResult p;
+    p.x = curve.x[i];
+    p.P = curve.total[i];
+    sink.Point(static_cast<int>(i), p);
+  }
+}
+
+std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,
+                        const ComplianceOptions& compliance) {
+  std::string line = name + ": " + FormatGeneral(summary.maxPowerDensity) + " uW/cm2";
+  line += summary.maxDistance ? " at " + FormatGeneral(*summary.maxDistance) + " m" : " nowhere";
+  line += ", " + std::to_string(n) + " points";
+  if (compliance.Compares()) {
+    for (const auto& [tierName, tier] : {std::pair{"general public", &summary.generalPublic},
+                                         std::pair{"occupational", &summary.occupational}}) {
+      line += "; ";
+      line += tierName;
+      if (tier->percent) line += " " + FormatGeneral(*tier->percent) + " %";
+      line += ' ';
+      line += VerdictKey(*tier);
+    }
+  }
+  return line + '\n';
+}
+
+int WriteStdout(std::span<const std::string_view> pieces, const char* what) {
+  if (WriteAll(STDOUT_FILENO, pieces)) return 0;
+  Warn(std::string("cannot write the ") + what + ": " +
+       FailureDescription(FailureFromErrno(errno)));
+  return 1;
+}
+
+int WriteStdout(const std::string& text, const char* what) {
+  const std::string_view piece = text;
+  return WriteStdout(std::span(&piece, 1), what);
+}
+
+bool WriteOutput(const char* option, const std::string& path,
+                 std::span<const std::string_view> pieces, const ReplaceOptions& inputs) {
+  try {
+    ReplaceFileAtomically(path, pieces, inputs);
+  } catch (const Failure& failure) {
+    PrintMessage(kProgramTitle, DiskErrorText(path, failure));
+    if (failure.kind() == FailureKind::TargetIsInput) {
+      Warn(std::string(option) + " " + path + " is the input file " + failure.detail() +
+           "; nothing was written");
+    }
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// A picture from the helper, written as the curve is; false after a message.
+bool WritePicture(const char* option, const std::string& path, const std::string& helper,
+                  const RenderRequest& request, const ReplaceOptions& inputs) {
+  std::string error;
+  const std::optional<std::string> bytes = RenderPicture(helper, request, error);
+  if (!bytes) {
+    Warn(std::string(option) + " " + path + ": the picture could not be made: " + error);
+    return false;
+  }
+  const std::string_view piece = *bytes;
+  return WriteOutput(option, path, std::span(&piece, 1), inputs);
+}
+
+}  // namespace
+
+bool WriteCurvePictures(const Options& options, const std::string& helper, RenderRequest request,
+                        const ReplaceOptions& inputs) {
+  if (options.plot) {
+    request.kind = RenderKind::Plot;
+    request.format = *RenderFormatFor(*options.plot);
+    if (!WritePicture("--plot", *options.plot, helper, request, inputs)) return false;
+  }
+  if (options.report) {
+    request.kind = RenderKind::Report;
+    request.format = RenderFormat::Pdf;
+    if (!WritePicture("--report", *options.report, helper, request, inputs)) return false;
+  }
+  return true;
+}
+
+bool WriteMap(const Options& options, const std::string& helper, FieldMap map,
+              const ReplaceOptions& inputs) {
+  const std::string& path = *options.study.map;
+  if (RenderFormatFor(path)) {
+    return WritePicture("--map", path, helper, MapRequest(options, std::move(map)), inputs);
+  }
+  const std::string csv = FieldMapCsv(map);
+  const std::string_view piece = csv;
+  return WriteOutput("--map", path, std::span(&piece, 1), inputs);
+}
+
+bool WriteCurve(const Options& options, std::span<const std::string_view> out,
+                const ReplaceOptions& inputs) {
+  if (options.out) {
+    if (!WriteOutput("--out", *options.out, out, inputs)) return false;
+  } else if (!options.compliance.json && !WriteAll(STDOUT_FILENO, out)) {
+    Warn(std::string("cannot write the curve: ") + FailureDescription(FailureFromErrno(errno)));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tolvane

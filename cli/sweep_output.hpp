@@ -1,0 +1,113 @@
+#pragma once
+// What tolvane-sweep says and writes: its messages on standard error, the curve's lines (the
+// curve file's or CSV), and the outputs, each replacing its file whole.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "calc/compliance.hpp"
+#include "calc/density_units.hpp"
+#include "calc/field_map.hpp"
+#include "calc/site.hpp"
+#include "calc/sweep.hpp"
+#include "cli/render_request.hpp"
+#include "cli/sweep_arguments.hpp"
+#include "common/number_format.hpp"
+#include "files/curve_file.hpp"
+#include "files/safe_write.hpp"
+
+namespace tolvane {
+
+// Put in front of every message until set again: "MODEL: " while one of several models is
+// worked on, empty otherwise.
+void SetMessageContext(std::string context);
+
+// "tolvane-sweep: " and the text, one line on standard error.
+void Warn(const std::string& text);
+
+// Message texts keep the program's CR LF and lone CR; a terminal wants LF.
+std::string ForTerminal(std::string_view text);
+
+// One of the program's messages, its title on a line of its own.
+void PrintMessage(std::string_view title, std::string_view text);
+
+// A CSV line in the chosen unit; the curve-file form is always in uW/cm^2.
+class CsvLineFormat : public LineFormat {
+ public:
+  CsvLineFormat(DensityUnit unit, std::optional<double> generalLimit)
+      : unit_(unit), generalLimit_(generalLimit) {}
+  std::size_t Room() const override { return 2 * kGeneralRoom + 2; }
+  char* Write(char* dst, const PointResult& point) const noexcept override {
+    dst = WriteGeneral(dst, point.x);
+    *dst++ = ',';
+    // The options were checked: the unit has the limit it needs.
+    dst = WriteGeneral(dst, ConvertDensity(point.P, unit_, generalLimit_).value_or(point.P));
+    *dst = '\n';
+    return dst + 1;
+  }
+
+ private:
+  DensityUnit unit_;
+  std::optional<double> generalLimit_;
+};
+
+// The lines of the chosen form: CSV, or the curve file's.
+struct CurveLines {
+  CurveLines(const Options& options, std::optional<double> generalLimit)
+      : csv(options.compliance.units, generalLimit), isCsv(options.csv) {}
+  const LineFormat& format() const { return isCsv ? static_cast<const LineFormat&>(csv) : curve; }
+
+  CurveLineFormat curve;
+  CsvLineFormat csv;
+  bool isCsv;
+};
+
+// Collects the curve in one buffer, so it is written with one call.
+class CurveText : public SweepSink {
+ public:
+  CurveText(std::string& out, const LineFormat& format) : out_(out), format_(format) {}
+  void Point(int, const PointResult& point) override {
+    char line[2 * kGeneralRoom + 8];
+    static_assert(sizeof line >= kCurveLineRoom);
+    out_.append(line, static_cast<std::size_t>(format_.Write(line, point) - line));
+  }
+
+ private:
+  std::string& out_;
+  const LineFormat& format_;
+};
+
+// The CSV header line; nothing for the curve file's form.
+std::string CurveHeader(const Options& options);
+
+// One sentence a line on a terminal, without the message's empty line.
+std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n);
+
+// Hands a computed curve to a sink as the sweep would.
+void Replay(const SiteCurve& curve, SweepSink& sink);
+
+// "NAME: MAX uW/cm2 at D m, N points", and with limits each tier's percent and verdict.
+std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,
+                        const ComplianceOptions& compliance);
+
+// Each of these says what went wrong and returns false (or 1 for WriteStdout).
+// The map or the curve replaces its file; never one of the files read (`inputs`).
+bool WriteOutput(const char* option, const std::string& path,
+                 std::span<const std::string_view> pieces, const ReplaceOptions& inputs);
+// The graph and the report of a curve, as --plot and --report ask.
+bool WriteCurvePictures(const Options& options, const std::string& helper, RenderRequest request,
+                        const ReplaceOptions& inputs);
+// The map as CSV, or as a picture for a picture's suffix.
+bool WriteMap(const Options& options, const std::string& helper, FieldMap map,
+              const ReplaceOptions& inputs);
+// The curve to --out, or else to standard output unless --json takes it.
+bool WriteCurve(const Options& options, std::span<const std::string_view> out,
+                const ReplaceOptions& inputs);
+// `what` names the text in the message: "curve", "summary".
+int WriteStdout(std::span<const std::string_view> pieces, const char* what);
+int WriteStdout(const std::string& text, const char* what);
+
+}  // namespace tolvane
