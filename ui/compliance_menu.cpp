@@ -6,6 +6,7 @@
 
 #include "calc/compliance_text.hpp"
 #include "common/lenient_number.hpp"
+#include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "platform/prompts.hpp"
 #include "ui/graph.hpp"
@@ -114,7 +115,7 @@ void ComplianceMenu::Changed() {
   if (!SaveExposurePreferences(preferences_) && !saveFailureShown_) {
     // Said once: the choices still hold until the program ends.
     saveFailureShown_ = true;
-    prompts_.Message(window_, QStringLiteral("Tolvane for Windows"),
+    prompts_.Message(window_, QString::fromUtf8(kProgramTitle),
                      QStringLiteral("The exposure limit and unit choices could not be stored in ") +
                          ExposurePreferencesFile() +
                          QStringLiteral(".  They hold until the program ends."),

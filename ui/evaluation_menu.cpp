@@ -6,6 +6,7 @@
 
 #include "calc/heights.hpp"
 #include "common/lenient_number.hpp"
+#include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "platform/prompts.hpp"
 #include "ui/qt_text.hpp"
@@ -90,7 +91,7 @@ void EvaluationMenu::Store() {
   if (!SaveEvaluationPreferences(preferences_) && !saveFailureShown_) {
     // Said once: the choice still holds until the program ends.
     saveFailureShown_ = true;
-    prompts_.Message(window_, QStringLiteral("Tolvane for Windows"),
+    prompts_.Message(window_, QString::fromUtf8(kProgramTitle),
                      QStringLiteral("The evaluation height could not be stored in ") +
                          UserSettings().fileName() +
                          QStringLiteral(".  It holds until the program ends."),
