@@ -312,8 +312,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
         }
         const auto index = static_cast<std::size_t>(code - kCompliance);
         if (code < kCompliance || index >= kComplianceCount) return Refused("", true);
-        if (index < kComplianceCount &&
-            std::string_view(kComplianceOptionNames[index].name) == "--frequency") {
+        if (std::string_view(kComplianceOptionNames[index].name) == "--frequency") {
           o.frequencyGiven = true;
         }
         std::string error;
