@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "calc/model_rules.hpp"
+#include "common/lenient_number.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
 
@@ -19,14 +20,6 @@ double AtFifteenDigits(double v) {
   const auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::general, 15);
   *r.ptr = '\0';
   return std::strtod(buf, nullptr);
-}
-
-std::optional<double> StrictNumber(std::string_view text) {
-  double v = 0;
-  const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, v);
-  if (text.empty() || r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return std::nullopt;
-  return v;
 }
 
 }  // namespace
@@ -68,13 +61,11 @@ std::optional<std::vector<double>> HeightsFromRange(double from, double step, do
 std::optional<std::vector<double>> ParseHeightRange(std::string_view text, std::string& error) {
   const std::size_t a = text.find(':');
   const std::size_t b = a == std::string_view::npos ? a : text.find(':', a + 1);
-  if (b == std::string_view::npos || text.find(':', b + 1) != std::string_view::npos) {
-    error = "heights are given as FROM:STEP:TO in metres, not \"" + std::string(text) + "\"";
-    return std::nullopt;
-  }
-  const auto from = StrictNumber(text.substr(0, a));
-  const auto step = StrictNumber(text.substr(a + 1, b - a - 1));
-  const auto to = StrictNumber(text.substr(b + 1));
+  const bool threeParts =
+      b != std::string_view::npos && text.find(':', b + 1) == std::string_view::npos;
+  const auto from = threeParts ? ParseExactNumber(text.substr(0, a)) : std::nullopt;
+  const auto step = threeParts ? ParseExactNumber(text.substr(a + 1, b - a - 1)) : std::nullopt;
+  const auto to = threeParts ? ParseExactNumber(text.substr(b + 1)) : std::nullopt;
   if (!from || !step || !to) {
     error = "heights are given as FROM:STEP:TO in metres, not \"" + std::string(text) + "\"";
     return std::nullopt;

@@ -1,8 +1,6 @@
 #include "cli/compliance_options.hpp"
 
-#include <charconv>
-#include <cmath>
-
+#include "common/lenient_number.hpp"
 #include "common/number_format.hpp"
 
 namespace tolvane {
@@ -30,19 +28,6 @@ LimitStandard ComplianceOptions::Standard() const {
 LimitPair ComplianceOptions::Limits() const {
   return LimitsFor(Standard(), frequencyMHz, values.value_or(LimitPair{}));
 }
-
-namespace {
-
-// The whole text must be one number: a script's typo must not pass for a value.
-std::optional<double> StrictNumber(std::string_view text) {
-  double v = 0;
-  const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, v);
-  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
-}  // namespace
 
 const ComplianceOptionName kComplianceOptionNames[6] = {
     {"--json", false},        {"--check", false},    {"--limits", true},
@@ -77,9 +62,9 @@ OptionTaken ApplyComplianceOption(std::string_view name, std::optional<std::stri
   } else if (name == "--limit-values") {
     const std::size_t comma = value->find(',');
     const std::optional<double> g =
-        comma == std::string_view::npos ? std::nullopt : StrictNumber(value->substr(0, comma));
+        comma == std::string_view::npos ? std::nullopt : ParseExactNumber(value->substr(0, comma));
     const std::optional<double> o =
-        comma == std::string_view::npos ? std::nullopt : StrictNumber(value->substr(comma + 1));
+        comma == std::string_view::npos ? std::nullopt : ParseExactNumber(value->substr(comma + 1));
     if (!g || !o || !CustomLimitAcceptable(*g) || !CustomLimitAcceptable(*o)) {
       error = "--limit-values takes two numbers above 0 in uW/cm2, GENERAL,OCCUPATIONAL, not \"" +
               std::string(*value) + "\"";
@@ -87,7 +72,7 @@ OptionTaken ApplyComplianceOption(std::string_view name, std::optional<std::stri
     }
     options.values = LimitPair{*g, *o};
   } else if (name == "--frequency") {
-    const std::optional<double> f = StrictNumber(*value);
+    const std::optional<double> f = ParseExactNumber(*value);
     if (!f || !FrequencyAcceptable(*f)) {
       error = "--frequency takes a number of MHz from 0.3 to 300000, not \"" + std::string(*value) +
               "\"";

@@ -1,11 +1,10 @@
 #include "cli/site_options.hpp"
 
-#include <charconv>
-#include <cmath>
 #include <string_view>
 
 #include "calc/heights.hpp"
 #include "calc/sweep.hpp"
+#include "common/lenient_number.hpp"
 
 namespace tolvane {
 
@@ -53,14 +52,12 @@ OptionTaken ApplyStudyOption(std::string_view name, std::optional<std::string_vi
     return OptionTaken::Bad;
   }
   if (name == "--height") {
-    double h = 0;
-    const char* end = value->data() + value->size();
-    const auto r = std::from_chars(value->data(), end, h);
-    if (r.ec != std::errc() || r.ptr != end || !EvaluationHeightAcceptable(h)) {
+    const std::optional<double> h = ParseExactNumber(*value);
+    if (!h || !EvaluationHeightAcceptable(*h)) {
       error = "--height takes a number of metres, 0 or above, not \"" + std::string(*value) + "\"";
       return OptionTaken::Bad;
     }
-    options.height = h;
+    options.height = *h;
   } else if (name == "--heights" || name == "--map-heights") {
     std::string why;
     auto heights = ParseHeightRange(*value, why);

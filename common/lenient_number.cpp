@@ -122,4 +122,12 @@ LenientReading ReadLenientNumber(std::string_view text) {
   return r;
 }
 
+std::optional<double> ParseExactNumber(std::string_view text) {
+  double v = 0;
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, v);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
 }  // namespace tolvane

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string_view>
 
 namespace tolvane {
@@ -20,5 +21,9 @@ struct LenientReading {
   std::string_view rest;
 };
 LenientReading ReadLenientNumber(std::string_view text);
+
+// The whole text as one finite number in C notation (no blanks, no leading "+"), or nothing:
+// for options and fields where a typo must not pass for a value.
+std::optional<double> ParseExactNumber(std::string_view text);
 
 }  // namespace tolvane

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 
 #include "common/failure.hpp"
@@ -64,6 +65,28 @@ TEST(ParseLenientNumber, TellsWhatTheNumberLeftUnread) {
     EXPECT_EQ(r.number, c.number);
     EXPECT_EQ(r.rest, c.rest);
   }
+}
+
+TEST(ParseExactNumber, TakesOnlyAWholeFiniteNumber) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"2", 2.0},
+      {"-0.5", -0.5},
+      {"1e3", 1000.0},
+      {".25", 0.25},
+      {"", std::nullopt},
+      {"+1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1m", std::nullopt},
+      {"inf", std::nullopt},
+      {"nan", std::nullopt},
+      {"1e999", std::nullopt},
+      {"0x10", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseExactNumber(c.text), c.value) << c.text;
 }
 
 TEST(ParseLenientNumber, NeverInfiniteOrNan) {
