@@ -8,11 +8,16 @@
 #include <vector>
 
 namespace tolvane {
+namespace {
 
+// The number of workers to use for `rows` rows when the caller asks for `threads` (0: one per
+// core), never more than the rows.
 unsigned WorkerCount(unsigned threads, int rows) {
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
   return static_cast<unsigned>(std::clamp<long>(rows, 1, threads));
 }
+
+}  // namespace
 
 void ForEachRow(int rows, unsigned threads, const std::function<void(int row)>& work) {
   if (rows <= 0) return;

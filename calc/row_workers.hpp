@@ -6,10 +6,6 @@
 
 namespace tolvane {
 
-// The number of workers to use for `rows` rows when the caller asks for `threads` (0: one per
-// core), never more than the rows.
-unsigned WorkerCount(unsigned threads, int rows);
-
 // Runs work(row) for rows 0..rows-1 on `threads` workers (0: one per core). When rows throw,
 // the exception of the lowest failing row is rethrown after every worker has stopped; rows
 // after a failed one may be skipped, rows before it always run, so the failure reported does
