@@ -144,20 +144,12 @@ BENCHMARK(BM_SweepTool_N10000)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_SweepTool_N32767)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_SweepToolInProcess_N32767)
-    ->ArgName("threads")
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(0)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+// One thread, two, and every core.
+void ThreadCounts(benchmark::internal::Benchmark* b) {
+  b->ArgName("threads")->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+BENCHMARK(BM_SweepTool_N32767)->Apply(ThreadCounts);
+BENCHMARK(BM_SweepToolInProcess_N32767)->Apply(ThreadCounts);
 
 }  // namespace
 
