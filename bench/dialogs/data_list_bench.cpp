@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 
+#include "bench/ui/offscreen_benchmarks.hpp"
 #include "dialogs/data_list.hpp"
 #include "dialogs/secondary_windows.hpp"
 #include "files/curve_file.hpp"
@@ -70,11 +71,4 @@ BENCHMARK(BM_ReadDataList)->Arg(32768)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tolvane::bench::RunOffscreenBenchmarks(argc, argv); }

@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "bench/ui/offscreen_benchmarks.hpp"
 #include "bench/ui/quiet_prompts.hpp"
 #include "ui/graph.hpp"
 #include "ui/main_window.hpp"
@@ -18,9 +19,7 @@
 namespace tolvane {
 namespace {
 
-void Settle() {
-  for (int i = 0; i < 10; ++i) QApplication::processEvents();
-}
+using bench::Settle;
 
 // 0: no limits; 1: custom limits at 2 and 8 uW/cm^2, both inside the example's axis (11.3 at most);
 // 2: as 1, and the compliance report after each sweep.
@@ -67,11 +66,4 @@ BENCHMARK(ClickToGraph)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 }  // namespace
 }  // namespace tolvane
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tolvane::bench::RunOffscreenBenchmarks(argc, argv); }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench/ui/offscreen_benchmarks.hpp"
 #include "bench/ui/quiet_prompts.hpp"
 #include "common/worker_pool.hpp"
 #include "ui/graph.hpp"
@@ -39,9 +40,7 @@ struct WorkingDir {
   }
 };
 
-void Settle() {
-  for (int i = 0; i < 10; ++i) QApplication::processEvents();
-}
+using bench::Settle;
 
 double PeakRssMegabytes(int who) {
   struct rusage usage {};
@@ -197,11 +196,4 @@ BENCHMARK(BM_StartToFirstGraphProgram)
 }  // namespace
 }  // namespace tolvane
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return tolvane::bench::RunOffscreenBenchmarks(argc, argv); }

@@ -6,19 +6,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QMouseEvent>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/ui/example_folder.hpp"
+#include "bench/ui/offscreen.hpp"
 #include "bench/ui/quiet_prompts.hpp"
 #include "ui/graph.hpp"
 #include "ui/main_window.hpp"
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  tolvane::bench::UseOffscreenPlatform();
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
@@ -26,23 +26,7 @@ int main(int argc, char** argv) {
   }
   QTemporaryDir dir;
   const QString wd = dir.path() + "/";
-  // The choices go to a configuration of this run only.
-  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, wd + "config");
-  QFile::copy(QStringLiteral(TOLVANE_SOURCE_DIR "/data/tolvane.ANT"), wd + "tolvane.ANT");
-  // A 4-bay circularly polarised array 20 m up with 80 kW in each polarisation, over 200 m.
-  QFile ini(wd + "tolvane.ini");
-  if (!ini.open(QIODevice::WriteOnly)) return 1;
-  ini.write(
-      "Distance (meters)  = 200\r\n"
-      "Horizontal ERP (W) = 80000\r\n"
-      "Vertical ERP (W)   = 80000\r\n"
-      "Antenna Height (m) = 20\r\n"
-      "Antenna Type       = 5     '\r\n"
-      "Number of Elements = 4\r\n"
-      "Element Spacing    = 1\r\n"
-      "Y-axis (Linear)    = -1\r\n"
-      "X-axis Setup       = 0, 2000\r\n");
-  ini.close();
+  if (!tolvane::bench::PrepareExampleFolder(wd)) return 1;
 
   tolvane::bench::QuietPrompts prompts;
   tolvane::MainWindow w({wd.toStdString(), "tolvane", "/usr/lib/"}, prompts);
@@ -50,12 +34,12 @@ int main(int argc, char** argv) {
   w.findChild<QAction*>(QStringLiteral("mUS"))->trigger();
   w.show();
   w.resize(900, 620);
-  for (int i = 0; i < 20; ++i) app.processEvents();
+  tolvane::bench::Settle(20);
   w.activateWindow();
-  for (int i = 0; i < 20; ++i) app.processEvents();
+  tolvane::bench::Settle(20);
   auto* graph = w.findChild<tolvane::Graph*>(QStringLiteral("Graph"));
   if (argc > 2) w.findChild<QAction*>(QString::fromLatin1(argv[2]))->trigger();
-  for (int i = 0; i < 20; ++i) app.processEvents();
+  tolvane::bench::Settle(20);
   if (argc > 3) {
     QCustomPlot* plot = graph->plot();
     const QPointF at(plot->xAxis->coordToPixel(std::atof(argv[3])), plot->axisRect()->center().y());

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 
+#include "bench/ui/offscreen.hpp"
 #include "bench/ui/quiet_prompts.hpp"
 #include "ui/import_pattern_dialog.hpp"
 
@@ -31,7 +32,7 @@ class ChosenFiles : public tolvane::bench::QuietPrompts {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  tolvane::bench::UseOffscreenPlatform();
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
   dialog.findChild<QPushButton*>(QStringLiteral("CmdBrowseHorizontal"))->click();
   dialog.findChild<QPushButton*>(QStringLiteral("CmdBrowseVertical"))->click();
   dialog.resize(dialog.sizeHint().expandedTo(QSize(640, 600)));
-  for (int i = 0; i < 20; ++i) app.processEvents();
+  tolvane::bench::Settle(20);
   if (prompts.messages != 0) {
     std::fprintf(stderr, "the inputs were refused: %s\n", prompts.lastText.toUtf8().constData());
     return 1;

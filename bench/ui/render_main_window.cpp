@@ -7,12 +7,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 
+#include "bench/ui/offscreen.hpp"
 #include "bench/ui/quiet_prompts.hpp"
 #include "ui/graph.hpp"
 #include "ui/main_window.hpp"
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  tolvane::bench::UseOffscreenPlatform();
   QApplication app(argc, argv);
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s OUT.png [WIDTHxHEIGHT] [log]\n", argv[0]);
@@ -37,9 +38,9 @@ int main(int argc, char** argv) {
   } else {
     w.showMaximized();
   }
-  for (int i = 0; i < 20; ++i) app.processEvents();
+  tolvane::bench::Settle(20);
   w.activateWindow();
-  for (int i = 0; i < 20; ++i) app.processEvents();
+  tolvane::bench::Settle(20);
   std::printf("action drawn: %d, messages: %d %s\n",
               w.findChild<tolvane::Graph*>("Graph")->lastAction() == tolvane::GraphAction::Draw,
               prompts.messages, qPrintable(prompts.lastText));
