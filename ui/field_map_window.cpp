@@ -2,12 +2,15 @@
 
 #include <qcustomplot.h>
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSvgGenerator>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -16,6 +19,7 @@
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
+#include "files/safe_write.hpp"
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
 #include "ui/qt_text.hpp"
@@ -161,31 +165,52 @@ bool FieldMapWindow::eventFilter(QObject* watched, QEvent* e) {
 
 bool FieldMapWindow::ExportTo(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
-  const int w = plot_->width();
-  const int h = plot_->height();
-  bool ok = false;
-  if (suffix == QLatin1String("png")) {
-    ok = plot_->savePng(path, w, h);
-  } else if (suffix == QLatin1String("pdf")) {
-    ok = plot_->savePdf(path, w, h);
-  } else if (suffix == QLatin1String("svg")) {
-    QSvgGenerator svg;
-    svg.setFileName(path);
-    svg.setSize(QSize(w, h));
-    svg.setViewBox(QRect(0, 0, w, h));
-    svg.setTitle(kTitle);
-    QCPPainter painter;
-    if (painter.begin(&svg)) {
-      plot_->toPainter(&painter, w, h);
-      ok = painter.end() && QFileInfo(path).size() > 0;
-    }
-  } else {
+  if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf") &&
+      suffix != QLatin1String("svg")) {
     prompts_.Message(
         this, kTitle,
         QStringLiteral("A field map is exported as a .png, .svg or .pdf file, not as ") + path +
             QStringLiteral("."),
         MessageIcon::None);
     return false;
+  }
+  // Drawn into memory (the PNG and the PDF through a scratch file, as QCustomPlot writes them
+  // only to files) and then put in place whole, so that a failure leaves a file already there
+  // as it was.
+  const int w = plot_->width();
+  const int h = plot_->height();
+  QByteArray bytes;
+  bool ok = false;
+  if (suffix == QLatin1String("svg")) {
+    QBuffer buffer(&bytes);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(w, h));
+    svg.setViewBox(QRect(0, 0, w, h));
+    svg.setTitle(kTitle);
+    QCPPainter painter;
+    if (painter.begin(&svg)) {
+      plot_->toPainter(&painter, w, h);
+      ok = painter.end();
+    }
+  } else {
+    const QTemporaryDir scratchDir;
+    const QString scratch = scratchDir.filePath(QStringLiteral("map.") + suffix);
+    ok = scratchDir.isValid() && (suffix == QLatin1String("png") ? plot_->savePng(scratch, w, h)
+                                                                 : plot_->savePdf(scratch, w, h));
+    QFile drawn(scratch);
+    ok = ok && drawn.open(QIODevice::ReadOnly);
+    if (ok) bytes = drawn.readAll();
+  }
+  ok = ok && !bytes.isEmpty();
+  if (ok) {
+    try {
+      ReplaceFileAtomically(
+          PathBytes(path),
+          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), {});
+    } catch (const Failure&) {
+      ok = false;
+    }
   }
   if (!ok) {
     prompts_.Message(

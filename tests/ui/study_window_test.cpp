@@ -1,12 +1,14 @@
 // The evaluation height, the spatial average and the field map window, driven offscreen with
 // the scripted prompts.
 #include <qcustomplot.h>
+#include <sys/resource.h>
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QSettings>
 #include <cmath>
+#include <csignal>
 
 #include "calc/field_map.hpp"
 #include "tests/ui/window_fixture.hpp"
@@ -311,6 +313,30 @@ TEST_F(StudyWindowTest, TheFieldMapExportsByTheFilesSuffix) {
   EXPECT_FALSE(map.ExportTo(QString::fromStdString(PathOf("no/such/map.png"))));
   ASSERT_EQ(prompts.Messages().size(), 1u);
   EXPECT_TRUE(prompts.Messages()[0].text.startsWith("The field map could not be written to "));
+
+  // A write that fails part way (here: past a file size limit) leaves the file of that name
+  // as it was, where drawing into it would have cut it short.
+  prompts.Clear();
+  const QString kept = QString::fromStdString(PathOf("kept.svg"));
+  {
+    QFile f(kept);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("the earlier map");
+  }
+  struct rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool exported = map.ExportTo(kept);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(exported);
+  QFile f(kept);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), "the earlier map");
+  ASSERT_EQ(prompts.Messages().size(), 1u);
 }
 
 // A 3 x 3 map whose density is the distance plus twice the height, and a saddle.
