@@ -1,8 +1,5 @@
 // The batch tool's exposure-limit options, run as a process in a temporary directory.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cmath>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "common/text_lines.hpp"
+#include "tests/support/run_tool.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -26,11 +24,7 @@ using test_support::Slurp;
 
 constexpr double kPi = 3.14159265358979;
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using Result = test_support::ToolResult;
 
 // A model of one isotropic element 10 m up with ERP watts in each polarisation, swept over
 // 100 m. Its curve is S(x) = K / (64 + x^2), K = 256 * 2 * 1.64 * ERP / (4 pi).
@@ -62,25 +56,7 @@ class ComplianceTool : public ::testing::Test {
   }
 
   Result Run(std::vector<std::string> args) {
-    const fs::path outPath = dir_ / ".stdout";
-    const fs::path errPath = dir_ / ".stderr";
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-      ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-      ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-      std::vector<char*> argv{const_cast<char*>(TOLVANE_SWEEP_TOOL)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(TOLVANE_SWEEP_TOOL, argv.data());
-      ::_exit(127);
-    }
-    Result r;
-    const int status = test_support::WaitFor(pid);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
-    return r;
+    return test_support::RunTool(TOLVANE_SWEEP_TOOL, std::move(args), dir_);
   }
 
   test_support::TempDir temp_{"tolvane_compliance_"};

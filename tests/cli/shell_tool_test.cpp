@@ -1,9 +1,6 @@
 // tolvane-sweep as a shell tool: short options, standard streams, the stored values on the
 // command line, several models and the notes on leniently read values. Run as a process.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "common/text_lines.hpp"
+#include "tests/support/run_tool.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -21,11 +19,7 @@ namespace fs = std::filesystem;
 using test_support::Put;
 using test_support::Slurp;
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using Result = test_support::ToolResult;
 
 // The nine lines with the given texts of the six number fields.
 std::string ModelText(const std::string& distance, const std::string& herp, const std::string& verp,
@@ -48,28 +42,10 @@ class ShellTool : public ::testing::Test {
 
   // input, when given, is the tool's standard input.
   Result Run(std::vector<std::string> args, const std::string* input = nullptr) {
-    const fs::path outPath = dir_ / ".stdout";
-    const fs::path errPath = dir_ / ".stderr";
     const fs::path inPath = dir_ / ".stdin";
     Put(inPath, input ? *input : "");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-      ::dup2(::open(inPath.c_str(), O_RDONLY), 0);
-      ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-      ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-      std::vector<char*> argv{const_cast<char*>(TOLVANE_SWEEP_TOOL)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(TOLVANE_SWEEP_TOOL, argv.data());
-      ::_exit(127);
-    }
-    Result r;
-    const int status = test_support::WaitFor(pid);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
-    for (const fs::path& p : {outPath, errPath, inPath}) fs::remove(p);
+    Result r = test_support::RunTool(TOLVANE_SWEEP_TOOL, std::move(args), dir_, {.input = inPath});
+    fs::remove(inPath);
     return r;
   }
 

@@ -1,8 +1,5 @@
 // tolvane-sweep's heights, sites and maps, run as a process in a temporary directory.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "common/text_lines.hpp"
+#include "tests/support/run_tool.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -32,11 +30,7 @@ double Isotropic(double x, double h) {
   return 256.0 * (2 * 164.0) / (4 * kPi) / ((10 - h) * (10 - h) + x * x);
 }
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using Result = test_support::ToolResult;
 
 // The CSV's second column.
 std::vector<double> Densities(const std::string& csv) {
@@ -56,28 +50,7 @@ class SiteTool : public ::testing::Test {
   }
 
   Result Run(std::vector<std::string> args) {
-    const fs::path outPath = dir_ / ".stdout";
-    const fs::path errPath = dir_ / ".stderr";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(TOLVANE_SWEEP_TOOL)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(TOLVANE_SWEEP_TOOL, argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Result r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
-    return r;
+    return test_support::RunTool(TOLVANE_SWEEP_TOOL, std::move(args), dir_);
   }
 
   void WriteSite(const std::string& text) { std::ofstream(dir_ / "site.toml") << text; }

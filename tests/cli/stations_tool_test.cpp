@@ -1,9 +1,7 @@
 // tolvane-sweep --stations, run as a process in a temporary directory on synthetic and
 // hand-written station lists.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "common/text_lines.hpp"
+#include "tests/support/run_tool.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -41,11 +40,7 @@ const char* const kTypes[] = {
     "Short vertical dipole",
 };
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using Result = test_support::ToolResult;
 
 std::vector<std::string> Lines(const std::string& text) { return SplitLines(text); }
 
@@ -59,41 +54,9 @@ class StationsTool : public ::testing::Test {
   // terminal of its own when terminal is set (its output comes back in err).
   Result RunProgram(const char* program, std::vector<std::string> args,
                     const std::optional<fs::path>& stdinFile = {}, bool terminal = false) {
-    const fs::path outPath = dir_ / ".stdout";
-    const fs::path errPath = dir_ / ".stderr";
-    int master = -1;
-    int slave = -1;
-    if (terminal && ::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-      ::dup2(::open(stdinFile ? stdinFile->c_str() : "/dev/null", O_RDONLY), 0);
-      ::dup2(::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
-      if (terminal) {
-        ::dup2(slave, 2);
-      } else {
-        ::dup2(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
-      }
-      std::vector<char*> argv{const_cast<char*>(program)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(program, argv.data());
-      ::_exit(127);
-    }
-    Result r;
-    if (terminal) {
-      ::close(slave);
-      char buf[4096];
-      ssize_t n;
-      // The terminal reports EIO once the child has closed its side.
-      while ((n = ::read(master, buf, sizeof buf)) > 0) r.err.append(buf, n);
-      ::close(master);
-    }
-    const int status = test_support::WaitFor(pid);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(outPath);
-    if (!terminal) r.err = Slurp(errPath);
-    return r;
+    return test_support::RunTool(
+        program, std::move(args), dir_,
+        {.input = stdinFile.value_or("/dev/null"), .errOnTerminal = terminal});
   }
 
   Result Run(std::vector<std::string> args, const std::optional<fs::path>& stdinFile = {}) {

@@ -1,10 +1,7 @@
 // Runs the built tolvane-sweep as a process in a temporary working directory.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -16,6 +13,7 @@
 #include <vector>
 
 #include "common/text_lines.hpp"
+#include "tests/support/run_tool.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -29,43 +27,13 @@ std::string Fixture(const std::string& name) {
   return std::string(TOLVANE_FIXTURES) + "/model/" + name;
 }
 
-struct Result {
-  int exitCode = -1;
-  int signal = 0;  // the signal that ended it, 0 when it exited
-  std::string out;
-  std::string err;
-};
+using Result = test_support::ToolResult;
 
 class SweepTool : public ::testing::Test {
  protected:
   // inChild runs in the child just before the tool starts (a limit, a signal's disposition).
   Result Run(std::vector<std::string> args, const std::function<void()>& inChild = {}) {
-    const fs::path outPath = dir_ / ".stdout";
-    const fs::path errPath = dir_ / ".stderr";
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(127);
-      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      if (inChild) inChild();
-      std::vector<char*> argv{const_cast<char*>(TOLVANE_SWEEP_TOOL)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(TOLVANE_SWEEP_TOOL, argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Result r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return r;
+    return test_support::RunTool(TOLVANE_SWEEP_TOOL, std::move(args), dir_, {.inChild = inChild});
   }
 
   void UseDefaultPatterns() { fs::copy_file(Fixture("unity.ANT"), dir_ / "tolvane.ANT"); }

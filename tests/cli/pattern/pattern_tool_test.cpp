@@ -1,15 +1,13 @@
 // Runs the built tolvane-pattern as a process in a temporary working directory.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "files/pattern_file.hpp"
+#include "tests/support/run_tool.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -25,39 +23,17 @@ std::string Fixture(const std::string& name) {
   return std::string(TOLVANE_FIXTURES) + "/pattern_import/" + name;
 }
 
-struct Result {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using Result = test_support::ToolResult;
 
 class PatternTool : public ::testing::Test {
  protected:
+  // Output and errors are caught beside the folder, so the folder holds only what the tool wrote.
   Result Run(std::vector<std::string> args) {
-    const fs::path outPath = temp_.path().parent_path() / (temp_.path().filename().string() + ".o");
-    const fs::path errPath = temp_.path().parent_path() / (temp_.path().filename().string() + ".e");
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
-      int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      std::vector<char*> argv{const_cast<char*>(TOLVANE_PATTERN_TOOL)};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(TOLVANE_PATTERN_TOOL, argv.data());
-      ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Result r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = Slurp(outPath);
-    r.err = Slurp(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return r;
+    const fs::path beside = temp_.path().parent_path();
+    const std::string name = temp_.path().filename().string();
+    return test_support::RunTool(
+        TOLVANE_PATTERN_TOOL, std::move(args), dir_,
+        {.outFile = beside / (name + ".o"), .errFile = beside / (name + ".e")});
   }
 
   // The shipped pattern file as the working directory's tolvane.ANT.
