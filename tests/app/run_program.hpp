@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/support/test_files.hpp"
 
 namespace tolvane::test_support {
 
@@ -28,15 +28,7 @@ inline Finished RunToEnd(const std::vector<std::string>& argv,
                          const std::filesystem::path& directory,
                          const std::vector<std::string>& environment = {},
                          std::chrono::seconds timeout = std::chrono::seconds(60)) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& own : environment) {
-      replaced = replaced || entry.rfind(own.substr(0, own.find('=') + 1), 0) == 0;
-    }
-    if (!replaced) env.push_back(entry);
-  }
+  std::vector<std::string> env = InheritedEnvironment(environment);
   for (const std::string& own : environment) {
     if (own.back() != '=') env.push_back(own);
   }

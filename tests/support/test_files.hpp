@@ -90,6 +90,20 @@ inline void Put(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// This process's environment less every entry that one of own ("NAME=value") names.
+inline std::vector<std::string> InheritedEnvironment(const std::vector<std::string>& own) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& o : own) {
+      replaced = replaced || entry.rfind(o.substr(0, o.find('=') + 1), 0) == 0;
+    }
+    if (!replaced) env.push_back(entry);
+  }
+  return env;
+}
+
 // Starts program with arguments in workingDirectory, with this process's environment where
 // each "NAME=value" of environment replaces NAME. Its output and errors go to the end of log.
 // In the child, 126 means the directory could not be entered, 127 that the program would not
@@ -98,15 +112,7 @@ inline pid_t StartProgram(std::string program, const fs::path& workingDirectory,
                           const std::vector<std::string>& environment, const fs::path& log,
                           const std::function<void()>& inChild = {},
                           std::vector<std::string> arguments = {}) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    bool replaced = false;
-    for (const std::string& own : environment) {
-      replaced = replaced || entry.rfind(own.substr(0, own.find('=') + 1), 0) == 0;
-    }
-    if (!replaced) env.push_back(entry);
-  }
+  std::vector<std::string> env = InheritedEnvironment(environment);
   env.insert(env.end(), environment.begin(), environment.end());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
