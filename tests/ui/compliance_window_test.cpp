@@ -28,16 +28,10 @@ const double kK = 256 * (2 * 1.64 * 2000) / (4 * kPi);
 const double kPeak = kK / 64;
 double Crossing(double limit) { return std::sqrt(kK / limit - 64); }
 
-QSettings UserSettings() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tolvane"),
-                   QStringLiteral("Tolvane"));
-}
-
-class ComplianceWindowTest : public WindowTest {
+class ComplianceWindowTest : public FreshSettingsWindowTest {
  protected:
   void SetUp() override {
-    WindowTest::SetUp();
-    UserSettings().clear();
+    FreshSettingsWindowTest::SetUp();
     configPath_ = QFileInfo(UserSettings().fileName()).dir().absolutePath();
     configPath_.chop(QStringLiteral("/Tolvane").size());
   }

@@ -47,17 +47,8 @@ constexpr const char* kTwo =
     "frequency = 101.5\n"
     "model = \"b.TOL\"\n";
 
-QSettings UserSettings() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tolvane"),
-                   QStringLiteral("Tolvane"));
-}
-
-class SiteWindowTest : public WindowTest {
+class SiteWindowTest : public FreshSettingsWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    UserSettings().clear();
-  }
   QAction* Item(const char* name) const { return NamedChild<QAction>(*window, name); }
   Graph& TheGraph() const { return *Ui(*window).Graph; }
   // Starts the window and opens the two-antenna site.

@@ -37,17 +37,8 @@ double Averaged(double x) {
   return sum / 10;
 }
 
-QSettings UserSettings() {
-  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tolvane"),
-                   QStringLiteral("Tolvane"));
-}
-
-class StudyWindowTest : public WindowTest {
+class StudyWindowTest : public FreshSettingsWindowTest {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    UserSettings().clear();
-  }
   QAction* Item(const char* name) const { return NamedChild<QAction>(*window, name); }
   void Redraw() { Ui(*window).mRedrawGraph->trigger(); }
   double GraphAt(int point) const { return Ui(*window).Graph->value(point); }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -74,6 +75,21 @@ class WindowTest : public ::testing::Test {
   QTemporaryDir dir_;
   FakePrompts prompts;
   std::unique_ptr<MainWindow> window;
+};
+
+// The user's stored choices, in the folder the test main set aside for them.
+inline QSettings UserSettings() {
+  return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tolvane"),
+                   QStringLiteral("Tolvane"));
+}
+
+// A window test that starts with no stored choices.
+class FreshSettingsWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    UserSettings().clear();
+  }
 };
 
 // The window's states and the user's ways with its fields.
