@@ -15,6 +15,7 @@
 #include "calc/sweep.hpp"
 #include "common/failure.hpp"
 #include "common/messages.hpp"
+#include "tests/support/failure_kind.hpp"
 
 namespace tolvane {
 namespace {
@@ -59,15 +60,7 @@ std::vector<PointResult> Sweep(const SweepInputs& in, const PatternTable& table)
   return sink.points;
 }
 
-FailureKind KindOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.kind();
-  }
-  ADD_FAILURE() << "no failure thrown";
-  return FailureKind::ArgumentOutOfRange;
-}
+using test_support::KindOf;
 
 TEST(EvaluationHeight, IsotropicElementFollowsTheClosedForm) {
   for (double h : {0.0, 0.2, 1.0, 1.7, 2.0, 5.5, 29.0}) {

@@ -15,6 +15,7 @@
 #include "common/failure.hpp"
 #include "common/number_format.hpp"
 #include "files/curve_file.hpp"
+#include "tests/support/failure_kind.hpp"
 
 namespace tolvane {
 namespace {
@@ -38,15 +39,7 @@ struct RecordingSink : SweepSink {
   }
 };
 
-FailureKind KindOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Failure& e) {
-    return e.kind();
-  }
-  ADD_FAILURE() << "no failure thrown";
-  return FailureKind::ArgumentOutOfRange;
-}
+using test_support::KindOf;
 
 TEST(ReadSweepInputs, ReadsTheFieldsLeniently) {
   SweepInputs in = ReadSweepInputs(" 150.5 m", "100 W", "-2", "abc", "2.7", "0.5", 42);

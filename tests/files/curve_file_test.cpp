@@ -17,6 +17,7 @@
 #include "common/number_format.hpp"
 #include "files/background_close.hpp"
 #include "files/safe_write.hpp"
+#include "tests/support/failure_kind.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -94,15 +95,7 @@ using test_support::Put;
 using test_support::Slurp;
 using test_support::TempDir;
 
-FailureKind KindOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const Failure& f) {
-    return f.kind();
-  }
-  ADD_FAILURE() << "no failure";
-  return FailureKind::ArgumentOutOfRange;
-}
+using test_support::KindOf;
 
 TEST(CurveFilePath, BaseNameWithTheCurveExtension) {
   EXPECT_EQ(CurveFilePath("/work/", "TOLVANE"), "/work/TOLVANE.OUT");

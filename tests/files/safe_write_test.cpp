@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/failure.hpp"
+#include "tests/support/failure_kind.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -79,15 +80,7 @@ struct stat StatOf(const fs::path& path) {
   return st;
 }
 
-FailureKind KindOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const Failure& f) {
-    return f.kind();
-  }
-  ADD_FAILURE() << "no failure";
-  return FailureKind::ArgumentOutOfRange;
-}
+using test_support::KindOf;
 
 TEST(ReplaceFileAtomically, ReplacesKeepingModeAndLeavesNoTemporary) {
   TempDir dir;
