@@ -12,86 +12,175 @@
 namespace tolvane {
 namespace {
 
-// The fast writer. Inside the range where the decimal exponent estimated from the binary
-// one lies in -6..14 (all but the far ends), the 15 digits come from one exact 128-bit
-// product, rounded half to even from a 16th digit and the bits below it, and are turned
-// into text eight at a time in a 64-bit register. The far ends, subnormals included, take
-// to_chars, which is correctly rounded too.
+// The fast writer. For v from about 3.6e-12 up to below 10^15 the decimal exponent comes
+// exact from a table kept per binary exponent, and one 64x64-bit product gives the 15 digits
+// in its upper half and, in its lower half, the rest of the exact value scaled so that one
+// half is 2^63: rounding half to even is a compare. The digits are turned into text three at
+// a time from a table, gathered in two 64-bit registers and stored in blocks. The far ends,
+// subnormals included, and the few values from 10^15 up to 2^53 take to_chars, which is
+// correctly rounded too.
 __extension__ typedef unsigned __int128 Wide;
 
-constexpr std::uint64_t kE8 = 100000000ULL;
 constexpr std::uint64_t kE14 = 100000000000000ULL;
 constexpr std::uint64_t kE15 = 1000000000000000ULL;
-constexpr std::uint64_t kE16 = 10000000000000000ULL;
-constexpr std::uint64_t kE17 = 100000000000000000ULL;
+constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 
-constexpr auto kWidePow10 = [] {
-  std::array<Wide, 22> t{};
-  Wide p = 1;
-  for (auto& x : t) {
-    x = p;
-    p *= 10;
+// The binary exponents p (v in 2^p..2^(p+1)) the table covers. Below the first one the
+// scaled power of five no longer fits in 64 bits; above the last one v is 10^15 or more.
+constexpr int kFirstP = -38;
+constexpr int kLastP = 49;
+
+// For the doubles m * 2^(p - 52) with p fixed, m in 2^52..2^53-1.
+struct Decade {
+  // The decimal exponent of v is e0, or e0 + 1 from this mantissa up (2^53: never).
+  std::uint64_t threshold;
+  // For e = e0 and e0 + 1: 5^(14 - e) << (12 + p + 14 - e), so that m times it is
+  // v * 10^(14 - e) * 2^64, exactly. 0 where that does not fit (decimal exponent 15).
+  std::uint64_t scale[2];
+  int e0;
+};
+
+constexpr Wide Pow(Wide base, int k) {
+  Wide r = 1;
+  for (int i = 0; i < k; ++i) r *= base;
+  return r;
+}
+
+// 10^e <= 2^p, computed in integers for both signs.
+constexpr bool PowerOfTenAtMost(int e, int p) {
+  if (e >= 0 && p >= 0) return Pow(10, e) <= Pow(2, p);
+  if (e >= 0) return Pow(10, e) * Pow(2, -p) <= 1;
+  if (p >= 0) return true;
+  return Pow(2, -p) <= Pow(10, -e);
+}
+
+constexpr Decade MakeDecade(int p) {
+  Decade d{};
+  int e0 = (p * 78913) >> 18;
+  while (!PowerOfTenAtMost(e0, p)) --e0;
+  while (PowerOfTenAtMost(e0 + 1, p)) ++e0;
+  d.e0 = e0;
+  // The least m with m * 2^(p - 52) >= 10^(e0 + 1).
+  const int q = p - 52;  // never positive here
+  const int j = e0 + 1;
+  const Wide t = j >= 0 ? Pow(10, j) * Pow(2, -q) : (Pow(2, -q) + Pow(10, -j) - 1) / Pow(10, -j);
+  d.threshold = t < Pow(2, 53) ? static_cast<std::uint64_t>(t) : std::uint64_t{1} << 53;
+  for (int i = 0; i < 2; ++i) {
+    const int k = 14 - (e0 + i);
+    const int b = 12 + p + k;
+    if (k < 0 || b < 0) continue;
+    const Wide s = Pow(5, k) << b;
+    if (s >> 64 == 0) d.scale[i] = static_cast<std::uint64_t>(s);
   }
+  return d;
+}
+
+constexpr auto kDecades = [] {
+  std::array<Decade, kLastP - kFirstP + 1> t{};
+  for (int p = kFirstP; p <= kLastP; ++p) t[p - kFirstP] = MakeDecade(p);
   return t;
 }();
+
+// Every entry covers its lower decimal exponent, and the upper one wherever it is reached,
+// but for 10^15.
+constexpr bool DecadesComplete() {
+  for (const Decade& d : kDecades) {
+    if (d.scale[0] == 0) return false;
+    if (d.scale[1] == 0 && d.threshold != std::uint64_t{1} << 53 && d.e0 + 1 != 15) return false;
+  }
+  return true;
+}
+static_assert(DecadesComplete());
+static_assert(kDecades.front().e0 == -12 && kDecades.back().e0 == 14);
 
 constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ULL;
 static_assert(std::endian::native == std::endian::little, "digit blocks are stored low byte first");
 
-// The eight decimal digits of x < 10^8 as byte values 0..9, the first digit in the lowest
-// byte (so that a store gives them in reading order on this little-endian machine). Each
-// step splits every lane in two with a multiply-shift that is exact for the lane's range.
-inline std::uint64_t EightDigits(std::uint32_t x) {
-  const std::uint32_t hi4 = x / 10000;
-  std::uint64_t v = hi4 | (static_cast<std::uint64_t>(x - hi4 * 10000) << 32);
-  // Lanes of 32 bits below 10^4: quotient and remainder by 100 into lanes of 16 bits.
-  std::uint64_t q = ((v * 10486) >> 20) & 0x0000007F0000007FULL;
-  v = ((v - q * 100) << 16) | q;
-  // Lanes of 16 bits below 100: by 10 into bytes.
-  q = ((v * 103) >> 10) & 0x000F000F000F000FULL;
-  return ((v - q * 10) << 8) | q;
+// floor(n / d) for every n below 2^50 (the 15-digit values) by one multiply and a shift:
+// with m = ceil(2^(64 + s) / d), n * m / 2^(64 + s) exceeds n / d by less than 1 / d for
+// such n (the assertion), too little to reach the next integer.
+template <std::uint64_t d>
+struct Divisor {
+  static constexpr int s = [] {
+    int s = 0;
+    while ((std::uint64_t{1} << (14 + s)) < d) ++s;
+    return s;
+  }();
+  static constexpr std::uint64_t m =
+      static_cast<std::uint64_t>(((Wide{1} << (64 + s)) + d - 1) / d);
+  static_assert(((Wide{m} * d - (Wide{1} << (64 + s))) << 50) <= (Wide{1} << (64 + s)));
+  static std::uint64_t Of(std::uint64_t n) {
+    return static_cast<std::uint64_t>((Wide{n} * m) >> (64 + s));
+  }
+};
+
+// Every number below 1000 as three digits, the first in the lowest byte.
+constexpr auto kTriples = [] {
+  std::array<std::uint32_t, 1000> t{};
+  for (int i = 0; i < 1000; ++i) {
+    t[i] = static_cast<std::uint32_t>(('0' + i / 100) | ('0' + i / 10 % 10) << 8 |
+                                      ('0' + i % 10) << 16);
+  }
+  return t;
+}();
+
+// Up to 16 significant digits as text, the first in the lowest byte of lo, and how many
+// of them count (trailing zeros dropped; at least one).
+struct Digits {
+  std::uint64_t lo;
+  std::uint64_t hi;
+  int count;
+};
+
+// The 15 digits of a number in 10^14..10^15-1 and a 16th '0'. n is the number or, when
+// rounding added one to its last three digits without a carry, the number before that; q3
+// is n / 1000 and last the number's last three digits. The five groups of three do not wait
+// on one another: a multiply and a table each, side by side.
+inline Digits FifteenDigits(std::uint64_t n, std::uint64_t q3, std::uint64_t last) {
+  const std::uint64_t q6 = Divisor<1000000>::Of(n);
+  const std::uint64_t q9 = Divisor<1000000000>::Of(n);
+  const std::uint64_t q12 = Divisor<1000000000000>::Of(n);
+  const std::uint64_t g3 = kTriples[q6 - q9 * 1000];
+  const std::uint64_t lo =
+      kTriples[q12] | std::uint64_t{kTriples[q9 - q12 * 1000]} << 24 | g3 << 48;
+  const std::uint64_t hi = g3 >> 16 | std::uint64_t{kTriples[q3 - q6 * 1000]} << 8 |
+                           std::uint64_t{kTriples[last]} << 32 | std::uint64_t{'0'} << 56;
+  // The count from the highest byte that is not '0'; the first digit never is.
+  const std::uint64_t hiDigits = hi ^ kAsciiZeros;
+  const std::uint64_t top = hiDigits != 0 ? hiDigits : lo ^ kAsciiZeros;
+  const int count = ((63 - __builtin_clzll(top)) >> 3) + (hiDigits != 0 ? 9 : 1);
+  return {lo, hi, count};
 }
 
-// Fifteen digits (n in 10^14..10^15-1) into digits[1..15] of 40, '0' in the others; the
-// count of significant digits, trailing zeros dropped.
-inline int FifteenDigits(std::uint64_t n, char* digits) {
-  const auto hi = static_cast<std::uint32_t>(n / kE8);
-  const auto lo = static_cast<std::uint32_t>(n - hi * kE8);
-  const std::uint64_t h = EightDigits(hi);
-  const std::uint64_t l = EightDigits(lo);
-  const std::uint64_t ha = h | kAsciiZeros;
-  const std::uint64_t la = l | kAsciiZeros;
-  std::memcpy(digits, &ha, 8);
-  std::memcpy(digits + 8, &la, 8);
-  for (int i = 16; i < 40; i += 8) std::memcpy(digits + i, &kAsciiZeros, 8);  // Place reads blocks
-  if (l != 0) return 15 - std::countl_zero(l) / 8;
-  return 7 - std::countl_zero(h) / 8;  // hi >= 10^6, never zero
+inline void Store(char* dst, std::uint64_t lo, std::uint64_t hi) {
+  std::memcpy(dst, &lo, 8);
+  std::memcpy(dst + 8, &hi, 8);
 }
 
-// Places the significant digits (digits[0..nd), padded with '0' to 32 readable bytes) with
-// decimal exponent e in the plain or the exponent form.
-inline char* Place(char* dst, const char* digits, int nd, int e) {
-  if (e >= -5 && e < 15) {
-    if (e < 0) {
-      std::memcpy(dst, "0.00000", 8);
-      dst += 1 - e;
-      std::memcpy(dst, digits, 16);
-      return dst + nd;
-    }
-    std::memcpy(dst, digits, 16);
-    if (nd <= e + 1) return dst + e + 1;  // the digits past nd are zeros already
-    dst[e + 1] = '.';
-    std::memcpy(dst + e + 2, digits + e + 1, 16);  // a fixed size: no library call
-    return dst + nd + 1;
+// All the digits at dst with a point after the first `whole` of them (1..15), the point
+// and the digits after it written even where no fraction follows: the caller ends the text.
+inline void StoreWithPoint(char* dst, const Digits& d, int whole) {
+  Store(dst, d.lo, d.hi);
+  dst[whole] = '.';
+  const Wide all = (Wide{d.hi} << 64) | d.lo;
+  const Wide rest = all >> (8 * whole);
+  Store(dst + whole + 1, static_cast<std::uint64_t>(rest), static_cast<std::uint64_t>(rest >> 64));
+}
+
+// Places the digits with decimal exponent e in the plain or the exponent form.
+inline char* Place(char* dst, const Digits& d, int e) {
+  if (e >= 0 && e < 15) {
+    StoreWithPoint(dst, d, e + 1);
+    return dst + (d.count <= e + 1 ? e + 1 : d.count + 1);  // integers end before the point
   }
-  *dst = digits[0];
-  if (nd > 1) {
-    dst[1] = '.';
-    std::memcpy(dst + 2, digits + 1, 15);
-    dst += nd + 1;
-  } else {
-    ++dst;
+  if (e < 0 && e >= -5) {
+    std::memcpy(dst, "0.00000", 8);
+    dst += 1 - e;
+    Store(dst, d.lo, d.hi);
+    return dst + d.count;
   }
+  StoreWithPoint(dst, d, 1);
+  dst += d.count > 1 ? d.count + 1 : 1;
   *dst++ = 'E';
   *dst++ = e < 0 ? '-' : '+';
   unsigned a = static_cast<unsigned>(e < 0 ? -e : e);
@@ -104,46 +193,47 @@ inline char* Place(char* dst, const char* digits, int nd, int e) {
   return dst + 2;
 }
 
-// Finite v > 0 with biased binary exponent 1..2046: the digits by exact integer arithmetic,
-// or nullptr when v lies outside the range this covers.
+// Finite v > 0 by its bits: the text by exact integer arithmetic, or nullptr when v lies
+// outside the range the table covers.
 inline char* WriteNormal(char* dst, std::uint64_t bits) {
-  const int biased = static_cast<int>(bits >> 52);
+  const int p = static_cast<int>(bits >> 52) - 1075 + 52;
+  const auto index = static_cast<unsigned>(p - kFirstP);
+  if (index >= kDecades.size()) return nullptr;
+  const Decade& decade = kDecades[index];
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
-  const int q = biased - 1075;  // v = m * 2^q
-  // floor(log10(2^(q + 52))): the decimal exponent of v or one less.
-  int e = ((q + 52) * 78913) >> 18;
-  if (e < -6 || e > 14 || q >= 0) return nullptr;
-  // v * 10^(15 - e) lies in 10^15..10^17: 16 or 17 digits and the bits below them.
-  const Wide t = m * kWidePow10[15 - e];
-  const int s = -q;
-  const auto w = static_cast<std::uint64_t>(t >> s);
-  const bool sticky = (t & ((Wide{1} << s) - 1)) != 0;
-  if (w >= kE17) return nullptr;  // cannot happen; kept for safety over speed
-  // Dropping one digit or two, chosen without a branch (which it would be is a coin toss
-  // across a curve); constant divisors, so no division instruction.
-  const bool two = w >= kE16;
-  const std::uint64_t by10 = w / 10;
-  const std::uint64_t by100 = w / 100;
-  std::uint64_t n = two ? by100 : by10;
-  const std::uint64_t div = two ? 100 : 10;
-  const std::uint64_t r2 = (w - n * div) * 2;
-  e += two;
-  n += (r2 > div) | ((r2 == div) & (sticky | (n & 1)));
-  if (n == kE15) {  // rounded up to the next power of ten
-    n = kE14;
-    ++e;
+  const bool up = m >= decade.threshold;
+  int e = decade.e0 + up;
+  // Both loaded and one picked: no load waits on the compare.
+  const std::uint64_t scale0 = decade.scale[0];
+  const std::uint64_t scale1 = decade.scale[1];
+  const Wide t = Wide{m} * (up ? scale1 : scale0);
+  const auto floor = static_cast<std::uint64_t>(t >> 64);
+  const auto rest = static_cast<std::uint64_t>(t);
+  // Up past one half, or at one half onto an even last digit. The step goes into the last
+  // three digits only, so the rest of the digits need not wait for it.
+  const bool roundUp = (rest | (floor & 1)) > kHalf;
+  std::uint64_t q3 = Divisor<1000>::Of(floor);
+  std::uint64_t last = floor - q3 * 1000 + roundUp;
+  if (floor == 0 || last == 1000) [[unlikely]] {
+    if (floor == 0) return nullptr;  // decimal exponent 15: no entry
+    std::uint64_t n = floor + roundUp;
+    if (n == kE15) {  // rounded up to the next power of ten
+      n = kE14;
+      ++e;
+    }
+    q3 = Divisor<1000>::Of(n);
+    last = n - q3 * 1000;
+    return Place(dst, FifteenDigits(n, q3, last), e);
   }
-  alignas(8) char digits[40];
-  const int nd = FifteenDigits(n, digits);
-  return Place(dst, digits + 1, nd, e);
+  return Place(dst, FifteenDigits(floor, q3, last), e);
 }
 
 // Every other finite v > 0: 15 significant digits from to_chars' correctly rounded
-// scientific form.
-char* WriteByToChars(char* dst, double v) {
+// scientific form. Kept out of line, so the common path needs no stack frame.
+[[gnu::noinline]] char* WriteByToChars(char* dst, double v) {
   char sci[40];
   const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific, 14);
-  char digits[40];
+  char digits[16];
   std::memset(digits, '0', sizeof digits);
   int nd = 0;
   const char* p = sci;
@@ -153,7 +243,10 @@ char* WriteByToChars(char* dst, double v) {
   int e = 0;
   std::from_chars(p + 1 + (p[1] == '+'), r.ptr, e);
   while (nd > 1 && digits[nd - 1] == '0') --nd;
-  return Place(dst, digits, nd, e);
+  Digits d{0, 0, nd};
+  std::memcpy(&d.lo, digits, 8);
+  std::memcpy(&d.hi, digits + 8, 8);
+  return Place(dst, d, e);
 }
 
 namespace ref {
@@ -249,8 +342,8 @@ char* WriteGeneral(char* dst, double value) {
   }
   if (bits >> 63) *dst++ = '-';
   const std::uint64_t abs = bits & ~(std::uint64_t{1} << 63);
-  if (abs >= (std::uint64_t{1} << 52)) {
-    if (char* end = WriteNormal(dst, abs)) return end;
+  if (char* end = WriteNormal(dst, abs)) [[likely]] {
+    return end;
   }
   return WriteByToChars(dst, std::bit_cast<double>(abs));
 }

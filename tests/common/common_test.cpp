@@ -167,6 +167,18 @@ std::string ReferenceGeneral(double value) {
   return out + exp;
 }
 
+// Random bit patterns of the whole range, and of the binary exponents from about 1e-14 to
+// 1e17, where the writer has its own arithmetic. Fewer under the address sanitizer, which
+// makes each one many times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRandomNearPatterns = 100000;
+#else
+constexpr int kRandomNearPatterns = 2000000;
+#endif
+
+// The double nearest to the decimal text, as the compiler would read it.
+double Nearest(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
+
 // The values where a fast formatter goes wrong: exact ties at the 16th digit and their
 // neighbours, powers of ten and their neighbours, the edges of the plain range, subnormals,
 // the largest values, sweep-like numbers and random ones from a fixed seed.
@@ -203,14 +215,37 @@ std::vector<double> HardValues() {
       values.insert(values.end(), {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)});
     }
   }
-  for (int e = -330; e <= 308; ++e) {
-    const double t = std::pow(10.0, e);
-    values.insert(values.end(),
-                  {t, std::nextafter(t, 0.0), std::nextafter(t, 1e300), t * 0.99999999999999994,
-                   t * 9.9999999999999995, t * 9.99999999999999, t * 1.000000000000005});
+  const auto withNeighbours = [&values](double v) {
+    double below = v;
+    double above = v;
+    values.push_back(v);
+    for (int i = 0; i < 2; ++i) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, HUGE_VAL);
+      values.insert(values.end(), {below, above});
+    }
+  };
+  for (int e = -330; e <= 310; ++e) {
+    const double t = Nearest("1e" + std::to_string(e));
+    withNeighbours(t);
+    values.insert(values.end(), {t * 0.99999999999999994, t * 9.9999999999999995,
+                                 t * 9.99999999999999, t * 1.000000000000005});
+    // Halfway below the next power, 9.99999999999999|5: up to it or just short of it.
+    withNeighbours(Nearest("9.999999999999995e" + std::to_string(e)));
+    // A 16th digit of 5, an exact tie wherever the double can hold one, else just off it.
+    for (int i = 0; i < 20; ++i) {
+      const std::string digits = std::to_string(100000000000000 + rng() % 900000000000000);
+      withNeighbours(
+          Nearest(digits.substr(0, 1) + "." + digits.substr(1) + "5e" + std::to_string(e)));
+    }
+  }
+  // Each binary exponent's first and last double, about the ends of every table by exponent.
+  for (int p = -80; p <= 80; ++p) {
+    withNeighbours(std::ldexp(1.0, p));
+    values.push_back(std::ldexp(1.0, p) * (2 - std::ldexp(1.0, -52)));
   }
   for (int j = 0; j < 10000; ++j) {
-    // Every four-digit group in both places of an eight-digit block.
+    // Every last group of digits, and runs of digits and zeros across the groups.
     values.insert(values.end(), {1e14 + j, 1e14 + j * 1e4, 2e14 + j * 1e8});
   }
   std::uniform_real_distribution<double> exponent(-8, 17);
@@ -224,6 +259,10 @@ std::vector<double> HardValues() {
   for (int i = 0; i < 100000; ++i) {
     // Any bit pattern: subnormals, huge values, infinities and NaNs included.
     values.push_back(std::bit_cast<double>(rng()));
+  }
+  for (int i = 0; i < kRandomNearPatterns; ++i) {
+    const std::uint64_t biased = 1023 - 48 + rng() % 106;  // 2^-48 up to 2^57
+    values.push_back(std::bit_cast<double>(biased << 52 | (rng() & 0x000fffffffffffffULL)));
   }
   for (int i = 0; i < 2000; ++i) {
     values.push_back(std::bit_cast<double>(rng() & 0x000fffffffffffffULL));  // subnormal
