@@ -49,6 +49,8 @@ class ParallelSweep {
   void Prepare(std::int16_t n);
   // Lets the threads end while the caller writes the lines; a next run starts them again.
   void ReleaseThreads() { pool_.Release(); }
+  // The sweep's threads, for other work between its runs.
+  WorkerPool& pool() { return pool_; }
 
   // The sweep of RunSweep (same order, same maximum rule, same failure) that also writes each
   // point's line with `format`. The sink, when given, gets every point in order after the

@@ -4,16 +4,20 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLocale>
 #include <QMimeData>
+#include <QPainter>
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "common/failure.hpp"
 #include "common/messages.hpp"
+#include "common/worker_pool.hpp"
 
 namespace tolvane {
 namespace {
@@ -42,14 +46,86 @@ QFont AxisFont(bool bold) {
 // cost that grows faster than its length; short runs are far cheaper and look the same but
 // for a few pixels where two runs meet.
 constexpr int kChunkSegments = 32;
+// Below this many runs the line is not worth handing to other threads.
+constexpr int kMinRunsToShare = 4;
+// At most this many stripes: each costs a painter of its own and a thread's wake-up.
+constexpr unsigned kMaxStripes = 8;
 
 bool IsGap(const QPointF& p) { return std::isnan(p.x()) || std::isnan(p.y()) || std::isinf(p.y()); }
 
+// One polyline stroked as a whole: its first point and its count of points.
+struct LineRun {
+  int first = 0;
+  int count = 0;
+  double left = 0;  // the extent of its points across
+  double right = 0;
+  double length = 0;    // across and up, in pixels
+  bool ordered = true;  // its points from left to right
+};
+
+// What stroking a run costs, in pixels of length: each of its joins costs about as much as
+// four pixels of line, whatever their size.
+double RunWork(const LineRun& r) { return r.length + 4.0 * r.count; }
+
+// The runs in the order they are stroked. Gaps (a point the logarithmic axis cannot show)
+// break the line; each unbroken stretch is cut into runs that share their end points.
+std::vector<LineRun> LineRuns(const QPointF* points, int count) {
+  std::vector<LineRun> runs;
+  auto add = [&](int first, int n) {
+    LineRun r{first, n, points[first].x(), points[first].x(), 0};
+    for (int i = first + 1; i < first + n; ++i) {
+      r.left = std::min(r.left, points[i].x());
+      r.right = std::max(r.right, points[i].x());
+      r.length +=
+          std::abs(points[i].x() - points[i - 1].x()) + std::abs(points[i].y() - points[i - 1].y());
+      if (points[i].x() < points[i - 1].x()) r.ordered = false;
+    }
+    runs.push_back(r);
+  };
+  int start = 0;
+  for (int i = 0; i <= count; ++i) {
+    if (i < count && !IsGap(points[i])) continue;
+    const int n = i - start;
+    if (n == 1) add(start, 1);
+    for (int first = 0; first < n - 1; first += kChunkSegments) {
+      add(start + first, std::min(kChunkSegments, n - 1 - first) + 1);
+    }
+    start = i + 1;
+  }
+  return runs;
+}
+
+// The column where each stripe starts, for about equal shares of the runs' work; the last
+// entry is the image's width. Stripes without a run of their own are left out.
+std::vector<int> StripeEdges(const std::vector<LineRun>& runs, unsigned stripes, int width) {
+  double total = 0;
+  for (const LineRun& r : runs) total += RunWork(r);
+  std::vector<int> edges{0};
+  double sum = 0;
+  unsigned next = 1;
+  for (const LineRun& r : runs) {
+    if (next >= stripes) break;
+    if (sum >= total * next / stripes) {
+      const int column = static_cast<int>(std::floor(r.left));
+      if (column > edges.back() && column < width) edges.push_back(column);
+      ++next;
+    }
+    sum += RunWork(r);
+  }
+  edges.push_back(width);
+  return edges;
+}
+
 // The series' line stroked in short runs on screen and in pictures. Gaps (a point the
 // logarithmic axis cannot show) still break it; print output keeps the one path per stretch.
+// On screen, with workers to share it, the plot's image is cut into stripes of columns and
+// each stripe strokes, clipped to itself, the part of every run that reaches into it, in the
+// one order: each pixel gets the very blends the one loop gives it, so the picture is the
+// same whatever the number of threads.
 class ChunkedLineGraph : public QCPGraph {
  public:
-  ChunkedLineGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+  ChunkedLineGraph(QCPAxis* keyAxis, QCPAxis* valueAxis, LineWorkers* workers)
+      : QCPGraph(keyAxis, valueAxis), workers_(workers) {}
 
  protected:
   void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override {
@@ -66,25 +142,125 @@ class ChunkedLineGraph : public QCPGraph {
       painter->setPen(cosmetic);
     }
     const QPointF* points = lines.constData();
-    const int count = static_cast<int>(lines.size());
-    int start = 0;
-    for (int i = 0; i <= count; ++i) {
-      if (i < count && !IsGap(points[i])) continue;
-      StrokeStretch(painter, points + start, i - start);
-      start = i + 1;
-    }
+    const std::vector<LineRun> runs = LineRuns(points, static_cast<int>(lines.size()));
+    if (workers_) workers_->lastStripes = 1;
+    if (DrawInStripes(painter, points, runs)) return;
+    for (const LineRun& r : runs) painter->drawPolyline(points + r.first, r.count);
   }
 
  private:
-  // One unbroken stretch; consecutive runs share their end point.
-  static void StrokeStretch(QCPPainter* painter, const QPointF* points, int count) {
-    if (count < 2) {
-      if (count == 1) painter->drawPolyline(points, 1);
-      return;
+  bool DrawInStripes(QCPPainter* painter, const QPointF* points,
+                     const std::vector<LineRun>& runs) const {
+    WorkerPool* pool = workers_ ? workers_->pool : nullptr;
+    if (!pool || pool->threads() < 2 || static_cast<int>(runs.size()) < kMinRunsToShare) {
+      return false;
     }
-    for (int first = 0; first < count - 1; first += kChunkSegments) {
-      painter->drawPolyline(points + first, std::min(kChunkSegments, count - 1 - first) + 1);
+    // Other threads paint into the image's own pixels, with the painter's own transformation
+    // (QCustomPlot shifts antialiased drawing by half a pixel) and its clip, which must be
+    // one rectangle to be split exactly.
+    QPaintDevice* device = painter->device();
+    const QTransform transform = painter->transform();
+    if (!device || device->devType() != QInternal::Image ||
+        transform.type() > QTransform::TxTranslate) {
+      return false;
     }
+    auto* image = static_cast<QImage*>(device);
+    // A cosmetic pen is drawn by another stroker, fast enough alone.
+    if (image->devicePixelRatio() != 1.0 || painter->pen().isCosmetic()) return false;
+    const std::vector<int> edges =
+        StripeEdges(runs, std::min(pool->threads(), kMaxStripes), image->width());
+    const auto stripes = static_cast<unsigned>(edges.size() - 1);
+    if (stripes < 2) return false;
+
+    // The painter's pixels: read without detaching, as its engine writes into them.
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    // The clip in pixels, rounded as the raster engine rounds a rectangle it is given.
+    QRect clip = image->rect();
+    if (painter->hasClipping()) {
+      if (painter->clipRegion().rectCount() > 1) return false;
+      clip &= transform.mapRect(painter->clipBoundingRect()).toRect();
+    }
+    const QPen pen = painter->pen();
+    const QPainter::RenderHints hints = painter->renderHints();
+    const QPainter::CompositionMode mode = painter->compositionMode();
+    const double opacity = painter->opacity();
+    // A pen's width beyond the points, its cap and a pixel of antialiasing.
+    const double margin = std::max(1.0, pen.widthF()) * 2 + 2;
+    pool->Run(stripes, [&](unsigned k) {
+      try {
+        QImage pixels(bits, image->width(), image->height(), image->bytesPerLine(),
+                      image->format());
+        QPainter p(&pixels);
+        p.setRenderHints(hints);
+        p.setCompositionMode(mode);
+        p.setOpacity(opacity);
+        p.setPen(pen);
+        const int left = edges[k];
+        const int right = edges[k + 1];
+        // Set in pixels before the transformation, as the rectangle is already in pixels.
+        p.setClipRect(clip & QRect(left, 0, right - left, image->height()));
+        p.setTransform(transform);
+        // The stripe and its margin where the points are, before the shift.
+        const double from = left - margin - transform.dx();
+        const double to = right + margin - transform.dx();
+        for (const LineRun& r : runs) {
+          if (r.right < from || r.left > to) continue;
+          int first = r.first;
+          int last = r.first + r.count - 1;
+          if (r.ordered) {
+            // Only the part that reaches into the stripe: cut at a point at least a margin
+            // outside it, so that the cut's cap lies outside too and every pixel inside
+            // is covered as by the whole run.
+            while (first + 1 < last && points[first + 1].x() < from) ++first;
+            while (last - 1 > first && points[last - 1].x() > to) --last;
+          }
+          p.drawPolyline(points + first, last - first + 1);
+        }
+      } catch (...) {
+        // Out of memory while painting: the stripe stays as far as it came.
+      }
+    });
+    workers_->lastStripes = static_cast<int>(stripes);
+    return true;
+  }
+
+  LineWorkers* workers_;
+};
+
+// The plot's paint buffer as an image rather than a pixmap, so that worker threads may paint
+// into it; on a raster screen a pixmap is an image inside, so the picture is the same.
+class ImagePaintBuffer : public QCPAbstractPaintBuffer {
+ public:
+  ImagePaintBuffer(const QSize& size, double devicePixelRatio)
+      : QCPAbstractPaintBuffer(size, devicePixelRatio) {
+    ImagePaintBuffer::reallocateBuffer();
+  }
+  QCPPainter* startPainting() override { return new QCPPainter(&buffer_); }
+  void draw(QCPPainter* painter) const override {
+    if (painter && painter->isActive()) painter->drawImage(0, 0, buffer_);
+  }
+  void clear(const QColor& color) override { buffer_.fill(color); }
+
+ protected:
+  void reallocateBuffer() override {
+    setInvalidated();
+    const double ratio = qFuzzyCompare(1.0, mDevicePixelRatio) ? 1.0 : mDevicePixelRatio;
+    buffer_ = QImage(mSize * ratio, QImage::Format_ARGB32_Premultiplied);
+    buffer_.setDevicePixelRatio(ratio);
+  }
+
+ private:
+  QImage buffer_;
+};
+
+// QCustomPlot with its first paint buffer (the one all layers but buffered ones share) an
+// image.
+class ImagePlot : public QCustomPlot {
+ public:
+  explicit ImagePlot(QWidget* parent) : QCustomPlot(parent) {
+    mPaintBuffers.clear();
+    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+        new ImagePaintBuffer(viewport().size(), bufferDevicePixelRatio())));
   }
 };
 
@@ -110,7 +286,7 @@ Graph::Graph(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  plot_ = new QCustomPlot(this);
+  plot_ = new ImagePlot(this);
   plot_->setFocusPolicy(Qt::NoFocus);
   // The axis numbers take the decimal point of the program's other numbers, whatever the
   // user's language.
@@ -143,7 +319,7 @@ Graph::Graph(QWidget* parent) : QWidget(parent) {
   // Nothing is drawn on the overlay layer: one paint buffer for all layers is enough.
   plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
-  series_ = new ChunkedLineGraph(plot_->xAxis, plot_->yAxis);
+  series_ = new ChunkedLineGraph(plot_->xAxis, plot_->yAxis, &lineWorkers_);
   QPen pen(QColor(0, 0, 160));
   pen.setWidthF(1.5);
   series_->setPen(pen);
@@ -283,7 +459,7 @@ void Graph::PushParts(bool log) {
     partGraphs_.pop_back();
   }
   while (partGraphs_.size() < parts_.size()) {
-    auto* g = new ChunkedLineGraph(plot_->xAxis, plot_->yAxis);
+    auto* g = new ChunkedLineGraph(plot_->xAxis, plot_->yAxis, &lineWorkers_);
     QPen pen(kTints[partGraphs_.size() % std::size(kTints)]);
     pen.setWidthF(1.0);
     g->setPen(pen);
@@ -314,8 +490,15 @@ void Graph::PushParts(bool log) {
   }
 }
 
+void Graph::PrepareLine() {
+  if (lineWorkers_.pool)
+    lineWorkers_.pool->Prepare(std::min(lineWorkers_.pool->threads(), kMaxStripes));
+}
+
 void Graph::Draw() {
   lastAction_ = GraphAction::Draw;
+  // The line's workers get going while the series is handed over and the axes drawn.
+  PrepareLine();
   PushSeries();
   emit SeriesPushed();
   plot_->replot();

@@ -17,11 +17,20 @@ class QPrinter;
 
 namespace tolvane {
 
+class WorkerPool;
+
 // A further curve drawn beside the series: one antenna's own share of a summed curve.
 struct GraphPart {
   std::string name;  // UTF-8
   std::vector<double> keys;
   std::vector<double> values;
+};
+
+// Threads the graph may share its line with on screen (none: it draws alone), and how many
+// stripes the last line on screen was cut into.
+struct LineWorkers {
+  WorkerPool* pool = nullptr;
+  int lastStripes = 0;
 };
 
 enum class GraphAction { Clear, Draw, Copy, Print };
@@ -93,6 +102,14 @@ class Graph : public QWidget {
   const std::vector<GraphPart>& parts() const { return parts_; }
   QCPGraph* partGraph(std::size_t i) const { return partGraphs_.at(i); }
 
+  // Threads that may stroke parts of the line at the same time; the pool must outlive the
+  // graph or be taken back (nullptr) first. The picture is the same with or without them.
+  void SetLineWorkers(WorkerPool* pool) { lineWorkers_.pool = pool; }
+  // Gets those threads going for a Draw soon to come, while the caller does other work first.
+  void PrepareLine();
+  // Into how many stripes the last line on screen was cut (1: drawn by one thread).
+  int lastLineStripes() const { return lineWorkers_.lastStripes; }
+
  signals:
   // Draw has put the series and the axis ranges into the plot; the plot is painted next.
   void SeriesPushed();
@@ -117,6 +134,7 @@ class Graph : public QWidget {
   std::string seriesName_;
   std::vector<GraphPart> parts_;
   std::vector<QCPGraph*> partGraphs_;
+  LineWorkers lineWorkers_;
 };
 
 }  // namespace tolvane

@@ -72,7 +72,7 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
   KeepOuterSize(this, outer);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() { Graph->SetLineWorkers(nullptr); }
 
 const ProgramPaths& MainWindow::paths() const { return paths_; }
 
@@ -273,7 +273,10 @@ void MainWindow::DrawGraph() {
       CheckSeriesLength(in.N);
       Graph->SetNumberOfPoints(in.N + 1);
       file.emplace(CurveFilePath());
-      if (!sweep_) sweep_ = std::make_unique<ParallelSweep>(sweepThreads_);
+      if (!sweep_) {
+        sweep_ = std::make_unique<ParallelSweep>(sweepThreads_);
+        Graph->SetLineWorkers(&sweep_->pool());
+      }
       WindowSweepSink sink(*Graph);
       // The points are kept for the compliance report, as far as the sweep comes.
       sweptCurve_.points.clear();
@@ -281,6 +284,7 @@ void MainWindow::DrawGraph() {
       sweptCurve_.antennaHeight = in.H;
       CurveRecorder recorder(sweptCurve_.points, &sink);
       RunStudySweep(in, recorder);
+      Graph->PrepareLine();  // awake by the time the line is drawn, after the file's lines
       written = true;
       file->Write(StudyLines());
       Graph->Draw();
@@ -311,6 +315,7 @@ void MainWindow::DrawGraph() {
 void MainWindow::SetSweepThreads(unsigned threads) {
   if (threads == sweepThreads_) return;
   sweepThreads_ = threads;
+  Graph->SetLineWorkers(nullptr);
   sweep_.reset();
 }
 

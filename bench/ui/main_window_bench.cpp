@@ -85,11 +85,15 @@ void BM_DrawGraphFromTheClickToScreen(benchmark::State& state) {
 }
 // The graph alone: the series handed over and the plot redrawn into its buffer, at the size
 // of a maximised window's graph. Lobes as a real sweep has, so adaptive sampling keeps a
-// realistic share of the points.
+// realistic share of the points. Arguments: N, logarithmic, and the threads that share the
+// line (0: every core).
 void BM_GraphDraw(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool log = state.range(1) != 0;
+  const auto threads = static_cast<unsigned>(state.range(2));
+  WorkerPool pool(threads == 0 ? AvailableCores() : threads);
   Graph g;
+  g.SetLineWorkers(&pool);
   g.resize(1200, 700);
   g.show();
   Settle();
@@ -103,12 +107,18 @@ void BM_GraphDraw(benchmark::State& state) {
   }
   for (auto _ : state) g.Draw();
   state.SetItemsProcessed(state.iterations() * (n + 1));
+  state.counters["stripes"] = g.lastLineStripes();
 }
 BENCHMARK(BM_GraphDraw)
-    ->Args({500, 0})
-    ->Args({32767, 0})
-    ->Args({32767, 1})
-    ->Unit(benchmark::kMillisecond);
+    ->ArgNames({"N", "log", "threads"})
+    ->Args({500, 0, 1})
+    ->Args({500, 0, 0})
+    ->Args({32767, 0, 1})
+    ->Args({32767, 0, 2})
+    ->Args({32767, 0, 0})
+    ->Args({32767, 1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_DrawGraphFromTheClick)
     ->ArgNames({"N", "threads"})

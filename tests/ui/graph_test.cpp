@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "common/failure.hpp"
+#include "common/worker_pool.hpp"
 
 namespace tolvane {
 namespace {
@@ -171,18 +172,20 @@ std::pair<QImage, QImage> RunsAndOnePath(Graph& g) {
   return {runs, path};
 }
 
+// A curve with lobes, and nulls that are gaps on the logarithmic axis.
+std::vector<std::pair<double, double>> LobedCurve(int n, bool nulls) {
+  std::vector<std::pair<double, double>> points;
+  for (int i = 0; i <= n; ++i) {
+    const double x = 5000.0 * i / n;
+    double p = (1.2 + std::cos(x / 40)) * 1e4 / (1 + (x / 300) * (x / 300));
+    if (nulls && (i / std::max(1, n / 16)) % 5 == 2) p = 0;
+    points.emplace_back(x, p);
+  }
+  return points;
+}
+
 TEST(Graph, LineInShortRunsLooksLikeOnePath) {
-  // A curve with lobes, and nulls that are gaps on the logarithmic axis.
-  auto curve = [](int n, bool nulls) {
-    std::vector<std::pair<double, double>> points;
-    for (int i = 0; i <= n; ++i) {
-      const double x = 5000.0 * i / n;
-      double p = (1.2 + std::cos(x / 40)) * 1e4 / (1 + (x / 300) * (x / 300));
-      if (nulls && (i / (n / 16)) % 5 == 2) p = 0;
-      points.emplace_back(x, p);
-    }
-    return points;
-  };
+  auto curve = LobedCurve;
   struct {
     const char* name;
     int n;
@@ -208,6 +211,45 @@ TEST(Graph, LineInShortRunsLooksLikeOnePath) {
     EXPECT_LE(d.pixels, 250) << what;
     EXPECT_LE(d.strongPixels, 10) << what;
     EXPECT_LE(d.rmse, 0.004) << what;
+  }
+}
+
+// On screen the line is shared among threads in stripes of columns: the picture is the one
+// thread's, pixel for pixel, whatever their number.
+TEST(Graph, LineSharedAmongThreadsIsTheSamePicture) {
+  struct {
+    const char* name;
+    int n;
+    GraphType type;
+    bool nulls;
+    bool shared;  // enough line to share
+  } cases[] = {
+      {"long, linear", 32767, GraphType::Line, false, true},
+      {"long, logarithmic with gaps", 32767, GraphType::LogLin, true, true},
+      {"short, linear with nulls", 500, GraphType::Line, true, true},
+      {"a few points", 7, GraphType::Line, false, false},
+  };
+  for (const auto& c : cases) {
+    QImage alone;
+    for (unsigned threads : {1u, 2u, 3u, 8u}) {
+      WorkerPool pool(threads);
+      Graph g;
+      g.resize(800, 500);
+      g.show();
+      g.SetGraphType(c.type);
+      g.SetLineWorkers(&pool);
+      Fill(g, LobedCurve(c.n, c.nulls));
+      g.Draw();
+      const QImage picture = g.plot()->grab().toImage();
+      const auto what = testing::Message() << c.name << ", " << threads << " threads";
+      if (threads == 1) {
+        alone = picture;
+        EXPECT_EQ(g.lastLineStripes(), 1) << what;
+        continue;
+      }
+      EXPECT_EQ(g.lastLineStripes() > 1, c.shared) << what;
+      EXPECT_EQ(Compare(picture, alone).pixels, 0) << what;
+    }
   }
 }
 
