@@ -93,7 +93,6 @@ constexpr bool DecadesComplete() {
 static_assert(DecadesComplete());
 static_assert(kDecades.front().e0 == -12 && kDecades.back().e0 == 14);
 
-constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ULL;
 static_assert(std::endian::native == std::endian::little, "digit blocks are stored low byte first");
 
 // floor(n / d) for every n below 2^50 (the 15-digit values) by one multiply and a shift:
@@ -124,6 +123,13 @@ constexpr auto kTriples = [] {
   return t;
 }();
 
+// How many digits of a group of three count when it is the last that is not zero.
+constexpr auto kSignificant = [] {
+  std::array<std::uint8_t, 1000> t{};
+  for (int i = 1; i < 1000; ++i) t[i] = i % 100 == 0 ? 1 : i % 10 == 0 ? 2 : 3;
+  return t;
+}();
+
 // Up to 16 significant digits as text, the first in the lowest byte of lo, and how many
 // of them count (trailing zeros dropped; at least one).
 struct Digits {
@@ -140,15 +146,20 @@ inline Digits FifteenDigits(std::uint64_t n, std::uint64_t q3, std::uint64_t las
   const std::uint64_t q6 = Divisor<1000000>::Of(n);
   const std::uint64_t q9 = Divisor<1000000000>::Of(n);
   const std::uint64_t q12 = Divisor<1000000000000>::Of(n);
-  const std::uint64_t g3 = kTriples[q6 - q9 * 1000];
-  const std::uint64_t lo =
-      kTriples[q12] | std::uint64_t{kTriples[q9 - q12 * 1000]} << 24 | g3 << 48;
-  const std::uint64_t hi = g3 >> 16 | std::uint64_t{kTriples[q3 - q6 * 1000]} << 8 |
+  const std::uint64_t g1 = q9 - q12 * 1000;
+  const std::uint64_t g2 = q6 - q9 * 1000;
+  const std::uint64_t g3 = q3 - q6 * 1000;
+  const std::uint64_t middle = kTriples[g2];
+  const std::uint64_t lo = kTriples[q12] | std::uint64_t{kTriples[g1]} << 24 | middle << 48;
+  const std::uint64_t hi = middle >> 16 | std::uint64_t{kTriples[g3]} << 8 |
                            std::uint64_t{kTriples[last]} << 32 | std::uint64_t{'0'} << 56;
-  // The count from the highest byte that is not '0'; the first digit never is.
-  const std::uint64_t hiDigits = hi ^ kAsciiZeros;
-  const std::uint64_t top = hiDigits != 0 ? hiDigits : lo ^ kAsciiZeros;
-  const int count = ((63 - __builtin_clzll(top)) >> 3) + (hiDigits != 0 ? 9 : 1);
+  // The count from the last group that is not zero (the first never is), found from the
+  // groups beside the text, so the end of the text does not wait on the text.
+  int count = kSignificant[q12];
+  count = g1 != 0 ? 3 + kSignificant[g1] : count;
+  count = g2 != 0 ? 6 + kSignificant[g2] : count;
+  count = g3 != 0 ? 9 + kSignificant[g3] : count;
+  count = last != 0 ? 12 + kSignificant[last] : count;
   return {lo, hi, count};
 }
 
@@ -349,9 +360,11 @@ char* WriteGeneral(char* dst, double value) {
 }
 
 void AppendGeneral(std::string& out, double value) {
-  char text[kGeneralRoom];
-  const char* end = WriteGeneral(text, value);
-  out.append(text, static_cast<std::size_t>(end - text));
+  // Written in place: copying from a buffer just stored in blocks would wait on the stores.
+  const std::size_t at = out.size();
+  out.resize(at + kGeneralRoom);
+  const char* end = WriteGeneral(out.data() + at, value);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string FormatGeneral(double value) {

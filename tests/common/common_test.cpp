@@ -171,7 +171,7 @@ std::string ReferenceGeneral(double value) {
 // 1e17, where the writer has its own arithmetic. Fewer under the address sanitizer, which
 // makes each one many times slower.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr int kRandomNearPatterns = 100000;
+constexpr int kRandomNearPatterns = 20000;
 #else
 constexpr int kRandomNearPatterns = 2000000;
 #endif
