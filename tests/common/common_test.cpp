@@ -167,13 +167,15 @@ std::string ReferenceGeneral(double value) {
   return out + exp;
 }
 
-// Random bit patterns of the whole range, and of the binary exponents from about 1e-14 to
-// 1e17, where the writer has its own arithmetic. Fewer under the address sanitizer, which
-// makes each one many times slower.
+// Random bit patterns of the binary exponents from about 1e-14 to 1e17, where the writer
+// has its own arithmetic, and decimals with a 16th digit of 5 at each decimal exponent.
+// Fewer under the address sanitizer, which makes each one many times slower.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kRandomNearPatterns = 20000;
+constexpr int kHalfwaysPerExponent = 4;
 #else
 constexpr int kRandomNearPatterns = 2000000;
+constexpr int kHalfwaysPerExponent = 20;
 #endif
 
 // The double nearest to the decimal text, as the compiler would read it.
@@ -233,7 +235,7 @@ std::vector<double> HardValues() {
     // Halfway below the next power, 9.99999999999999|5: up to it or just short of it.
     withNeighbours(Nearest("9.999999999999995e" + std::to_string(e)));
     // A 16th digit of 5, an exact tie wherever the double can hold one, else just off it.
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < kHalfwaysPerExponent; ++i) {
       const std::string digits = std::to_string(100000000000000 + rng() % 900000000000000);
       withNeighbours(
           Nearest(digits.substr(0, 1) + "." + digits.substr(1) + "5e" + std::to_string(e)));
