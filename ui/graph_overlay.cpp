@@ -85,11 +85,10 @@ GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_
   marker_->setSelectable(false);
   marker_->setVisible(false);
 
-  // The readout changes with every move of the pointer: it gets a layer of its own, so that
-  // only that layer is painted again.
+  // The readout changes with every move of the pointer: while it shows, it has a paint buffer
+  // of its own, so that only that layer is painted again (see MouseMoved).
   plot->addLayer(QStringLiteral("readout"), plot->layer(QStringLiteral("main")),
                  QCustomPlot::limAbove);
-  plot->layer(QStringLiteral("readout"))->setMode(QCPLayer::lmBuffered);
   readout_ = new QCPItemText(plot);
   readout_->setObjectName(QStringLiteral("readout"));
   readout_->setLayer(QStringLiteral("readout"));
@@ -187,6 +186,10 @@ void GraphOverlay::SeriesPushed() {
     maximumOnLeft_ = best->x <= (x.lower + x.upper) / 2;
   }
   HideReadout();
+  // Until the pointer shows a reading again the layer is empty: drawn with the layers around
+  // it, it costs no buffer to clear at each draw and none to lay over the graph at each paint
+  // (with it, the layers above it take a third).
+  plot->layer(QStringLiteral("readout"))->setMode(QCPLayer::lmLogical);
 }
 
 QString GraphOverlay::ReadoutText(double distance) const {
@@ -227,7 +230,10 @@ void GraphOverlay::MouseMoved(QMouseEvent* e) {
   }
   readout_->setText(text);
   readout_->setVisible(true);
-  plot->layer(QStringLiteral("readout"))->replot();
+  // The first showing after a draw sets up the layer's own buffer, in one whole replot.
+  QCPLayer* layer = plot->layer(QStringLiteral("readout"));
+  layer->setMode(QCPLayer::lmBuffered);
+  layer->replot();
 }
 
 void GraphOverlay::HideReadout() {

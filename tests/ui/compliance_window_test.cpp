@@ -447,5 +447,28 @@ TEST_F(ComplianceWindowTest, ReadoutUnderThePointerNeverCoversTheMaximum) {
   EXPECT_FALSE(Readout()->visible());
 }
 
+// The reading is painted on the graph when it shows, also at its first showing after a draw
+// (the layer gets its own buffer then), and once it goes the graph is as it was.
+TEST_F(ComplianceWindowTest, ReadoutIsPaintedOverTheGraphAndLeavesNoTrace) {
+  StartDrawn(Strong());
+  const QImage before = Plot()->grab().toImage();
+  const QPoint at = PixelAt(24.6, 500);
+  for (int drawn = 0; drawn < 2; ++drawn) {
+    Mouse(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton);
+    ASSERT_TRUE(Readout()->visible());
+    const QImage shown = Plot()->grab().toImage();
+    const QRect box =
+        QRectF(Readout()->topLeft->pixelPosition(), Readout()->bottomRight->pixelPosition())
+            .toRect();
+    ASSERT_TRUE(box.isValid());
+    EXPECT_NE(shown.copy(box), before.copy(box)) << "after draw " << drawn;
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Plot(), &leave);
+    EXPECT_EQ(Plot()->grab().toImage(), before) << "after draw " << drawn;
+    Ui(*window).mRedrawGraph->trigger();
+    EXPECT_EQ(Plot()->grab().toImage(), before) << "after draw " << drawn;
+  }
+}
+
 }  // namespace
 }  // namespace tolvane::testing
