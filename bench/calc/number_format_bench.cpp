@@ -1,5 +1,6 @@
 // The general number format on the numbers of a real curve: the reference route, the fast
-// writer alone, and whole curve lines built the earlier way and the present way.
+// writer appending to a string and into a buffer, and whole curve lines built the earlier
+// way and the present way.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -50,6 +51,21 @@ void BM_Format(benchmark::State& state) {
 }
 BENCHMARK(BM_Format<AppendGeneralReference>)->Name("BM_FormatNumber/reference");
 BENCHMARK(BM_Format<AppendGeneral>)->Name("BM_FormatNumber/fast");
+
+// The writer alone, one number after the other into a buffer of its own: the string's
+// append left out.
+void BM_WriteNumbers(benchmark::State& state) {
+  const auto& numbers = CurveNumbers();
+  std::vector<char> out(numbers.size() * kGeneralMaxLength + kGeneralRoom);
+  for (auto _ : state) {
+    char* end = out.data();
+    for (double v : numbers) end = WriteGeneral(end, v);
+    benchmark::DoNotOptimize(end);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(numbers.size()));
+}
+BENCHMARK(BM_WriteNumbers)->Name("BM_FormatNumber/write");
 
 // The line as it was built before: six appends, the numbers by the reference route.
 void ReferenceLine(std::string& out, double x, double p) {
