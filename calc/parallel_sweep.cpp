@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <new>
+#include <thread>
 #include <utility>
 
 namespace tolvane {
@@ -95,53 +96,15 @@ void ParallelSweep::Compute(Chunk& chunk, const SweepInputs& in, const PatternTa
   chunk.textSize = static_cast<std::size_t>(p - chunk.text);
 }
 
-void ParallelSweep::Run(const SweepInputs& in, const PatternTable& table, const LineFormat& format,
-                        SweepSink* sink, SweepMaximum& maximum) {
-  pieces_.clear();
-  const int total = in.N + 1;  // the bound is taken once; no point when N < 0
-  if (total <= 0) return;
-  // The threads that take part, and the runs they share: a few runs a thread, taken in turn,
-  // so that a thread the system runs late holds back no more than one short run.
-  const unsigned workers = Workers(total);
-  const unsigned count = workers == 1 ? 1 : workers * kRunsPerThread;
-  if (chunks_.size() < count) chunks_.resize(count);
-  pieces_.reserve(count);
-  const bool keepPoints = sink != nullptr;
-  for (unsigned k = 0; k < count; ++k) {
-    Chunk& c = chunks_[k];
-    c.first = RunStart(total, k, count);
-    c.last = RunStart(total, k + 1, count) - 1;
-    const std::size_t n = static_cast<std::size_t>(std::max(0, c.last - c.first + 1));
-    if (keepPoints) {
-      c.points = static_cast<PointResult*>(c.pointMemory.Reserve(n * sizeof(PointResult)));
-      c.lineEnds = static_cast<std::uint32_t*>(c.lineEndMemory.Reserve(n * sizeof(std::uint32_t)));
-    }
-    c.text = static_cast<char*>(c.textMemory.Reserve(n * format.Room()));
-  }
-
-  std::atomic<unsigned> next{0};
-  pool_.Run(workers, [&](unsigned) {
-    for (unsigned k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
-      Compute(chunks_[k], in, table, format, keepPoints);
-    }
-  });
-
-  if (!keepPoints) {
+bool ParallelSweep::HandOver(Chunk& c, SweepSink* sink, SweepMaximum& maximum, LineStream* stream) {
+  if (sink == nullptr) {
     // The runs' maxima in order: the first of the largest, as over the points one by one.
-    for (unsigned k = 0; k < count; ++k) {
-      Chunk& c = chunks_[k];
-      if (c.best.any && c.best.P > maximum.maxPowerDensity) {
-        maximum.maxPowerDensity = c.best.P;
-        maximum.maxDistance = c.best.x;
-      }
-      if (c.textSize > 0) pieces_.emplace_back(c.text, c.textSize);
-      if (c.failure) std::rethrow_exception(std::exchange(c.failure, nullptr));
+    if (c.best.any && c.best.P > maximum.maxPowerDensity) {
+      maximum.maxPowerDensity = c.best.P;
+      maximum.maxDistance = c.best.x;
     }
-    return;
-  }
-  // The points in order, as the one loop hands them over, up to the first that failed.
-  for (unsigned k = 0; k < count; ++k) {
-    Chunk& c = chunks_[k];
+  } else {
+    // The points in order, as the one loop hands them over, up to the first that failed.
     int i = c.first;
     try {
       for (; i < c.end; ++i) {
@@ -155,10 +118,81 @@ void ParallelSweep::Run(const SweepInputs& in, const PatternTable& table, const 
     } catch (...) {
       // The sink refused point i: the lines end before it.
       if (i > c.first) pieces_.emplace_back(c.text, c.lineEnds[i - c.first - 1]);
-      throw;
+      failure_ = std::current_exception();
+      return false;
     }
-    if (c.textSize > 0) pieces_.emplace_back(c.text, c.textSize);
-    if (c.failure) std::rethrow_exception(std::exchange(c.failure, nullptr));
   }
+  if (c.textSize > 0) pieces_.emplace_back(c.text, c.textSize);
+  if (c.failure) {
+    failure_ = std::exchange(c.failure, nullptr);
+    return false;
+  }
+  if (stream != nullptr && c.textSize > 0 && !streamFailure_) {
+    try {
+      stream->Lines(pieces_.back());
+    } catch (...) {
+      streamFailure_ = std::current_exception();
+    }
+  }
+  return true;
+}
+
+void ParallelSweep::Run(const SweepInputs& in, const PatternTable& table, const LineFormat& format,
+                        SweepSink* sink, SweepMaximum& maximum, LineStream* stream) {
+  pieces_.clear();
+  failure_ = nullptr;
+  streamFailure_ = nullptr;
+  const int total = in.N + 1;  // the bound is taken once; no point when N < 0
+  if (total <= 0) return;
+  // The threads that take part, and the runs they share: a few runs a thread, taken in turn,
+  // so that a thread the system runs late holds back no more than one short run.
+  const unsigned workers = Workers(total);
+  unsigned count = workers == 1 ? 1 : workers * kRunsPerThread;
+  if (stream != nullptr) {
+    count =
+        std::max(count, static_cast<unsigned>((total + kStreamRunPoints - 1) / kStreamRunPoints));
+  }
+  if (chunks_.size() < count) chunks_.resize(count);
+  if (doneSize_ < count) {
+    done_ = std::make_unique<std::atomic<bool>[]>(count);
+    doneSize_ = count;
+  }
+  pieces_.reserve(count);
+  const bool keepPoints = sink != nullptr;
+  for (unsigned k = 0; k < count; ++k) {
+    Chunk& c = chunks_[k];
+    c.first = RunStart(total, k, count);
+    c.last = RunStart(total, k + 1, count) - 1;
+    const std::size_t n = static_cast<std::size_t>(std::max(0, c.last - c.first + 1));
+    if (keepPoints) {
+      c.points = static_cast<PointResult*>(c.pointMemory.Reserve(n * sizeof(PointResult)));
+      c.lineEnds = static_cast<std::uint32_t*>(c.lineEndMemory.Reserve(n * sizeof(std::uint32_t)));
+    }
+    c.text = static_cast<char*>(c.textMemory.Reserve(n * format.Room()));
+    done_[k].store(false, std::memory_order_relaxed);
+  }
+
+  // The calling thread hands over the runs done so far between its own: their text can be
+  // on its way to the disk while the others are computed.
+  unsigned handedOver = 0;
+  bool failed = false;
+  const auto handOverDone = [&] {
+    while (!failed && handedOver < count && done_[handedOver].load(std::memory_order_acquire)) {
+      failed = !HandOver(chunks_[handedOver++], sink, maximum, stream);
+    }
+  };
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<unsigned> next{0};
+  pool_.Run(workers, [&](unsigned) {
+    const bool onCaller = std::this_thread::get_id() == caller;
+    for (unsigned k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      Compute(chunks_[k], in, table, format, keepPoints);
+      done_[k].store(true, std::memory_order_release);
+      if (onCaller) handOverDone();
+    }
+  });
+  handOverDone();
+  if (failure_) std::rethrow_exception(std::exchange(failure_, nullptr));
+  if (streamFailure_) std::rethrow_exception(std::exchange(streamFailure_, nullptr));
 }
 }  // namespace tolvane

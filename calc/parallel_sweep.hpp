@@ -5,6 +5,7 @@
 // sink, the maximum, the lines and the failure show is exactly what RunSweep gives, whatever
 // the number of threads.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -17,6 +18,15 @@
 #include "common/worker_pool.hpp"
 
 namespace tolvane {
+
+// Takes the curve's lines while the sweep goes on, for a caller that writes them out early.
+class LineStream {
+ public:
+  virtual void Lines(std::string_view text) = 0;
+
+ protected:
+  ~LineStream() = default;
+};
 
 // How one point becomes its line of text.
 class LineFormat {
@@ -34,6 +44,9 @@ class ParallelSweep {
   // A thread takes part for every this many points: below it, waking a thread costs more than
   // it saves.
   static constexpr int kMinRunPoints = 2048;
+  // With a stream the points are cut into runs of about this many even on one thread, so that
+  // there is something to hand over before the end.
+  static constexpr int kStreamRunPoints = 4096;
 
   // threads counts the calling thread; 0 takes every core the process may use. minRunPoints
   // is kMinRunPoints outside tests.
@@ -56,8 +69,13 @@ class ParallelSweep {
   // point's line with `format`. The sink, when given, gets every point in order after the
   // maximum was updated. A failure, the kernel's or one the sink throws, is thrown after the
   // sink, the maximum and lines() have taken the points before the failing one.
+  //
+  // The stream, when given, gets the text of each run once, in order, as soon as that run and
+  // all before it are done, on the calling thread (between its own runs, and after the last);
+  // nothing from the run that failed or after it. What the stream throws is kept and thrown
+  // after the sweep, unless the sweep failed itself.
   void Run(const SweepInputs& in, const PatternTable& table, const LineFormat& format,
-           SweepSink* sink, SweepMaximum& maximum);
+           SweepSink* sink, SweepMaximum& maximum, LineStream* stream = nullptr);
 
   // The lines of the last run, in order, in a few pieces; valid until the next run.
   std::span<const std::string_view> lines() const { return pieces_; }
@@ -103,11 +121,19 @@ class ParallelSweep {
   unsigned Workers(int total) const;
   void Compute(Chunk& chunk, const SweepInputs& in, const PatternTable& table,
                const LineFormat& format, bool keepPoints);
+  // Hands run k over in order: the maximum, the sink, lines() and the stream. False when it
+  // failed (failure_ is then set).
+  bool HandOver(Chunk& chunk, SweepSink* sink, SweepMaximum& maximum, LineStream* stream);
 
   WorkerPool pool_;
   int minRunPoints_;
   std::vector<Chunk> chunks_;  // kept with their buffers for the next run
   std::vector<std::string_view> pieces_;
+  // Per run: computed, and its results may be read by the calling thread.
+  std::unique_ptr<std::atomic<bool>[]> done_;
+  std::size_t doneSize_ = 0;
+  std::exception_ptr failure_;        // the sweep's or the sink's, of the last run
+  std::exception_ptr streamFailure_;  // the stream's
 };
 
 }  // namespace tolvane

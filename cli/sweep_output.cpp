@@ -106,15 +106,92 @@ int WriteStdout(const std::string& text, const char* what) {
   return WriteStdout(std::span(&piece, 1), what);
 }
 
+namespace {
+
+void ReportDiskFailure(const char* option, const std::string& path, const Failure& failure) {
+  PrintMessage(kProgramTitle, DiskErrorText(path, failure));
+  if (failure.kind() == FailureKind::TargetIsInput) {
+    Warn(std::string(option) + " " + path + " is the input file " + failure.detail() +
+         "; nothing was written");
+  }
+}
+
+// Writes the sweep's lines as they come. A failure is kept for after the sweep, which goes on:
+// one of its own would be the one to report.
+class FileLines : public LineStream {
+ public:
+  explicit FileLines(ContentSink& file) : file_(file) {}
+  void Lines(std::string_view text) override {
+    if (failure_) return;
+    try {
+      file_.Append(text);
+      file_.StartWriteback();
+    } catch (const Failure& failure) {
+      failure_ = failure;
+    }
+  }
+  const std::optional<Failure>& failure() const { return failure_; }
+
+ private:
+  ContentSink& file_;
+  std::optional<Failure> failure_;
+};
+
+}  // namespace
+
 bool WriteOutput(const char* option, const std::string& path,
                  std::span<const std::string_view> pieces, const ReplaceOptions& inputs) {
   try {
     ReplaceFileAtomically(path, pieces, inputs);
   } catch (const Failure& failure) {
-    PrintMessage(kProgramTitle, DiskErrorText(path, failure));
-    if (failure.kind() == FailureKind::TargetIsInput) {
-      Warn(std::string(option) + " " + path + " is the input file " + failure.detail() +
-           "; nothing was written");
+    ReportDiskFailure(option, path, failure);
+    return false;
+  }
+  return true;
+}
+
+bool WriteSweptCurve(const char* option, const std::string& path, std::string_view header,
+                     const ParallelSweep& lines, const std::function<void(LineStream*)>& sweep,
+                     const ReplaceOptions& inputs) {
+  bool swept = false;
+  bool sweepFailed = false;
+  try {
+    ReplaceFile(
+        path,
+        [&](ContentSink& file) {
+          if (swept) {
+            // Written again (another file took a new name meanwhile): the lines are at hand.
+            file.Append(header);
+            file.AppendPieces(lines.lines());
+            return;
+          }
+          FileLines out(file);
+          if (!header.empty()) out.Lines(header);
+          try {
+            sweep(&out);
+          } catch (...) {
+            sweepFailed = true;
+            throw;
+          }
+          swept = true;
+          if (out.failure()) throw *out.failure();
+        },
+        inputs);
+  } catch (const Failure& failure) {
+    if (!sweepFailed && !swept) {
+      // The file was refused before the sweep began: the sweep still decides what is said.
+      try {
+        sweep(nullptr);
+      } catch (const Failure& sweepFailure) {
+        PrintMessage(kGeneralErrorTitle, GeneralErrorText(sweepFailure));
+        return false;
+      }
+    }
+    if (sweepFailed) {
+      // Nothing is written: a half curve would pass for a whole one.
+      PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
+    } else {
+      ReportDiskFailure(option, path, failure);
     }
     return false;
   }

@@ -3,6 +3,7 @@
 // curve file's or CSV), and the outputs, each replacing its file whole.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +12,7 @@
 #include "calc/compliance.hpp"
 #include "calc/density_units.hpp"
 #include "calc/field_map.hpp"
+#include "calc/parallel_sweep.hpp"
 #include "calc/site.hpp"
 #include "calc/sweep.hpp"
 #include "cli/render_request.hpp"
@@ -97,6 +99,14 @@ std::string SummaryLine(const std::string& name, const ComplianceSummary& summar
 // The map or the curve replaces its file; never one of the files read (`inputs`).
 bool WriteOutput(const char* option, const std::string& path,
                  std::span<const std::string_view> pieces, const ReplaceOptions& inputs);
+// The curve to path while it is computed: `sweep` runs the sweep (and what must follow it before
+// the curve may count as whole), handing its lines to the stream; each is written as soon as it
+// is ready, after the header. A failure of the sweep is its general error and leaves the
+// previous file; a failure of the disk is reported after the sweep, so that when both fail the
+// sweep's is the one reported, as when the file was written only at the end.
+bool WriteSweptCurve(const char* option, const std::string& path, std::string_view header,
+                     const ParallelSweep& lines, const std::function<void(LineStream*)>& sweep,
+                     const ReplaceOptions& inputs);
 // The graph and the report of a curve, as --plot and --report ask.
 bool WriteCurvePictures(const Options& options, const std::string& helper, RenderRequest request,
                         const ReplaceOptions& inputs);

@@ -249,11 +249,13 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   std::optional<FieldMap> map;
   std::vector<CurvePoint> curve;
   SweepInputs in;
+  const CurveLines lines(options, limits.generalPublic);
+  // A plain sweep into a file is written while it is computed, below.
+  const bool streamed = job.out.has_value() && !study.Studies();
   try {
     in = model.ReadSweepInputs();
     CheckSeriesLength(in.N);
     const std::size_t points = static_cast<std::size_t>(in.N) + 1;
-    const CurveLines lines(options, limits.generalPublic);
     if (summarise || curvePictures) curve.reserve(points);
     if (const std::string problem = StudySizeProblem(study, 1, points);
         study.Studies() && !problem.empty()) {
@@ -271,22 +273,32 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       maximum = studyCurve->maximum;
       if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights);
       out.push_back(studyText);
-    } else {
+    } else if (!streamed) {
       CurveRecorder recorder(curve);
       sweep.Run(in, batch.pattern, lines.format(), summarise || curvePictures ? &recorder : nullptr,
                 maximum);
       sweep.ReleaseThreads();  // they end while the curve is written
       out.insert(out.end(), sweep.lines().begin(), sweep.lines().end());
     }
-    if (summarise) summary = SummariseCompliance(curve, limits, in.H);
+    if (summarise && !streamed) summary = SummariseCompliance(curve, limits, in.H);
   } catch (const Failure& failure) {
     // Nothing is written: a half curve would pass for a whole one.
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
     return 1;
   }
 
-  if (job.out) {
-    if (!WriteOutput(summaries ? "--out-dir" : "--out", *job.out, out, shared.inputs)) return 1;
+  const char* outOption = summaries ? "--out-dir" : "--out";
+  if (streamed) {
+    const auto run = [&](LineStream* stream) {
+      CurveRecorder recorder(curve);
+      sweep.Run(in, batch.pattern, lines.format(), summarise || curvePictures ? &recorder : nullptr,
+                maximum, stream);
+      sweep.ReleaseThreads();  // they end while the file is synced
+      if (summarise) summary = SummariseCompliance(curve, limits, in.H);
+    };
+    if (!WriteSweptCurve(outOption, *job.out, header, sweep, run, shared.inputs)) return 1;
+  } else if (job.out) {
+    if (!WriteOutput(outOption, *job.out, out, shared.inputs)) return 1;
   } else if (writeCurve && !compliance.json && WriteStdout(out, "curve") != 0) {
     return 1;
   }

@@ -248,12 +248,22 @@ class FdSink : public ContentSink {
     if (!WriteAll(fd_, pieces)) ThrowErrno(errno, path_);
     for (std::string_view piece : pieces) written_ += piece.size();
   }
+  // Whole pages only: a page still being filled would be written twice, and where the disk
+  // wants pages stable while they are written, the next append would wait for it.
+  void StartWriteback() override {
+    static const off_t kPage = std::max<long>(::sysconf(_SC_PAGESIZE), 4096);
+    const off_t end = written() / kPage * kPage;
+    if (end <= started_) return;
+    ::sync_file_range(fd_, started_, end - started_, SYNC_FILE_RANGE_WRITE);
+    started_ = end;
+  }
   off_t written() const { return static_cast<off_t>(written_); }
 
  private:
   int fd_;
   const std::string& path_;
   std::size_t written_ = 0;
+  off_t started_ = 0;  // the writeback asked for so far
 };
 
 // The target as found under its lock.

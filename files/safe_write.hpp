@@ -62,6 +62,9 @@ class ContentSink {
   virtual void AppendPieces(std::span<const std::string_view> pieces) {
     for (std::string_view piece : pieces) Append(piece);
   }
+  // Lets the system start putting what was appended so far on disk, so that the sync at the
+  // end has less left to wait for. Only a matter of speed; a failure shows at that sync.
+  virtual void StartWriteback() {}
 
  protected:
   ~ContentSink() = default;

@@ -346,6 +346,28 @@ std::string JoinedLines(const ParallelSweep& sweep) {
   return text;
 }
 
+// What a stream was handed, joined; it may throw from its first call on.
+struct CollectingStream : LineStream {
+  std::string text;
+  int calls = 0;
+  bool refuse = false;
+  void Lines(std::string_view piece) override {
+    ++calls;
+    if (refuse) throw Failure(FailureKind::DiskFull);
+    text += piece;
+  }
+};
+
+// A stream gets every run's lines in order after a whole sweep; after a failure, the lines of
+// the runs before the failing one.
+void ExpectStreamed(const CollectingStream& stream, const std::string& lines, bool failed) {
+  if (failed) {
+    EXPECT_EQ(lines.rfind(stream.text, 0), 0u);
+  } else {
+    EXPECT_TRUE(stream.text == lines) << stream.text.size() << " of " << lines.size();
+  }
+}
+
 std::string CurveText(const std::vector<PointResult>& points) {
   std::string text;
   for (const PointResult& p : points) AppendCurveLine(text, p.x, p.P);
@@ -372,14 +394,17 @@ TEST(ParallelSweep, SameAsOnePointAfterTheOther) {
       ExpectSameAs(s, actual, actualMax, failure);
       ASSERT_EQ(JoinedLines(sweep), CurveText(s.expected.points));
 
-      // Without a sink the points are not kept: the same lines, maximum and failure.
+      // Without a sink the points are not kept: the same lines, maximum and failure, and a
+      // stream gets the lines as the runs are done.
       SweepMaximum bareMax{0, 1.5};
-      const auto bareFailure =
-          FailureOf([&] { sweep.Run(s.in, s.table, CurveLineFormat(), nullptr, bareMax); });
+      CollectingStream stream;
+      const auto bareFailure = FailureOf(
+          [&] { sweep.Run(s.in, s.table, CurveLineFormat(), nullptr, bareMax, &stream); });
       ASSERT_EQ(bareFailure, s.expectedFailure);
       EXPECT_EQ(bareMax.maxPowerDensity, s.expectedMax.maxPowerDensity);
       EXPECT_EQ(bareMax.maxDistance, s.expectedMax.maxDistance);
       ASSERT_EQ(JoinedLines(sweep), CurveText(s.expected.points));
+      ExpectStreamed(stream, JoinedLines(sweep), bareFailure.has_value());
     }
   }
 }
@@ -436,8 +461,9 @@ TEST(ParallelSweep, LongSweepsOnOneTwoAndEightThreads) {
       Refusing sink;
       sink.refused = c.refusedPoint;
       SweepMaximum max{0, 1.5};
+      CollectingStream stream;
       const auto failure =
-          FailureOf([&] { sweep.Run(c.in, c.table, CurveLineFormat(), &sink, max); });
+          FailureOf([&] { sweep.Run(c.in, c.table, CurveLineFormat(), &sink, max, &stream); });
 
       // What the one loop gives, with the same refusal.
       Refusing expected;
@@ -453,8 +479,11 @@ TEST(ParallelSweep, LongSweepsOnOneTwoAndEightThreads) {
       ASSERT_EQ(text, CurveText(expected.points));
       if (threads == 1) oneThread = text;
       EXPECT_EQ(text, oneThread);
-      if (threads > 1 && c.in.N >= 4095) {
-        EXPECT_GT(sweep.lines().size(), 1u);  // it was split
+      ExpectStreamed(stream, text, failure.has_value());
+      if (c.in.N >= 4096 || (threads > 1 && c.in.N >= 4095)) {
+        // Split, on one thread too for a stream, so that it has something before the end.
+        EXPECT_GT(sweep.lines().size(), 1u);
+        EXPECT_GT(stream.calls, failure ? 0 : 1);
       }
       if (c.refusedPoint < 0) {
         // Without a sink, as the batch tool runs it.
@@ -464,6 +493,18 @@ TEST(ParallelSweep, LongSweepsOnOneTwoAndEightThreads) {
         ASSERT_EQ(bareFailure, expectedFailure);
         EXPECT_EQ(bareMax.maxPowerDensity, expectedMax.maxPowerDensity);
         EXPECT_EQ(bareMax.maxDistance, expectedMax.maxDistance);
+        EXPECT_EQ(JoinedLines(sweep), text);
+
+        // A stream that fails is told nothing more, and its failure comes after the sweep's
+        // own, which goes on to its end.
+        CollectingStream refusing;
+        refusing.refuse = true;
+        SweepMaximum refusedMax{0, 1.5};
+        const auto refused = FailureOf(
+            [&] { sweep.Run(c.in, c.table, CurveLineFormat(), nullptr, refusedMax, &refusing); });
+        EXPECT_EQ(refused, expectedFailure.value_or(FailureKind::DiskFull));
+        EXPECT_LE(refusing.calls, 1);
+        EXPECT_EQ(refusedMax.maxPowerDensity, expectedMax.maxPowerDensity);
         EXPECT_EQ(JoinedLines(sweep), text);
       }
     }

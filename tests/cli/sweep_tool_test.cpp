@@ -98,7 +98,8 @@ TEST_F(SweepTool, TheSameCurveOnOneTwoAndEightThreads) {
     }());
     ASSERT_EQ(one.exitCode, 0) << one.err;
     EXPECT_EQ(SplitLines(one.out).size(), csv ? 32769u : 32768u);
-    for (const char* threads : {"2", "8"}) {
+    // With --out the lines are written while they are computed, on one thread too.
+    for (const char* threads : {"1", "2", "8"}) {
       auto args = base;
       args.insert(args.end(), {"--threads", threads, "--out", "curve.OUT"});
       const Result r = Run(args);
@@ -353,6 +354,60 @@ TEST_F(SweepTool, OutputWithTheLongestNames) {
     }
     EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{name, "tolvane.ANT"}));
     fs::remove(dir_ / name);
+  }
+}
+
+// The curve goes to its file while it is computed: a sweep that fails in its last points
+// still writes nothing and says so, whatever else is wrong with the target, and a disk that
+// fills part-way keeps the previous file and says that.
+TEST_F(SweepTool, ALateFailureOfTheSweepOrOfTheDiskKeepsThePreviousFile) {
+  UseDefaultPatterns();
+  {
+    // Below 5 degrees every point overflows: the last tenth of this sweep.
+    std::string text = Slurp(Fixture("unity.ANT"));
+    text.replace(text.find("= 1,"), 4, "= 1e200,");
+    std::ofstream(dir_ / "steep.ANT", std::ios::binary) << text;
+  }
+  const std::string overflow = "Error Code: 6   Number too large (overflow)\n";
+  const std::string diskFull = "kept.OUT Disk Error!\nDisk full\n";
+  const struct {
+    const char* what;
+    const char* patterns;
+    const char* out;
+    rlim_t fileSize;  // 0: no limit
+    const std::string& message;
+  } cases[] = {
+      {"sweep fails", "steep.ANT", "kept.OUT", 0, overflow},
+      {"sweep fails, disk full first", "steep.ANT", "kept.OUT", 65536, overflow},
+      {"sweep fails, no folder", "steep.ANT", "no/such/dir/x.OUT", 0, overflow},
+      {"sweep fails, onto its input", "steep.ANT", "steep.ANT", 0, overflow},
+      {"disk fills part-way", "tolvane.ANT", "kept.OUT", 400000, diskFull},
+  };
+  const std::string steep = Slurp(dir_ / "steep.ANT");
+  for (const auto& c : cases) {
+    for (const char* threads : {"1", "8"}) {
+      SCOPED_TRACE(std::string(c.what) + ", threads " + threads);
+      std::ofstream(dir_ / "kept.OUT") << "previous";
+      const rlim_t fileSize = c.fileSize;
+      const Result r = Run({Fixture("sweep_example.tol"), "--patterns", c.patterns, "--points",
+                            "32767", "--threads", threads, "--out", c.out},
+                           [fileSize] {
+                             if (fileSize == 0) return;
+                             std::signal(SIGXFSZ, SIG_DFL);
+                             rlimit rl{fileSize, fileSize};
+                             ::setrlimit(RLIMIT_FSIZE, &rl);
+                           });
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find(&c.message == &overflow ? "Disk Error" : "general"), std::string::npos)
+          << r.err;
+      EXPECT_EQ(Slurp(dir_ / "kept.OUT"), "previous");
+      EXPECT_TRUE(Slurp(dir_ / "steep.ANT") == steep);
+      EXPECT_EQ(temp_.Entries(),
+                (std::vector<std::string>{"kept.OUT", "steep.ANT", "tolvane.ANT"}));
+    }
   }
 }
 
