@@ -121,8 +121,8 @@ class ParallelSweep {
   unsigned Workers(int total) const;
   void Compute(Chunk& chunk, const SweepInputs& in, const PatternTable& table,
                const LineFormat& format, bool keepPoints);
-  // Hands run k over in order: the maximum, the sink, lines() and the stream. False when it
-  // failed (failure_ is then set).
+  // Hands a computed run over, the runs in order: the maximum, the sink, lines(), the stream.
+  // False when it failed (failure_ is then set).
   bool HandOver(Chunk& chunk, SweepSink* sink, SweepMaximum& maximum, LineStream* stream);
 
   WorkerPool pool_;

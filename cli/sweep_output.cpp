@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "calc/compliance_text.hpp"
 #include "cli/site_study.hpp"
@@ -116,24 +117,37 @@ void ReportDiskFailure(const char* option, const std::string& path, const Failur
   }
 }
 
-// Writes the sweep's lines as they come. A failure is kept for after the sweep, which goes on:
-// one of its own would be the one to report.
+// Writes the sweep's lines as they come, a few runs at a time: each write and each start of
+// writeback costs a call and a request to the disk of its own. A failure is kept for after the
+// sweep, which goes on: one of its own would be the one to report.
 class FileLines : public LineStream {
  public:
   explicit FileLines(ContentSink& file) : file_(file) {}
+  // The pieces stay where they are until the sweep's next run.
   void Lines(std::string_view text) override {
-    if (failure_) return;
-    try {
-      file_.Append(text);
-      file_.StartWriteback();
-    } catch (const Failure& failure) {
-      failure_ = failure;
+    pending_.push_back(text);
+    pendingSize_ += text.size();
+    if (pendingSize_ >= kWriteBytes) Flush();
+  }
+  void Flush() {
+    if (!failure_ && !pending_.empty()) {
+      try {
+        file_.AppendPieces(pending_);
+        file_.StartWriteback();
+      } catch (const Failure& failure) {
+        failure_ = failure;
+      }
     }
+    pending_.clear();
+    pendingSize_ = 0;
   }
   const std::optional<Failure>& failure() const { return failure_; }
 
  private:
+  static constexpr std::size_t kWriteBytes = 256 * 1024;
   ContentSink& file_;
+  std::vector<std::string_view> pending_;
+  std::size_t pendingSize_ = 0;
   std::optional<Failure> failure_;
 };
 
@@ -174,6 +188,7 @@ bool WriteSweptCurve(const char* option, const std::string& path, std::string_vi
             throw;
           }
           swept = true;
+          out.Flush();
           if (out.failure()) throw *out.failure();
         },
         inputs);
