@@ -7,13 +7,15 @@
 #include <thread>
 #include <vector>
 
+#include "common/worker_pool.hpp"
+
 namespace tolvane {
 namespace {
 
 // The number of workers to use for `rows` rows when the caller asks for `threads` (0: one per
 // core), never more than the rows.
 unsigned WorkerCount(unsigned threads, int rows) {
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  if (threads == 0) threads = AvailableCores();
   return static_cast<unsigned>(std::clamp<long>(rows, 1, threads));
 }
 

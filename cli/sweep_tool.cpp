@@ -252,6 +252,13 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   const CurveLines lines(options, limits.generalPublic);
   // A plain sweep into a file is written while it is computed, below.
   const bool streamed = job.out.has_value() && !study.Studies();
+  // The plain sweep; with a stream its lines go to the file while it is computed.
+  const auto sweepCurve = [&](LineStream* stream) {
+    CurveRecorder recorder(curve);
+    sweep.Run(in, batch.pattern, lines.format(), summarise || curvePictures ? &recorder : nullptr,
+              maximum, stream);
+    sweep.ReleaseThreads();  // they end while the curve is written
+  };
   try {
     in = model.ReadSweepInputs();
     CheckSeriesLength(in.N);
@@ -274,10 +281,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights);
       out.push_back(studyText);
     } else if (!streamed) {
-      CurveRecorder recorder(curve);
-      sweep.Run(in, batch.pattern, lines.format(), summarise || curvePictures ? &recorder : nullptr,
-                maximum);
-      sweep.ReleaseThreads();  // they end while the curve is written
+      sweepCurve(nullptr);
       out.insert(out.end(), sweep.lines().begin(), sweep.lines().end());
     }
     if (summarise && !streamed) summary = SummariseCompliance(curve, limits, in.H);
@@ -290,10 +294,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   const char* outOption = summaries ? "--out-dir" : "--out";
   if (streamed) {
     const auto run = [&](LineStream* stream) {
-      CurveRecorder recorder(curve);
-      sweep.Run(in, batch.pattern, lines.format(), summarise || curvePictures ? &recorder : nullptr,
-                maximum, stream);
-      sweep.ReleaseThreads();  // they end while the file is synced
+      sweepCurve(stream);
       if (summarise) summary = SummariseCompliance(curve, limits, in.H);
     };
     if (!WriteSweptCurve(outOption, *job.out, header, sweep, run, shared.inputs)) return 1;
