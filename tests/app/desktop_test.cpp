@@ -160,6 +160,23 @@ TEST_F(Desktop, StartScriptTellsTheDirectoryFromTheModelAndPassesTheRestOn) {
   }
 }
 
+// Run from a build tree, where no share folder stands beside it, the script takes the
+// shipped files from the source tree.
+TEST_F(Desktop, StartScriptOfTheBuildTreeFindsTheShippedFiles) {
+  const fs::path bin = root_ / "tree/app";
+  fs::create_directories(bin);
+  fs::copy_file(TOLVANE_START, bin / "tolvane-start");
+  tolvane::test_support::Put(bin / "tolvane", "#!/bin/sh\npwd\n");
+  fs::permissions(bin / "tolvane", fs::perms::owner_all);
+  const fs::path work = root_ / "fresh";
+  const std::vector<std::string> argv{(bin / "tolvane-start").string(), work.string()};
+  const Finished run = RunHere(argv);
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, work.string() + "\n");
+  EXPECT_EQ(Slurp(work / "tolvane.ANT"), Slurp(fs::path(TOLVANE_DATA) / "tolvane.ANT"));
+  EXPECT_EQ(Slurp(work / "tolvane.ini"), Slurp(fs::path(TOLVANE_DATA) / "example.ini"));
+}
+
 // The option names (-x, --name) of the option lines of a help text: lines that begin with
 // blanks and a dash.
 std::set<std::string> HelpOptions(const std::string& help) {
