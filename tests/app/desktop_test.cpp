@@ -239,6 +239,83 @@ TEST_F(Desktop, ManualPagesDocumentTheOptionsTheHelpShows) {
   }
 }
 
+// The option names each shell's completion offers for a command.
+std::set<std::string> CompletedOptions(const std::string& shell, const std::string& command) {
+  std::set<std::string> names;
+  std::istringstream lines(Slurp(kSource / "data/completions" /
+                                 (shell == "bash"  ? "tolvane.bash"
+                                  : shell == "zsh" ? "_tolvane"
+                                                   : "tolvane.fish")));
+  const std::regex option(R"(--?[A-Za-z][A-Za-z0-9-]*)");
+  // A case branch "a | b)" that names the command.
+  const auto branchOf = [&](const std::string& line) {
+    const std::smatch head = [&] {
+      std::smatch m;
+      std::regex_search(line, m, std::regex(R"(^\s*([a-z| -]+)\))"));
+      return m;
+    }();
+    if (head.empty()) return false;
+    std::istringstream alternatives(head[1]);
+    for (std::string a; alternatives >> a;) {
+      if (a == command) return true;
+    }
+    return false;
+  };
+  bool inBranch = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (shell == "bash" && branchOf(line) && line.find("opts=\"") != std::string::npos) {
+      const std::string list = line.substr(line.find("opts=\"") + 6);
+      for (std::sregex_iterator m(list.begin(), list.end(), option), end; m != end; ++m) {
+        names.insert(m->str());
+      }
+    } else if (shell == "zsh") {
+      if (branchOf(line) && line.find("_arguments") == std::string::npos) {
+        inBranch = true;
+        continue;
+      }
+      if (line.find(";;") != std::string::npos) inBranch = false;
+      if (!inBranch) continue;
+      // The option's own spelling follows a brace, comma, quote or closing parenthesis;
+      // exclusion lists and the actions' flags follow a blank.
+      const std::string spec = std::regex_replace(line, std::regex(R"(\[[^\]]*\])"), "");
+      const std::regex named(R"([{,'")](--?[A-Za-z][A-Za-z0-9-]*))");
+      for (std::sregex_iterator m(spec.begin(), spec.end(), named), end; m != end; ++m) {
+        names.insert((*m)[1]);
+      }
+    } else if (shell == "fish" && line.rfind("complete -c " + command + " ", 0) == 0) {
+      std::smatch m;
+      if (std::regex_search(line, m, std::regex(R"( -s (\S))"))) names.insert("-" + m[1].str());
+      if (std::regex_search(line, m, std::regex(R"( -l (\S+))"))) names.insert("--" + m[1].str());
+    }
+  }
+  return names;
+}
+
+TEST_F(Desktop, ShellCompletionsOfferTheOptionsTheHelpShows) {
+  for (const char* program : {TOLVANE_PROGRAM, TOLVANE_START, TOLVANE_SWEEP, TOLVANE_PATTERN}) {
+    const Finished help = RunHere({program, "--help"});
+    ASSERT_EQ(help.status, 0) << program;
+    const std::string command = fs::path(program).filename();
+    const std::set<std::string> shown = HelpOptions(help.out);
+    for (const char* shell : {"bash", "zsh", "fish"}) {
+      EXPECT_EQ(CompletedOptions(shell, command), shown)
+          << "the " << shell << " completion of " << command << " differs from its --help";
+    }
+  }
+}
+
+TEST_F(Desktop, BashCompletesOptionsAndTheirValues) {
+  const std::string script = (kSource / "data/completions/tolvane.bash").string();
+  const Finished run = RunHere(
+      {"/bin/bash", "-c",
+       "source \"$0\"; COMP_WORDS=(tolvane-sweep --lim); COMP_CWORD=1; _tolvane tolvane-sweep; "
+       "echo \"${COMPREPLY[*]}\"; COMP_WORDS=(tolvane-sweep --units V); COMP_CWORD=2; "
+       "_tolvane tolvane-sweep; echo \"${COMPREPLY[*]}\"",
+       script});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "--limits --limit-values\nV/m\n");
+}
+
 TEST_F(Desktop, DesktopEntryMetainfoAndPackageHistoryAgree) {
   const std::string entry = Slurp(kSource / "data/tolvane.desktop");
   const std::string metainfo = Slurp(kSource / "data/org.tolvane.Tolvane.metainfo.xml");

@@ -113,7 +113,8 @@ TEST_F(Package, InstallsTheProgramsAndTheDesktopFilesWhereTheDesktopLooksForThem
     static const std::regex places(
         "/usr/(bin/[^/]+|lib/tolvane/tolvane-render|"
         "share/(applications|doc/tolvane|icons/hicolor/[^/]+/apps|man/man1|"
-        "metainfo|mime/packages|tolvane)/[^/]+)");
+        "metainfo|mime/packages|tolvane|bash-completion/completions|"
+        "zsh/vendor-completions|fish/vendor_completions.d)/[^/]+)");
     EXPECT_TRUE(std::regex_match(path, places)) << "unexpected file " << path;
   }
   const char* expected[] = {
@@ -135,6 +136,9 @@ TEST_F(Package, InstallsTheProgramsAndTheDesktopFilesWhereTheDesktopLooksForThem
       "/usr/share/mime/packages/tolvane.xml",
       "/usr/share/tolvane/tolvane.ANT",
       "/usr/share/tolvane/example.ini",
+      "/usr/share/bash-completion/completions/tolvane-sweep",
+      "/usr/share/zsh/vendor-completions/_tolvane",
+      "/usr/share/fish/vendor_completions.d/tolvane-sweep.fish",
   };
   for (const char* path : expected) EXPECT_TRUE(files.count(path)) << path << " not packaged";
 }
