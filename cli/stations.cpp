@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -106,10 +107,15 @@ class LineSource {
   bool PassOverLine() {
     while (true) {
       if (pos_ == end_ && !Fill()) return false;
-      const char c = buffer_[pos_++];
-      ++consumed_;
-      if (c == '\n' || c == '\r') {
-        afterCr_ = c == '\r';
+      const char* from = buffer_.data() + pos_;
+      const char* to = buffer_.data() + end_;
+      const char* hit = std::find_if(from, to, [](char c) { return c == '\n' || c == '\r'; });
+      pos_ += static_cast<std::size_t>(hit - from);
+      consumed_ += static_cast<std::uint64_t>(hit - from);
+      if (hit != to) {
+        afterCr_ = *hit == '\r';
+        ++pos_;
+        ++consumed_;
         return true;
       }
     }

@@ -395,7 +395,11 @@ TEST_F(StationsTool, NamesAreSafeInEveryOutput) {
     list += "T" + std::to_string(k) + ",\"" + cases[k].name + "\",98,1000,0,30,1,1,,,\n";
   }
   list += "E\x1b]0;owned\x07,R,98,1e308,0,30,1,1,,,\n";  // a sweep that fails names its id
+  // A pattern file's type name reaches the messages too.
+  list += "P,R,98,1000,0,30,7,1,,,\n";
   Put(dir_ / "list.csv", list);
+  Put(dir_ / "tolvane.ANT",
+      Slurp(dir_ / "tolvane.ANT") + "[Bad\x1b[2J]\r\nHorizontal Data = 1.0000,\r\n");
   const Result csv = Run({"--stations", "list.csv", "--top", "20"});
   const Result json = Run({"--stations", "list.csv", "--json"});
   ASSERT_EQ(csv.exitCode, 1) << csv.err;
@@ -412,6 +416,9 @@ TEST_F(StationsTool, NamesAreSafeInEveryOutput) {
     EXPECT_EQ(json::parse(objects[k]).at("name"), AsUtf8Name(cases[k].name));
   }
   EXPECT_NE(csv.err.find("line 14: station E\\x1b]0;owned\\x07: the sweep failed"),
+            std::string::npos)
+      << csv.err;
+  EXPECT_NE(csv.err.find("line 15: the pattern of antenna type 7 (\"Bad\\x1b[2J\")"),
             std::string::npos)
       << csv.err;
   EXPECT_NE(csv.err.find("  Red\\x1b[31m  "), std::string::npos) << csv.err;
