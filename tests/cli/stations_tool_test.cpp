@@ -339,14 +339,18 @@ TEST_F(StationsTool, AListThatCannotBeScreenedWritesNothing) {
 // However long a line or a field, only its start is held: the row is named and skipped, and
 // the lines after it keep their numbers.
 TEST_F(StationsTool, LongLinesAndFieldsAreSkipped) {
-  const auto row = [](const char* id, const std::string& name) {
-    return std::string(id) + ",\"" + name + "\",98,1000,0,30,1,1,,,\r\n";
+  const std::string tail = "\",98,1000,0,30,1,1,,,";
+  const auto row = [&](const std::string& id, const std::string& name) {
+    return id + ",\"" + name + tail + "\r\n";
+  };
+  // A row whose line, without its end, has exactly so many bytes.
+  const auto rowOf = [&](const std::string& id, char fill, std::size_t bytes) {
+    return row(id, std::string(bytes - id.size() - 2 - tail.size(), fill));
   };
   Put(dir_ / "list.csv", std::string(kHeader) + "\r\n" + row("A1", "First") +
-                             row("A2", std::string(70000, 'x')) +
-                             row("A3", std::string(1025, 'y')) + row("A4", std::string(1024, 'z')) +
-                             "#" + std::string(100000, '#') + "\r\n" + row("A5", "Fifth") + "A6," +
-                             std::string(200000, 'w'));
+                             rowOf("A2", 'x', 65537) + rowOf("A3", 'y', 65536) +
+                             row("A4", std::string(1024, 'z')) + "#" + std::string(100000, '#') +
+                             "\r\n" + row("A5", "Fifth") + "A6," + std::string(200000, 'w'));
   const Result r = Run({"--stations", "list.csv"});
   EXPECT_EQ(r.exitCode, 1);
   const auto out = Lines(r.out);

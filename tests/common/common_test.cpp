@@ -427,8 +427,8 @@ TEST(EscapeControls, ShowsEveryControlAndKeepsTheRest) {
       {"tab\there", "tab\\x09here"},
       {"cr\r\nlf", "cr\\x0d\\x0alf"},
       {"\xC2\x9B"
-       "2J \xC2\x80",
-       "\\u009b2J \\u0080"},  // C1 controls in UTF-8
+       "2J \xC2\x80\xC2\x9F",
+       "\\u009b2J \\u0080\\u009f"},  // C1 controls in UTF-8
       {"\xC2\xA0 M\xC3\xBCnchen \x20 ~", "\xC2\xA0 M\xC3\xBCnchen \x20 ~"},
       {"C:\\x1b", "C:\\x1b"},
       {"\xC2", "\xC2"},  // a lead byte at the end is no control
