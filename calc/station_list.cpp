@@ -1,15 +1,22 @@
 #include "calc/station_list.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 #include "calc/exposure_limits.hpp"
 #include "calc/model_rules.hpp"
+#include "common/control_chars.hpp"
 #include "common/failure.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
 
 namespace tolvane {
+
+std::size_t StationFieldMostBytes(StationColumn column) {
+  return column == StationColumn::Name || column == StationColumn::Type ? kMostStationNameBytes
+                                                                        : kMostStationFieldBytes;
+}
 
 std::string StationListHeader() {
   std::string header;
@@ -145,22 +152,20 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// A value as it goes into a message: quoted, and cut short when it is long.
+// A value as it goes into a message: quoted, cut short when it is long (at a character's
+// start), its control characters escaped.
 std::string Shown(std::string_view value) {
   constexpr std::size_t kMost = 40;
-  std::string v = Printable(AsUtf8(value.size() > kMost ? value.substr(0, kMost) : value));
-  return "\"" + v + (value.size() > kMost ? "...\"" : "\"");
+  const std::string utf8 = AsUtf8(value);
+  std::size_t cut = std::min(utf8.size(), kMost);
+  while (cut > 0 && cut < utf8.size() && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  const std::string_view kept = std::string_view(utf8).substr(0, cut);
+  return "\"" + EscapeControls(kept) + (cut < utf8.size() ? "...\"" : "\"");
 }
 
 }  // namespace
-
-std::string Printable(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-  }
-  return out;
-}
 
 std::string AsUtf8(std::string_view text) {
   return ValidUtf8(text) ? std::string(text) : Cp1252ToUtf8(text);
@@ -259,6 +264,16 @@ bool StationListReader::ReadRow(std::string_view line, std::size_t lineNumber, S
     error = key(c) + " " + Shown(text(c)) + " " + why;
     return false;
   };
+
+  // Every field is bounded before anything is made of it, so a row of long texts holds no
+  // more memory than a row of short ones.
+  for (std::size_t c = 0; c < kStationColumns; ++c) {
+    const auto column = static_cast<StationColumn>(c);
+    const std::size_t most = StationFieldMostBytes(column);
+    if (text(column).size() > most) {
+      return refuse(column, "is longer than " + std::to_string(most) + " bytes");
+    }
+  }
 
   Station s;
   s.line = lineNumber;

@@ -36,6 +36,12 @@ inline constexpr std::array<std::string_view, kStationColumns> kStationColumnKey
     "height_m", "antenna_type", "elements",      "spacing_wavelengths", "distance_m",
     "points"};
 
+// The longest field a row may have, in bytes: a name (the station's, an antenna type's) takes
+// a kilobyte, an identifier or a number far less. A longer field refuses its row.
+inline constexpr std::size_t kMostStationNameBytes = 1024;
+inline constexpr std::size_t kMostStationFieldBytes = 256;
+std::size_t StationFieldMostBytes(StationColumn column);
+
 // The header that lists every column in the usual order.
 std::string StationListHeader();
 
@@ -99,9 +105,5 @@ class StationListReader {
 
 // Text that is not valid UTF-8 is taken as Windows-1252, the program's own files' encoding.
 std::string AsUtf8(std::string_view text);
-
-// The text with each control character (an escape sequence of a terminal, a tab) shown as '?',
-// for messages and tables on a terminal.
-std::string Printable(std::string_view text);
 
 }  // namespace tolvane

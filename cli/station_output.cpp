@@ -1,11 +1,13 @@
 #include "cli/station_output.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <variant>
 
 #include "calc/compliance_text.hpp"
 #include "cli/compliance_json.hpp"
+#include "common/control_chars.hpp"
 #include "common/number_format.hpp"
 
 namespace tolvane {
@@ -15,8 +17,25 @@ void AppendOptionalGeneral(std::string& out, const std::optional<double>& v) {
   if (v) AppendGeneral(out, *v);
 }
 
+// The library escapes the C0 controls (\u001b); DEL and the C1 controls, which a terminal may
+// also act on, are escaped the same way.
 void AppendJsonText(std::string& out, const std::string& text) {
-  out += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  const std::string s =
+      nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const bool c1 = c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+    if (c != 0x7F && !c1) continue;
+    out.append(s, plain, i - plain);
+    const unsigned code = c1 ? static_cast<unsigned char>(s[++i]) : c;
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+    out += escaped;
+    plain = i + 1;
+  }
+  out.append(s, plain);
 }
 
 void AppendJsonNumber(std::string& out, const std::optional<double>& v) {
@@ -65,7 +84,7 @@ std::size_t Width(const std::string& s) {
 
 // At most `most` code points; a longer text ends in "...".
 std::string Fit(const std::string& text, std::size_t most) {
-  const std::string s = Printable(text);
+  const std::string s = EscapeControls(text);
   if (Width(s) <= most) return s;
   std::size_t points = 0;
   std::size_t i = 0;
@@ -98,12 +117,18 @@ std::string StationCsvHeader(bool limits) {
 }
 
 void AppendCsvText(std::string& out, const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) {
-    out += text;
+  // A spreadsheet takes a cell that begins with one of these for a formula; the apostrophe
+  // makes it text.
+  const bool formula =
+      !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
+  std::string cell = formula ? "'" : "";
+  AppendEscapedControls(cell, text);
+  if (cell.find_first_of(",\"") == std::string::npos) {
+    out += cell;
     return;
   }
   out += '"';
-  for (char c : text) {
+  for (char c : cell) {
     if (c == '"') out += '"';
     out += c;
   }

@@ -19,7 +19,9 @@ void AppendStationCsv(std::string& out, const Station& station, const StationRes
 void AppendStationJson(std::string& out, const Station& station, const StationResult& result,
                        bool limits);
 
-// A CSV field, quoted when it holds a comma, a quote or a line end.
+// A CSV field: a text that begins with '=', '+', '-', '@', a tab or a CR gets a leading
+// apostrophe, so that a spreadsheet does not take it for a formula; control characters are
+// written as "\x1b" (see EscapeControls); quoted when it holds a comma or a quote.
 void AppendCsvText(std::string& out, const std::string& text);
 
 // Keeps the K worst stations seen: by the percent of the general-public limit when there are

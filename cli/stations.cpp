@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -20,6 +21,7 @@
 #include "calc/station_screen.hpp"
 #include "cli/station_output.hpp"
 #include "cli/sweep_output.hpp"
+#include "common/control_chars.hpp"
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "common/text_lines.hpp"
@@ -33,8 +35,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A line longer than this is not a station's row; the rest of it is passed over.
-constexpr std::size_t kMostLineBytes = std::size_t{1} << 20;
+// A station's row is far shorter than this (its name is at most a kilobyte); a longer line
+// is no row, and only its first part is ever held.
+constexpr std::size_t kMostLineBytes = std::size_t{64} << 10;
 
 // The list's lines, read from a descriptor a block at a time, so a list of any length is
 // never held whole. Line ends are CR LF, LF or a lone CR.
@@ -43,10 +46,16 @@ class LineSource {
   explicit LineSource(int fd) : fd_(fd), buffer_(std::size_t{1} << 16) {}
 
   // The next line without its end and its 1-based number; false at the end of the list.
-  // Throws the Failure of a read error. tooLong: the line was cut at kMostLineBytes.
+  // Throws the Failure of a read error. tooLong: the line is longer than kMostLineBytes; it
+  // comes back at once with its first kMostLineBytes, and the next call passes over the rest,
+  // so a line without an end (a device, a binary file) is never waited for to its end here.
   bool Next(std::string& line, std::size_t& number, bool& tooLong) {
     line.clear();
     tooLong = false;
+    if (passOver_) {
+      passOver_ = false;
+      if (!PassOverLine()) return false;
+    }
     bool any = false;
     while (true) {
       if (pos_ == end_ && !Fill()) {
@@ -65,11 +74,14 @@ class LineSource {
         break;
       }
       any = true;
-      if (line.size() < kMostLineBytes) {
-        line += c;
-      } else {
+      if (line.size() == kMostLineBytes) {
         tooLong = true;
+        passOver_ = true;
+        --pos_;  // the rest of the line, this byte included, is passed over next time
+        --consumed_;
+        break;
       }
+      line += c;
     }
     number = ++lines_;
     return true;
@@ -91,8 +103,27 @@ class LineSource {
     }
   }
 
+  // Up to and with the end of the current line; false when the list ends first.
+  bool PassOverLine() {
+    while (true) {
+      if (pos_ == end_ && !Fill()) return false;
+      const char* from = buffer_.data() + pos_;
+      const char* to = buffer_.data() + end_;
+      const char* hit = std::find_if(from, to, [](char c) { return c == '\n' || c == '\r'; });
+      pos_ += static_cast<std::size_t>(hit - from);
+      consumed_ += static_cast<std::uint64_t>(hit - from);
+      if (hit != to) {
+        afterCr_ = *hit == '\r';
+        ++pos_;
+        ++consumed_;
+        return true;
+      }
+    }
+  }
+
   int fd_;
   std::vector<char> buffer_;
+  bool passOver_ = false;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool afterCr_ = false;
@@ -290,7 +321,8 @@ int RunStations(const StationsOptions& options) {
   UniqueFd owned;
   int fd = STDIN_FILENO;
   if (!fromStdin) {
-    owned = UniqueFd(::open(options.list.c_str(), O_RDONLY | O_CLOEXEC));
+    // Not blocking on the open: a named pipe would wait there for a writer.
+    owned = UniqueFd(::open(options.list.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!owned.valid()) {
       Warn("cannot open the station list " + listName + ": " +
            FailureDescription(FailureFromErrno(errno)));
@@ -299,9 +331,28 @@ int RunStations(const StationsOptions& options) {
     fd = owned.get();
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    Warn("cannot read the station list " + listName + ": " +
+         FailureDescription(FailureFromErrno(errno)));
+    return 1;
+  }
+  if (S_ISDIR(st.st_mode)) {
     Warn("the station list " + listName + " is a folder");
     return 1;
+  }
+  // A named list must be a file. Standard input may also be a pipe or a terminal, but not a
+  // device: /dev/zero would be read for ever.
+  if (!fromStdin && !S_ISREG(st.st_mode)) {
+    Warn("the station list " + listName + " is not a regular file");
+    return 1;
+  }
+  if (fromStdin && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && ::isatty(fd) != 1) {
+    Warn("the station list on standard input is a device, not a file, a pipe or a terminal");
+    return 1;
+  }
+  if (!fromStdin) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   }
   const std::uint64_t totalBytes = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
 
@@ -391,7 +442,7 @@ int RunStations(const StationsOptions& options) {
           message(at + item.refused + "; the row is skipped");
           ++skipped;
         } else if (item.failure) {
-          message(at + "station " + Printable(item.station.id) + ": the sweep failed (" +
+          message(at + "station " + EscapeControls(item.station.id) + ": the sweep failed (" +
                   ErrorCodeLine(*item.failure) + "); the row is skipped");
           ++skipped;
         } else {

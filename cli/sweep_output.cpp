@@ -10,6 +10,7 @@
 #include "calc/compliance_text.hpp"
 #include "cli/site_study.hpp"
 #include "cli/sweep_pictures.hpp"
+#include "common/control_chars.hpp"
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 
@@ -29,8 +30,9 @@ const char* VerdictKey(const TierVerdict& tier) {
 void SetMessageContext(std::string context) { gContext = std::move(context); }
 
 void Warn(const std::string& text) {
-  const std::string line = "tolvane-sweep: " + gContext + text + '\n';
-  std::fputs(line.c_str(), stderr);
+  // The text may quote a file: its control characters are shown, never sent to the terminal.
+  const std::string line = "tolvane-sweep: " + EscapeControls(gContext + text) + '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 std::string ForTerminal(std::string_view text) {
@@ -54,7 +56,8 @@ void PrintMessage(std::string_view title, std::string_view text) {
   s += '\n';
   s += ForTerminal(text);
   s += '\n';
-  std::fputs(s.c_str(), stderr);
+  s = EscapeControlsKeepingLines(s);
+  std::fwrite(s.data(), 1, s.size(), stderr);
 }
 
 std::string CurveHeader(const Options& options) {

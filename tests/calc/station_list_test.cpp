@@ -127,8 +127,8 @@ TEST(StationList, RowsAreReadStrictly) {
        "antenna_type \"0\" is not a position in the pattern file, which has 3 types"},
       {"A,R,98,1000,0,30,1,2.5,1,,", "elements \"2.5\" is not a whole number of 1 or more"},
       {"A,R,98,1000,0,30,1,0,1,,", "elements \"0\" is not a whole number of 1 or more"},
-      // A terminal's escape sequence is not passed on to the terminal.
-      {"A,R,98,1000,0,30,1,\x1b[2J,1,,", "elements \"?[2J\" is not a number"},
+      // A terminal's escape sequence is shown, not passed on to the terminal.
+      {"A,R,98,1000,0,30,1,\x1b[2J,1,,", "elements \"\\x1b[2J\" is not a number"},
       {"A,R,98,1000,0,30,1,2,0,,", "spacing_wavelengths \"0\" is not above 0 wavelengths"},
       {"A,R,98,1000,0,30,1,2,,,", "spacing_wavelengths is empty"},
       {"A,R,98,1000,0,30,1,1,x,,", "spacing_wavelengths \"x\" is not a number"},
@@ -139,6 +139,56 @@ TEST(StationList, RowsAreReadStrictly) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.row);
+    Station s;
+    const bool read = reader.ReadRow(c.row, 9, s, error);
+    if (!c.error) {
+      EXPECT_TRUE(read) << error;
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(error, c.error);
+    }
+  }
+}
+
+// A name takes a kilobyte, any other field a quarter of one; a longer field refuses its row
+// before anything is made of it, and its message shows only its start.
+TEST(StationList, FieldsAreBounded) {
+  StationListReader reader(kTypes);
+  std::string error;
+  ASSERT_TRUE(reader.ReadHeader(kHeader, error));
+  const auto row = [](const std::string& id, const std::string& name, const std::string& height,
+                      const std::string& type) {
+    return id + ",\"" + name + "\",98,1000,0," + height + "," + type + ",1,,,";
+  };
+  const std::string a40(40, 'A');
+  const struct {
+    std::string row;
+    const char* error;
+  } cases[] = {
+      {row("A", std::string(1024, 'A'), "30", "1"), nullptr},
+      {row("A", std::string(1025, 'A'), "30", "1"),
+       "name \"AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA...\" is longer than 1024 bytes"},
+      // Doubled quotes count once: the field is what the row holds.
+      {row("A", std::string(1024, '"') + std::string(1024, '"'), "30", "1"), nullptr},
+      {row(std::string(256, 'I'), "R", "30", "1"), nullptr},
+      {row(std::string(257, 'I'), "R", "30", "1"),
+       "id \"IIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIIII...\" is longer than 256 bytes"},
+      {row("A", "R", std::string(254, '0') + "30", "1"), nullptr},
+      {row("A", "R", std::string(255, '0') + "30", "1"),
+       "height_m \"0000000000000000000000000000000000000000...\" is longer than 256 bytes"},
+      // A type is named as a station is: up to a kilobyte.
+      {row("A", "R", "30", std::string(1000, '1')),
+       "antenna_type \"1111111111111111111111111111111111111111...\" is not a position in the "
+       "pattern file, which has 3 types"},
+      {row("A", "R", "30", std::string(1025, 'L')),
+       "antenna_type \"LLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLLL...\" is longer than 1024 bytes"},
+      // A value cut short for its message is cut where a character starts.
+      {row("A", "R", "30", std::string(39, 'x') + "\xC3\xA4"),
+       "antenna_type \"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is not a type of the "
+       "pattern file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.row.substr(0, 60));
     Station s;
     const bool read = reader.ReadRow(c.row, 9, s, error);
     if (!c.error) {

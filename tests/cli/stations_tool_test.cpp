@@ -2,6 +2,7 @@
 // hand-written station lists.
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/control_chars.hpp"
 #include "common/text_lines.hpp"
 #include "tests/support/run_tool.hpp"
 #include "tests/support/test_files.hpp"
@@ -43,6 +45,14 @@ const char* const kTypes[] = {
 using Result = test_support::ToolResult;
 
 std::vector<std::string> Lines(const std::string& text) { return SplitLines(text); }
+
+// A name as the list holds it inside quotes, as it is read: "" is one quote.
+std::string AsUtf8Name(std::string quoted) {
+  for (std::size_t at = 0; (at = quoted.find("\"\"", at)) != std::string::npos; ++at) {
+    quoted.erase(at, 1);
+  }
+  return quoted;
+}
 
 class StationsTool : public ::testing::Test {
  protected:
@@ -295,25 +305,155 @@ TEST_F(StationsTool, LineEndsOfEveryKindGiveTheSameScreen) {
 
 TEST_F(StationsTool, AListThatCannotBeScreenedWritesNothing) {
   fs::create_directory(dir_ / "folder");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   const struct {
     const char* file;
-    const char* content;
+    std::optional<std::string> content;
     const char* message;
+    const char* input = nullptr;  // standard input
   } cases[] = {
       {"empty.csv", "", "the station list empty.csv has no header line; it starts with id,"},
       {"comments.csv", "# nothing\n\n", "the station list comments.csv has no header line"},
       {"semicolons.csv", "id;name;frequency_mhz\n",
        "semicolons.csv: line 1: the header has no column \"id;name;frequency_mhz\""},
-      {"missing.csv", nullptr, "cannot open the station list missing.csv: File not found"},
-      {"folder", nullptr, "the station list folder is a folder"},
+      {"missing.csv", {}, "cannot open the station list missing.csv: File not found"},
+      {"folder", {}, "the station list folder is a folder"},
+      // None of these is waited on or read for ever.
+      {"fifo", {}, "the station list fifo is not a regular file"},
+      {"/dev/zero", {}, "the station list /dev/zero is not a regular file"},
+      {"-", {}, "the station list on standard input is a device, not a file", "/dev/zero"},
+      {"long.csv", "# a\n" + std::string(kHeader) + std::string(70000, ' ') + "\n",
+       "long.csv: line 2: the line is too long for a header"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
-    if (c.content) Put(dir_ / c.file, c.content);
-    const Result r = Run({"--stations", c.file});
+    if (c.content) Put(dir_ / c.file, *c.content);
+    const Result r =
+        c.input ? Run({"--stations", c.file}, fs::path(c.input)) : Run({"--stations", c.file});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind(std::string("tolvane-sweep: ") + c.message, 0), 0u) << r.err;
+  }
+}
+
+// However long a line or a field, only its start is held: the row is named and skipped, and
+// the lines after it keep their numbers.
+TEST_F(StationsTool, LongLinesAndFieldsAreSkipped) {
+  const std::string tail = "\",98,1000,0,30,1,1,,,";
+  const auto row = [&](const std::string& id, const std::string& name) {
+    return id + ",\"" + name + tail + "\r\n";
+  };
+  // A row whose line, without its end, has exactly so many bytes.
+  const auto rowOf = [&](const std::string& id, char fill, std::size_t bytes) {
+    return row(id, std::string(bytes - id.size() - 2 - tail.size(), fill));
+  };
+  Put(dir_ / "list.csv", std::string(kHeader) + "\r\n" + row("A1", "First") +
+                             rowOf("A2", 'x', 65537) + rowOf("A3", 'y', 65536) +
+                             row("A4", std::string(1024, 'z')) + "#" + std::string(100000, '#') +
+                             "\r\n" + row("A5", "Fifth") + "A6," + std::string(200000, 'w'));
+  const Result r = Run({"--stations", "list.csv"});
+  EXPECT_EQ(r.exitCode, 1);
+  const auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), 4u) << r.err;
+  EXPECT_EQ(out[1].substr(0, 14), "2,A1,First,300");
+  EXPECT_EQ(out[2], "5,A4," + std::string(1024, 'z') + out[2].substr(out[2].find(",300,")));
+  EXPECT_EQ(out[3].substr(0, 14), "7,A5,Fifth,300");
+  EXPECT_EQ(r.err,
+            "tolvane-sweep: list.csv: line 3: the line is longer than 65536 bytes; the row is "
+            "skipped\n"
+            "tolvane-sweep: list.csv: line 4: name \"" +
+                std::string(40, 'y') +
+                "...\" is longer than 1024 bytes; the row is skipped\n"
+                "tolvane-sweep: list.csv: line 8: the line is longer than 65536 bytes; the row "
+                "is skipped\n"
+                "tolvane-sweep: screened 3 stations, skipped 3 rows\n");
+}
+
+// Names from the list reach a spreadsheet and a terminal: the CSV keeps a formula from being
+// one and shows control characters as "\x1b"; JSON escapes them by its own rules; the
+// messages and the table on standard error never hold one raw.
+TEST_F(StationsTool, NamesAreSafeInEveryOutput) {
+  const struct {
+    std::string name;  // as the list holds it, quoted
+    std::string csv;
+    std::string json;  // the string as the JSON line writes it
+  } cases[] = {
+      {"Radio \"\"One\"\", FM", "\"Radio \"\"One\"\", FM\"", "\"Radio \\\"One\\\", FM\""},
+      {"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\"",
+       "\"=HYPERLINK(\\\"http://x\\\",\\\"y\\\")\""},
+      {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0", "\"+cmd|' /C calc'!A0\""},
+      {"-2+3", "'-2+3", "\"-2+3\""},
+      {"@SUM(A1)", "'@SUM(A1)", "\"@SUM(A1)\""},
+      {"\tTab", "'\\x09Tab", "\"\\tTab\""},
+      {"North = 1", "North = 1", "\"North = 1\""},
+      {"Red\x1b[31m", "Red\\x1b[31m", "\"Red\\u001b[31m\""},
+      {std::string("Nul\0Byte", 8), "Nul\\x00Byte", "\"Nul\\u0000Byte\""},
+      {"Del\x7f", "Del\\x7f", "\"Del\\u007f\""},
+      {"Csi\xC2\x9B"
+       "2J",
+       "Csi\\u009b2J", "\"Csi\\u009b2J\""},
+      {"M\xC3\xBCnchen", "M\xC3\xBCnchen", "\"M\xC3\xBCnchen\""},
+  };
+  std::string list = std::string(kHeader) + "\n";
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    list += "T" + std::to_string(k) + ",\"" + cases[k].name + "\",98,1000,0,30,1,1,,,\n";
+  }
+  list += "E\x1b]0;owned\x07,R,98,1e308,0,30,1,1,,,\n";  // a sweep that fails names its id
+  // A pattern file's type name reaches the messages too.
+  list += "P,R,98,1000,0,30,7,1,,,\n";
+  Put(dir_ / "list.csv", list);
+  Put(dir_ / "tolvane.ANT",
+      Slurp(dir_ / "tolvane.ANT") + "[Bad\x1b[2J]\r\nHorizontal Data = 1.0000,\r\n");
+  const Result csv = Run({"--stations", "list.csv", "--top", "20"});
+  const Result json = Run({"--stations", "list.csv", "--json"});
+  ASSERT_EQ(csv.exitCode, 1) << csv.err;
+  const auto rows = Lines(csv.out);
+  const auto objects = Lines(json.out);
+  ASSERT_EQ(rows.size(), std::size(cases) + 1);
+  ASSERT_EQ(objects.size(), std::size(cases));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].csv);
+    const std::string lead = std::to_string(k + 2) + ",T" + std::to_string(k) + ",";
+    EXPECT_EQ(rows[k + 1].substr(0, lead.size() + cases[k].csv.size() + 1),
+              lead + cases[k].csv + ",");
+    EXPECT_NE(objects[k].find("\"name\":" + cases[k].json + ","), std::string::npos) << objects[k];
+    EXPECT_EQ(json::parse(objects[k]).at("name"), AsUtf8Name(cases[k].name));
+  }
+  EXPECT_NE(csv.err.find("line 14: station E\\x1b]0;owned\\x07: the sweep failed"),
+            std::string::npos)
+      << csv.err;
+  EXPECT_NE(csv.err.find("line 15: the pattern of antenna type 7 (\"Bad\\x1b[2J\")"),
+            std::string::npos)
+      << csv.err;
+  EXPECT_NE(csv.err.find("  Red\\x1b[31m  "), std::string::npos) << csv.err;
+  for (const Result* r : {&csv, &json}) {
+    for (const std::string* text : {&r->out, &r->err}) {
+      EXPECT_EQ(std::count_if(text->begin(), text->end(),
+                              [](char c) { return c != '\n' && IsControlByte(c); }),
+                0)
+          << *text;
+    }
+  }
+}
+
+// --check counts a station over either tier's limit.
+TEST_F(StationsTool, CheckCountsEitherTier) {
+  // An isotropic element 10 m up, 100 W each way: 104 uW/cm^2 straight below.
+  Put(dir_ / "list.csv", std::string(kHeader) + "\nA1,One,98,100,100,10,1,1,,100,\n");
+  const struct {
+    const char* limits;
+    int exitCode;
+    const char* summary;
+  } cases[] = {
+      {"1000000,1", 3, "screened 1 station; 1 exceeds a limit\n"},
+      {"1,1000000", 3, "screened 1 station; 1 exceeds a limit\n"},
+      {"1000000,1000000", 0, "screened 1 station; 0 exceed a limit\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limits);
+    const Result r = Run({"--stations", "list.csv", "--limit-values", c.limits, "--check"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.err, std::string("tolvane-sweep: ") + c.summary);
   }
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 
+#include "common/control_chars.hpp"
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
 #include "common/messages.hpp"
@@ -409,6 +410,37 @@ TEST(Failure, EveryMappedErrnoHasItsKind) {
   for (const auto& c : cases) {
     EXPECT_EQ(FailureFromErrno(c.err), c.kind) << std::strerror(c.err);
   }
+}
+
+// Text quoted from a file is shown with its control characters as visible escapes, and
+// nothing else changes: UTF-8 letters, a no-break space and a backslash stay.
+TEST(EscapeControls, ShowsEveryControlAndKeepsTheRest) {
+  using namespace std::string_literals;
+  const struct {
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"Radio North", "Radio North"},
+      {"a\x1b[31mb", "a\\x1b[31mb"},
+      {"a\0b"s, "a\\x00b"},  // a NUL stops nothing short
+      {"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
+      {"tab\there", "tab\\x09here"},
+      {"cr\r\nlf", "cr\\x0d\\x0alf"},
+      {"\xC2\x9B"
+       "2J \xC2\x80\xC2\x9F",
+       "\\u009b2J \\u0080\\u009f"},  // C1 controls in UTF-8
+      {"\xC2\xA0 M\xC3\xBCnchen \x20 ~", "\xC2\xA0 M\xC3\xBCnchen \x20 ~"},
+      {"C:\\x1b", "C:\\x1b"},
+      {"\xC2", "\xC2"},  // a lead byte at the end is no control
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(EscapeControls(c.text), c.shown);
+    std::string out = "kept ";
+    AppendEscapedControls(out, c.text);
+    EXPECT_EQ(out, "kept " + c.shown);
+  }
+  EXPECT_EQ(EscapeControlsKeepingLines("one\r\ntwo\x1b\n"), "one\\x0d\ntwo\\x1b\n");
 }
 
 // The tail of every message that names a failure by its number: the print window's, the
