@@ -130,8 +130,8 @@ TEST(RenderReply, HeaderNamesTheLengthAndIsJudgedAsItArrives) {
 
 TEST(RenderReply, PictureIsExactlyTheLengthNamed) {
   std::string error;
-  const std::optional<std::string_view> picture =
-      RenderReplyPicture(RenderReplyHeader(5) + "abcde", error);
+  const std::string reply = RenderReplyHeader(5) + "abcde";
+  const std::optional<std::string_view> picture = RenderReplyPicture(reply, error);
   ASSERT_TRUE(picture) << error;
   EXPECT_EQ(*picture, "abcde");
   EXPECT_TRUE(RenderReplyPicture(RenderReplyHeader(0), error));
