@@ -234,6 +234,7 @@ TEST_F(PictureTool, HelperMissingFailingOrHostileIsNamedAndNothingIsWritten) {
     Planted planted;
     std::string script;
     std::string message;
+    bool quiet = false;  // ended by the silence or the whole run's limit, shortened here
   } cases[] = {
       {Planted::None, "", "--plot needs the picture helper tolvane-render, which is not at "},
       {Planted::NotExecutable, note + "exit 0\n",
@@ -260,15 +261,15 @@ TEST_F(PictureTool, HelperMissingFailingOrHostileIsNamedAndNothingIsWritten) {
       {Planted::Script, note + header + "8\nprintf '\\211PNG\\r\\n\\032\\n'\n",
        "tolvane-render's answer is not a whole PNG picture: it is cut short before its end"},
       {Planted::Script, note + "cat >/dev/null\nexec sleep 60\n",
-       "tolvane-render was silent for 0.3 s and was stopped"},
+       "tolvane-render was silent for 0.3 s and was stopped", true},
       // A byte now and then, never a pause as long as the silence: the whole run is bounded.
       {Planted::Script, note + header + "100\nwhile :; do printf x; sleep 0.05; done\n",
-       "and was stopped"},
+       "and was stopped", true},
       {Planted::Script, note + "sleep 60 &\necho $! >> pids\nexec sleep 60\n",
-       "tolvane-render was silent for 0.3 s and was stopped"},
+       "tolvane-render was silent for 0.3 s and was stopped", true},
       // Ended at once, but what it started holds its output open.
       {Planted::Script, note + "sleep 60 &\necho $! >> pids\nexit 0\n",
-       "tolvane-render was silent for 0.3 s and was stopped"},
+       "tolvane-render was silent for 0.3 s and was stopped", true},
   };
   const std::string old = "the picture of an earlier run";
   for (const Case& c : cases) {
@@ -283,8 +284,11 @@ TEST_F(PictureTool, HelperMissingFailingOrHostileIsNamedAndNothingIsWritten) {
     } else if (c.planted == Planted::Folder) {
       fs::create_directory(dir_ / "bin/tolvane-render");
     }
+    // The others answer at once, so a slow start on a loaded machine cannot pass for silence.
     const Finished r = Run({"a.TOL", "--plot", "p.png", "--out", "a.OUT"}, tool,
-                           {"QT_QPA_PLATFORM=", "TOLVANE_HELPER_SILENCE_MS=300"}, 30);
+                           {"QT_QPA_PLATFORM=", c.quiet ? "TOLVANE_HELPER_SILENCE_MS=300"
+                                                        : "TOLVANE_HELPER_SILENCE_MS="},
+                           30);
     EXPECT_EQ(r.status, 1) << c.message << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << "\n" << r.err;
     EXPECT_EQ(Slurp(dir_ / "p.png"), old) << c.message;
