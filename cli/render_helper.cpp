@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +19,20 @@ extern char** environ;
 namespace tolvane {
 namespace {
 
-// The most a picture may take; past it the helper is taken to have gone wrong.
-constexpr std::size_t kMostOutput = std::size_t{1} << 30;
-// The largest map is drawn in a few seconds: a helper silent for this long hangs.
-constexpr int kMostSilenceMs = 5 * 60 * 1000;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// The helper's messages kept for the user, and the most it may write of them: Qt's warnings
+// take a few lines, a flood of them is a helper gone wrong.
+constexpr std::size_t kKeptMessages = std::size_t{16} << 10;
+constexpr std::size_t kMostMessages = std::size_t{1} << 20;
+
+std::string Seconds(milliseconds ms) {
+  const long long n = ms.count();
+  std::string s = std::to_string(n / 1000);
+  if (n % 1000 != 0) s += "." + std::to_string(n % 1000 / 100);
+  return s + " s";
+}
 
 std::string OwnFolder() {
   std::string path(4096, '\0');
@@ -47,6 +59,43 @@ bool Pipe(UniqueFd& readEnd, UniqueFd& writeEnd) {
   writeEnd = std::move(ends[1]);
   return true;
 }
+
+class SpawnAttributes {
+ public:
+  SpawnAttributes() { ::posix_spawnattr_init(&attributes_); }
+  ~SpawnAttributes() { ::posix_spawnattr_destroy(&attributes_); }
+  SpawnAttributes(const SpawnAttributes&) = delete;
+  SpawnAttributes& operator=(const SpawnAttributes&) = delete;
+  // The child leads a new process group, whose id is its pid.
+  bool OwnGroup() {
+    return ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP) == 0 &&
+           ::posix_spawnattr_setpgroup(&attributes_, 0) == 0;
+  }
+  posix_spawnattr_t* get() { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
+
+// While the helper runs, what it starts and leaves when it ends becomes this process's child
+// rather than init's, so that the whole group can be reaped before the tool goes on.
+class ChildSubreaper {
+ public:
+  ChildSubreaper() {
+    int was = 0;
+    if (::prctl(PR_GET_CHILD_SUBREAPER, &was) == 0 && was == 0) {
+      set_ = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+    }
+  }
+  ~ChildSubreaper() {
+    if (set_) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  }
+  ChildSubreaper(const ChildSubreaper&) = delete;
+  ChildSubreaper& operator=(const ChildSubreaper&) = delete;
+
+ private:
+  bool set_ = false;
+};
 
 class SpawnActions {
  public:
@@ -83,10 +132,27 @@ std::vector<std::string> RenderHelperPlaces() {
   return {folder + kRenderHelperName, folder + TOLVANE_RENDER_HELPER_PLACE + kRenderHelperName};
 }
 
-std::optional<std::string> FindRenderHelper() {
+std::optional<std::string> FindRenderHelper(std::string* unusable) {
+  std::string problem;
   for (const std::string& place : RenderHelperPlaces()) {
+    struct stat st {};
+    if (::stat(place.c_str(), &st) != 0) {
+      if (errno != ENOENT && errno != ENOTDIR && problem.empty()) {
+        problem = place + " cannot be looked at: " + std::strerror(errno);
+      }
+      continue;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      if (problem.empty()) {
+        problem = place + " is not executable: " +
+                  (S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "it is not a regular file");
+      }
+      continue;
+    }
     if (::access(place.c_str(), X_OK) == 0) return place;
+    if (problem.empty()) problem = place + " is not executable: " + std::strerror(errno);
   }
+  if (unusable) *unusable = problem;
   return std::nullopt;
 }
 
@@ -105,7 +171,8 @@ std::vector<std::string> HelperEnvironment(char** environment) {
   return env;
 }
 
-HelperRun RunRenderHelper(const std::string& helper, std::string_view request) {
+HelperRun RunRenderHelper(const std::string& helper, std::string_view request,
+                          const HelperLimits& limits, const HelperWatch& watch) {
   HelperRun run;
   UniqueFd inRead, inWrite, outRead, outWrite, errRead, errWrite;
   if (!Pipe(inRead, inWrite) || !Pipe(outRead, outWrite) || !Pipe(errRead, errWrite)) {
@@ -118,6 +185,11 @@ HelperRun RunRenderHelper(const std::string& helper, std::string_view request) {
     run.failure = "cannot set up its standard input and output";
     return run;
   }
+  SpawnAttributes attributes;
+  if (!attributes.OwnGroup()) {
+    run.failure = "cannot give it a process group of its own";
+    return run;
+  }
   std::vector<std::string> env = HelperEnvironment(environ);
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
@@ -126,8 +198,10 @@ HelperRun RunRenderHelper(const std::string& helper, std::string_view request) {
   char* argv[] = {program.data(), nullptr};
 
   const NoBrokenPipeSignal noSignal;
+  const ChildSubreaper reaper;
   pid_t pid = -1;
-  if (const int e = ::posix_spawn(&pid, helper.c_str(), actions.get(), nullptr, argv, envp.data());
+  if (const int e =
+          ::posix_spawn(&pid, helper.c_str(), actions.get(), attributes.get(), argv, envp.data());
       e != 0) {
     run.failure = std::string("cannot start it: ") + std::strerror(e);
     return run;
@@ -138,47 +212,115 @@ HelperRun RunRenderHelper(const std::string& helper, std::string_view request) {
   errWrite.reset();
   ::fcntl(inWrite.get(), F_SETFL, ::fcntl(inWrite.get(), F_GETFL) | O_NONBLOCK);
 
+  const Clock::time_point start = Clock::now();
+  Clock::time_point heard = start;
+  // Past a limit, the reason; the helper is then killed.
+  const auto overdue = [&](Clock::time_point now) -> std::string {
+    if (now >= start + limits.total) {
+      return std::string(kRenderHelperName) + " took longer than " + Seconds(limits.total) +
+             " and was stopped";
+    }
+    if (now >= heard + limits.silence) {
+      return std::string(kRenderHelperName) + " was silent for " + Seconds(limits.silence) +
+             " and was stopped";
+    }
+    return {};
+  };
+  const auto waitMs = [&](Clock::time_point now) {
+    const Clock::time_point until = std::min(start + limits.total, heard + limits.silence);
+    return static_cast<int>(
+        std::chrono::ceil<milliseconds>(std::max(until - now, Clock::duration::zero())).count());
+  };
+
   std::size_t sent = 0;
+  std::size_t messages = 0;
+  bool stopped = false;
   if (request.empty()) inWrite.reset();
   char buf[65536];
-  while (inWrite.get() >= 0 || outRead.get() >= 0 || errRead.get() >= 0) {
-    pollfd fds[3] = {
-        {inWrite.get(), POLLOUT, 0}, {outRead.get(), POLLIN, 0}, {errRead.get(), POLLIN, 0}};
-    const int ready = ::poll(fds, 3, kMostSilenceMs);
-    if (ready == 0) {
-      ::kill(pid, SIGKILL);
-      run.failure = "it did nothing for " + std::to_string(kMostSilenceMs / 60000) +
-                    " minutes and was stopped";
+  while (!stopped && (inWrite.valid() || outRead.valid() || errRead.valid())) {
+    if (std::string why = overdue(Clock::now()); !why.empty()) {
+      run.failure = std::move(why);
+      stopped = true;
       break;
     }
+    pollfd fds[3] = {
+        {inWrite.get(), POLLOUT, 0}, {outRead.get(), POLLIN, 0}, {errRead.get(), POLLIN, 0}};
+    const int ready = ::poll(fds, 3, waitMs(Clock::now()));
+    if (ready == 0) continue;
     if (ready < 0) {
       if (errno == EINTR) continue;
-      ::kill(pid, SIGKILL);
       run.failure = std::string("cannot wait for it: ") + std::strerror(errno);
+      stopped = true;
       break;
     }
     if (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) {
       const ssize_t n = ::write(inWrite.get(), request.data() + sent, request.size() - sent);
-      if (n > 0) sent += static_cast<std::size_t>(n);
+      if (n > 0) {
+        sent += static_cast<std::size_t>(n);
+        heard = Clock::now();
+      }
       // A helper that stopped reading has said why on its standard error.
       if ((n < 0 && errno != EAGAIN && errno != EINTR) || sent == request.size()) inWrite.reset();
     }
-    for (int i = 1; i < 3; ++i) {
+    for (int i = 1; i < 3 && !stopped; ++i) {
       if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
       UniqueFd& fd = i == 1 ? outRead : errRead;
-      std::string& to = i == 1 ? run.out : run.err;
       const ssize_t n = ::read(fd.get(), buf, sizeof buf);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         fd.reset();
-      } else if (to.size() < kMostOutput) {
-        to.append(buf, static_cast<std::size_t>(n));
+        continue;
+      }
+      heard = Clock::now();
+      const auto got = static_cast<std::size_t>(n);
+      std::string why;
+      if (i == 1) {
+        if (got > limits.mostOutput - std::min(run.out.size(), limits.mostOutput)) {
+          why = std::string(kRenderHelperName) + "'s answer is larger than the " +
+                std::to_string(limits.mostOutput) + " bytes this picture can take; it was stopped";
+        } else {
+          run.out.append(buf, got);
+          if (watch) why = watch(run.out);
+        }
+      } else {
+        run.err.append(buf, std::min(got, kKeptMessages - std::min(run.err.size(), kKeptMessages)));
+        messages += got;
+        if (messages > kMostMessages) {
+          run.err.clear();  // a flood says nothing worth repeating
+          why = std::string(kRenderHelperName) + " wrote more than " +
+                std::to_string(kMostMessages >> 20) + " MiB of messages and was stopped";
+        }
+      }
+      if (!why.empty()) {
+        run.failure = std::move(why);
+        stopped = true;
       }
     }
   }
   inWrite.reset();
   outRead.reset();
   errRead.reset();
+
+  // Its outputs are closed: wait, within the limits, for it to end, without reaping it yet, so
+  // that its pid still names its group.
+  while (!stopped) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      run.failure = std::string("cannot wait for it: ") + std::strerror(errno);
+      stopped = true;
+      break;
+    }
+    if (info.si_pid == pid) break;
+    if (std::string why = overdue(Clock::now()); !why.empty()) {
+      run.failure = std::move(why);
+      stopped = true;
+      break;
+    }
+    ::poll(nullptr, 0, std::min(waitMs(Clock::now()), 10));
+  }
+  // Whatever it started goes with it, whether it ended or is ended.
+  ::kill(-pid, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {
@@ -186,13 +328,12 @@ HelperRun RunRenderHelper(const std::string& helper, std::string_view request) {
       return run;
     }
   }
+  while (::waitpid(-pid, nullptr, 0) > 0 || errno == EINTR) {
+  }
   if (WIFEXITED(status)) {
     run.exitStatus = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {
     run.signal = WTERMSIG(status);
-  }
-  if (run.out.size() >= kMostOutput && run.failure.empty()) {
-    run.failure = "its picture is larger than " + std::to_string(kMostOutput >> 20) + " MiB";
   }
   return run;
 }

@@ -1,6 +1,7 @@
 #include "cli/render_request.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 
@@ -8,6 +9,10 @@ namespace tolvane {
 namespace {
 
 constexpr std::string_view kMagic = "tolvane-render request 1\n";
+constexpr std::string_view kReplyMagic = "tolvane-render picture ";
+constexpr std::string_view kReplyVersion = "1 ";
+// Twenty digits hold any 64-bit length.
+constexpr std::size_t kMostReplyDigits = 20;
 
 // Numbers in the machine's own byte order: the helper is built with the tool.
 class Writer {
@@ -125,6 +130,111 @@ void ReadModel(Reader& r, ModelValues& m) {
   m.numberOfSamplePoints = static_cast<std::int16_t>(n >= INT16_MIN && n <= INT16_MAX ? n : 0);
 }
 
+std::uint32_t BigEndian32(std::string_view bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+// The CRC-32 of PNG chunks (and of zlib), reflected polynomial 0xEDB88320.
+std::uint32_t Crc32(std::string_view bytes) {
+  static const auto kTable = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      table[n] = c;
+    }
+    return table;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (const char b : bytes) c = kTable[(c ^ static_cast<unsigned char>(b)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+bool Refuse(std::string& error, std::string why) {
+  error = std::move(why);
+  return false;
+}
+
+bool CheckPng(std::string_view png, std::string& error) {
+  constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+  if (!png.starts_with(kSignature))
+    return Refuse(error, "it does not begin with the PNG signature");
+  bool imageData = false;
+  for (std::size_t at = kSignature.size(); at < png.size();) {
+    if (png.size() - at < 12) return Refuse(error, "its last chunk is cut short");
+    const std::uint32_t length = BigEndian32(png, at);
+    const std::string_view type = png.substr(at + 4, 4);
+    const std::string name = "chunk \"" + std::string(type) + "\"";
+    if (length > 0x7FFFFFFFu || length > png.size() - at - 12) {
+      return Refuse(error, name + " runs past the end");
+    }
+    if (Crc32(png.substr(at + 4, 4 + length)) != BigEndian32(png, at + 8 + length)) {
+      return Refuse(error, name + " fails its check sum");
+    }
+    const bool first = at == kSignature.size();
+    if (first != (type == "IHDR") || (first && length != 13)) {
+      return Refuse(error, "its first chunk is not its header (IHDR)");
+    }
+    imageData = imageData || type == "IDAT";
+    at += 12 + length;
+    if (type == "IEND") {
+      if (at != png.size()) return Refuse(error, "bytes follow its end (IEND)");
+      if (!imageData) return Refuse(error, "it has no image data (IDAT)");
+      return true;
+    }
+  }
+  return Refuse(error, "it is cut short before its end (IEND)");
+}
+
+bool XmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view TrimXmlSpace(std::string_view s) {
+  while (!s.empty() && XmlSpace(s.front())) s.remove_prefix(1);
+  while (!s.empty() && XmlSpace(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The prolog (declaration, comments, a document type) before the root element is skipped.
+bool CheckSvg(std::string_view svg, std::string& error) {
+  if (svg.find('\0') != std::string_view::npos) return Refuse(error, "it holds a NUL byte");
+  std::string_view rest = svg;
+  if (rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+  rest = TrimXmlSpace(rest);
+  for (;;) {
+    std::string_view close;
+    if (rest.starts_with("<?")) {
+      close = "?>";
+    } else if (rest.starts_with("<!--")) {
+      close = "-->";
+    } else if (rest.starts_with("<!")) {
+      close = ">";
+    } else {
+      break;
+    }
+    const std::size_t end = rest.find(close, 2);
+    if (end == std::string_view::npos) return Refuse(error, "its XML prolog is not closed");
+    rest = TrimXmlSpace(rest.substr(end + close.size()));
+  }
+  if (!rest.starts_with("<svg") || rest.size() < 5 ||
+      (!XmlSpace(rest[4]) && rest[4] != '>' && rest[4] != '/')) {
+    return Refuse(error, "its root element is not <svg>");
+  }
+  if (!rest.ends_with("</svg>")) return Refuse(error, "it does not end with </svg>");
+  return true;
+}
+
+bool CheckPdf(std::string_view pdf, std::string& error) {
+  if (!pdf.starts_with("%PDF-") || pdf.size() < 6 || pdf[5] < '0' || pdf[5] > '9') {
+    return Refuse(error, "it does not begin with the PDF signature %PDF-");
+  }
+  std::string_view end = pdf.substr(5);
+  while (!end.empty() && XmlSpace(end.back())) end.remove_suffix(1);
+  if (!end.ends_with("%%EOF")) return Refuse(error, "it does not end with %%EOF");
+  return true;
+}
+
 }  // namespace
 
 std::optional<RenderFormat> RenderFormatFor(std::string_view path) {
@@ -233,6 +343,78 @@ std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::st
     return std::nullopt;
   }
   return q;
+}
+
+std::string RenderReplyHeader(std::size_t pictureLength) {
+  return std::string(kReplyMagic) + std::string(kReplyVersion) + std::to_string(pictureLength) +
+         '\n';
+}
+
+RenderReplyStart ReadRenderReplyStart(std::string_view start, std::string& error) {
+  RenderReplyStart r;
+  const auto bad = [&](std::string why) {
+    error = std::move(why);
+    r.state = RenderReplyStart::State::Bad;
+    return r;
+  };
+  const std::size_t magic = std::min(start.size(), kReplyMagic.size());
+  if (start.substr(0, magic) != kReplyMagic.substr(0, magic)) {
+    return bad("tolvane-render's answer is not a picture");
+  }
+  if (start.size() <= kReplyMagic.size()) return r;
+  std::string_view rest = start.substr(kReplyMagic.size());
+  const std::size_t version = std::min(rest.size(), kReplyVersion.size());
+  if (rest.substr(0, version) != kReplyVersion.substr(0, version)) {
+    return bad("tolvane-render's answer is of another version than this tool's");
+  }
+  if (rest.size() <= kReplyVersion.size()) return r;
+  rest.remove_prefix(kReplyVersion.size());
+  std::uint64_t length = 0;
+  std::size_t digits = 0;
+  for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9'; ++digits) {
+    const auto digit = static_cast<std::uint64_t>(rest[digits] - '0');
+    if (digits == kMostReplyDigits || length > (UINT64_MAX - digit) / 10) {
+      return bad("tolvane-render's answer names a length past any picture's");
+    }
+    length = length * 10 + digit;
+  }
+  if (digits == rest.size()) return r;
+  if (digits == 0 || rest[digits] != '\n')
+    return bad("tolvane-render's answer does not name its length");
+  r.state = RenderReplyStart::State::Good;
+  r.headerSize = kReplyMagic.size() + kReplyVersion.size() + digits + 1;
+  r.pictureLength = length;
+  return r;
+}
+
+std::optional<std::string_view> RenderReplyPicture(std::string_view reply, std::string& error) {
+  const RenderReplyStart start = ReadRenderReplyStart(reply, error);
+  if (start.state == RenderReplyStart::State::Bad) return std::nullopt;
+  if (start.state == RenderReplyStart::State::Incomplete) {
+    error = reply.empty() ? "tolvane-render gave no picture"
+                          : "tolvane-render's answer is cut short in its header";
+    return std::nullopt;
+  }
+  const std::string_view picture = reply.substr(start.headerSize);
+  if (picture.size() != start.pictureLength) {
+    error = "tolvane-render's answer has " + std::to_string(picture.size()) +
+            " bytes of a picture of " + std::to_string(start.pictureLength);
+    return std::nullopt;
+  }
+  return picture;
+}
+
+bool CheckRenderedPicture(RenderFormat format, std::string_view bytes, std::string& error) {
+  const char* const name = format == RenderFormat::Png   ? "PNG"
+                           : format == RenderFormat::Svg ? "SVG"
+                                                         : "PDF";
+  std::string why;
+  const bool good = format == RenderFormat::Png   ? CheckPng(bytes, why)
+                    : format == RenderFormat::Svg ? CheckSvg(bytes, why)
+                                                  : CheckPdf(bytes, why);
+  if (!good)
+    error = std::string("tolvane-render's answer is not a whole ") + name + " picture: " + why;
+  return good;
 }
 
 }  // namespace tolvane

@@ -21,6 +21,10 @@ namespace tolvane {
 enum class RenderKind : std::uint8_t { Plot, Report, Map };
 enum class RenderFormat : std::uint8_t { Png, Svg, Pdf };
 
+// The helper's PNG pictures (graph and map): the window's 800 x 500 graph at twice its pixels.
+inline constexpr std::size_t kRenderPngWidth = 1600;
+inline constexpr std::size_t kRenderPngHeight = 1000;
+
 // The picture format a file name's suffix names (any case); nothing for another suffix.
 std::optional<RenderFormat> RenderFormatFor(std::string_view path);
 
@@ -62,5 +66,27 @@ struct RenderRequest {
 std::string EncodeRenderRequest(const RenderRequest& request);
 // Nothing, with the reason in `error`, for bytes that are not a whole request.
 std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::string& error);
+
+// The helper's answer on standard output: one header line that names the picture's length
+// ("tolvane-render picture 1 LENGTH\n"), then exactly that many bytes.
+std::string RenderReplyHeader(std::size_t pictureLength);
+
+// What the first bytes of an answer say so far. The answer is judged while it arrives, so
+// that a helper that answers something else can be stopped at once.
+struct RenderReplyStart {
+  enum class State { Incomplete, Good, Bad } state = State::Incomplete;
+  std::size_t headerSize = 0;       // Good: the header line's bytes, its line end included
+  std::uint64_t pictureLength = 0;  // Good: the length it names
+};
+RenderReplyStart ReadRenderReplyStart(std::string_view start, std::string& error);
+
+// The picture of a whole answer; nothing, with the reason in `error`, when the answer is not
+// a header and exactly the picture it names.
+std::optional<std::string_view> RenderReplyPicture(std::string_view reply, std::string& error);
+
+// Whether `bytes` are a whole picture of `format`: a PNG's signature, its header chunk first,
+// every chunk whole with its check sum and its end chunk last; an SVG's XML root element and
+// its closing tag; a PDF's signature and its end-of-file marker. Else the reason in `error`.
+bool CheckRenderedPicture(RenderFormat format, std::string_view bytes, std::string& error);
 
 }  // namespace tolvane

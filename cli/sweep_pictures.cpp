@@ -1,5 +1,6 @@
 #include "cli/sweep_pictures.hpp"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "cli/render_helper.hpp"
@@ -36,7 +37,48 @@ std::string HelperMessages(const std::string& err) {
   return all;
 }
 
+// A PNG of the helper's size at most this many bytes a pixel: more than its colours without
+// any compression.
+constexpr std::size_t kPngBytesPerPixel = 8;
+// SVG and PDF: the page, its text and fonts, then each value drawn (a curve point of the sum
+// or of an antenna, a map cell) at most this much.
+constexpr std::size_t kVectorBytes = std::size_t{32} << 20;
+constexpr std::size_t kVectorBytesPerPoint = 32;
+constexpr std::size_t kVectorBytesPerCell = 2;
+// The header line before the picture.
+constexpr std::size_t kMostReplyHeader = 64;
+// The largest map (16 M cells) is drawn in about a second: these are for a loaded machine.
+constexpr std::chrono::milliseconds kSilence{15'000};
+constexpr std::chrono::milliseconds kSilencePerMillionValues{2'000};
+constexpr int kTotalPerSilence = 3;
+
+std::size_t MostPicture(const RenderRequest& q) {
+  if (q.format == RenderFormat::Png) {
+    return kRenderPngWidth * kRenderPngHeight * kPngBytesPerPixel;
+  }
+  return kVectorBytes + q.x.size() * (1 + q.parts.size()) * kVectorBytesPerPoint +
+         q.map.density.size() * kVectorBytesPerCell;
+}
+
+// A shorter silence than `silence`, in milliseconds, from the environment; else `silence`.
+std::chrono::milliseconds ShortenedSilence(std::chrono::milliseconds silence) {
+  const char* text = std::getenv("TOLVANE_HELPER_SILENCE_MS");
+  if (!text || !*text) return silence;
+  char* end = nullptr;
+  const long long ms = std::strtoll(text, &end, 10);
+  if (*end != '\0' || ms <= 0 || ms >= silence.count()) return silence;
+  return std::chrono::milliseconds(ms);
+}
+
 }  // namespace
+
+HelperLimits PictureLimits(const RenderRequest& q) {
+  const std::size_t values = q.x.size() * (1 + q.parts.size()) + q.map.density.size();
+  const auto millions = static_cast<long long>((values + 999'999) / 1'000'000);
+  const std::chrono::milliseconds silence =
+      ShortenedSilence(kSilence + millions * kSilencePerMillionValues);
+  return {MostPicture(q) + kMostReplyHeader, silence, kTotalPerSilence * silence};
+}
 
 const char* FirstPictureOption(const Options& options) {
   if (options.plot) return "--plot";
@@ -45,7 +87,13 @@ const char* FirstPictureOption(const Options& options) {
 }
 
 std::optional<std::string> PictureHelper(const Options& options, std::string& error) {
-  if (std::optional<std::string> helper = FindRenderHelper()) return helper;
+  std::string unusable;
+  if (std::optional<std::string> helper = FindRenderHelper(&unusable)) return helper;
+  if (!unusable.empty()) {
+    error = std::string(FirstPictureOption(options)) + " needs the picture helper " +
+            kRenderHelperName + ", but " + unusable;
+    return std::nullopt;
+  }
   std::string places;
   for (const std::string& place : RenderHelperPlaces()) {
     places += places.empty() ? place : " nor at " + place;
@@ -83,7 +131,26 @@ RenderRequest MapRequest(const Options& options, FieldMap map) {
 
 std::optional<std::string> RenderPicture(const std::string& helper, const RenderRequest& request,
                                          std::string& error) {
-  HelperRun run = RunRenderHelper(helper, EncodeRenderRequest(request));
+  const HelperLimits limits = PictureLimits(request);
+  const std::size_t most = limits.mostOutput - kMostReplyHeader;
+  // A wrong answer ends the helper as soon as it shows, a flood included.
+  const auto watch = [most](std::string_view out) -> std::string {
+    std::string why;
+    const RenderReplyStart start = ReadRenderReplyStart(out, why);
+    if (start.state == RenderReplyStart::State::Bad) return why;
+    if (start.state == RenderReplyStart::State::Incomplete) return {};
+    if (start.pictureLength > most) {
+      return std::string(kRenderHelperName) + "'s answer names a picture of " +
+             std::to_string(start.pictureLength) + " bytes, more than the " + std::to_string(most) +
+             " this picture can take; it was stopped";
+    }
+    if (out.size() - start.headerSize > start.pictureLength) {
+      return std::string(kRenderHelperName) + "'s answer runs past the " +
+             std::to_string(start.pictureLength) + " bytes it named; it was stopped";
+    }
+    return {};
+  };
+  HelperRun run = RunRenderHelper(helper, EncodeRenderRequest(request), limits, watch);
   if (!run.started) {
     error = helper + ": " + run.failure;
     return std::nullopt;
@@ -96,10 +163,12 @@ std::optional<std::string> RenderPicture(const std::string& helper, const Render
                                    std::to_string(run.signal) + " (" + ::strsignal(run.signal) + ")"
                              : std::string(kRenderHelperName) + " ended with status " +
                                    std::to_string(run.exitStatus);
-  } else if (run.out.empty()) {
-    why = std::string(kRenderHelperName) + " gave no picture";
+  } else if (const std::optional<std::string_view> picture = RenderReplyPicture(run.out, why)) {
+    if (CheckRenderedPicture(request.format, *picture, why)) {
+      run.out.erase(0, run.out.size() - picture->size());
+      return std::move(run.out);
+    }
   }
-  if (why.empty()) return std::move(run.out);
   const std::string said = HelperMessages(run.err);
   error = said.empty() ? why : said + " (" + why + ")";
   return std::nullopt;

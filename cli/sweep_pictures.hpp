@@ -9,6 +9,7 @@
 
 #include "calc/curve_point.hpp"
 #include "calc/field_map.hpp"
+#include "cli/render_helper.hpp"
 #include "cli/render_request.hpp"
 #include "cli/sweep_arguments.hpp"
 
@@ -28,7 +29,14 @@ RenderRequest CurveRequest(const Options& options, const std::vector<CurvePoint>
 // The request of a map picture.
 RenderRequest MapRequest(const Options& options, FieldMap map);
 
-// The picture's bytes from the helper; nothing, with the reason in `error`, when it fails.
+// What the helper may take for the picture of `request`: an answer of a few bytes a pixel for
+// a PNG, a generous one that grows with the values drawn for SVG and PDF, and a silence of
+// seconds that grows with them too. TOLVANE_HELPER_SILENCE_MS may shorten the silence (the
+// tests' fake helpers), never lengthen it.
+HelperLimits PictureLimits(const RenderRequest& request);
+
+// The picture's bytes from the helper, checked to be a whole picture of the format asked
+// for; nothing, with the reason in `error`, when it fails.
 std::optional<std::string> RenderPicture(const std::string& helper, const RenderRequest& request,
                                          std::string& error);
 

@@ -71,7 +71,10 @@ int main(int argc, char** argv) {
   } catch (const std::runtime_error& e) {
     return Fail(e.what());
   }
-  if (!tolvane::WriteAll(out, std::string_view(picture.constData(), picture.size()))) {
+  // The header first, so that the tool knows the picture's length before it arrives.
+  const std::string header = tolvane::RenderReplyHeader(static_cast<std::size_t>(picture.size()));
+  const std::string_view reply[] = {header, std::string_view(picture.constData(), picture.size())};
+  if (!tolvane::WriteAll(out, reply)) {
     return Fail(std::string("cannot hand the picture over: ") + std::strerror(errno));
   }
   return 0;

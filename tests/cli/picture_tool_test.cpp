@@ -2,7 +2,9 @@
 // process without a display: the picture helper is started beside the tool, or from
 // ../lib/tolvane/ as installed.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -54,10 +56,10 @@ class PictureTool : public ::testing::Test {
 
   // Without a display and without a platform chosen: the tool must choose the offscreen one.
   Finished Run(std::vector<std::string> args, const std::string& tool = TOLVANE_SWEEP_TOOL,
-               std::vector<std::string> env = {
-                   "QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="}) {
+               std::vector<std::string> env = {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="},
+               int seconds = 120) {
     args.insert(args.begin(), tool);
-    return RunToEnd(args, dir_, env, std::chrono::seconds(120));
+    return RunToEnd(args, dir_, env, std::chrono::seconds(seconds));
   }
 
   // A tool in a folder of its own, with `helper` (a script's text) beside it.
@@ -208,29 +210,104 @@ TEST_F(PictureTool, RefusesWhatCannotBeDrawnOrWritten) {
   EXPECT_FALSE(fs::exists(dir_ / "p.png"));
 }
 
-TEST_F(PictureTool, HelperMissingOrFailingIsNamedAndNothingIsWritten) {
-  struct Case {
-    std::string helper;  // the script beside the tool; empty: none
-    std::string message;
-  } cases[] = {
-      {"", "--plot needs the picture helper tolvane-render, which is not at "},
-      {"#!/bin/sh\necho 'tolvane-render: the fonts are gone' >&2\nexit 1\n",
-       "--plot p.png: the picture could not be made: the fonts are gone"},
-      {"#!/bin/sh\nkill -9 $$\n", "tolvane-render ended by signal 9"},
-      {"#!/bin/sh\ncat >/dev/null\n", "tolvane-render gave no picture"},
-  };
-  for (const Case& c : cases) {
-    fs::remove_all(dir_ / "bin");
-    const Finished r =
-        Run({"a.TOL", "--plot", "p.png", "--out", "a.OUT"}, ToolWithHelper(c.helper));
-    EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(dir_ / "p.png"));
-    // A missing helper is found missing before the sweep writes anything.
-    if (c.helper.empty()) {
-      EXPECT_FALSE(fs::exists(dir_ / "a.OUT"));
+// Every process a fake helper started is gone once the tool has ended, its group too.
+void ExpectNoneLeft(const fs::path& pids, const std::string& what) {
+  std::ifstream in(pids);
+  pid_t pid = 0;
+  bool leader = true;
+  while (in >> pid) {
+    EXPECT_TRUE(::kill(pid, 0) != 0 && errno == ESRCH) << what << ": " << pid << " is left";
+    if (leader) {
+      EXPECT_TRUE(::kill(-pid, 0) != 0 && errno == ESRCH) << what << ": group " << pid;
+      leader = false;
     }
   }
+}
+
+// Broken and hostile helpers planted beside a copy of the tool. Each is named, ended with
+// whatever it started, and leaves the earlier picture as it was. The fakes note their pids.
+TEST_F(PictureTool, HelperMissingFailingOrHostileIsNamedAndNothingIsWritten) {
+  const std::string note = "#!/bin/sh\necho $$ >> pids\n";
+  const std::string header = "printf 'tolvane-render picture 1 %s\\n' ";
+  enum class Planted { None, Script, NotExecutable, Folder };
+  struct Case {
+    Planted planted;
+    std::string script;
+    std::string message;
+    bool quiet = false;  // ended by the silence or the whole run's limit, shortened here
+  } cases[] = {
+      {Planted::None, "", "--plot needs the picture helper tolvane-render, which is not at "},
+      {Planted::NotExecutable, note + "exit 0\n",
+       "--plot needs the picture helper tolvane-render, but " + (dir_ / "bin").string() +
+           "/tolvane-render is not executable: Permission denied"},
+      {Planted::Folder, "", "/tolvane-render is not executable: Is a directory"},
+      {Planted::Script, "#!/bin/sh\necho 'tolvane-render: the fonts are gone' >&2\nexit 1\n",
+       "--plot p.png: the picture could not be made: the fonts are gone"},
+      {Planted::Script, "#!/bin/sh\nkill -9 $$\n", "tolvane-render ended by signal 9"},
+      {Planted::Script, note + "cat >/dev/null\n", "tolvane-render gave no picture"},
+      {Planted::Script, note + "head -c 65536 /dev/urandom\n",
+       "tolvane-render's answer is not a picture"},
+      {Planted::Script, note + "cat >/dev/null\necho 'PNG, trust me'\n",
+       "tolvane-render's answer is not a picture"},
+      {Planted::Script, note + "exec cat /dev/zero\n", "tolvane-render's answer is not a picture"},
+      {Planted::Script, note + header + "1000\nexec cat /dev/zero\n",
+       "tolvane-render's answer runs past the 1000 bytes it named; it was stopped"},
+      {Planted::Script, note + header + "99999999999\nexec cat /dev/zero\n",
+       "names a picture of 99999999999 bytes, more than the 12800000 this picture can take"},
+      {Planted::Script, note + "exec cat /dev/zero >&2\n",
+       "tolvane-render wrote more than 1 MiB of messages and was stopped"},
+      {Planted::Script, note + header + "100\nprintf xxxxxxxxxx\n",
+       "tolvane-render's answer has 10 bytes of a picture of 100"},
+      {Planted::Script, note + header + "8\nprintf '\\211PNG\\r\\n\\032\\n'\n",
+       "tolvane-render's answer is not a whole PNG picture: it is cut short before its end"},
+      {Planted::Script, note + "cat >/dev/null\nexec sleep 60\n",
+       "tolvane-render was silent for 0.3 s and was stopped", true},
+      // A byte now and then, never a pause as long as the silence: the whole run is bounded.
+      {Planted::Script, note + header + "100\nwhile :; do printf x; sleep 0.05; done\n",
+       "and was stopped", true},
+      {Planted::Script, note + "sleep 60 &\necho $! >> pids\nexec sleep 60\n",
+       "tolvane-render was silent for 0.3 s and was stopped", true},
+      // Ended at once, but what it started holds its output open.
+      {Planted::Script, note + "sleep 60 &\necho $! >> pids\nexit 0\n",
+       "tolvane-render was silent for 0.3 s and was stopped", true},
+  };
+  const std::string old = "the picture of an earlier run";
+  for (const Case& c : cases) {
+    fs::remove_all(dir_ / "bin");
+    fs::remove(dir_ / "pids");
+    fs::remove(dir_ / "a.OUT");
+    test_support::Put(dir_ / "p.png", old);
+    const std::string tool = ToolWithHelper(c.planted == Planted::Script ? c.script : "");
+    if (c.planted == Planted::NotExecutable) {
+      test_support::Put(dir_ / "bin/tolvane-render", c.script);
+      fs::permissions(dir_ / "bin/tolvane-render", fs::perms::owner_read | fs::perms::owner_write);
+    } else if (c.planted == Planted::Folder) {
+      fs::create_directory(dir_ / "bin/tolvane-render");
+    }
+    // The others answer at once, so a slow start on a loaded machine cannot pass for silence.
+    const Finished r = Run({"a.TOL", "--plot", "p.png", "--out", "a.OUT"}, tool,
+                           {"QT_QPA_PLATFORM=", c.quiet ? "TOLVANE_HELPER_SILENCE_MS=300"
+                                                        : "TOLVANE_HELPER_SILENCE_MS="},
+                           30);
+    EXPECT_EQ(r.status, 1) << c.message << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.message << "\n" << r.err;
+    EXPECT_EQ(Slurp(dir_ / "p.png"), old) << c.message;
+    // A helper that cannot be used is found so before the sweep writes anything.
+    EXPECT_EQ(fs::exists(dir_ / "a.OUT"), c.planted == Planted::Script) << c.message;
+    ExpectNoneLeft(dir_ / "pids", c.message);
+  }
+}
+
+// What a helper leaves running goes when its picture is made, and the picture is written.
+TEST_F(PictureTool, WhatAGoodHelperLeavesRunningEndsWithIt) {
+  const std::string tool = ToolWithHelper(
+      "#!/bin/sh\necho $$ >> pids\nsleep 60 >/dev/null 2>&1 &\necho $! >> pids\n"
+      "exec " +
+      std::string(TOLVANE_RENDER_HELPER) + "\n");
+  const Finished r = Run({"a.TOL", "--plot", "p.svg"}, tool);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(Slurp(dir_ / "p.svg").ends_with("</svg>\n"));
+  ExpectNoneLeft(dir_ / "pids", "a good helper");
 }
 
 // A platform the caller chose is the helper's too, even one that cannot work.

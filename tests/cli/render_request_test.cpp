@@ -1,8 +1,11 @@
 // The picture helper's request: what the tool encodes comes back whole, and bytes that are
-// not a whole request are refused rather than read past their end.
+// not a whole request are refused rather than read past their end. Its answer: a header that
+// names the picture's length, and a picture that must be a whole one of the format asked for.
 #include "cli/render_request.hpp"
 
 #include <gtest/gtest.h>
+
+#include "tests/support/test_files.hpp"
 
 namespace tolvane {
 namespace {
@@ -86,6 +89,126 @@ TEST(RenderRequest, RefusesWhatIsNotAWholeRequest) {
   std::string bad = whole;
   bad[std::string_view("tolvane-render request 1\n").size()] = 7;  // the kind
   EXPECT_FALSE(DecodeRenderRequest(bad, error));
+}
+
+using State = RenderReplyStart::State;
+
+TEST(RenderReply, HeaderNamesTheLengthAndIsJudgedAsItArrives) {
+  const std::string header = RenderReplyHeader(5);
+  EXPECT_EQ(header, "tolvane-render picture 1 5\n");
+  std::string error;
+  for (std::size_t n = 0; n < header.size(); ++n) {
+    EXPECT_EQ(ReadRenderReplyStart(header.substr(0, n), error).state, State::Incomplete) << n;
+  }
+  const RenderReplyStart start = ReadRenderReplyStart(header + "abc", error);
+  EXPECT_EQ(start.state, State::Good);
+  EXPECT_EQ(start.headerSize, header.size());
+  EXPECT_EQ(start.pictureLength, 5u);
+
+  struct Case {
+    std::string start;
+    std::string message;
+  } bad[] = {
+      {"\x89PNG", "is not a picture"},
+      {std::string(8, '\0'), "is not a picture"},
+      {"tolvane-render request 1\n", "is not a picture"},
+      {"tolvane-render picture 2 5\n", "another version"},
+      {"tolvane-render picture 1 \n", "does not name its length"},
+      {"tolvane-render picture 1 5 \n", "does not name its length"},
+      {"tolvane-render picture 1 -5\n", "does not name its length"},
+      {"tolvane-render picture 1 18446744073709551616\n", "past any picture's"},
+      {"tolvane-render picture 1 " + std::string(30, '0'), "past any picture's"},
+  };
+  for (const Case& c : bad) {
+    error.clear();
+    EXPECT_EQ(ReadRenderReplyStart(c.start, error).state, State::Bad) << c.start;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.start << ": " << error;
+  }
+  EXPECT_EQ(ReadRenderReplyStart("tolvane-render picture 1 18446744073709551615\n", error).state,
+            State::Good);
+}
+
+TEST(RenderReply, PictureIsExactlyTheLengthNamed) {
+  std::string error;
+  const std::string reply = RenderReplyHeader(5) + "abcde";
+  const std::optional<std::string_view> picture = RenderReplyPicture(reply, error);
+  ASSERT_TRUE(picture) << error;
+  EXPECT_EQ(*picture, "abcde");
+  EXPECT_TRUE(RenderReplyPicture(RenderReplyHeader(0), error));
+
+  const struct {
+    std::string reply;
+    std::string message;
+  } bad[] = {
+      {"", "gave no picture"},
+      {"tolvane-render pic", "cut short in its header"},
+      {RenderReplyHeader(5) + "abcd", "has 4 bytes of a picture of 5"},
+      {RenderReplyHeader(5) + "abcdef", "has 6 bytes of a picture of 5"},
+      {"<svg></svg>", "is not a picture"},
+  };
+  for (const auto& c : bad) {
+    EXPECT_FALSE(RenderReplyPicture(c.reply, error)) << c.reply;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.reply << ": " << error;
+  }
+}
+
+TEST(RenderedPicture, IsAWholePictureOfTheFormatAskedFor) {
+  const std::string png =
+      test_support::Slurp(std::string(TOLVANE_FIXTURES) + "/picture/two_pixels.png");
+  ASSERT_EQ(png.size(), 70u);
+  // Signature 8 bytes, the header chunk 25, then the image data chunk.
+  constexpr std::size_t kData = 33;
+  const std::size_t dataSize = 12 + static_cast<unsigned char>(png[kData + 3]);
+  std::string flipped = png;
+  flipped[kData + 10] ^= 1;
+  std::string overlong = png;
+  overlong[kData] = '\x7f';
+  const std::string svg =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<svg width=\"1\">\n</svg>\n";
+
+  const struct {
+    RenderFormat format;
+    std::string bytes;
+    std::string message;  // empty: a whole picture
+  } cases[] = {
+      {RenderFormat::Png, png, ""},
+      {RenderFormat::Png, "", "does not begin with the PNG signature"},
+      {RenderFormat::Png, "\x89PNG\n\x1a\n" + png.substr(8), "does not begin with the PNG"},
+      {RenderFormat::Png, svg, "does not begin with the PNG signature"},
+      {RenderFormat::Png, png.substr(0, png.size() - 1), "its last chunk is cut short"},
+      {RenderFormat::Png, png.substr(0, png.size() - 12), "cut short before its end (IEND)"},
+      {RenderFormat::Png, png + '\0', "bytes follow its end (IEND)"},
+      {RenderFormat::Png, flipped, "chunk \"IDAT\" fails its check sum"},
+      {RenderFormat::Png, overlong, "chunk \"IDAT\" runs past the end"},
+      {RenderFormat::Png, png.substr(0, 8) + png.substr(kData), "first chunk is not its header"},
+      {RenderFormat::Png, png.substr(0, kData) + png.substr(kData + dataSize), "no image data"},
+
+      {RenderFormat::Svg, svg, ""},
+      {RenderFormat::Svg, "\xEF\xBB\xBF<!-- made --> <!DOCTYPE svg>\n<svg>x</svg>", ""},
+      {RenderFormat::Svg, "<svg\nwidth=\"1\"></svg>\r\n", ""},
+      {RenderFormat::Svg, svg.substr(0, svg.size() - 2), "does not end with </svg>"},
+      {RenderFormat::Svg, "<html></html></svg>", "root element is not <svg>"},
+      {RenderFormat::Svg, "<svgx></svg>", "root element is not <svg>"},
+      {RenderFormat::Svg, "<?xml version=\"1.0\" <svg></svg>", "prolog is not closed"},
+      {RenderFormat::Svg, std::string("<svg>\0</svg>", 13), "NUL byte"},
+      {RenderFormat::Svg, png, "NUL byte"},
+
+      {RenderFormat::Pdf, "%PDF-1.4\n%\xC3\xA2\n1 0 obj\nstartxref\n9\n%%EOF\n", ""},
+      {RenderFormat::Pdf, "%PDF-1.7\r\n%%EOF\r\n", ""},
+      {RenderFormat::Pdf, "%PDF-1.4\n1 0 obj\n", "does not end with %%EOF"},
+      {RenderFormat::Pdf, "%PDF-1.4\n%%EOF\ntrailing", "does not end with %%EOF"},
+      {RenderFormat::Pdf, "%PDF-", "does not begin with the PDF signature"},
+      {RenderFormat::Pdf, "%PS-1.4\n%%EOF\n", "does not begin with the PDF signature"},
+      {RenderFormat::Pdf, " %PDF-1.4\n%%EOF\n", "does not begin with the PDF signature"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const bool whole = CheckRenderedPicture(c.format, c.bytes, error);
+    EXPECT_EQ(whole, c.message.empty()) << c.message << ": " << error;
+    if (!c.message.empty()) {
+      EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+  }
 }
 
 }  // namespace
