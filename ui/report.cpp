@@ -247,7 +247,12 @@ Table LimitsTable(const ReportCompliance& c) {
   for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
     const TierVerdict& v = c.summary[tier];
     const QString name = Text(TierName(tier));
-    if (!v.limit) {
+    if (c.site && !c.siteDefined[tier == LimitTier::GeneralPublic ? 0 : 1]) {
+      t.rows.push_back({name, QStringLiteral("not defined at the frequency of every antenna"),
+                        QString(), QString(), QString()});
+      continue;
+    }
+    if (!v.limit && !c.site) {
       QString undefined = QStringLiteral("not defined");
       if (c.choice.standard != LimitStandard::Custom) {
         undefined +=
@@ -260,7 +265,9 @@ Table LimitsTable(const ReportCompliance& c) {
     const QString ranges =
         v.ranges.empty() ? QStringLiteral("nowhere")
                          : QString::fromStdString(ExceedanceText(v.ranges, c.summary.lastDistance));
-    t.rows.push_back({name, DensityText(*v.limit, c.choice, general), percent,
+    const QString limit =
+        v.limit ? DensityText(*v.limit, c.choice, general) : QStringLiteral("each antenna's own");
+    t.rows.push_back({name, limit, percent,
                       v.exceeded ? QStringLiteral("Exceeded") : QStringLiteral("Within the limit"),
                       ranges});
   }
@@ -374,7 +381,9 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
     if (compliance) {
       QString standard =
           QStringLiteral("Exposure limits: ") + Text(StandardName(compliance->choice.standard));
-      if (compliance->choice.standard != LimitStandard::Custom) {
+      if (compliance->site) {
+        standard += QStringLiteral(", each antenna at its own frequency");
+      } else if (compliance->choice.standard != LimitStandard::Custom) {
         standard += QStringLiteral(" at ") + Significant(compliance->choice.frequencyMHz) +
                     QStringLiteral(" MHz");
       }
