@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "calc/density_units.hpp"
@@ -321,12 +322,19 @@ QString ReportAssumptions(const std::vector<double>& heights) {
          QStringLiteral(
              " flat, level ground, at evenly spaced "
              "ground distances from the foot of the tower out to the distance entered. Each "
-             "polarisation's ERP is taken as EIRP (\u00d7 1.64) spread over a sphere "
+             "polarisation's ERP is taken as EIRP (\u00d7 ") +
+         General(kErpToEirp) +
+         QStringLiteral(
+             ") spread over a sphere "
              "(4\u03c0R\u00b2) "
              "and weighted by the element's relative field and the array factor of the stacked "
              "elements at the depression angle of the point. The reflection from the ground is "
              "part "
-             "of the formula: the field is raised by a factor of 1.6 (2.56 in power density) at "
+             "of the formula: the field is raised by a factor of ") +
+         General(std::sqrt(kGroundReflectionPower)) + QStringLiteral(" (") +
+         General(kGroundReflectionPower) +
+         QStringLiteral(
+             " in power density) at "
              "every "
              "point, whatever the ground is made of. The method holds in the far field of the "
              "antenna only; it does not apply within a few wavelengths of the elements. Terrain, "

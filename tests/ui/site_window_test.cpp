@@ -8,11 +8,15 @@
 #include <QSettings>
 #include <QTableWidget>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
+#include "calc/compliance_text.hpp"
 #include "files/site_file.hpp"
+#include "tests/support/run_tool.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
+#include "ui/report.hpp"
 
 namespace tolvane::testing {
 namespace {
@@ -257,6 +261,108 @@ TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
   prompts.Clear();
   Item("mDisplayCompliance")->trigger();
   EXPECT_FALSE(prompts.Messages()[0].text.contains("Shares"));
+}
+
+// An FM antenna (US general public limit 200 uW/cm^2) close above the ground and a UHF antenna
+// (limit 400) higher up: 104 % and 52 % of their own limits at the foot, their sum above 100 %
+// out to about 7 m. Judged on the summed curve at 2000 MHz (limit 1000) it would be 42 %.
+constexpr const char* kMixed =
+    "distance = 100\n"
+    "points = 1000\n"
+    "[[antenna]]\n"
+    "name = \"WFM\"\n"
+    "frequency = 98\n"
+    "horizontal_erp = 200\n"
+    "vertical_erp = 200\n"
+    "height = 10\n"
+    "type = 1\n"
+    "[[antenna]]\n"
+    "name = \"WUHF\"\n"
+    "frequency = 600\n"
+    "model = \"uhf.TOL\"\n";
+
+TEST_F(SiteWindowTest, AntennasOnOtherFrequenciesGetTheToolsVerdictInTheMessageAndTheReport) {
+  StartDrawn(Strong());
+  Model uhf = Strong();
+  uhf.horizontalErp = "1000";
+  uhf.verticalErp = "1000";
+  uhf.height = "20";
+  WriteFile("uhf.TOL", ModelText(uhf));
+  WriteFile("mixed.toml", kMixed);
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("mixed.toml")));
+  Item("mOpenSite")->trigger();
+  Settle();
+  ASSERT_NE(window->siteWindow(), nullptr);
+  Item("mUS")->trigger();
+  prompts.inputAnswers.push_back(QStringLiteral("2000"));
+  Item("mFrequency")->trigger();
+  prompts.Clear();
+  Item("mDisplayCompliance")->trigger();
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  const std::string text = prompts.Messages()[0].text.toStdString();
+
+  const test_support::ToolResult tool = test_support::RunTool(
+      TOLVANE_SWEEP_TOOL, {"--site", "mixed.toml", "--limits", "us", "--json"}, Dir());
+  ASSERT_EQ(tool.exitCode, 0) << tool.err;
+  const auto limits = nlohmann::json::parse(tool.out)["limits"];
+  const ReportContents report = window->ReportNow();
+  ASSERT_TRUE(report.compliance.has_value());
+  EXPECT_TRUE(report.compliance->site);
+
+  const struct {
+    const char* key;
+    LimitTier tier;
+    const char* verdict;
+    const char* name;
+  } tiers[] = {{"general_public", LimitTier::GeneralPublic, "exceeds", "General public"},
+               {"occupational", LimitTier::Occupational, "within", "Occupational"}};
+  for (const auto& t : tiers) {
+    SCOPED_TRACE(t.key);
+    const auto& tool = limits[t.key];
+    ASSERT_EQ(tool["verdict"], t.verdict);
+    const double percent = tool["percent_of_limit"].get<double>();
+    std::vector<ExceedanceRange> ranges;
+    for (const auto& r : tool["exceedance_ranges"]) {
+      ranges.push_back(
+          {r["from_m"].get<double>(),
+           r["to_m"].is_null() ? std::nullopt : std::optional<double>(r["to_m"].get<double>())});
+    }
+    EXPECT_EQ(ranges.empty(), std::string(t.verdict) == "within");
+
+    // The message: each tier's sum of percents, its verdict and where it is above 100 %.
+    const std::string tier = std::string(t.name) + " limit: each antenna's own\r\n" +
+                             "At the maximum the antennas' percents of their own limits add up "
+                             "to " +
+                             FormatSignificant(percent) +
+                             " %: " + (ranges.empty() ? "within the limit" : "exceeds it");
+    EXPECT_NE(text.find(tier), std::string::npos) << text;
+    if (!ranges.empty()) {
+      EXPECT_NE(text.find(tier + "\r\nAbove the limit " + ExceedanceText(ranges, 100)),
+                std::string::npos)
+          << text;
+    }
+
+    // The report: the same numbers.
+    const TierVerdict& r = report.compliance->summary[t.tier];
+    EXPECT_FALSE(r.limit.has_value()) << "no limit is common to both antennas";
+    ASSERT_TRUE(r.percent.has_value());
+    EXPECT_DOUBLE_EQ(*r.percent, percent);
+    EXPECT_EQ(r.exceeded, std::string(t.verdict) == "exceeds");
+    ASSERT_EQ(r.ranges.size(), ranges.size());
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      EXPECT_DOUBLE_EQ(r.ranges[i].from, ranges[i].from);
+      EXPECT_EQ(r.ranges[i].to.has_value(), ranges[i].to.has_value());
+      if (r.ranges[i].to) {
+        EXPECT_DOUBLE_EQ(*r.ranges[i].to, *ranges[i].to);
+      }
+    }
+  }
+  // 104.4 % + 51.6 % at the foot; the sum falls through 100 % between 7 m and 8 m.
+  EXPECT_NEAR(limits["general_public"]["percent_of_limit"].get<double>(), 156.0, 0.5);
+  const double to = limits["general_public"]["exceedance_ranges"][0]["to_m"].get<double>();
+  EXPECT_GT(to, 7);
+  EXPECT_LT(to, 8);
+  EXPECT_EQ(text.find("2000 MHz"), std::string::npos) << text;
 }
 
 }  // namespace
