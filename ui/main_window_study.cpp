@@ -17,6 +17,7 @@
 #include "ui/evaluation_menu.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
+#include "ui/graph_overlay.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/report.hpp"
@@ -46,6 +47,23 @@ void MainWindow::CreateStudyMenus() {
   connect(mSaveSite, &QAction::triggered, this, &MainWindow::CmdSaveSite);
 
   compliance_->SetStudyMessage([this] { return SiteComplianceMessage(); });
+  // A site's antennas are judged each at its own frequency: the graph's limit lines follow the
+  // level where their percents add up to 100.
+  compliance_->overlay().SetLimitLevels([this]() -> std::optional<GraphOverlay::LimitLevels> {
+    if (!siteWindow_ || !siteStudy_) return std::nullopt;
+    const ExposurePreferences& p = compliance_->preferences();
+    const SiteVerdict verdict = siteStudy_->Judge({p.standard, p.custom});
+    const std::vector<double>& x = siteStudy_->curve().x;
+    GraphOverlay::LimitLevels levels;
+    for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+      if (!verdict.Defined(tier)) continue;
+      const std::vector<double> level = siteStudy_->LimitLevel(verdict, tier);
+      std::vector<CurvePoint>& out = levels.tiers[tier == LimitTier::GeneralPublic ? 0 : 1];
+      out.reserve(x.size());
+      for (std::size_t i = 0; i < x.size(); ++i) out.push_back({x[i], level[i]});
+    }
+    return levels;
+  });
 }
 
 std::vector<double> MainWindow::EvaluationHeights() const {

@@ -363,6 +363,21 @@ TEST_F(SiteWindowTest, AntennasOnOtherFrequenciesGetTheToolsVerdictInTheMessageA
   EXPECT_GT(to, 7);
   EXPECT_LT(to, 8);
   EXPECT_EQ(text.find("2000 MHz"), std::string::npos) << text;
+
+  // The graph's general public line is the level where the percents add up to 100 (not the
+  // straight line of the limit at 2000 MHz): the summed curve crosses it where the tool says.
+  QCustomPlot& plot = *TheGraph().plot();
+  EXPECT_FALSE(NamedChild<QCPItemStraightLine>(plot, "generalPublicLimitLine")->visible());
+  const QCPGraph* level = NamedChild<QCPGraph>(plot, "generalPublicLimitLevel");
+  ASSERT_TRUE(level->visible());
+  ASSERT_EQ(level->data()->size(), 1001);
+  const int before = static_cast<int>(to / 0.1);
+  EXPECT_GT(TheGraph().value(before + 1), level->data()->at(before)->value);
+  EXPECT_LT(TheGraph().value(before + 2), level->data()->at(before + 1)->value);
+  // Between the two limits, weighted by what each antenna gives there.
+  const double fm = TheGraph().parts()[0].values[1000];
+  const double tv = TheGraph().parts()[1].values[1000];
+  EXPECT_NEAR(level->data()->at(1000)->value, (fm + tv) / (fm / 200 + tv / 400), 1e-9);
 }
 
 }  // namespace
