@@ -33,41 +33,10 @@ namespace {
 const QString kTitle = QStringLiteral("Site");
 constexpr int kModelPathRole = Qt::UserRole;
 
-// A model file's values, read with the same rules as the window's fields.
-class ModelCollector : public ModelSink {
- public:
-  explicit ModelCollector(std::size_t types) : types_(types) {}
-  void SetDistance(const std::string& text) override { model.SetDistance(text); }
-  void SetHorizontalErp(const std::string& text) override { model.horizontalErp = text; }
-  void SetVerticalErp(const std::string& text) override { model.verticalErp = text; }
-  void SetAntennaHeight(const std::string& text) override { model.antennaHeight = text; }
-  void SelectAntennaType(int position) override {
-    if (position < -1 || position >= static_cast<int>(types_)) {
-      throw Failure(FailureKind::ValueRefused);
-    }
-    model.antennaType = position;
-  }
-  void SetNumberOfElements(const std::string& text) override { model.numberOfElements = text; }
-  void SetElementSpacing(const std::string& text) override { model.elementSpacing = text; }
-  void RunLogarithmic() override {}
-  void RunOnePerMeter() override {}
-  void SetNumberOfSamplePoints(std::int16_t) override {}
-  Model model;
-
- private:
-  std::size_t types_;
-};
-
 QString Number(double v) { return QString::fromStdString(FormatGeneral(v)); }
 double Read(const QTableWidget* t, int row, int column) {
   const QTableWidgetItem* item = t->item(row, column);
   return item ? ParseLenientNumber(Cp1252(item->text())) : 0;
-}
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return text;
 }
 
 }  // namespace
@@ -315,10 +284,14 @@ void SiteWindow::CmdAddFromModelFile() {
   const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
   if (!chosen) return;
   const std::string file = PathBytes(*chosen);
-  ModelCollector collector(antennaTypes_.size());
-  if (const auto error = ReadModelFile(file, collector)) {
-    Message(FromPathBytes(file) + QStringLiteral(": ") +
-            QString::fromStdString(OneLine(LoadingErrorText(*error))));
+  // A file the model reader refuses is not taken; what else it lacks is said at the update.
+  SiteDescription one;
+  one.antennas.emplace_back().modelPath = file;
+  LoadedSite loaded;
+  SiteLoadProblem problem;
+  if (!LoadSiteAntennas(one, {}, patternPath_, antennaTypes_, loaded, problem) &&
+      problem.kind == SiteLoadProblem::Kind::ModelFile) {
+    Message(FromPathBytes(file) + QStringLiteral(": ") + QString::fromStdString(problem.reason));
     return;
   }
   SiteEntry e;

@@ -147,6 +147,29 @@ TEST_F(SiteWindowTest, TheTableIsEditedAddedToAndRemovedFrom) {
   EXPECT_TRUE(prompts.Messages().empty());
 }
 
+TEST_F(SiteWindowTest, AddFromModelFileTakesWhatTheModelReaderTakes) {
+  SiteWindow& site = OpenTwo();
+  Model bad = Strong();
+  bad.type = 9;  // the pattern file has 2
+  WriteFile("bad.TOL", ModelText(bad));
+  prompts.Clear();
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("bad.TOL")));
+  NamedChild<QPushButton>(site, "SiteAddModel")->click();
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_TRUE(prompts.Messages()[0].text.startsWith(QString::fromStdString(PathOf("bad.TOL: "))))
+      << prompts.Messages()[0].text.toStdString();
+  EXPECT_EQ(site.table()->rowCount(), 2);
+
+  prompts.Clear();
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("b.TOL")));
+  NamedChild<QPushButton>(site, "SiteAddModel")->click();
+  EXPECT_TRUE(prompts.Messages().empty());
+  ASSERT_EQ(site.table()->rowCount(), 3);
+  EXPECT_EQ(site.table()->item(2, kSiteName)->text(), "b");
+  Update(site);
+  EXPECT_NEAR(TheGraph().value(1), 3 * Closed(0), 1e-9 * Closed(0));
+}
+
 TEST_F(SiteWindowTest, ARowThatCannotBeSweptIsNamed) {
   struct Case {
     int row, column;
