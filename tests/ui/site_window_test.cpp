@@ -5,6 +5,8 @@
 #include <qcustomplot.h>
 
 #include <QComboBox>
+#include <QLocale>
+#include <QProcess>
 #include <QSettings>
 #include <QTableWidget>
 #include <cmath>
@@ -328,9 +330,21 @@ TEST_F(SiteWindowTest, AntennasOnOtherFrequenciesGetTheToolsVerdictInTheMessageA
       TOLVANE_SWEEP_TOOL, {"--site", "mixed.toml", "--limits", "us", "--json"}, Dir());
   ASSERT_EQ(tool.exitCode, 0) << tool.err;
   const auto limits = nlohmann::json::parse(tool.out)["limits"];
-  const ReportContents report = window->ReportNow();
+  ReportContents report = window->ReportNow();
   ASSERT_TRUE(report.compliance.has_value());
   EXPECT_TRUE(report.compliance->site);
+  // The document itself, as text.
+  report.plot = nullptr;
+  WriteFile("report.pdf", ReportPdf(report, ReportPageSize(QLocale::c())).toStdString());
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"),
+                  {QString::fromStdString(PathOf("report.pdf")), QStringLiteral("-")});
+  ASSERT_TRUE(pdftotext.waitForFinished());
+  const std::string pdf =
+      QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().toStdString();
+  EXPECT_NE(pdf.find("Exposure limits: US 47 CFR 1.1310, each antenna at its own frequency"),
+            std::string::npos)
+      << pdf;
 
   const struct {
     const char* key;
@@ -366,6 +380,10 @@ TEST_F(SiteWindowTest, AntennasOnOtherFrequenciesGetTheToolsVerdictInTheMessageA
     }
 
     // The report: the same numbers.
+    EXPECT_NE(pdf.find(FormatSignificant(percent) + " %"), std::string::npos) << pdf;
+    if (!ranges.empty()) {
+      EXPECT_NE(pdf.find(ExceedanceText(ranges, 100)), std::string::npos) << pdf;
+    }
     const TierVerdict& r = report.compliance->summary[t.tier];
     EXPECT_FALSE(r.limit.has_value()) << "no limit is common to both antennas";
     ASSERT_TRUE(r.percent.has_value());
