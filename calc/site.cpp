@@ -131,9 +131,11 @@ SiteShares ShareSite(const SiteCurve& curve, std::span<const SiteAntenna> antenn
     const auto percent = [&](std::size_t a, std::size_t i) {
       return 100.0 * curve.each[a][i] / *shares.antennas[a].limits[tier];
     };
+    verdict.percents.resize(curve.total.size());
     for (std::size_t i = 0; i < curve.total.size(); ++i) {
       double sum = 0;
       for (std::size_t a = 0; a < antennas.size(); ++a) sum += percent(a, i);
+      verdict.percents[i] = sum;
       if (curve.maxIndex && i == *curve.maxIndex) verdict.percent = sum;
       if (!(sum > 100.0)) continue;
       verdict.exceeded = true;
@@ -144,6 +146,9 @@ SiteShares ShareSite(const SiteCurve& curve, std::span<const SiteAntenna> antenn
         }
       }
     }
+    std::vector<CurvePoint> sum(curve.total.size());
+    for (std::size_t i = 0; i < sum.size(); ++i) sum[i] = {curve.x[i], verdict.percents[i]};
+    verdict.ranges = ExceedanceRanges(sum, 100.0);
     if (curve.maxIndex) {
       for (std::size_t a = 0; a < antennas.size(); ++a) {
         (tier == LimitTier::GeneralPublic ? shares.antennas[a].percentOfGeneralPublic

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/compliance.hpp"
 #include "calc/exposure_limits.hpp"
 #include "calc/pattern_table.hpp"
 #include "calc/sweep.hpp"
@@ -55,6 +56,11 @@ struct SiteTierVerdict {
   bool defined = false;           // every antenna has a limit of this tier at its frequency
   std::optional<double> percent;  // the sum of the percents at the site's maximum
   bool exceeded = false;          // some point is above the limit
+  // At each distance the sum of the antennas' percents of their own limits; empty when not
+  // defined.
+  std::vector<double> percents;
+  // Where that sum is above 100, its ends interpolated as a curve's crossings of a limit.
+  std::vector<ExceedanceRange> ranges;
 };
 
 // The share of one antenna at the site's maximum.

@@ -30,9 +30,8 @@ std::string StationListHeader() {
 SweepInputs Station::Inputs() const {
   SweepInputs in;
   in.H = height;
-  in.Eh = 1.64 * horizontalErp;
-  in.Ev = 1.64 * verticalErp;
-  if (!std::isfinite(in.Eh) || !std::isfinite(in.Ev)) throw Failure(FailureKind::Overflow);
+  in.Eh = SourceStrength(horizontalErp);
+  in.Ev = SourceStrength(verticalErp);
   in.D = distance;
   in.S = spacing;
   in.M = elements;

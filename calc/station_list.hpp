@@ -63,7 +63,7 @@ struct Station {
   std::int16_t points = kDefaultStationPoints;
 
   // The numbers of this station's sweep, as the window would read them from its fields.
-  // Throws Failure(Overflow) for an ERP so large that 1.64 x ERP is infinite.
+  // Throws Failure(Overflow) for an ERP so large that its EIRP is infinite.
   SweepInputs Inputs() const;
 };
 

@@ -32,6 +32,8 @@ inline float StoreSingle(double v) {
 
 }  // namespace
 
+double SourceStrength(double erpWatts) { return Finite(kErpToEirp * erpWatts); }
+
 SweepInputs ReadSweepInputs(std::string_view distance, std::string_view horizontalErp,
                             std::string_view verticalErp, std::string_view antennaHeight,
                             std::string_view numberOfElements, std::string_view elementSpacing,
@@ -39,8 +41,8 @@ SweepInputs ReadSweepInputs(std::string_view distance, std::string_view horizont
   SweepInputs in;
   in.H = ParseLenientNumber(antennaHeight);
   // An ERP too large to scale fails here, before the graph or the curve file is touched.
-  in.Eh = Finite(1.64 * ParseLenientNumber(horizontalErp));
-  in.Ev = Finite(1.64 * ParseLenientNumber(verticalErp));
+  in.Eh = SourceStrength(ParseLenientNumber(horizontalErp));
+  in.Ev = SourceStrength(ParseLenientNumber(verticalErp));
   in.D = ParseLenientNumber(distance);
   in.S = ParseLenientNumber(elementSpacing);
   in.M = ParseLenientNumber(numberOfElements);
@@ -145,8 +147,8 @@ inline void PointsAt(const SweepInputs& in, const Invariants& inv, const Pattern
     const double a = check.Finite(((4.0 * kPi) * r[j]) * r[j]);
     const double th = fh * afD;
     const double tv = fv * afD;
-    const double ph = check.Divide((256.0 * in.Eh) * (th * th), a);
-    const double pv = check.Divide((256.0 * in.Ev) * (tv * tv), a);
+    const double ph = check.Divide((kDensityFactor * in.Eh) * (th * th), a);
+    const double pv = check.Divide((kDensityFactor * in.Ev) * (tv * tv), a);
 
     const int i = first + j;
     out[j].x = x[j];

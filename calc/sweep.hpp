@@ -14,11 +14,24 @@ namespace tolvane {
 inline constexpr double kPi = 3.14159265358979;  // the 15-digit value, not M_PI
 inline constexpr double kDefaultEvaluationHeight = 2.0;
 
+// ERP is given over a half-wave dipole; the field's source strength is the EIRP, 1.64 x ERP.
+inline constexpr double kErpToEirp = 1.64;
+// The ground's reflection raises the field by 1.6, the power density by 1.6^2.
+inline constexpr double kGroundReflectionPower = 2.56;
+// uW/cm^2 in one W/m^2.
+inline constexpr double kMicrowattsPerCm2PerWattPerM2 = 100.0;
+// The kernel's factor: the reflection in uW/cm^2, exactly 256.
+inline constexpr double kDensityFactor = kGroundReflectionPower * kMicrowattsPerCm2PerWattPerM2;
+static_assert(kDensityFactor == 256.0);
+
+// The EIRP of an ERP, W. Throws Failure(Overflow) for an ERP so large that it is infinite.
+double SourceStrength(double erpWatts);
+
 // The numbers of one sweep, read once at its start.
 struct SweepInputs {
   double H = 0;   // antenna height, m
-  double Eh = 0;  // 1.64 x horizontal ERP, W
-  double Ev = 0;  // 1.64 x vertical ERP, W
+  double Eh = 0;  // horizontal EIRP (SourceStrength), W
+  double Ev = 0;  // vertical EIRP, W
   double D = 0;   // ground distance, m
   double S = 0;   // element spacing, wavelengths
   double M = 0;   // number of elements (used as a real number)
@@ -28,7 +41,7 @@ struct SweepInputs {
 };
 
 // Reads the inputs from the fields' texts with ParseLenientNumber. Throws Failure(Overflow)
-// for an ERP so large that 1.64 x ERP is infinite.
+// for an ERP so large that its EIRP is infinite.
 SweepInputs ReadSweepInputs(std::string_view distance, std::string_view horizontalErp,
                             std::string_view verticalErp, std::string_view antennaHeight,
                             std::string_view numberOfElements, std::string_view elementSpacing,

@@ -1,6 +1,5 @@
 #pragma once
-// The batch tool's site studies: a site file's antennas with their models and patterns, the
-// site's --json summary and the field map's CSV.
+// The batch tool's site studies: the site's --json summary and the field map's CSV.
 
 #include <optional>
 #include <span>
@@ -10,25 +9,10 @@
 #include "calc/field_map.hpp"
 #include "calc/site.hpp"
 #include "cli/compliance_options.hpp"
-#include "files/site_file.hpp"
+#include "files/site_loader.hpp"
+#include "study/site_study.hpp"
 
 namespace tolvane {
-
-struct LoadedSite {
-  SiteDescription description;
-  std::vector<SiteAntenna> antennas;   // on the site's axis
-  std::vector<std::string> typeNames;  // UTF-8, one per antenna
-  std::vector<int> typePositions;      // 1-based
-  std::vector<double> horizontalErps;  // W, as given
-  std::vector<double> verticalErps;
-};
-
-// Reads the site file and each antenna's model file (relative to the site file's folder) or
-// inline values, and the pattern of its type. Nothing, with the reason in `error`, on any
-// fault; the reason names the site file's line.
-std::optional<LoadedSite> LoadSite(const std::string& path, const std::string& patternPath,
-                                   const std::vector<std::string>& antennaTypes,
-                                   std::string& error);
 
 struct SiteFacts {
   const std::string& file;
@@ -36,7 +20,7 @@ struct SiteFacts {
   std::span<const double> heights;
   bool average;
   const SiteCurve& curve;
-  const SiteShares& shares;
+  const SiteVerdict& verdict;
   const ComplianceOptions& options;
 };
 
@@ -50,9 +34,6 @@ std::string WithEvaluationHeights(const std::string& summary, std::span<const do
 
 // "The worst height gives ..." for the largest density at any of the heights, a line.
 std::string WorstHeightText(const SiteCurve& curve);
-
-// Each antenna's share at the site's maximum and the responsible antennas, a line each.
-std::string SiteSharesText(const LoadedSite& site, const SiteShares& shares, bool compares);
 
 // "distance_m,height_m,power_density_uW_per_cm2", then one line per cell, row by row.
 std::string FieldMapCsv(const FieldMap& map);

@@ -110,8 +110,6 @@ int WriteStdout(const std::string& text, const char* what) {
   return WriteStdout(std::span(&piece, 1), what);
 }
 
-namespace {
-
 void ReportDiskFailure(const char* option, const std::string& path, const Failure& failure) {
   PrintMessage(kProgramTitle, DiskErrorText(path, failure));
   if (failure.kind() == FailureKind::TargetIsInput) {
@@ -119,6 +117,8 @@ void ReportDiskFailure(const char* option, const std::string& path, const Failur
          "; nothing was written");
   }
 }
+
+namespace {
 
 // Writes the sweep's lines as they come, a few runs at a time: each write and each start of
 // writeback costs a call and a request to the disk of its own. A failure is kept for after the

@@ -95,6 +95,9 @@ void Replay(const SiteCurve& curve, SweepSink& sink);
 std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,
                         const ComplianceOptions& compliance);
 
+// The message of a file an option could not write.
+void ReportDiskFailure(const char* option, const std::string& path, const Failure& failure);
+
 // Each of these says what went wrong and returns false (or 1 for WriteStdout).
 // The map or the curve replaces its file; never one of the files read (`inputs`).
 bool WriteOutput(const char* option, const std::string& path,

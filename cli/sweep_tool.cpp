@@ -41,6 +41,8 @@
 #include "files/model_file.hpp"
 #include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"
+#include "study/site_study.hpp"
+#include "study/site_text.hpp"
 #include "tolvane/version.hpp"
 
 namespace tolvane {
@@ -61,9 +63,31 @@ double Highest(const std::vector<double>& heights) {
   return *std::max_element(heights.begin(), heights.end());
 }
 
+// False, after the message, when an output of the run is one of the files it reads (the same
+// file under any name): checked before anything is computed or written.
+bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--out", &options.out},
+      {"--map", &options.study.map},
+      {"--plot", &options.plot},
+      {"--report", &options.report}};
+  for (const auto& [option, path] : outputs) {
+    if (!*path) continue;
+    const std::optional<FileIdentity> out = IdentityOf(**path);
+    if (!out) continue;
+    for (const FileIdentity& input : inputs.inputs) {
+      if (input.device == out->device && input.inode == out->inode) {
+        ReportDiskFailure(option, **path, Failure(FailureKind::TargetIsInput, input.path));
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // --site: the antennas' summed curve, their shares and the map of the site.
-int RunSite(const Options& options, const std::vector<std::string>& types,
-            const ReplaceOptions& inputs, const std::string& helper) {
+int RunSite(const Options& options, const std::vector<std::string>& types, ReplaceOptions inputs,
+            const std::string& helper) {
   const StudyOptions& study = options.study;
   const ComplianceOptions& compliance = options.compliance;
   std::string error;
@@ -72,6 +96,11 @@ int RunSite(const Options& options, const std::vector<std::string>& types,
     Warn(error);
     return 1;
   }
+  for (const SiteWarning& w : site->warnings) Warn(site->WarningText(*study.site, w));
+  for (const std::string& file : site->filesRead) {
+    if (auto id = IdentityOf(file)) inputs.inputs.push_back(*id);
+  }
+  if (!OutputsAreNotInputs(options, inputs)) return 1;
   if (options.points) {
     site->description.points = *options.points;
     ShareDistanceAxis(site->antennas, site->description.distance, *options.points);
@@ -95,22 +124,24 @@ int RunSite(const Options& options, const std::vector<std::string>& types,
     Warn(problem);
     return 1;
   }
-  SiteCurve curve;
+  std::optional<SiteStudy> result;
   std::optional<FieldMap> map;
   try {
-    curve = SweepSite(site->antennas, heights);
+    result.emplace(site->antennas, heights);
     if (study.map) map = ComputeFieldMap(site->antennas, mapHeights);
   } catch (const Failure& failure) {
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
     return 1;
   }
+  const SiteCurve& curve = result->curve();
   const LimitPair limits = compliance.Limits();
   std::string out = CurveHeader(options);
   const CurveLines lines(options, limits.generalPublic);
   CurveText sink(out, lines.format());
   Replay(curve, sink);
-  const SiteShares shares = ShareSite(curve, site->antennas, compliance.Standard(),
-                                      compliance.values.value_or(LimitPair{}));
+  const SiteVerdict verdict =
+      result->Judge({compliance.Standard(), compliance.values.value_or(LimitPair{})});
+  const SiteShares& shares = verdict.shares;
 
   const std::string_view whole = out;
   if (!WriteCurve(options, std::span(&whole, 1), inputs)) return 1;
@@ -129,7 +160,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types,
   }
   if (compliance.json) {
     const std::string json =
-        SiteJson({*study.site, *site, heights, study.average, curve, shares, compliance});
+        SiteJson({*study.site, *site, heights, study.average, curve, verdict, compliance});
     if (!WriteAll(STDOUT_FILENO, json)) {
       Warn(std::string("cannot write the summary: ") + FailureDescription(FailureFromErrno(errno)));
       return 1;
@@ -137,7 +168,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types,
   }
   std::string report = TerminalMaximumText(curve.maximum, site->description.points);
   if (study.average) report += WorstHeightText(curve);
-  report += SiteSharesText(*site, shares, compliance.Compares());
+  report += SiteSharesText(site->antennas, shares, compliance.Compares());
   std::fputs(report.c_str(), stderr);
   if (compliance.check && shares.AnyExceeded()) return 3;
   return 0;

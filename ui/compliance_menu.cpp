@@ -188,13 +188,15 @@ void ComplianceMenu::ChooseUnit(DensityUnit unit) {
 }
 
 void ComplianceMenu::CmdDisplayCompliance() {
-  const ComplianceSummary summary =
-      SummariseCompliance(curve_.points, preferences_.Limits(), curve_.antennaHeight);
-  const ComplianceChoice choice{preferences_.standard, preferences_.frequencyMHz,
-                                preferences_.EffectiveUnit()};
-  prompts_.Message(window_, QString::fromUtf8(kComplianceTitle),
-                   QString::fromStdString(ComplianceText(summary, choice) +
-                                          (appendix_ ? appendix_() : std::string())),
+  std::optional<std::string> text = studyMessage_ ? studyMessage_() : std::nullopt;
+  if (!text) {
+    const ComplianceSummary summary =
+        SummariseCompliance(curve_.points, preferences_.Limits(), curve_.antennaHeight);
+    const ComplianceChoice choice{preferences_.standard, preferences_.frequencyMHz,
+                                  preferences_.EffectiveUnit()};
+    text = ComplianceText(summary, choice);
+  }
+  prompts_.Message(window_, QString::fromUtf8(kComplianceTitle), QString::fromStdString(*text),
                    MessageIcon::None);
 }
 

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,8 +52,11 @@ class ComplianceMenu : public QObject {
   void CmdFrequency();
   void ChooseUnit(DensityUnit unit);
   void CmdDisplayCompliance();
-  // Further lines for the compliance message (a site's shares); UTF-8, CR LF.
-  void SetAppendix(std::function<std::string()> appendix) { appendix_ = std::move(appendix); }
+  // The compliance message of a study that judges more than the curve (a site, each antenna
+  // at its own frequency) in place of the curve's; nothing for the curve's own. UTF-8, CR LF.
+  void SetStudyMessage(std::function<std::optional<std::string>()> message) {
+    studyMessage_ = std::move(message);
+  }
 
  private:
   void CreateMenus(QMenu* options, QMenu* specialFunctions);
@@ -70,7 +74,7 @@ class ComplianceMenu : public QObject {
   ExposurePreferences preferences_;
   GraphOverlay* overlay_;
   bool saveFailureShown_ = false;
-  std::function<std::string()> appendix_;
+  std::function<std::optional<std::string>()> studyMessage_;
 
   QMenu* mExposureLimits = nullptr;
   QAction* mNone = nullptr;

@@ -17,6 +17,7 @@ constexpr int kTierCount = 2;
 constexpr LimitTier kTiers[kTierCount] = {LimitTier::GeneralPublic, LimitTier::Occupational};
 const char* const kLineNames[kTierCount] = {"generalPublicLimitLine", "occupationalLimitLine"};
 const char* const kLabelNames[kTierCount] = {"generalPublicLimitLabel", "occupationalLimitLabel"};
+const char* const kLevelNames[kTierCount] = {"generalPublicLimitLevel", "occupationalLimitLevel"};
 
 QString Utf8(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -136,6 +137,9 @@ QCPItemStraightLine* GraphOverlay::limitLine(LimitTier tier) const {
 QCPItemText* GraphOverlay::limitLabel(LimitTier tier) const {
   return labels_[tier == LimitTier::GeneralPublic ? 0 : 1];
 }
+QCPGraph* GraphOverlay::limitLevel(LimitTier tier) const {
+  return levelGraphs_[tier == LimitTier::GeneralPublic ? 0 : 1];
+}
 
 double GraphOverlay::Shown(double microwatts) const {
   return ConvertDensity(microwatts, unit_, limits_.generalPublic).value_or(microwatts);
@@ -158,7 +162,10 @@ void GraphOverlay::SeriesPushed() {
   // The lines only where the axis the curve set already reaches: they never stretch it.
   const QCPRange y = plot->yAxis->range();
   const bool log = plot->yAxis->scaleType() == QCPAxis::stLogarithmic;
+  levels_ = levelSource_ ? levelSource_() : std::nullopt;
   for (int t = 0; t < kTierCount; ++t) {
+    if (levels_ || levelGraphs_[t]) ShowLevel(t);
+    if (levels_) continue;
     const std::optional<double>& limit = limits_[kTiers[t]];
     const double v = limit ? Shown(*limit) : 0;
     const bool visible = limit && v >= y.lower && v <= y.upper && !(log && !(v > 0));
@@ -178,7 +185,8 @@ void GraphOverlay::SeriesPushed() {
   for (const CurvePoint& p : drawn_) {
     if (p.p > (best ? best->p : 0.0)) best = &p;
   }
-  const bool comparing = limits_.generalPublic || limits_.occupational;
+  const bool comparing = levels_ ? !levels_->tiers[0].empty() || !levels_->tiers[1].empty()
+                                 : limits_.generalPublic || limits_.occupational;
   const bool markerShown = comparing && best && !(log && !(Shown(best->p) > 0));
   marker_->setVisible(markerShown);
   if (best) {
@@ -192,13 +200,61 @@ void GraphOverlay::SeriesPushed() {
   plot->layer(QStringLiteral("readout"))->setMode(QCPLayer::lmLogical);
 }
 
+void GraphOverlay::ShowLevel(int t) {
+  const std::vector<CurvePoint>* level = levels_ ? &levels_->tiers[t] : nullptr;
+  const bool visible = level && !level->empty();
+  if (!levelGraphs_[t]) {
+    if (!visible) return;
+    auto* graph = new QCPGraph(plot_->xAxis, plot_->yAxis);
+    graph->setObjectName(QString::fromLatin1(kLevelNames[t]));
+    graph->removeFromLegend();
+    graph->setPen(lines_[t]->pen());
+    graph->setSelectable(QCP::stNone);
+    levelGraphs_[t] = graph;
+  }
+  QCPGraph* graph = levelGraphs_[t];
+  graph->setVisible(visible);
+  lines_[t]->setVisible(false);
+  labels_[t]->setVisible(false);
+  if (!visible) {
+    graph->data()->clear();
+    return;
+  }
+  QVector<double> keys, values;
+  keys.reserve(static_cast<qsizetype>(level->size()));
+  values.reserve(static_cast<qsizetype>(level->size()));
+  const CurvePoint* last = nullptr;
+  for (const CurvePoint& p : *level) {
+    keys.push_back(p.x);
+    values.push_back(std::isnan(p.p) ? p.p : Shown(p.p));
+    if (!std::isnan(p.p)) last = &p;
+  }
+  graph->setData(keys, values, true);
+  if (!last) return;
+  // Named at the right, where the line ends.
+  const double v = Shown(last->p);
+  labels_[t]->position->setCoords(0.99, v);
+  labels_[t]->setText(QString::fromUtf8(TierName(kTiers[t]).data()) +
+                      QStringLiteral(": each antenna's own limit"));
+  const QCPRange y = plot_->yAxis->range();
+  labels_[t]->setVisible(v >= y.lower && v <= y.upper);
+}
+
 QString GraphOverlay::ReadoutText(double distance) const {
   const std::optional<double> p = CurveValueAt(drawn_, distance);
   if (!p) return {};
   QString text = QString::fromStdString(FormatSignificant(distance)) + QStringLiteral(" m   ") +
                  QString::fromStdString(FormatSignificant(Shown(*p))) + QStringLiteral(" ") +
                  Utf8(UnitLabel(unit_));
-  if (limits_.generalPublic && unit_ != DensityUnit::PercentOfGeneralPublic) {
+  if (levels_) {
+    // The antennas' percents of their own limits, added up.
+    const std::optional<double> level = CurveValueAt(levels_->tiers[0], distance);
+    if (level && *level > 0) {
+      text += QStringLiteral("   ") +
+              QString::fromStdString(FormatSignificant(100.0 * *p / *level)) +
+              QStringLiteral(" % of general public limits");
+    }
+  } else if (limits_.generalPublic && unit_ != DensityUnit::PercentOfGeneralPublic) {
     text += QStringLiteral("   ") +
             QString::fromStdString(FormatSignificant(ToPercentOf(*p, *limits_.generalPublic))) +
             QStringLiteral(" % of general public limit");

@@ -4,6 +4,8 @@
 // wheel and panned by dragging, and the curve in the chosen unit.
 
 #include <QObject>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "calc/curve_point.hpp"
@@ -11,6 +13,7 @@
 #include "calc/exposure_limits.hpp"
 
 class QCustomPlot;
+class QCPGraph;
 class QCPItemStraightLine;
 class QCPItemText;
 class QCPItemTracer;
@@ -29,12 +32,26 @@ class GraphOverlay : public QObject {
   // graph's next Draw.
   void SetChoice(const LimitPair& limits, DensityUnit unit);
 
+  // A site whose antennas each have limits of their own: per tier (general public,
+  // occupational) the summed density at which their percents of their own limits add up to 100,
+  // at each distance; empty for a tier without limits. Asked at each draw; while it gives
+  // levels they are drawn in place of the straight lines, and the readout's percent is the
+  // site's.
+  struct LimitLevels {
+    std::vector<CurvePoint> tiers[2];
+  };
+  void SetLimitLevels(std::function<std::optional<LimitLevels>()> levels) {
+    levelSource_ = std::move(levels);
+  }
+
   // The distance at a pixel of the plot, and what the readout says there; empty outside the
   // curve.
   QString ReadoutText(double distance) const;
 
   QCPItemStraightLine* limitLine(LimitTier tier) const;
   QCPItemText* limitLabel(LimitTier tier) const;
+  // Nothing until a site's levels were first drawn.
+  QCPGraph* limitLevel(LimitTier tier) const;
   QCPItemTracer* maximumMarker() const { return marker_; }
   QCPItemText* readout() const { return readout_; }
 
@@ -43,6 +60,8 @@ class GraphOverlay : public QObject {
 
  private:
   void SeriesPushed();
+  // Draws or hides tier t's level of a site.
+  void ShowLevel(int t);
   void MouseMoved(QMouseEvent* e);
   void ReturnToDrawnRange();
   void HideReadout();
@@ -58,6 +77,9 @@ class GraphOverlay : public QObject {
   double drawnUpper_ = 1;
   bool maximumOnLeft_ = true;
 
+  std::function<std::optional<LimitLevels>()> levelSource_;
+  std::optional<LimitLevels> levels_;
+  QCPGraph* levelGraphs_[2] = {};
   QCPItemStraightLine* lines_[2] = {};
   QCPItemText* labels_[2] = {};
   QCPItemTracer* marker_ = nullptr;

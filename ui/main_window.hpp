@@ -39,6 +39,8 @@ class FieldMapWindow;
 class SiteWindow;
 struct SiteAntenna;
 struct SiteCurve;
+class SiteStudy;
+struct ReportCompliance;
 class Graph;
 class Prompts;
 struct CurveUnit;
@@ -165,7 +167,10 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void RunStudySweep(const SweepInputs& inputs, SweepSink& sink);
   SiteWindow* EnsureSiteWindow();
   void SiteClosed();
-  std::string SiteSharesAppendix() const;
+  // The compliance message and the report's verdict of the site shown, each antenna at its own
+  // frequency; nothing without a site.
+  std::optional<std::string> SiteComplianceMessage() const;
+  std::optional<ReportCompliance> SiteReportCompliance() const;
   // The curve file's lines of the last sweep, as far as it came.
   std::span<const std::string_view> StudyLines() const;
   // main_window_model.cpp: the model and the widgets that show it.
@@ -268,8 +273,7 @@ class MainWindow : public QMainWindow, public PrintTarget {
   SiteWindow* siteWindow_ = nullptr;  // open while the graph shows a site
   // The site's antennas as the height check found them, and the last site sweep.
   std::shared_ptr<std::vector<SiteAntenna>> siteAntennas_;
-  std::shared_ptr<SiteCurve> siteCurve_;
-  std::shared_ptr<std::vector<SiteAntenna>> siteCurveAntennas_;
+  std::shared_ptr<const SiteStudy> siteStudy_;
   // A model a second start asked for, while a prompt keeps it waiting.
   std::optional<std::string> pendingOpen_;
   static constexpr int kOpenRetryMs = 200;

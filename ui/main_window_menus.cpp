@@ -289,7 +289,8 @@ ReportContents MainWindow::ReportNow() const {
   c.plot = Graph->plot();
   c.evaluationHeights = EvaluationHeights();
   const ExposurePreferences& limits = compliance_->preferences();
-  if (limits.standard != LimitStandard::None) {
+  if (limits.standard != LimitStandard::None) c.compliance = SiteReportCompliance();
+  if (limits.standard != LimitStandard::None && !c.compliance) {
     c.compliance = ReportCompliance{
         {limits.standard, limits.frequencyMHz, limits.EffectiveUnit()},
         SummariseCompliance(sweptCurve_.points, limits.Limits(), sweptCurve_.antennaHeight)};

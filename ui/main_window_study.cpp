@@ -12,21 +12,18 @@
 #include "common/messages.hpp"
 #include "files/curve_file.hpp"
 #include "platform/prompts.hpp"
+#include "study/site_study.hpp"
+#include "study/site_text.hpp"
 #include "ui/evaluation_menu.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
+#include "ui/graph_overlay.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/report.hpp"
 #include "ui/site_window.hpp"
 
 namespace tolvane {
-namespace {
-
-std::string Percent(const std::optional<double>& v) {
-  return v ? FormatSignificant(*v) + " %" : std::string("no limit");
-}
-
-}  // namespace
 
 void MainWindow::CreateStudyMenus() {
   evaluation_ = new EvaluationMenu(this, prompts_, mOptions);
@@ -49,7 +46,24 @@ void MainWindow::CreateStudyMenus() {
   connect(mOpenSite, &QAction::triggered, this, &MainWindow::CmdOpenSite);
   connect(mSaveSite, &QAction::triggered, this, &MainWindow::CmdSaveSite);
 
-  compliance_->SetAppendix([this] { return SiteSharesAppendix(); });
+  compliance_->SetStudyMessage([this] { return SiteComplianceMessage(); });
+  // A site's antennas are judged each at its own frequency: the graph's limit lines follow the
+  // level where their percents add up to 100.
+  compliance_->overlay().SetLimitLevels([this]() -> std::optional<GraphOverlay::LimitLevels> {
+    if (!siteWindow_ || !siteStudy_) return std::nullopt;
+    const ExposurePreferences& p = compliance_->preferences();
+    const SiteVerdict verdict = siteStudy_->Judge({p.standard, p.custom});
+    const std::vector<double>& x = siteStudy_->curve().x;
+    GraphOverlay::LimitLevels levels;
+    for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+      if (!verdict.Defined(tier)) continue;
+      const std::vector<double> level = siteStudy_->LimitLevel(verdict, tier);
+      std::vector<CurvePoint>& out = levels.tiers[tier == LimitTier::GeneralPublic ? 0 : 1];
+      out.reserve(x.size());
+      for (std::size_t i = 0; i < x.size(); ++i) out.push_back({x[i], level[i]});
+    }
+    return levels;
+  });
 }
 
 std::vector<double> MainWindow::EvaluationHeights() const {
@@ -103,7 +117,7 @@ void MainWindow::RunStudySweep(const SweepInputs& inputs, SweepSink& sink) {
   studySweep_ = siteAntennas_ || heights.size() != 1;
   if (!siteAntennas_) {
     Graph->SetParts({}, {});
-    siteCurve_.reset();
+    siteStudy_.reset();
     if (!studySweep_) {
       // One height: the window's own sweep, point by point.
       SweepInputs in = inputs;
@@ -113,71 +127,57 @@ void MainWindow::RunStudySweep(const SweepInputs& inputs, SweepSink& sink) {
     }
   }
   // A sum or an average is taken over whole curves, so it reaches the sink once complete.
-  const std::vector<SiteAntenna> single{
-      {{}, compliance_->preferences().frequencyMHz, inputs, patterns_}};
-  const std::vector<SiteAntenna>& antennas = siteAntennas_ ? *siteAntennas_ : single;
-  auto curve = std::make_shared<SiteCurve>(SweepSite(antennas, heights));
-  if (curve->maximum.maxDistance) maximum_ = curve->maximum;
-  std::vector<double> positions(curve->x.size());
-  for (std::size_t i = 0; i < curve->x.size(); ++i) {
+  std::vector<SiteAntenna> antennas;
+  if (siteAntennas_) {
+    antennas = *siteAntennas_;
+  } else {
+    antennas.push_back({{}, compliance_->preferences().frequencyMHz, inputs, patterns_});
+  }
+  auto study = std::make_shared<const SiteStudy>(std::move(antennas), heights);
+  const SiteCurve& curve = study->curve();
+  if (curve.maximum.maxDistance) maximum_ = curve.maximum;
+  std::vector<double> positions(curve.x.size());
+  for (std::size_t i = 0; i < curve.x.size(); ++i) {
     positions[i] = (static_cast<double>(i) / inputs.N) * inputs.D;
   }
   if (siteAntennas_) {
     std::vector<GraphPart> parts;
-    for (std::size_t a = 0; a < antennas.size(); ++a) {
-      parts.push_back({antennas[a].name, positions, curve->each[a]});
+    for (std::size_t a = 0; a < study->antennas().size(); ++a) {
+      parts.push_back({study->antennas()[a].name, positions, curve.each[a]});
     }
     Graph->SetParts(kSiteTotalName, std::move(parts));
-    siteCurve_ = curve;
-    siteCurveAntennas_ = siteAntennas_;
+    siteStudy_ = study;
   }
-  studyText_.reserve(curve->x.size() * 48);
-  for (std::size_t i = 0; i < curve->x.size(); ++i) {
-    AppendCurveLine(studyText_, curve->x[i], curve->total[i]);
+  studyText_.reserve(curve.x.size() * 48);
+  for (std::size_t i = 0; i < curve.x.size(); ++i) {
+    AppendCurveLine(studyText_, curve.x[i], curve.total[i]);
   }
   studyPiece_ = studyText_;
-  for (std::size_t i = 0; i < curve->x.size(); ++i) {
+  for (std::size_t i = 0; i < curve.x.size(); ++i) {
     PointResult point;
-    point.x = curve->x[i];
-    point.P = curve->total[i];
+    point.x = curve.x[i];
+    point.P = curve.total[i];
     point.xPosition = positions[i];
     sink.Point(static_cast<int>(i), point);
   }
 }
 
-std::string MainWindow::SiteSharesAppendix() const {
-  if (!siteWindow_ || !siteCurve_ || !siteCurveAntennas_) return {};
+std::optional<std::string> MainWindow::SiteComplianceMessage() const {
+  if (!siteWindow_ || !siteStudy_) return std::nullopt;
   const ExposurePreferences& p = compliance_->preferences();
-  const SiteShares shares = ShareSite(*siteCurve_, *siteCurveAntennas_, p.standard, p.custom);
-  std::string text = "\r\n\r\nShares at the site's maximum:";
-  for (std::size_t a = 0; a < shares.antennas.size(); ++a) {
-    const AntennaShare& s = shares.antennas[a];
-    const SiteAntenna& antenna = (*siteCurveAntennas_)[a];
-    text += "\r\n" + antenna.name + " (" + FormatSignificant(antenna.frequencyMHz) +
-            " MHz): " + FormatSignificant(s.density) + " \u00B5W/cm\u00B2, " +
-            (s.sharePercent ? FormatSignificant(*s.sharePercent) + " %" : std::string("-")) +
-            " of the total";
-    if (p.standard != LimitStandard::None) {
-      text += ", " + Percent(s.percentOfGeneralPublic) + " of its general public limit, " +
-              Percent(s.percentOfOccupational) + " of its occupational limit";
-    }
-  }
-  if (p.standard == LimitStandard::None) return text;
-  auto responsible = [&](bool AntennaShare::*flag) {
-    std::string names;
-    for (std::size_t a = 0; a < shares.antennas.size(); ++a) {
-      if (!(shares.antennas[a].*flag)) continue;
-      if (!names.empty()) names += ", ";
-      names += (*siteCurveAntennas_)[a].name;
-    }
-    return names.empty() ? std::string("none") : names;
-  };
-  text +=
-      "\r\nResponsible (5 % of its limit or more where the sum is above the limit): "
-      "general public: " +
-      responsible(&AntennaShare::responsibleGeneralPublic) +
-      "; occupational: " + responsible(&AntennaShare::responsibleOccupational) + ".";
-  return text;
+  const SiteVerdict verdict = siteStudy_->Judge({p.standard, p.custom});
+  return SiteComplianceText(*siteStudy_, verdict, p.EffectiveUnit());
+}
+
+std::optional<ReportCompliance> MainWindow::SiteReportCompliance() const {
+  if (!siteWindow_ || !siteStudy_) return std::nullopt;
+  const ExposurePreferences& p = compliance_->preferences();
+  const SiteVerdict verdict = siteStudy_->Judge({p.standard, p.custom});
+  ReportCompliance c{{p.standard, p.frequencyMHz, p.EffectiveUnit()}, verdict.summary};
+  c.site = true;
+  c.siteDefined[0] = verdict.Defined(LimitTier::GeneralPublic);
+  c.siteDefined[1] = verdict.Defined(LimitTier::Occupational);
+  return c;
 }
 
 std::span<const std::string_view> MainWindow::StudyLines() const {
@@ -237,8 +237,7 @@ void MainWindow::SiteClosed() {
   siteWindow_->deleteLater();
   siteWindow_ = nullptr;
   siteAntennas_.reset();
-  siteCurve_.reset();
-  siteCurveAntennas_.reset();
+  siteStudy_.reset();
   // Back to the single model of the fields.
   DrawGraph();
 }

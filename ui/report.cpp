@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "calc/density_units.hpp"
@@ -247,7 +248,12 @@ Table LimitsTable(const ReportCompliance& c) {
   for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
     const TierVerdict& v = c.summary[tier];
     const QString name = Text(TierName(tier));
-    if (!v.limit) {
+    if (c.site && !c.siteDefined[tier == LimitTier::GeneralPublic ? 0 : 1]) {
+      t.rows.push_back({name, QStringLiteral("not defined at the frequency of every antenna"),
+                        QString(), QString(), QString()});
+      continue;
+    }
+    if (!v.limit && !c.site) {
       QString undefined = QStringLiteral("not defined");
       if (c.choice.standard != LimitStandard::Custom) {
         undefined +=
@@ -260,7 +266,9 @@ Table LimitsTable(const ReportCompliance& c) {
     const QString ranges =
         v.ranges.empty() ? QStringLiteral("nowhere")
                          : QString::fromStdString(ExceedanceText(v.ranges, c.summary.lastDistance));
-    t.rows.push_back({name, DensityText(*v.limit, c.choice, general), percent,
+    const QString limit =
+        v.limit ? DensityText(*v.limit, c.choice, general) : QStringLiteral("each antenna's own");
+    t.rows.push_back({name, limit, percent,
                       v.exceeded ? QStringLiteral("Exceeded") : QStringLiteral("Within the limit"),
                       ranges});
   }
@@ -314,12 +322,19 @@ QString ReportAssumptions(const std::vector<double>& heights) {
          QStringLiteral(
              " flat, level ground, at evenly spaced "
              "ground distances from the foot of the tower out to the distance entered. Each "
-             "polarisation's ERP is taken as EIRP (\u00d7 1.64) spread over a sphere "
+             "polarisation's ERP is taken as EIRP (\u00d7 ") +
+         General(kErpToEirp) +
+         QStringLiteral(
+             ") spread over a sphere "
              "(4\u03c0R\u00b2) "
              "and weighted by the element's relative field and the array factor of the stacked "
              "elements at the depression angle of the point. The reflection from the ground is "
              "part "
-             "of the formula: the field is raised by a factor of 1.6 (2.56 in power density) at "
+             "of the formula: the field is raised by a factor of ") +
+         General(std::sqrt(kGroundReflectionPower)) + QStringLiteral(" (") +
+         General(kGroundReflectionPower) +
+         QStringLiteral(
+             " in power density) at "
              "every "
              "point, whatever the ground is made of. The method holds in the far field of the "
              "antenna only; it does not apply within a few wavelengths of the elements. Terrain, "
@@ -374,7 +389,9 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
     if (compliance) {
       QString standard =
           QStringLiteral("Exposure limits: ") + Text(StandardName(compliance->choice.standard));
-      if (compliance->choice.standard != LimitStandard::Custom) {
+      if (compliance->site) {
+        standard += QStringLiteral(", each antenna at its own frequency");
+      } else if (compliance->choice.standard != LimitStandard::Custom) {
         standard += QStringLiteral(" at ") + Significant(compliance->choice.frequencyMHz) +
                     QStringLiteral(" MHz");
       }

@@ -29,6 +29,11 @@ inline constexpr const char* kUnsavedModel = "unsaved model";
 struct ReportCompliance {
   ComplianceChoice choice;
   ComplianceSummary summary;
+  // A site: each antenna is judged at its own frequency and a tier's percent is the sum of
+  // theirs; the summary's limit is only one that every antenna has. Per tier (general public,
+  // occupational) whether every antenna has a limit.
+  bool site = false;
+  bool siteDefined[2] = {};
 };
 
 struct ReportContents {

@@ -21,9 +21,9 @@
 #include "common/lenient_number.hpp"
 #include "common/number_format.hpp"
 #include "files/model_file.hpp"
-#include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"
 #include "files/site_file_writer.hpp"
+#include "files/site_loader.hpp"
 #include "platform/prompts.hpp"
 #include "ui/qt_text.hpp"
 
@@ -33,41 +33,10 @@ namespace {
 const QString kTitle = QStringLiteral("Site");
 constexpr int kModelPathRole = Qt::UserRole;
 
-// A model file's values, read with the same rules as the window's fields.
-class ModelCollector : public ModelSink {
- public:
-  explicit ModelCollector(std::size_t types) : types_(types) {}
-  void SetDistance(const std::string& text) override { model.SetDistance(text); }
-  void SetHorizontalErp(const std::string& text) override { model.horizontalErp = text; }
-  void SetVerticalErp(const std::string& text) override { model.verticalErp = text; }
-  void SetAntennaHeight(const std::string& text) override { model.antennaHeight = text; }
-  void SelectAntennaType(int position) override {
-    if (position < -1 || position >= static_cast<int>(types_)) {
-      throw Failure(FailureKind::ValueRefused);
-    }
-    model.antennaType = position;
-  }
-  void SetNumberOfElements(const std::string& text) override { model.numberOfElements = text; }
-  void SetElementSpacing(const std::string& text) override { model.elementSpacing = text; }
-  void RunLogarithmic() override {}
-  void RunOnePerMeter() override {}
-  void SetNumberOfSamplePoints(std::int16_t) override {}
-  Model model;
-
- private:
-  std::size_t types_;
-};
-
 QString Number(double v) { return QString::fromStdString(FormatGeneral(v)); }
 double Read(const QTableWidget* t, int row, int column) {
   const QTableWidgetItem* item = t->item(row, column);
   return item ? ParseLenientNumber(Cp1252(item->text())) : 0;
-}
-std::string OneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  return text;
 }
 
 }  // namespace
@@ -193,17 +162,20 @@ bool SiteWindow::Open(const std::string& path) {
   return true;
 }
 
-SiteDescription SiteWindow::Description(const std::string& relativeTo) const {
+SiteDescription SiteWindow::Description(const std::optional<std::string>& relativeTo) const {
   SiteDescription site;
   site.distance = ParseLenientNumber(Cp1252(distance_->text()));
   site.points = RoundToSamplePoints(ParseLenientNumber(Cp1252(points_->text()))).value_or(0);
-  const std::filesystem::path folder = std::filesystem::path(relativeTo).parent_path();
+  const std::filesystem::path folder =
+      relativeTo ? std::filesystem::path(*relativeTo).parent_path() : std::filesystem::path();
   for (int row = 0; row < table_->rowCount(); ++row) {
     SiteEntry e;
     e.name = table_->item(row, kSiteName)->text().toStdString();
     e.frequencyMHz = Read(table_, row, kSiteFrequency);
     const QString model = table_->item(row, kSiteModelFile)->data(kModelPathRole).toString();
-    if (!model.isEmpty()) {
+    if (!model.isEmpty() && !relativeTo) {
+      e.modelPath = PathBytes(model);
+    } else if (!model.isEmpty()) {
       // Kept relative to the site file, so the two can move together.
       e.modelPath = std::filesystem::path(PathBytes(model)).lexically_proximate(folder).string();
     } else {
@@ -221,7 +193,8 @@ SiteDescription SiteWindow::Description(const std::string& relativeTo) const {
 }
 
 std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& problem) const {
-  const SiteDescription site = Description(path_);
+  // The model files as the table holds them: whole paths.
+  const SiteDescription site = Description({});
   if (site.antennas.empty()) {
     problem = "The site has no antenna.";
     return std::nullopt;
@@ -230,68 +203,52 @@ std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& proble
     problem = "The site's distance must be above 0 m and its sample points from 1 to 32767.";
     return std::nullopt;
   }
-  std::vector<SiteAntenna> antennas;
-  for (int row = 0; row < table_->rowCount(); ++row) {
-    const SiteEntry& e = site.antennas[static_cast<std::size_t>(row)];
-    const std::string which = "Antenna " + std::to_string(row + 1) + " (" + e.name + "): ";
+  const auto which = [&](std::size_t row) {
+    return "Antenna " + std::to_string(row + 1) + " (" + site.antennas[row].name + "): ";
+  };
+  // What the table lets through and a site file cannot hold.
+  for (std::size_t row = 0; row < site.antennas.size(); ++row) {
+    const SiteEntry& e = site.antennas[row];
     if (e.name.empty()) {
-      problem = which + "it has no name.";
+      problem = which(row) + "it has no name.";
       return std::nullopt;
     }
     if (!FrequencyAcceptable(e.frequencyMHz)) {
-      problem = which + "the frequency is in MHz, from 0.3 to 300000.";
+      problem = which(row) + "the frequency is in MHz, from 0.3 to 300000.";
       return std::nullopt;
     }
-    SiteAntenna a;
-    a.name = e.name;
-    a.frequencyMHz = e.frequencyMHz;
-    int type = e.antennaType;
-    try {
-      if (e.modelPath) {
-        const std::string file =
-            PathBytes(table_->item(row, kSiteModelFile)->data(kModelPathRole).toString());
-        ModelCollector collector(antennaTypes_.size());
-        if (const auto error = ReadModelFile(file, collector)) {
-          problem = which + "the model file " + file + ": " + OneLine(LoadingErrorText(*error));
-          return std::nullopt;
-        }
-        a.inputs = collector.model.ReadSweepInputs();
-        type = collector.model.antennaType + 1;
-      } else {
-        if (e.elements < 1 || e.elements > 1000) {
-          problem = which + "the number of elements is a whole number from 1 to 1000.";
-          return std::nullopt;
-        }
-        if (!(e.spacing > 0)) {
-          problem = which + "the element spacing must be above 0 wavelengths.";
-          return std::nullopt;
-        }
-        a.inputs.H = e.antennaHeight;
-        a.inputs.Eh = 1.64 * e.horizontalErp;
-        a.inputs.Ev = 1.64 * e.verticalErp;
-        a.inputs.M = e.elements;
-        a.inputs.S = e.spacing;
-        if (!std::isfinite(a.inputs.Eh) || !std::isfinite(a.inputs.Ev)) {
-          throw Failure(FailureKind::Overflow);
-        }
-      }
-    } catch (const Failure& failure) {
-      problem = which + failure.description() + ".";
+    if (e.modelPath) continue;
+    if (e.elements < 1 || e.elements > 1000) {
+      problem = which(row) + "the number of elements is a whole number from 1 to 1000.";
       return std::nullopt;
     }
-    if (type < 1 || type > static_cast<int>(antennaTypes_.size())) {
-      problem = which + "no antenna type is chosen.";
+    if (!(e.spacing > 0)) {
+      problem = which(row) + "the element spacing must be above 0 wavelengths.";
       return std::nullopt;
     }
-    if (!LoadPatternForType(patternPath_, antennaTypes_[static_cast<std::size_t>(type - 1)],
-                            a.pattern)) {
-      problem = which + "the pattern of its type could not be read from " + patternPath_ + ".";
-      return std::nullopt;
-    }
-    antennas.push_back(std::move(a));
   }
-  ShareDistanceAxis(antennas, site.distance, site.points);
-  return antennas;
+  LoadedSite loaded;
+  SiteLoadProblem p;
+  if (LoadSiteAntennas(site, {}, patternPath_, antennaTypes_, loaded, p)) {
+    return std::move(loaded.antennas);
+  }
+  problem = which(p.antenna);
+  switch (p.kind) {
+    case SiteLoadProblem::Kind::ModelFile:
+      problem += "the model file " + p.modelFile + ": " + p.reason;
+      break;
+    case SiteLoadProblem::Kind::ModelSelectsNoType:
+    case SiteLoadProblem::Kind::NoSuchType:
+      problem += "no antenna type is chosen.";
+      break;
+    case SiteLoadProblem::Kind::PatternNotLoaded:
+      problem += "the pattern of its type could not be read from " + patternPath_ + ".";
+      break;
+    case SiteLoadProblem::Kind::Failure:
+      problem += p.description + ".";
+      break;
+  }
+  return std::nullopt;
 }
 
 bool SiteWindow::Save(const std::string& path) {
@@ -327,10 +284,14 @@ void SiteWindow::CmdAddFromModelFile() {
   const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
   if (!chosen) return;
   const std::string file = PathBytes(*chosen);
-  ModelCollector collector(antennaTypes_.size());
-  if (const auto error = ReadModelFile(file, collector)) {
-    Message(FromPathBytes(file) + QStringLiteral(": ") +
-            QString::fromStdString(OneLine(LoadingErrorText(*error))));
+  // A file the model reader refuses is not taken; what else it lacks is said at the update.
+  SiteDescription one;
+  one.antennas.emplace_back().modelPath = file;
+  LoadedSite loaded;
+  SiteLoadProblem problem;
+  if (!LoadSiteAntennas(one, {}, patternPath_, antennaTypes_, loaded, problem) &&
+      problem.kind == SiteLoadProblem::Kind::ModelFile) {
+    Message(FromPathBytes(file) + QStringLiteral(": ") + QString::fromStdString(problem.reason));
     return;
   }
   SiteEntry e;

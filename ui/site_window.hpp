@@ -75,7 +75,8 @@ class SiteWindow : public QWidget {
 
  private:
   int AddRow(const SiteEntry& entry, const std::string& modelFile);
-  SiteDescription Description(const std::string& relativeTo) const;
+  // Model files relative to the folder of `relativeTo`, or as whole paths without it.
+  SiteDescription Description(const std::optional<std::string>& relativeTo) const;
   void Message(const QString& text);
 
   Prompts& prompts_;

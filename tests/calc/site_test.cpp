@@ -222,6 +222,18 @@ TEST(SiteShares, FivePercentRule) {
   const SiteShares custom = ShareSite(curve, site, LimitStandard::Custom, {250.0, 1000.0});
   EXPECT_FALSE(custom.generalPublic.exceeded);
   for (const AntennaShare& s : custom.antennas) EXPECT_FALSE(s.responsibleGeneralPublic);
+
+  // Exactly 5 % of its limit is responsible: 200 and 10 uW/cm^2 against 200.
+  SiteCurve edge;
+  edge.x = {0};
+  edge.each = {{200}, {10}};
+  edge.total = {210};
+  edge.maximum = {210, 0.0};
+  edge.maxIndex = 0;
+  const SiteShares exact = ShareSite(edge, std::span(site, 2), LimitStandard::Us);
+  ASSERT_EQ(*exact.antennas[1].percentOfGeneralPublic, 5.0);
+  EXPECT_TRUE(exact.generalPublic.exceeded);
+  EXPECT_TRUE(exact.antennas[1].responsibleGeneralPublic);
 }
 
 TEST(SiteShares, PercentsOfEachAntennasOwnLimit) {
@@ -237,6 +249,24 @@ TEST(SiteShares, PercentsOfEachAntennasOwnLimit) {
   ASSERT_NE(fm, hf);
   const double d = curve.each[0][0];
   EXPECT_DOUBLE_EQ(*s.generalPublic.percent, 100 * d / fm + 100 * d / hf);
+
+  // Where the sum of the percents is above 100: an FM antenna (limit 200) near and a UHF one
+  // (limit 400) far, 150 % at 0 m and 75 % at 10 m, cross at 6.667 m. Judged on the total
+  // against either limit alone, the crossing would be at 10 m or nowhere.
+  SiteCurve mixed;
+  mixed.x = {0, 10};
+  mixed.each = {{300, 100}, {0, 100}};
+  mixed.total = {300, 200};
+  mixed.maximum = {300, 0.0};
+  mixed.maxIndex = 0;
+  SiteAntenna fmUhf[] = {site[0], site[0]};
+  fmUhf[1].frequencyMHz = 600;
+  const SiteShares m = ShareSite(mixed, fmUhf, LimitStandard::Us);
+  EXPECT_EQ(m.generalPublic.percents, (std::vector<double>{150, 75}));
+  ASSERT_EQ(m.generalPublic.ranges.size(), 1u);
+  EXPECT_EQ(m.generalPublic.ranges[0].from, 0);
+  EXPECT_NEAR(*m.generalPublic.ranges[0].to, 20.0 / 3, 1e-12);
+  EXPECT_TRUE(m.occupational.ranges.empty());
 
   site[1].frequencyMHz = 0.1;
   const SiteShares undefinedTier = ShareSite(curve, site, LimitStandard::Us);

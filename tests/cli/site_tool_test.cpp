@@ -186,6 +186,66 @@ TEST_F(SiteTool, SiteJsonNamesTheSharesAndTheResponsibleAntennas) {
   EXPECT_TRUE(doc2["limits"]["general_public"]["responsible"].empty());
 }
 
+TEST_F(SiteTool, NoOutputMayBeAFileTheSiteReads) {
+  // The site names a model under a picture's name, so that every output can be aimed at it.
+  WriteSite(R"(distance = 100
+points = 10
+[[antenna]]
+name = "model"
+frequency = 98
+model = "sub/../m.pdf"
+[[antenna]]
+name = "inline"
+frequency = 98
+horizontal_erp = -1
+vertical_erp = 1
+height = 10
+type = 1
+)");
+  fs::create_directory(dir_ / "sub");
+  fs::copy_file(dir_ / "a.TOL", dir_ / "m.pdf");
+  fs::create_hard_link(dir_ / "site.toml", dir_ / "hard.OUT");
+  fs::create_symlink("m.pdf", dir_ / "link.pdf");
+  const std::string site = Slurp(dir_ / "site.toml");
+  const std::string model = Slurp(dir_ / "m.pdf");
+  const std::string patterns = Slurp(dir_ / "tolvane.ANT");
+  const struct {
+    std::vector<std::string> outputs;
+    std::string refused;  // option and path as said
+    std::string input;
+  } cases[] = {
+      {{"-o", "site.toml"}, "--out site.toml", "site.toml"},
+      {{"-o", "hard.OUT"}, "--out hard.OUT", "site.toml"},
+      {{"-o", "./sub/../m.pdf"}, "--out ./sub/../m.pdf", "sub/../m.pdf"},
+      {{"-o", "tolvane.ANT"}, "--out tolvane.ANT", "tolvane.ANT"},
+      // Refused before the curve, which is fine, is written.
+      {{"-o", "fresh.OUT", "--map", "m.pdf"}, "--map m.pdf", "sub/../m.pdf"},
+      {{"-o", "fresh.OUT", "--map", "hard.OUT"}, "--map hard.OUT", "site.toml"},
+      {{"-o", "fresh.OUT", "--plot", "link.pdf"}, "--plot link.pdf", "sub/../m.pdf"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--site", "site.toml"};
+    args.insert(args.end(), c.outputs.begin(), c.outputs.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 1) << c.refused << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.refused + " is the input file " + c.input + "; nothing was written"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Slurp(dir_ / "site.toml"), site);
+    EXPECT_EQ(Slurp(dir_ / "m.pdf"), model);
+    EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), patterns);
+    EXPECT_FALSE(fs::exists(dir_ / "fresh.OUT")) << c.refused;
+  }
+  // The inline antenna's negative ERP is said as in a model file; the run goes on.
+  const Result fine = Run({"--site", "site.toml", "-o", "fresh.OUT"});
+  EXPECT_EQ(fine.exitCode, 0) << fine.err;
+  EXPECT_NE(fine.err.find("tolvane-sweep: site.toml:7: antenna \"inline\": Horizontal ERP (W) "
+                          "\"-1\" is a negative ERP\n"),
+            std::string::npos)
+      << fine.err;
+  EXPECT_TRUE(fs::exists(dir_ / "fresh.OUT"));
+}
+
 TEST_F(SiteTool, MapHoldsEveryDistanceAtEveryHeight) {
   const Result r = Run({"a.TOL", "--map", "map.csv", "--map-heights", "0:0.5:2", "--points", "10"});
   ASSERT_EQ(r.exitCode, 0) << r.err;

@@ -9,6 +9,7 @@
 
 #include "tests/ui/window_fixture.hpp"
 #include "ui/graph.hpp"
+#include "ui/report.hpp"
 
 namespace tolvane::testing {
 namespace {
@@ -468,6 +469,19 @@ TEST_F(ComplianceWindowTest, ReadoutIsPaintedOverTheGraphAndLeavesNoTrace) {
     Ui(*window).mRedrawGraph->trigger();
     EXPECT_EQ(Plot()->grab().toImage(), before) << "after draw " << drawn;
   }
+}
+
+// The report's method text names the factors the sweep uses, in its own words.
+TEST(ReportMethod, TheFactorsReadAsEver) {
+  const QString text = ReportAssumptions();
+  EXPECT_TRUE(
+      text.contains(QStringLiteral("Each polarisation's ERP is taken as EIRP (\u00d7 1.64) spread "
+                                   "over a sphere (4\u03c0R\u00b2) "
+                                   "and weighted")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral(
+      "the field is raised by a factor of 1.6 (2.56 in power density) at every point, whatever")))
+      << text.toStdString();
 }
 
 }  // namespace

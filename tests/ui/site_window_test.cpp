@@ -5,14 +5,20 @@
 #include <qcustomplot.h>
 
 #include <QComboBox>
+#include <QLocale>
+#include <QProcess>
 #include <QSettings>
 #include <QTableWidget>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
+#include "calc/compliance_text.hpp"
 #include "files/site_file.hpp"
+#include "tests/support/run_tool.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
+#include "ui/report.hpp"
 
 namespace tolvane::testing {
 namespace {
@@ -143,6 +149,29 @@ TEST_F(SiteWindowTest, TheTableIsEditedAddedToAndRemovedFrom) {
   EXPECT_TRUE(prompts.Messages().empty());
 }
 
+TEST_F(SiteWindowTest, AddFromModelFileTakesWhatTheModelReaderTakes) {
+  SiteWindow& site = OpenTwo();
+  Model bad = Strong();
+  bad.type = 9;  // the pattern file has 2
+  WriteFile("bad.TOL", ModelText(bad));
+  prompts.Clear();
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("bad.TOL")));
+  NamedChild<QPushButton>(site, "SiteAddModel")->click();
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_TRUE(prompts.Messages()[0].text.startsWith(QString::fromStdString(PathOf("bad.TOL: "))))
+      << prompts.Messages()[0].text.toStdString();
+  EXPECT_EQ(site.table()->rowCount(), 2);
+
+  prompts.Clear();
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("b.TOL")));
+  NamedChild<QPushButton>(site, "SiteAddModel")->click();
+  EXPECT_TRUE(prompts.Messages().empty());
+  ASSERT_EQ(site.table()->rowCount(), 3);
+  EXPECT_EQ(site.table()->item(2, kSiteName)->text(), "b");
+  Update(site);
+  EXPECT_NEAR(TheGraph().value(1), 3 * Closed(0), 1e-9 * Closed(0));
+}
+
 TEST_F(SiteWindowTest, ARowThatCannotBeSweptIsNamed) {
   struct Case {
     int row, column;
@@ -257,6 +286,139 @@ TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
   prompts.Clear();
   Item("mDisplayCompliance")->trigger();
   EXPECT_FALSE(prompts.Messages()[0].text.contains("Shares"));
+}
+
+// An FM antenna (US general public limit 200 uW/cm^2) close above the ground and a UHF antenna
+// (limit 400) higher up: 104 % and 52 % of their own limits at the foot, their sum above 100 %
+// out to about 7 m. Judged on the summed curve at 2000 MHz (limit 1000) it would be 42 %.
+constexpr const char* kMixed =
+    "distance = 100\n"
+    "points = 1000\n"
+    "[[antenna]]\n"
+    "name = \"WFM\"\n"
+    "frequency = 98\n"
+    "horizontal_erp = 200\n"
+    "vertical_erp = 200\n"
+    "height = 10\n"
+    "type = 1\n"
+    "[[antenna]]\n"
+    "name = \"WUHF\"\n"
+    "frequency = 600\n"
+    "model = \"uhf.TOL\"\n";
+
+TEST_F(SiteWindowTest, AntennasOnOtherFrequenciesGetTheToolsVerdictInTheMessageAndTheReport) {
+  StartDrawn(Strong());
+  Model uhf = Strong();
+  uhf.horizontalErp = "1000";
+  uhf.verticalErp = "1000";
+  uhf.height = "20";
+  WriteFile("uhf.TOL", ModelText(uhf));
+  WriteFile("mixed.toml", kMixed);
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("mixed.toml")));
+  Item("mOpenSite")->trigger();
+  Settle();
+  ASSERT_NE(window->siteWindow(), nullptr);
+  Item("mUS")->trigger();
+  prompts.inputAnswers.push_back(QStringLiteral("2000"));
+  Item("mFrequency")->trigger();
+  prompts.Clear();
+  Item("mDisplayCompliance")->trigger();
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  const std::string text = prompts.Messages()[0].text.toStdString();
+
+  const test_support::ToolResult tool = test_support::RunTool(
+      TOLVANE_SWEEP_TOOL, {"--site", "mixed.toml", "--limits", "us", "--json"}, Dir());
+  ASSERT_EQ(tool.exitCode, 0) << tool.err;
+  const auto limits = nlohmann::json::parse(tool.out)["limits"];
+  ReportContents report = window->ReportNow();
+  ASSERT_TRUE(report.compliance.has_value());
+  EXPECT_TRUE(report.compliance->site);
+  // The document itself, as text.
+  report.plot = nullptr;
+  WriteFile("report.pdf", ReportPdf(report, ReportPageSize(QLocale::c())).toStdString());
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"),
+                  {QString::fromStdString(PathOf("report.pdf")), QStringLiteral("-")});
+  ASSERT_TRUE(pdftotext.waitForFinished());
+  const std::string pdf =
+      QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().toStdString();
+  EXPECT_NE(pdf.find("Exposure limits: US 47 CFR 1.1310, each antenna at its own frequency"),
+            std::string::npos)
+      << pdf;
+
+  const struct {
+    const char* key;
+    LimitTier tier;
+    const char* verdict;
+    const char* name;
+  } tiers[] = {{"general_public", LimitTier::GeneralPublic, "exceeds", "General public"},
+               {"occupational", LimitTier::Occupational, "within", "Occupational"}};
+  for (const auto& t : tiers) {
+    SCOPED_TRACE(t.key);
+    const auto& tool = limits[t.key];
+    ASSERT_EQ(tool["verdict"], t.verdict);
+    const double percent = tool["percent_of_limit"].get<double>();
+    std::vector<ExceedanceRange> ranges;
+    for (const auto& r : tool["exceedance_ranges"]) {
+      ranges.push_back(
+          {r["from_m"].get<double>(),
+           r["to_m"].is_null() ? std::nullopt : std::optional<double>(r["to_m"].get<double>())});
+    }
+    EXPECT_EQ(ranges.empty(), std::string(t.verdict) == "within");
+
+    // The message: each tier's sum of percents, its verdict and where it is above 100 %.
+    const std::string tier = std::string(t.name) + " limit: each antenna's own\r\n" +
+                             "At the maximum the antennas' percents of their own limits add up "
+                             "to " +
+                             FormatSignificant(percent) +
+                             " %: " + (ranges.empty() ? "within the limit" : "exceeds it");
+    EXPECT_NE(text.find(tier), std::string::npos) << text;
+    if (!ranges.empty()) {
+      EXPECT_NE(text.find(tier + "\r\nAbove the limit " + ExceedanceText(ranges, 100)),
+                std::string::npos)
+          << text;
+    }
+
+    // The report: the same numbers.
+    EXPECT_NE(pdf.find(FormatSignificant(percent) + " %"), std::string::npos) << pdf;
+    if (!ranges.empty()) {
+      EXPECT_NE(pdf.find(ExceedanceText(ranges, 100)), std::string::npos) << pdf;
+    }
+    const TierVerdict& r = report.compliance->summary[t.tier];
+    EXPECT_FALSE(r.limit.has_value()) << "no limit is common to both antennas";
+    ASSERT_TRUE(r.percent.has_value());
+    EXPECT_DOUBLE_EQ(*r.percent, percent);
+    EXPECT_EQ(r.exceeded, std::string(t.verdict) == "exceeds");
+    ASSERT_EQ(r.ranges.size(), ranges.size());
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      EXPECT_DOUBLE_EQ(r.ranges[i].from, ranges[i].from);
+      EXPECT_EQ(r.ranges[i].to.has_value(), ranges[i].to.has_value());
+      if (r.ranges[i].to) {
+        EXPECT_DOUBLE_EQ(*r.ranges[i].to, *ranges[i].to);
+      }
+    }
+  }
+  // 104.4 % + 51.6 % at the foot; the sum falls through 100 % between 7 m and 8 m.
+  EXPECT_NEAR(limits["general_public"]["percent_of_limit"].get<double>(), 156.0, 0.5);
+  const double to = limits["general_public"]["exceedance_ranges"][0]["to_m"].get<double>();
+  EXPECT_GT(to, 7);
+  EXPECT_LT(to, 8);
+  EXPECT_EQ(text.find("2000 MHz"), std::string::npos) << text;
+
+  // The graph's general public line is the level where the percents add up to 100 (not the
+  // straight line of the limit at 2000 MHz): the summed curve crosses it where the tool says.
+  QCustomPlot& plot = *TheGraph().plot();
+  EXPECT_FALSE(NamedChild<QCPItemStraightLine>(plot, "generalPublicLimitLine")->visible());
+  const QCPGraph* level = NamedChild<QCPGraph>(plot, "generalPublicLimitLevel");
+  ASSERT_TRUE(level->visible());
+  ASSERT_EQ(level->data()->size(), 1001);
+  const int before = static_cast<int>(to / 0.1);
+  EXPECT_GT(TheGraph().value(before + 1), level->data()->at(before)->value);
+  EXPECT_LT(TheGraph().value(before + 2), level->data()->at(before + 1)->value);
+  // Between the two limits, weighted by what each antenna gives there.
+  const double fm = TheGraph().parts()[0].values[1000];
+  const double tv = TheGraph().parts()[1].values[1000];
+  EXPECT_NEAR(level->data()->at(1000)->value, (fm + tv) / (fm / 200 + tv / 400), 1e-9);
 }
 
 }  // namespace

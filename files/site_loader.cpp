@@ -1,0 +1,187 @@
+#include "files/site_loader.hpp"
+
+#include <filesystem>
+#include <new>
+
+#include "calc/model.hpp"
+#include "common/failure.hpp"
+#include "common/lenient_number.hpp"
+#include "common/number_format.hpp"
+#include "common/text_lines.hpp"
+#include "files/model_file.hpp"
+#include "files/pattern_file.hpp"
+
+namespace tolvane {
+namespace {
+
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  return text;
+}
+
+// A model file's values with the window's rules, and the pattern of the type it selects.
+class SiteModel : public ModelSink {
+ public:
+  SiteModel(const std::vector<std::string>& types, const std::string& patternPath)
+      : types_(types), patternPath_(patternPath) {}
+  void SetDistance(const std::string& text) override { model.SetDistance(text); }
+  void SetHorizontalErp(const std::string& text) override { model.horizontalErp = text; }
+  void SetVerticalErp(const std::string& text) override { model.verticalErp = text; }
+  void SetAntennaHeight(const std::string& text) override { model.antennaHeight = text; }
+  void SelectAntennaType(int position) override {
+    if (position < -1 || position >= static_cast<int>(types_.size())) {
+      throw Failure(FailureKind::ValueRefused, "antenna type " + std::to_string(position + 1));
+    }
+    model.antennaType = position;
+    if (position < 0) return;
+    try {
+      patternLoaded = LoadPatternForType(patternPath_, types_[position], pattern);
+    } catch (const std::bad_alloc&) {
+      throw Failure(FailureKind::OutOfMemory);
+    }
+  }
+  void SetNumberOfElements(const std::string& text) override { model.numberOfElements = text; }
+  void SetElementSpacing(const std::string& text) override { model.elementSpacing = text; }
+  // The site's axis takes the place of the model's.
+  void RunLogarithmic() override {}
+  void RunOnePerMeter() override {}
+  void SetNumberOfSamplePoints(std::int16_t) override {}
+
+  Model model;
+  PatternTable pattern;
+  bool patternLoaded = false;
+
+ private:
+  const std::vector<std::string>& types_;
+  const std::string& patternPath_;
+};
+
+std::string ProblemText(const std::string& path, const SiteDescription& description,
+                        const std::string& patternPath, std::size_t typeCount,
+                        const SiteLoadProblem& p) {
+  const SiteEntry& e = description.antennas[p.antenna];
+  const std::string model = p.modelFile;
+  const std::string at = path + ":" + std::to_string(e.line) + ": antenna \"" + e.name + "\"";
+  switch (p.kind) {
+    case SiteLoadProblem::Kind::ModelFile:
+      return path + ":" + std::to_string(e.modelLine) + ": the model file " + model +
+             " of antenna \"" + e.name + "\": " + p.reason;
+    case SiteLoadProblem::Kind::ModelSelectsNoType:
+      return at + ": its model " + model + " selects no antenna type";
+    case SiteLoadProblem::Kind::NoSuchType:
+      return at + ": type " + std::to_string(p.type) + " is not in the pattern file " +
+             patternPath + ", which has " + std::to_string(typeCount);
+    case SiteLoadProblem::Kind::PatternNotLoaded:
+      if (p.fromModel) {
+        return at + ": the pattern of its type could not be loaded completely from " + patternPath;
+      }
+      return at + ": the pattern of type " + std::to_string(p.type) +
+             " could not be loaded completely from " + patternPath;
+    case SiteLoadProblem::Kind::Failure:
+      break;
+  }
+  return at + ": " + p.reason;
+}
+
+}  // namespace
+
+std::string LoadedSite::WarningText(const std::string& path, const SiteWarning& w) const {
+  return path + ":" + std::to_string(description.antennas[w.antenna].line) + ": " + w.text;
+}
+
+bool LoadSiteAntennas(const SiteDescription& description, const std::string& folder,
+                      const std::string& patternPath, const std::vector<std::string>& antennaTypes,
+                      LoadedSite& site, SiteLoadProblem& problem) {
+  const std::filesystem::path base(folder);
+  for (std::size_t i = 0; i < description.antennas.size(); ++i) {
+    const SiteEntry& e = description.antennas[i];
+    problem = {};
+    problem.antenna = i;
+    problem.fromModel = e.modelPath.has_value();
+    problem.type = e.antennaType;
+    const auto fail = [&](SiteLoadProblem::Kind kind, std::string reason = {}) {
+      problem.kind = kind;
+      problem.reason = std::move(reason);
+      return false;
+    };
+    SiteAntenna a;
+    a.name = e.name;
+    a.frequencyMHz = e.frequencyMHz;
+    int type = e.antennaType;
+    double herp = e.horizontalErp;
+    double verp = e.verticalErp;
+    try {
+      if (e.modelPath) {
+        const std::string file = (base / *e.modelPath).string();
+        problem.modelFile = file;
+        site.filesRead.push_back(file);
+        SiteModel model(antennaTypes, patternPath);
+        if (auto load = ReadModelFile(file, model)) {
+          return fail(SiteLoadProblem::Kind::ModelFile, OneLine(LoadingErrorText(*load)));
+        }
+        if (model.model.antennaType < 0) return fail(SiteLoadProblem::Kind::ModelSelectsNoType);
+        if (!model.patternLoaded) return fail(SiteLoadProblem::Kind::PatternNotLoaded);
+        a.inputs = model.model.ReadSweepInputs();
+        a.pattern = model.pattern;
+        type = model.model.antennaType + 1;
+        herp = ParseLenientNumber(model.model.horizontalErp);
+        verp = ParseLenientNumber(model.model.verticalErp);
+      } else {
+        if (type < 1 || type > static_cast<int>(antennaTypes.size())) {
+          return fail(SiteLoadProblem::Kind::NoSuchType);
+        }
+        if (!LoadPatternForType(patternPath, antennaTypes[type - 1], a.pattern)) {
+          return fail(SiteLoadProblem::Kind::PatternNotLoaded);
+        }
+        a.inputs.H = e.antennaHeight;
+        a.inputs.Eh = SourceStrength(e.horizontalErp);
+        a.inputs.Ev = SourceStrength(e.verticalErp);
+        a.inputs.M = e.elements;
+        a.inputs.S = e.spacing;
+        // As the model reader says of a negative ERP in a model file.
+        for (const auto& [label, erp] : {std::pair{"Horizontal ERP (W)", e.horizontalErp},
+                                         std::pair{"Vertical ERP (W)", e.verticalErp}}) {
+          if (erp < 0) {
+            site.warnings.push_back({i, "antenna \"" + e.name + "\": " + label + " \"" +
+                                            FormatGeneral(erp) + "\" is a negative ERP"});
+          }
+        }
+      }
+    } catch (const Failure& failure) {
+      problem.description = failure.description();
+      return fail(SiteLoadProblem::Kind::Failure, failure.what());
+    }
+    site.typeNames.push_back(Cp1252ToUtf8(antennaTypes[static_cast<std::size_t>(type - 1)]));
+    site.typePositions.push_back(type);
+    site.horizontalErps.push_back(herp);
+    site.verticalErps.push_back(verp);
+    site.antennas.push_back(std::move(a));
+  }
+  site.filesRead.push_back(patternPath);
+  ShareDistanceAxis(site.antennas, description.distance, description.points);
+  return true;
+}
+
+std::optional<LoadedSite> LoadSite(const std::string& path, const std::string& patternPath,
+                                   const std::vector<std::string>& antennaTypes,
+                                   std::string& error) {
+  LoadedSite site;
+  try {
+    site.description = ReadSiteFile(path);
+  } catch (const SiteFileError& e) {
+    error = e.what();
+    return std::nullopt;
+  }
+  site.filesRead.push_back(path);
+  SiteLoadProblem problem;
+  if (!LoadSiteAntennas(site.description, std::filesystem::path(path).parent_path().string(),
+                        patternPath, antennaTypes, site, problem)) {
+    error = ProblemText(path, site.description, patternPath, antennaTypes.size(), problem);
+    return std::nullopt;
+  }
+  return site;
+}
+
+}  // namespace tolvane

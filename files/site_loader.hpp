@@ -1,0 +1,67 @@
+#pragma once
+// A site with everything it names: the site file, each antenna's model file or inline values,
+// and the pattern of each antenna's type. The site window and tolvane-sweep load sites here.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "calc/site.hpp"
+#include "files/site_file.hpp"
+
+namespace tolvane {
+
+// A value taken as written that is likely not what was meant.
+struct SiteWarning {
+  std::size_t antenna = 0;  // its place in the site, from 0
+  std::string text;         // one line, UTF-8
+};
+
+struct LoadedSite {
+  SiteDescription description;
+  std::vector<SiteAntenna> antennas;   // on the site's axis
+  std::vector<std::string> typeNames;  // UTF-8, one per antenna
+  std::vector<int> typePositions;      // 1-based
+  std::vector<double> horizontalErps;  // W, as given
+  std::vector<double> verticalErps;
+  // Every file the load read: the site file (when there is one), each model file, the pattern
+  // file. No output of a run may replace one of them.
+  std::vector<std::string> filesRead;
+  std::vector<SiteWarning> warnings;
+  // A warning with the site file's line of its antenna in front: "site.toml:7: ...".
+  std::string WarningText(const std::string& path, const SiteWarning& warning) const;
+};
+
+// Why an antenna could not be loaded.
+struct SiteLoadProblem {
+  enum class Kind {
+    ModelFile,           // the model file could not be read; `reason` says why, on one line
+    ModelSelectsNoType,  // its model file selects no antenna type
+    NoSuchType,          // an inline type outside the pattern file (0: none chosen)
+    PatternNotLoaded,    // the pattern of its type could not be read completely
+    Failure,             // a value the sweep cannot take; `reason` is the failure's text
+  };
+  Kind kind = Kind::Failure;
+  std::size_t antenna = 0;  // its place in the site, from 0
+  bool fromModel = false;
+  std::string modelFile;  // as read: relative to the site file's folder
+  int type = 0;           // the inline type
+  std::string reason;
+  std::string description;  // Failure: the failure's description alone
+};
+
+// The antennas of a description; model paths are taken relative to `folder` (absolute ones as
+// they are). False, with the problem, when an antenna cannot be loaded. The pattern file comes
+// last in filesRead.
+bool LoadSiteAntennas(const SiteDescription& description, const std::string& folder,
+                      const std::string& patternPath, const std::vector<std::string>& antennaTypes,
+                      LoadedSite& site, SiteLoadProblem& problem);
+
+// A site file and everything it names; nothing, with the reason naming the site file's line,
+// on any fault.
+std::optional<LoadedSite> LoadSite(const std::string& path, const std::string& patternPath,
+                                   const std::vector<std::string>& antennaTypes,
+                                   std::string& error);
+
+}  // namespace tolvane

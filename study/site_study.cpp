@@ -1,0 +1,57 @@
+#include "study/site_study.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tolvane {
+
+SiteStudy::SiteStudy(std::vector<SiteAntenna> antennas, std::vector<double> heights,
+                     unsigned threads)
+    : antennas_(std::move(antennas)),
+      heights_(std::move(heights)),
+      curve_(SweepSite(antennas_, heights_, threads)) {}
+
+double SiteStudy::LowestAntenna() const {
+  double lowest = antennas_.front().inputs.H;
+  for (const SiteAntenna& a : antennas_) lowest = std::min(lowest, a.inputs.H);
+  return lowest;
+}
+
+SiteVerdict SiteStudy::Judge(const SiteLimits& limits) const {
+  SiteVerdict v;
+  v.limits = limits;
+  v.shares = ShareSite(curve_, antennas_, limits.standard, limits.custom);
+  std::vector<CurvePoint> total(curve_.x.size());
+  for (std::size_t i = 0; i < total.size(); ++i) total[i] = {curve_.x[i], curve_.total[i]};
+  // The maximum, the last distance and the sampling as for one curve; the tiers are the sum's.
+  v.summary = SummariseCompliance(total, {}, LowestAntenna());
+  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+    const SiteTierVerdict& site = v.Tier(tier);
+    TierVerdict& t =
+        tier == LimitTier::GeneralPublic ? v.summary.generalPublic : v.summary.occupational;
+    v.defined[tier == LimitTier::GeneralPublic ? 0 : 1] = site.defined;
+    if (!site.defined) continue;
+    t.percent = site.percent;
+    t.exceeded = site.exceeded;
+    t.ranges = site.ranges;
+    std::optional<double> common = v.shares.antennas.front().limits[tier];
+    for (const AntennaShare& s : v.shares.antennas) {
+      if (s.limits[tier] != common) common.reset();
+    }
+    t.limit = common;
+  }
+  return v;
+}
+
+std::vector<double> SiteStudy::LimitLevel(const SiteVerdict& verdict, LimitTier tier) const {
+  const SiteTierVerdict& site = verdict.Tier(tier);
+  std::vector<double> level(curve_.total.size(), std::numeric_limits<double>::quiet_NaN());
+  if (!site.defined) return level;
+  for (std::size_t i = 0; i < level.size(); ++i) {
+    if (site.percents[i] > 0) level[i] = 100.0 * curve_.total[i] / site.percents[i];
+  }
+  return level;
+}
+
+}  // namespace tolvane

@@ -1,0 +1,70 @@
+#pragma once
+// A site study: the antennas of a site on one distance axis, the heights the curve is taken at,
+// and everything a front shows of it: the summed curve and each antenna's, the maximum, and
+// against exposure limits the verdict per tier with each antenna judged at its own frequency,
+// where the sum of their percents is above 100, each antenna's share and responsibility. The
+// window and tolvane-sweep both run this, so they give one verdict.
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "calc/compliance.hpp"
+#include "calc/compliance_text.hpp"
+#include "calc/site.hpp"
+
+namespace tolvane {
+
+// The limits a site is judged against. Custom values apply to every antenna alike.
+struct SiteLimits {
+  LimitStandard standard = LimitStandard::None;
+  LimitPair custom;
+  bool Compares() const { return standard != LimitStandard::None; }
+};
+
+// The judgement of a site's curve against limits.
+struct SiteVerdict {
+  SiteLimits limits;
+  SiteShares shares;
+  // As a curve's compliance summary, for the texts and the report: per tier the percent is the
+  // sum of the antennas' percents at the maximum, the verdict and the stretches above the limit
+  // are those of that sum, and the limit is the one every antenna has (else nothing; see
+  // `defined`). The sampling is judged by the lowest antenna.
+  ComplianceSummary summary;
+  bool defined[2] = {};  // per tier (LimitTier's order): every antenna has a limit
+
+  bool Defined(LimitTier tier) const { return defined[tier == LimitTier::GeneralPublic ? 0 : 1]; }
+  const SiteTierVerdict& Tier(LimitTier tier) const {
+    return tier == LimitTier::GeneralPublic ? shares.generalPublic : shares.occupational;
+  }
+};
+
+class SiteStudy {
+ public:
+  // Sweeps every antenna at every height on `threads` workers (0: one per core). The antennas
+  // share one axis. Throws the sweep's Failure.
+  SiteStudy(std::vector<SiteAntenna> antennas, std::vector<double> heights, unsigned threads = 0);
+
+  const std::vector<SiteAntenna>& antennas() const { return antennas_; }
+  const std::vector<double>& heights() const { return heights_; }
+  const SiteCurve& curve() const { return curve_; }
+  // The lowest radiation centre of the site.
+  double LowestAntenna() const;
+
+  SiteVerdict Judge(const SiteLimits& limits) const;
+
+  // The summed density where the sum of the antennas' percents of their own limits of this
+  // tier is 100, at each distance; NaN where no antenna gives anything. Where every antenna
+  // has the same limit this is that limit: the line the summed curve crosses where the site
+  // crosses its limit.
+  std::vector<double> LimitLevel(const SiteVerdict& verdict, LimitTier tier) const;
+
+ private:
+  std::vector<SiteAntenna> antennas_;
+  std::vector<double> heights_;
+  SiteCurve curve_;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,122 @@
+// The site loader: a site file's antennas from their model files or inline values, with the
+// patterns of their types, the files it read and the warnings on what it took as written.
+#include "files/site_loader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/test_files.hpp"
+
+namespace tolvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Three types; the last two give the horizontal and the vertical polarisation other fields.
+constexpr const char* kPatterns =
+    "[Unity]\r\n"
+    "Horizontal Data = 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n"
+    "Vertical Data = 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n"
+    "[Strong horizontal]\r\n"
+    "Horizontal Data = 1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\r\n"
+    "Vertical Data = .5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5,.5\r\n"
+    "[Last]\r\n"
+    "Horizontal Data = .3,.3,.3,.3,.3,.3,.3,.3,.3,.3,.3,.3,.3,.3,.3,.3,.3,.3,.3\r\n"
+    "Vertical Data = .9,.9,.9,.9,.9,.9,.9,.9,.9,.9,.9,.9,.9,.9,.9,.9,.9,.9,.9\r\n";
+const std::vector<std::string> kTypes = {"Unity", "Strong horizontal", "Last"};
+
+std::string Model(const char* herp, const char* verp, int type) {
+  return std::string("Distance (meters)  = 100\r\nHorizontal ERP (W) = ") + herp +
+         "\r\nVertical ERP (W)   = " + verp +
+         "\r\nAntenna Height (m) = 10\r\nAntenna Type       = " + std::to_string(type) +
+         "\r\nNumber of Elements = 1\r\nElement Spacing    = 1\r\nY-axis (Linear)    = -1\r\n"
+         "X-axis Setup       = 0, 100\r\n";
+}
+
+std::string Inline(const char* name, const char* herp, const char* verp, int type) {
+  return std::string("[[antenna]]\nname = \"") + name +
+         "\"\nfrequency = 98\nhorizontal_erp = " + herp + "\nvertical_erp = " + verp +
+         "\nheight = 10\ntype = " + std::to_string(type) + "\n";
+}
+
+class SiteLoader : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ofstream(dir_ / "p.ANT") << kPatterns;
+    fs::create_directory(dir_ / "models");
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::optional<LoadedSite> Load(const std::string& antennas, std::string& error) {
+    std::ofstream(dir_ / "site.toml") << "distance = 50\npoints = 25\n" << antennas;
+    return LoadSite(Path("site.toml"), Path("p.ANT"), kTypes, error);
+  }
+
+  test_support::TempDir temp_{"tolvane_site_loader_"};
+  fs::path dir_ = temp_.path();
+};
+
+TEST_F(SiteLoader, InlineValuesGiveTheModelsCurveAndTheLastTypeIsATypeToo) {
+  std::ofstream(dir_ / "models" / "h.TOL") << Model("100", "0", 2);
+  std::string error;
+  const auto site =
+      Load("[[antenna]]\nname = \"model\"\nfrequency = 98\nmodel = \"models/h.TOL\"\n" +
+               Inline("inline", "100", "0", 2) + Inline("last", "10", "20", 3),
+           error);
+  ASSERT_TRUE(site) << error;
+  ASSERT_EQ(site->antennas.size(), 3u);
+  // Horizontal 100 W and vertical 0 W the same way from a model and inline.
+  const double two[] = {2.0};
+  const SiteCurve curve = SweepSite(site->antennas, two);
+  EXPECT_EQ(curve.each[1], curve.each[0]);
+  EXPECT_EQ(site->antennas[1].inputs.Eh, site->antennas[0].inputs.Eh);
+  EXPECT_EQ(site->antennas[1].inputs.Ev, 0);
+  EXPECT_EQ(site->typeNames,
+            (std::vector<std::string>{"Strong horizontal", "Strong horizontal", "Last"}));
+  EXPECT_EQ(site->typePositions, (std::vector<int>{2, 2, 3}));
+  EXPECT_EQ(site->antennas[2].pattern.Vertical[0], 0.9);
+  // On the site's axis, whatever the model's.
+  for (const SiteAntenna& a : site->antennas) {
+    EXPECT_EQ(a.inputs.D, 50);
+    EXPECT_EQ(a.inputs.N, 25);
+  }
+  EXPECT_EQ(site->filesRead,
+            (std::vector<std::string>{Path("site.toml"), Path("models/h.TOL"), Path("p.ANT")}));
+  EXPECT_TRUE(site->warnings.empty());
+}
+
+TEST_F(SiteLoader, EveryFaultNamesTheSiteFilesLine) {
+  std::ofstream(dir_ / "none.TOL") << Model("100", "100", 0);
+  const struct {
+    std::string antennas;
+    std::string message;
+  } cases[] = {
+      {Inline("a", "1", "1", 1) + Inline("b", "1", "1", 4),
+       ":10: antenna \"b\": type 4 is not in the pattern file " + Path("p.ANT") + ", which has 3"},
+      {"[[antenna]]\nname = \"m\"\nfrequency = 98\nmodel = \"none.TOL\"\n",
+       ":3: antenna \"m\": its model " + Path("none.TOL") + " selects no antenna type"},
+      {"[[antenna]]\nname = \"m\"\nfrequency = 98\nmodel = \"gone.TOL\"\n",
+       ":6: the model file " + Path("gone.TOL") + " of antenna \"m\": "},
+      {Inline("huge", "1.5e308", "1", 1), ":3: antenna \"huge\": "},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(Load(c.antennas, error)) << c.message;
+    EXPECT_EQ(error.rfind(Path("site.toml") + c.message, 0), 0u) << error;
+  }
+}
+
+TEST_F(SiteLoader, ANegativeInlineErpIsSaidAsTheModelReaderSaysIt) {
+  std::string error;
+  const auto site = Load(Inline("ok", "5", "5", 1) + Inline("neg", "-100", "-0.5", 1), error);
+  ASSERT_TRUE(site) << error;
+  ASSERT_EQ(site->warnings.size(), 2u);
+  EXPECT_EQ(site->WarningText("site.toml", site->warnings[0]),
+            "site.toml:10: antenna \"neg\": Horizontal ERP (W) \"-100\" is a negative ERP");
+  EXPECT_EQ(site->warnings[1].text, "antenna \"neg\": Vertical ERP (W) \"-0.5\" is a negative ERP");
+}
+
+}  // namespace
+}  // namespace tolvane

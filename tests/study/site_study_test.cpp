@@ -1,0 +1,82 @@
+// A site study against closed forms: the verdict with each antenna at its own frequency, the
+// level the summed curve meets where the site meets its limit, and the site's message.
+#include "study/site_study.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "calc/exposure_limits.hpp"
+#include "study/site_text.hpp"
+
+namespace tolvane {
+namespace {
+
+PatternTable Isotropic() {
+  PatternTable t;
+  t.Horizontal.fill(1);
+  t.Vertical.fill(1);
+  return t;
+}
+
+SiteAntenna Antenna(const char* name, double frequency, const char* erp, const char* height) {
+  return {name, frequency, ReadSweepInputs("100", erp, erp, height, "1", "1", 200), Isotropic()};
+}
+
+TEST(SiteStudy, EachAntennaIsJudgedAtItsOwnFrequency) {
+  // FM (US limit 200 uW/cm^2) 10 m up and UHF (limit 400) 20 m up.
+  const SiteStudy study({Antenna("FM", 98, "200", "10"), Antenna("UHF", 600, "1000", "20")}, {2.0});
+  const SiteCurve& c = study.curve();
+  EXPECT_EQ(study.LowestAntenna(), 10);
+  const SiteVerdict v = study.Judge({LimitStandard::Us, {}});
+  ASSERT_TRUE(v.Defined(LimitTier::GeneralPublic));
+  const TierVerdict& gp = v.summary.generalPublic;
+  EXPECT_FALSE(gp.limit.has_value()) << "the antennas have no limit in common";
+  EXPECT_DOUBLE_EQ(*gp.percent, 100 * c.each[0][0] / 200 + 100 * c.each[1][0] / 400);
+  EXPECT_TRUE(gp.exceeded);
+  ASSERT_EQ(gp.ranges.size(), 1u);
+  EXPECT_EQ(gp.ranges, v.shares.generalPublic.ranges);
+  EXPECT_EQ(v.summary.maxPowerDensity, c.maximum.maxPowerDensity);
+  // Sampled every 0.5 m: fine for 10 m, the lowest antenna.
+  EXPECT_FALSE(v.summary.tooCoarse);
+
+  // The level is the total where the percents add up to 100, so the curve meets it at the
+  // crossing; it lies between the two limits, by what each antenna gives.
+  const std::vector<double> level = study.LimitLevel(v, LimitTier::GeneralPublic);
+  for (std::size_t i : {0u, 50u, 200u}) {
+    EXPECT_NEAR(level[i], c.total[i] / (c.each[0][i] / 200 + c.each[1][i] / 400), 1e-9 * level[i])
+        << i;
+    EXPECT_GT(level[i], 200);
+    EXPECT_LT(level[i], 400);
+  }
+  const std::size_t crossing = static_cast<std::size_t>(*gp.ranges[0].to / 0.5);
+  EXPECT_GT(c.total[crossing], level[crossing]);
+  EXPECT_LT(c.total[crossing + 1], level[crossing + 1]);
+
+  // One frequency for all: the limit itself, common to both, a straight line.
+  const SiteStudy fm({Antenna("A", 98, "200", "10"), Antenna("B", 101.5, "1000", "20")}, {2.0});
+  const SiteVerdict same = fm.Judge({LimitStandard::Us, {}});
+  EXPECT_EQ(same.summary.generalPublic.limit, 200.0);
+  for (double l : fm.LimitLevel(same, LimitTier::GeneralPublic)) EXPECT_NEAR(l, 200, 1e-12);
+
+  // Without limits nothing is defined and no level is drawn.
+  const SiteVerdict none = study.Judge({});
+  EXPECT_FALSE(none.Defined(LimitTier::Occupational));
+  EXPECT_TRUE(std::isnan(study.LimitLevel(none, LimitTier::Occupational)[0]));
+}
+
+TEST(SiteStudy, TheMessageSaysWhereEachTierIsUndefined) {
+  // The US table has no limit below 0.3 MHz.
+  const SiteStudy study({Antenna("FM", 98, "200", "10"), Antenna("LF", 0.2, "10", "20")}, {2.0});
+  const SiteVerdict v = study.Judge({LimitStandard::Us, {}});
+  ASSERT_FALSE(v.Defined(LimitTier::GeneralPublic));
+  const std::string text = SiteComplianceText(study, v, DensityUnit::MicrowattsPerCm2);
+  EXPECT_NE(text.find("\r\nGeneral public limit: not defined at the frequency of every "
+                      "antenna\r\n"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("add up to"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace tolvane
