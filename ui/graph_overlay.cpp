@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <cmath>
 
@@ -111,6 +112,8 @@ GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_
   connect(&graph, &Graph::PictureRequested, this, &GraphOverlay::HideReadout);
   connect(plot, &QCustomPlot::mouseMove, this, &GraphOverlay::MouseMoved);
   connect(plot, &QCustomPlot::mouseDoubleClick, this, [this] { ReturnToDrawnRange(); });
+  // The lines' pixels are known once the plot is laid out, for the window and every picture.
+  connect(plot, &QCustomPlot::afterLayout, this, &GraphOverlay::KeepLabelsApart);
 }
 
 void GraphOverlay::SetChoice(const LimitPair& limits, DensityUnit unit) {
@@ -165,6 +168,7 @@ void GraphOverlay::SeriesPushed() {
     lines_[t]->setVisible(visible);
     labels_[t]->setVisible(visible);
     if (!visible) continue;
+    lineValues_[t] = v;
     lines_[t]->point1->setCoords(x.lower, v);
     lines_[t]->point2->setCoords(x.upper, v);
     labels_[t]->position->setCoords(0.99, v);
@@ -204,6 +208,19 @@ QString GraphOverlay::ReadoutText(double distance) const {
             QStringLiteral(" % of general public limit");
   }
   return text;
+}
+
+void GraphOverlay::KeepLabelsApart() {
+  // Each label sits on its line; where the lines are closer than a label is high, the lower
+  // line's label hangs below it instead.
+  for (QCPItemText* label : labels_) label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+  if (!labels_[0]->visible() || !labels_[1]->visible()) return;
+  const double y0 = plot_->yAxis->coordToPixel(lineValues_[0]);
+  const double y1 = plot_->yAxis->coordToPixel(lineValues_[1]);
+  QCPItemText* lower = y0 >= y1 ? labels_[0] : labels_[1];  // pixels grow downwards
+  const QMargins padding = lower->padding();
+  const double height = QFontMetricsF(lower->font()).height() + padding.top() + padding.bottom();
+  if (std::abs(y0 - y1) < height) lower->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
 }
 
 void GraphOverlay::MouseMoved(QMouseEvent* e) {

@@ -45,6 +45,7 @@ class GraphOverlay : public QObject {
   void SeriesPushed();
   void MouseMoved(QMouseEvent* e);
   void ReturnToDrawnRange();
+  void KeepLabelsApart();
   void HideReadout();
   double Shown(double microwatts) const;
 
@@ -58,6 +59,7 @@ class GraphOverlay : public QObject {
   double drawnUpper_ = 1;
   bool maximumOnLeft_ = true;
 
+  double lineValues_[2] = {};  // in the unit shown
   QCPItemStraightLine* lines_[2] = {};
   QCPItemText* labels_[2] = {};
   QCPItemTracer* marker_ = nullptr;
