@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <algorithm>
@@ -431,12 +432,13 @@ TEST(GraphOverlay, ReadoutPercentIsTheSameInEveryUnit) {
   Graph g;
   GraphOverlay overlay(g);
   Fill(g, {{0, 400}, {10, 100}});
+  const QRegularExpression percent(QStringLiteral("   (\\S+) % of "));
   for (DensityUnit unit : {DensityUnit::MicrowattsPerCm2, DensityUnit::WattsPerM2,
                            DensityUnit::MilliwattsPerCm2, DensityUnit::VoltsPerMetre}) {
     overlay.SetChoice({200, 1000}, unit);
     g.Draw();
     const QString text = overlay.ReadoutText(0);
-    EXPECT_TRUE(text.endsWith("   200 % of general public limit")) << text.toStdString();
+    EXPECT_EQ(percent.match(text).captured(1).toStdString(), "200") << text.toStdString();
   }
 }
 
