@@ -3,7 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QEvent>
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <cmath>
 
@@ -211,16 +211,30 @@ QString GraphOverlay::ReadoutText(double distance) const {
 }
 
 void GraphOverlay::KeepLabelsApart() {
-  // Each label sits on its line; where the lines are closer than a label is high, the lower
-  // line's label hangs below it instead.
-  for (QCPItemText* label : labels_) label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+  // Each label stands on its line. Where the lines are closer than a label is high, the lower
+  // line's label hangs below its line, or, with no room below, the upper one stands on it.
+  for (int t = 0; t < kTierCount; ++t) {
+    labels_[t]->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+    labels_[t]->position->setCoords(0.99, lineValues_[t]);
+  }
   if (!labels_[0]->visible() || !labels_[1]->visible()) return;
-  const double y0 = plot_->yAxis->coordToPixel(lineValues_[0]);
-  const double y1 = plot_->yAxis->coordToPixel(lineValues_[1]);
-  QCPItemText* lower = y0 >= y1 ? labels_[0] : labels_[1];  // pixels grow downwards
-  const QMargins padding = lower->padding();
-  const double height = QFontMetricsF(lower->font()).height() + padding.top() + padding.bottom();
-  if (std::abs(y0 - y1) < height) lower->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+  QCPAxis* axis = plot_->yAxis;
+  const double y0 = axis->coordToPixel(lineValues_[0]);
+  const double y1 = axis->coordToPixel(lineValues_[1]);
+  const int lower = y0 >= y1 ? 0 : 1;  // pixels grow downwards
+  const double lowerY = std::max(y0, y1);
+  // The label's box as the label lays it out.
+  const QCPItemText& label = *labels_[lower];
+  const QRect text =
+      QFontMetrics(label.font())
+          .boundingRect(0, 0, 0, 0, Qt::TextDontClip | label.textAlignment(), label.text());
+  const double height = text.height() + label.padding().top() + label.padding().bottom();
+  if (lowerY - std::min(y0, y1) >= height) return;
+  if (lowerY + height <= plot_->axisRect()->bottom()) {
+    labels_[lower]->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+  } else {
+    labels_[1 - lower]->position->setCoords(0.99, axis->pixelToCoord(lowerY - height));
+  }
 }
 
 void GraphOverlay::MouseMoved(QMouseEvent* e) {

@@ -442,17 +442,21 @@ TEST(GraphOverlay, ReadoutPercentIsTheSameInEveryUnit) {
   }
 }
 
-// Each limit's label sits at its line, and the two never overlap, however close the lines.
+// Each limit's label sits at its line, and the two never overlap or leave the plot, however
+// close the lines.
 TEST(GraphOverlay, LimitLabelsStayApart) {
   const struct {
     const char* name;
+    double peak;
     LimitPair limits;
     bool bothOnTop;  // with room for both, each stands on its line as always
   } cases[] = {
-      {"far apart", {200, 1000}, true},
-      {"close", {200, 230}, false},
-      {"the same", {500, 500}, false},
-      {"occupational below", {230, 200}, false},
+      {"far apart", 2088, {200, 1000}, true},
+      {"close", 2088, {200, 230}, false},
+      {"the same", 2088, {500, 500}, false},
+      {"occupational below", 2088, {230, 200}, false},
+      // No room below the lower line: the upper label stands on the lower one's.
+      {"close, at the foot of the axis", 40000, {200, 1000}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -461,21 +465,27 @@ TEST(GraphOverlay, LimitLabelsStayApart) {
     g.resize(800, 500);
     g.show();
     overlay.SetChoice(c.limits, DensityUnit::MicrowattsPerCm2);
-    Fill(g, {{0, 2088}, {50, 80}, {100, 21}});
+    Fill(g, {{0, c.peak}, {50, 80}, {100, 21}});
     g.Draw();
+    const QRectF plotArea = QRectF(g.plot()->axisRect()->rect()).adjusted(-1, -1, 1, 1);
     QRectF boxes[2];
     for (int t = 0; t < 2; ++t) {
       const LimitTier tier = t == 0 ? LimitTier::GeneralPublic : LimitTier::Occupational;
       QCPItemText* label = Label(g, tier);
       ASSERT_TRUE(label->visible());
-      boxes[t] = QRectF(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition());
+      const QRectF box(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition());
       const double line = Line(g, tier)->point1->pixelPosition().y();
-      const bool onTop = std::abs(boxes[t].bottom() - line) < 2;
-      EXPECT_TRUE(onTop || std::abs(boxes[t].top() - line) < 2)
-          << t << ": " << boxes[t].top() << " to " << boxes[t].bottom() << ", line " << line;
+      const bool onTop = std::abs(box.bottom() - line) < 2;
+      const double away = std::min(std::abs(box.bottom() - line), std::abs(box.top() - line));
+      EXPECT_LE(away, c.peak > 10000 ? box.height() + 2 : 2)
+          << t << ": " << box.top() << " to " << box.bottom() << ", line " << line;
       EXPECT_TRUE(onTop || !c.bothOnTop) << t;
+      EXPECT_TRUE(plotArea.contains(box)) << t;
+      boxes[t] = box;
     }
-    EXPECT_FALSE(boxes[0].intersects(boxes[1]));
+    EXPECT_FALSE(boxes[0].intersects(boxes[1]))
+        << boxes[0].top() << " to " << boxes[0].bottom() << ", " << boxes[1].top() << " to "
+        << boxes[1].bottom();
   }
 }
 
