@@ -22,6 +22,23 @@ Crossing Between(double xa, double ha, double a, double xb, double hb, double b,
   return {xa + t * (xb - xa), ha + t * (hb - ha)};
 }
 
+// A contour line whose legend icon shows a light line on a dark swatch: on the legend's white
+// a white line would not show, on the map's colours it does.
+class ContourCurve : public QCPCurve {
+ public:
+  using QCPCurve::QCPCurve;
+
+ protected:
+  void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override {
+    if (pen().color().lightness() > 127) {
+      const double band = std::min(rect.height(), 4.0 * pen().widthF() + 4);
+      painter->fillRect(QRectF(rect.left(), rect.center().y() - band / 2, rect.width(), band),
+                        QColor(64, 64, 64));
+    }
+    QCPCurve::drawLegendIcon(painter, rect);
+  }
+};
+
 }  // namespace
 
 std::vector<ContourSegment> Contour(const FieldMap& map, double level) {
@@ -95,6 +112,7 @@ FieldMapPlot::FieldMapPlot(QCustomPlot* plot) : plot_(plot) {
   colorScale_->axis()->setNumberPrecision(0);
   colorScale_->setLabel(QStringLiteral("Power Density (\u00B5W/cm\u00B2)"));
   colorMap_->setColorScale(colorScale_);
+  colorMap_->removeFromLegend();  // the scale beside it says what the colours are
   QCPColorGradient gradient(QCPColorGradient::gpJet);
   gradient.setNanHandling(QCPColorGradient::nhTransparent);
   colorMap_->setGradient(gradient);
@@ -106,7 +124,7 @@ FieldMapPlot::FieldMapPlot(QCustomPlot* plot) : plot_(plot) {
   const char* names[] = {"GeneralPublicContour", "OccupationalContour"};
   const QPen pens[] = {QPen(Qt::white, 2), QPen(Qt::black, 2)};
   for (int t = 0; t < 2; ++t) {
-    contours_[t] = new QCPCurve(plot_->xAxis, plot_->yAxis);
+    contours_[t] = new ContourCurve(plot_->xAxis, plot_->yAxis);
     contours_[t]->setObjectName(QString::fromLatin1(names[t]));
     contours_[t]->setPen(pens[t]);
     contours_[t]->setVisible(false);

@@ -196,8 +196,10 @@ bool FieldMapWindow::ExportTo(const QString& path) {
   } else {
     const QTemporaryDir scratchDir;
     const QString scratch = scratchDir.filePath(QStringLiteral("map.") + suffix);
-    ok = scratchDir.isValid() && (suffix == QLatin1String("png") ? plot_->savePng(scratch, w, h)
-                                                                 : plot_->savePdf(scratch, w, h));
+    // The PNG at twice the window's pixels, as the graph's, so that its numbers stay sharp.
+    ok =
+        scratchDir.isValid() && (suffix == QLatin1String("png") ? plot_->savePng(scratch, w, h, 2.0)
+                                                                : plot_->savePdf(scratch, w, h));
     QFile drawn(scratch);
     ok = ok && drawn.open(QIODevice::ReadOnly);
     if (ok) bytes = drawn.readAll();

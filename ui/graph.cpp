@@ -327,6 +327,8 @@ Graph::Graph(QWidget* parent) : QWidget(parent) {
 
   plot_->xAxis->setRange(0, 1);
   plot_->yAxis->setRange(0, 1);
+  connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+          &Graph::KeepDistancesDrawn);
 }
 
 Graph::~Graph() = default;
@@ -415,6 +417,8 @@ void Graph::PushSeries() {
   } else if (xr.lower == xr.upper) {
     xr = {xr.lower - 1, xr.upper + 1, true};
   }
+  drawnLower_ = xr.lower;
+  drawnUpper_ = xr.upper;
   plot_->xAxis->setRange(xr.lower, xr.upper);
 
   if (log) {
@@ -442,6 +446,20 @@ void Graph::PushSeries() {
     }
   }
   plot_->yAxis->setRange(yr.lower, yr.upper);
+}
+
+void Graph::KeepDistancesDrawn(const QCPRange& range) {
+  if (range.lower >= drawnLower_ && range.upper <= drawnUpper_) return;
+  // Zoomed out past the curve: the whole curve. Panned past an end: that end, at the width
+  // chosen, so that no empty space or negative distance comes into view.
+  const double width = range.size();
+  double lower = drawnLower_;
+  double upper = drawnUpper_;
+  if (width < drawnUpper_ - drawnLower_) {
+    lower = std::clamp(range.lower, drawnLower_, drawnUpper_ - width);
+    upper = std::min(lower + width, drawnUpper_);
+  }
+  plot_->xAxis->setRange(lower, upper);
 }
 
 void Graph::SetParts(std::string seriesName, std::vector<GraphPart> parts) {

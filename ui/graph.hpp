@@ -11,6 +11,7 @@
 
 class QCustomPlot;
 class QCPGraph;
+class QCPRange;
 class QString;
 class QCPTextElement;
 class QPrinter;
@@ -119,11 +120,15 @@ class Graph : public QWidget {
  private:
   void PushSeries();
   void PushParts(bool log);
+  // Zoom and pan stay within the distances drawn.
+  void KeepDistancesDrawn(const QCPRange& range);
 
   QCustomPlot* plot_ = nullptr;
   QCPGraph* series_ = nullptr;
   std::vector<double> keys_;
   std::vector<double> values_;
+  double drawnLower_ = 0;
+  double drawnUpper_ = 1;
   std::size_t selected_ = 0;
   GraphType type_ = GraphType::Line;
   GraphAction lastAction_ = GraphAction::Clear;

@@ -3,6 +3,7 @@
 #include <qcustomplot.h>
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <cmath>
 
@@ -112,6 +113,8 @@ GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_
   connect(&graph, &Graph::PictureRequested, this, &GraphOverlay::HideReadout);
   connect(plot, &QCustomPlot::mouseMove, this, &GraphOverlay::MouseMoved);
   connect(plot, &QCustomPlot::mouseDoubleClick, this, [this] { ReturnToDrawnRange(); });
+  // The lines' pixels are known once the plot is laid out, for the window and every picture.
+  connect(plot, &QCustomPlot::afterLayout, this, &GraphOverlay::KeepLabelsApart);
 }
 
 void GraphOverlay::SetChoice(const LimitPair& limits, DensityUnit unit) {
@@ -172,6 +175,7 @@ void GraphOverlay::SeriesPushed() {
     lines_[t]->setVisible(visible);
     labels_[t]->setVisible(visible);
     if (!visible) continue;
+    lineValues_[t] = v;
     lines_[t]->point1->setCoords(x.lower, v);
     lines_[t]->point2->setCoords(x.upper, v);
     labels_[t]->position->setCoords(0.99, v);
@@ -233,6 +237,7 @@ void GraphOverlay::ShowLevel(int t) {
   if (!last) return;
   // Named at the right, where the line ends.
   const double v = Shown(last->p);
+  lineValues_[t] = v;  // where KeepLabelsApart puts the label back
   labels_[t]->position->setCoords(0.99, v);
   labels_[t]->setText(QString::fromUtf8(TierName(kTiers[t]).data()) +
                       QStringLiteral(": each antenna's own limit"));
@@ -260,6 +265,33 @@ QString GraphOverlay::ReadoutText(double distance) const {
             QStringLiteral(" % of general public limit");
   }
   return text;
+}
+
+void GraphOverlay::KeepLabelsApart() {
+  // Each label stands on its line. Where the lines are closer than a label is high, the lower
+  // line's label hangs below its line, or, with no room below, the upper one stands on it.
+  for (int t = 0; t < kTierCount; ++t) {
+    labels_[t]->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom);
+    labels_[t]->position->setCoords(0.99, lineValues_[t]);
+  }
+  if (!labels_[0]->visible() || !labels_[1]->visible()) return;
+  QCPAxis* axis = plot_->yAxis;
+  const double y0 = axis->coordToPixel(lineValues_[0]);
+  const double y1 = axis->coordToPixel(lineValues_[1]);
+  const int lower = y0 >= y1 ? 0 : 1;  // pixels grow downwards
+  const double lowerY = std::max(y0, y1);
+  // The label's box as the label lays it out.
+  const QCPItemText& label = *labels_[lower];
+  const QRect text =
+      QFontMetrics(label.font())
+          .boundingRect(0, 0, 0, 0, Qt::TextDontClip | label.textAlignment(), label.text());
+  const double height = text.height() + label.padding().top() + label.padding().bottom();
+  if (lowerY - std::min(y0, y1) >= height) return;
+  if (lowerY + height <= plot_->axisRect()->bottom()) {
+    labels_[lower]->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+  } else {
+    labels_[1 - lower]->position->setCoords(0.99, axis->pixelToCoord(lowerY - height));
+  }
 }
 
 void GraphOverlay::MouseMoved(QMouseEvent* e) {

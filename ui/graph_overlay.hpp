@@ -64,6 +64,7 @@ class GraphOverlay : public QObject {
   void ShowLevel(int t);
   void MouseMoved(QMouseEvent* e);
   void ReturnToDrawnRange();
+  void KeepLabelsApart();
   void HideReadout();
   double Shown(double microwatts) const;
 
@@ -80,6 +81,7 @@ class GraphOverlay : public QObject {
   std::function<std::optional<LimitLevels>()> levelSource_;
   std::optional<LimitLevels> levels_;
   QCPGraph* levelGraphs_[2] = {};
+  double lineValues_[2] = {};  // in the unit shown
   QCPItemStraightLine* lines_[2] = {};
   QCPItemText* labels_[2] = {};
   QCPItemTracer* marker_ = nullptr;

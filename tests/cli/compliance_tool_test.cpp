@@ -141,6 +141,15 @@ TEST_F(ComplianceTool, JsonWithoutLimitsAndWithACurveFile) {
   EXPECT_EQ(SplitLines(Slurp(dir_ / "curve.OUT")).size(), 51u);
 }
 
+// A height typed as -0 is the ground: the summary says 0, as a reader expects.
+TEST_F(ComplianceTool, JsonWritesNoNegativeZero) {
+  const Result r = Run({"weak.TOL", "--height", "-0", "--limits", "us", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(std::regex_search(r.out, std::regex(R"(-0(?![.0-9eE]))"))) << r.out;
+  const json j = json::parse(r.out);
+  EXPECT_EQ(j.at("evaluation").at("heights_m"), json::array({0}));
+}
+
 TEST_F(ComplianceTool, OpenRangeAndUndefinedTiers) {
   // 15 m of ground: the general-public limit is still exceeded at the last sample.
   Put(dir_ / "short.TOL", "Distance (meters)  = 15\r\n" + IsotropicModel(2000).substr(26));

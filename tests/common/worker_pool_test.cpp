@@ -1,11 +1,62 @@
 #include "common/worker_pool.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// The threads started and not joined yet, and the joins of a thread that was not among them
+// (joined already, or never started): the process's thread calls pass through here.
+struct ThreadLedger {
+  std::mutex mutex;
+  std::set<pthread_t> running;
+  int strayJoins = 0;
+};
+ThreadLedger& Ledger() {
+  static ThreadLedger ledger;
+  return ledger;
+}
+
+template <typename F>
+F Next(const char* name) {
+  return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+}  // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                              void* arg) noexcept {
+  static const auto next =
+      Next<int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*)>("pthread_create");
+  const int rc = next(thread, attr, start, arg);
+  if (rc == 0) {
+    const std::lock_guard lock(Ledger().mutex);
+    Ledger().running.insert(*thread);
+  }
+  return rc;
+}
+
+extern "C" int pthread_join(pthread_t thread, void** result) {
+  static const auto next = Next<int (*)(pthread_t, void**)>("pthread_join");
+  {
+    const std::lock_guard lock(Ledger().mutex);
+    if (Ledger().running.erase(thread) == 0) {
+      ++Ledger().strayJoins;
+      return ESRCH;  // a handle that names no thread of ours any more
+    }
+  }
+  return next(thread, result);
+}
 
 namespace tolvane {
 namespace {
@@ -29,7 +80,9 @@ TEST(WorkerPool, EachTaskOfEachRunOnce) {
       runs[k].fetch_add(1);
     });
     for (unsigned k = 0; k < 8; ++k) ASSERT_EQ(runs[k].load(), k < count ? 1 : 0) << k;
-    if (count > 0) EXPECT_EQ(first, caller);
+    if (count > 0) {
+      EXPECT_EQ(first, caller);
+    }
   }
 }
 
@@ -56,16 +109,25 @@ TEST(WorkerPool, WorkersTakeTasksBesideTheCaller) {
   }
 }
 
-// Runs after the workers were let go get workers of their own again, beside the caller.
+// Runs after the workers were let go get workers of their own again, beside the caller, also
+// when a run needs fewer of them than the one before; each worker is joined once.
 TEST(WorkerPool, ReleasedWorkersAreReplacedByTheNextRun) {
-  WorkerPool pool(3);
-  pool.Release();  // nothing started yet
+  std::size_t runningBefore;
+  {
+    const std::lock_guard lock(Ledger().mutex);
+    runningBefore = Ledger().running.size();
+  }
+  auto pool = std::make_unique<WorkerPool>(4);
+  pool->Release();  // nothing started yet
   const std::thread::id caller = std::this_thread::get_id();
-  for (int round = 0; round < 10; ++round) {
+  // The last run's worker is ended by the pool's end.
+  const unsigned counts[] = {4, 2, 3, 4, 2, 3, 2, 4, 4, 2};
+  for (std::size_t round = 0; round < std::size(counts); ++round) {
+    const unsigned count = counts[round];
     std::atomic<bool> oneRan{false};
-    std::atomic<int> ran{0};
+    std::atomic<unsigned> ran{0};
     bool sawIt = false;
-    pool.Run(3, [&](unsigned k) {
+    pool->Run(count, [&](unsigned k) {
       ran.fetch_add(1);
       if (k == 1 && std::this_thread::get_id() != caller) oneRan = true;
       if (k != 0) return;
@@ -73,10 +135,41 @@ TEST(WorkerPool, ReleasedWorkersAreReplacedByTheNextRun) {
       while (!oneRan && std::chrono::steady_clock::now() < until) std::this_thread::yield();
       sawIt = oneRan.load();
     });
-    ASSERT_EQ(ran.load(), 3) << round;
+    ASSERT_EQ(ran.load(), count) << round;
     ASSERT_TRUE(sawIt) << round;
-    pool.Release();
+    if (round + 1 < std::size(counts)) pool->Release();
   }
+  pool.reset();
+  const std::lock_guard lock(Ledger().mutex);
+  EXPECT_EQ(Ledger().strayJoins, 0);
+  EXPECT_EQ(Ledger().running.size(), runningBefore);  // none left unjoined
+}
+
+// The threads of this process, as the system counts them.
+int ThreadCount() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    ++n;
+  }
+  return n;
+}
+
+// A release lets the workers end at once, not at the pool's end: the process's threads come
+// back to what they were while the pool lives on. The bound only keeps a fault from hanging
+// the test.
+TEST(WorkerPool, ReleasedWorkersEndWhileThePoolLives) {
+  const int before = ThreadCount();
+  WorkerPool pool(4);
+  std::atomic<int> ran{0};
+  pool.Run(4, [&](unsigned) { ran.fetch_add(1); });
+  ASSERT_EQ(ran.load(), 4);
+  ASSERT_GT(ThreadCount(), before);
+  pool.Release();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (ThreadCount() != before && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(ThreadCount(), before);
 }
 
 // A pool ended while its workers are still being started, or are waiting for a prepared

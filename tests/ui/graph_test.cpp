@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
 #include "common/failure.hpp"
 #include "common/worker_pool.hpp"
+#include "ui/graph_overlay.hpp"
 
 namespace tolvane {
 namespace {
@@ -318,6 +323,169 @@ TEST(Graph, PrintOnARefusingPrinterFails) {
     ADD_FAILURE();
   } catch (const Failure& f) {
     EXPECT_EQ(f.kind(), FailureKind::PrintFailed);
+  }
+}
+
+// The overlay's items, as the window's tests find them.
+template <typename T>
+T* PlotItem(const Graph& g, const char* name) {
+  T* item = g.plot()->findChild<T*>(QString::fromLatin1(name));
+  if (!item) throw std::logic_error(std::string("the graph has no item named ") + name);
+  return item;
+}
+QCPItemStraightLine* Line(const Graph& g, LimitTier tier) {
+  return PlotItem<QCPItemStraightLine>(
+      g, tier == LimitTier::GeneralPublic ? "generalPublicLimitLine" : "occupationalLimitLine");
+}
+QCPItemText* Label(const Graph& g, LimitTier tier) {
+  return PlotItem<QCPItemText>(
+      g, tier == LimitTier::GeneralPublic ? "generalPublicLimitLabel" : "occupationalLimitLabel");
+}
+
+void Wheel(QCustomPlot* plot, QPoint at, int delta) {
+  QWheelEvent e(QPointF(at), QPointF(plot->mapToGlobal(at)), QPoint(), QPoint(0, delta),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(plot, &e);
+}
+void Drag(QCustomPlot* plot, QPoint from, QPoint to) {
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                        Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), QPointF(plot->mapToGlobal(at)), button, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(plot, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+// Zoom and pan show only the distances the curve covers: no empty space beyond its ends and
+// no negative distances, whatever the pointer does.
+TEST(GraphOverlay, ZoomAndPanStayWithinTheCurve) {
+  Graph g;
+  GraphOverlay overlay(g);
+  g.resize(800, 500);
+  g.show();
+  QCustomPlot* plot = g.plot();
+  Fill(g, {{0, 1}, {50, 4}, {100, 2}});
+  g.Draw();
+  const QPoint at(static_cast<int>(plot->xAxis->coordToPixel(25)),
+                  static_cast<int>(plot->yAxis->coordToPixel(2)));
+  Wheel(plot, at, -360);
+  EXPECT_EQ(plot->xAxis->range(), QCPRange(0, 100)) << "zoomed out";
+
+  Wheel(plot, at, 360);
+  const QCPRange zoomed = plot->xAxis->range();
+  ASSERT_LT(zoomed.size(), 100);
+  Drag(plot, at, at + QPoint(3000, 0));
+  EXPECT_EQ(plot->xAxis->range().lower, 0) << "dragged past the start";
+  EXPECT_NEAR(plot->xAxis->range().size(), zoomed.size(), 1e-9);
+  Drag(plot, at, at - QPoint(3000, 0));
+  EXPECT_EQ(plot->xAxis->range().upper, 100) << "dragged past the end";
+  EXPECT_NEAR(plot->xAxis->range().size(), zoomed.size(), 1e-9);
+  EXPECT_EQ(plot->xAxis2->range(), plot->xAxis->range());  // the frame follows
+
+  // A new curve brings its own ends.
+  Fill(g, {{200, 1}, {400, 3}});
+  g.Draw();
+  EXPECT_EQ(plot->xAxis->range(), QCPRange(200, 400));
+  Wheel(plot, at, -360);
+  EXPECT_EQ(plot->xAxis->range(), QCPRange(200, 400));
+}
+
+// A limit line is drawn only where the axis the curve set reaches, on either scale.
+TEST(GraphOverlay, LimitLinesOnlyWithinTheAxis) {
+  const std::vector<std::pair<double, double>> strong = {{0, 2088}, {50, 80}, {100, 21}};
+  const std::vector<std::pair<double, double>> high = {{0, 20000}, {50, 8000}, {100, 5000}};
+  const struct {
+    const char* name;
+    GraphType type;
+    std::vector<std::pair<double, double>> curve;
+    LimitPair limits;
+    bool generalPublic, occupational;
+  } cases[] = {
+      {"linear, both within", GraphType::Line, strong, {200, 1000}, true, true},
+      {"linear, both above", GraphType::Line, strong, {5000, 9000}, false, false},
+      {"logarithmic, both within", GraphType::LogLin, strong, {200, 1000}, true, true},
+      // The curve's decades run from 1000 up: 200 and 500 lie below the axis.
+      {"logarithmic, both below", GraphType::LogLin, high, {200, 500}, false, false},
+      {"logarithmic, one below", GraphType::LogLin, high, {200, 5000}, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Graph g;
+    GraphOverlay overlay(g);
+    g.SetGraphType(c.type);
+    overlay.SetChoice(c.limits, DensityUnit::MicrowattsPerCm2);
+    Fill(g, c.curve);
+    g.Draw();
+    for (auto [tier, visible] : {std::pair{LimitTier::GeneralPublic, c.generalPublic},
+                                 {LimitTier::Occupational, c.occupational}}) {
+      EXPECT_EQ(Line(g, tier)->visible(), visible);
+      EXPECT_EQ(Label(g, tier)->visible(), visible);
+    }
+  }
+}
+
+// The readout's percent is of the power density, whichever unit the graph shows.
+TEST(GraphOverlay, ReadoutPercentIsTheSameInEveryUnit) {
+  Graph g;
+  GraphOverlay overlay(g);
+  Fill(g, {{0, 400}, {10, 100}});
+  const QRegularExpression percent(QStringLiteral("   (\\S+) % of "));
+  for (DensityUnit unit : {DensityUnit::MicrowattsPerCm2, DensityUnit::WattsPerM2,
+                           DensityUnit::MilliwattsPerCm2, DensityUnit::VoltsPerMetre}) {
+    overlay.SetChoice({200, 1000}, unit);
+    g.Draw();
+    const QString text = overlay.ReadoutText(0);
+    EXPECT_EQ(percent.match(text).captured(1).toStdString(), "200") << text.toStdString();
+  }
+}
+
+// Each limit's label sits at its line, and the two never overlap or leave the plot, however
+// close the lines.
+TEST(GraphOverlay, LimitLabelsStayApart) {
+  const struct {
+    const char* name;
+    double peak;
+    LimitPair limits;
+    bool bothOnTop;  // with room for both, each stands on its line as always
+  } cases[] = {
+      {"far apart", 2088, {200, 1000}, true},
+      {"close", 2088, {200, 230}, false},
+      {"the same", 2088, {500, 500}, false},
+      {"occupational below", 2088, {230, 200}, false},
+      // No room below the lower line: the upper label stands on the lower one's.
+      {"close, at the foot of the axis", 40000, {200, 1000}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Graph g;
+    GraphOverlay overlay(g);
+    g.resize(800, 500);
+    g.show();
+    overlay.SetChoice(c.limits, DensityUnit::MicrowattsPerCm2);
+    Fill(g, {{0, c.peak}, {50, 80}, {100, 21}});
+    g.Draw();
+    const QRectF plotArea = QRectF(g.plot()->axisRect()->rect()).adjusted(-1, -1, 1, 1);
+    QRectF boxes[2];
+    for (int t = 0; t < 2; ++t) {
+      const LimitTier tier = t == 0 ? LimitTier::GeneralPublic : LimitTier::Occupational;
+      QCPItemText* label = Label(g, tier);
+      ASSERT_TRUE(label->visible());
+      const QRectF box(label->topLeft->pixelPosition(), label->bottomRight->pixelPosition());
+      const double line = Line(g, tier)->point1->pixelPosition().y();
+      const bool onTop = std::abs(box.bottom() - line) < 2;
+      const double away = std::min(std::abs(box.bottom() - line), std::abs(box.top() - line));
+      EXPECT_LE(away, c.peak > 10000 ? box.height() + 2 : 2)
+          << t << ": " << box.top() << " to " << box.bottom() << ", line " << line;
+      EXPECT_TRUE(onTop || !c.bothOnTop) << t;
+      EXPECT_TRUE(plotArea.contains(box)) << t;
+      boxes[t] = box;
+    }
+    EXPECT_FALSE(boxes[0].intersects(boxes[1]))
+        << boxes[0].top() << " to " << boxes[0].bottom() << ", " << boxes[1].top() << " to "
+        << boxes[1].bottom();
   }
 }
 

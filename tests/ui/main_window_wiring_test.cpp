@@ -127,14 +127,17 @@ TEST_F(WindowWiringTest, PrintColoursHideTheButtonAndGiveItBackAsItWas) {
   ASSERT_FALSE(Ui(w).CmdDraw->isEnabled());
   w.SetPrintColours(true);
   EXPECT_FALSE(Ui(w).CmdDraw->isVisible());
-  EXPECT_EQ(w.ClientArea()->palette().color(QPalette::Window), QColor(Qt::white));
+  EXPECT_EQ(NamedChild<QWidget>(w, "ClientArea")->palette().color(QPalette::Window),
+            QColor(Qt::white));
   EXPECT_EQ(Ui(w).Graph->printDisplaySetting(), 1);
   w.SetPrintColours(false);
   EXPECT_TRUE(Ui(w).CmdDraw->isVisible());
   EXPECT_FALSE(Ui(w).CmdDraw->isEnabled());
-  EXPECT_EQ(w.ClientArea()->palette().color(QPalette::Window), QColor(0, 0, 0x80));
+  EXPECT_EQ(NamedChild<QWidget>(w, "ClientArea")->palette().color(QPalette::Window),
+            QColor(0, 0, 0x80));
   EXPECT_EQ(Ui(w).Graph->printDisplaySetting(), 0);
   EXPECT_EQ(w.PrintWindow(), &w);
+  EXPECT_EQ(w.ClientArea(), NamedChild<QWidget>(w, "ClientArea"));  // what the print recolours
 }
 
 TEST_F(WindowWiringTest, SecondStartBringsTheWindowBack) {
