@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -11,8 +12,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
@@ -32,9 +35,7 @@ std::atomic<SyncCalls*> gCalls{&gSystemCalls};
 
 SyncCalls& Calls() { return *gCalls.load(std::memory_order_acquire); }
 
-[[noreturn]] void ThrowErrno(int err, const std::string& path) {
-  throw Failure(FailureFromErrno(err), path);
-}
+[[noreturn]] void ThrowErrno(int err, const std::string& path) { throw SystemFailure(err, path); }
 
 // Links followed for one path at most, as the kernel allows.
 constexpr int kMaxLinks = 40;
@@ -49,15 +50,28 @@ bool IsSharedFolder(const struct stat& dir) {
 struct Location {
   UniqueFd dir;
   std::string name;
+  // The name is a link of /proc to an open file without a path (a pipe, a socket), which only
+  // the kernel can follow.
+  bool kernelLink = false;
 };
+
+[[noreturn]] void ThrowPathNotFound(int err, const std::string& path) {
+  throw SystemFailure(FailureKind::PathNotFound, err, path);
+}
 
 UniqueFd OpenFolder(int at, const char* name, const std::string& path) {
   UniqueFd fd(::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR) throw Failure(FailureKind::PathNotFound, path);
+    if (errno == ENOENT || errno == ENOTDIR) ThrowPathNotFound(errno, path);
     ThrowErrno(errno, path);
   }
   return fd;
+}
+
+bool InProc(int dir) {
+  constexpr long kProcMagic = 0x9fa0;
+  struct statfs fs;
+  return ::fstatfs(dir, &fs) == 0 && fs.f_type == kProcMagic;
 }
 
 // One component of the path being walked, and whether a link's text brought it in.
@@ -89,8 +103,9 @@ void CheckMayFollow(int dir, const struct stat& link, const std::string& path) {
 }
 
 // Walks path one component at a time, following links only where they may be followed. The
-// last component is not opened: it may not exist yet.
-Location Locate(const std::string& path) {
+// last component is not opened: it may not exist yet. With kernelLinks, a last component that
+// is a link of /proc to a pipe or a socket (/dev/stdout of a pipeline) is left for the kernel.
+Location Locate(const std::string& path, bool kernelLinks = false) {
   if (path.empty() || path.back() == '/') throw Failure(FailureKind::BadFileName, path);
   Location at;
   at.dir = OpenFolder(AT_FDCWD, path.front() == '/' ? "/" : ".", path);
@@ -115,7 +130,7 @@ Location Locate(const std::string& path) {
         at.name = part;
         return at;
       }
-      if (errno == ENOENT || errno == ENOTDIR) throw Failure(FailureKind::PathNotFound, path);
+      if (errno == ENOENT || errno == ENOTDIR) ThrowPathNotFound(errno, path);
       ThrowErrno(errno, path);
     }
     if (S_ISLNK(st.st_mode)) {
@@ -128,6 +143,11 @@ Location Locate(const std::string& path) {
       if (text.empty()) throw Failure(FailureKind::BrokenLink, path);
       // A link that names a folder ("x -> dir/") cannot be the file.
       if (last && text.back() == '/') throw Failure(FailureKind::BadFileName, path);
+      if (last && kernelLinks && text.front() != '/' && InProc(at.dir.get())) {
+        at.name = part;
+        at.kernelLink = true;
+        return at;
+      }
       if (text.front() == '/') at.dir = OpenFolder(AT_FDCWD, "/", path);
       SplitInto(text, true, parts);
       continue;
@@ -136,7 +156,7 @@ Location Locate(const std::string& path) {
       at.name = part;
       return at;
     }
-    if (!S_ISDIR(st.st_mode)) throw Failure(FailureKind::PathNotFound, path);
+    if (!S_ISDIR(st.st_mode)) ThrowPathNotFound(ENOTDIR, path);
     at.dir = OpenFolder(at.dir.get(), part.c_str(), path);
   }
   throw Failure(FailureKind::BadFileName, path);
@@ -185,13 +205,17 @@ std::string TemporaryPrefix(const std::string& name) {
   return "." + name.substr(0, kRoom) + ".tmp";
 }
 
+// A temporary's tag is its writer's process id and then kTagCount digits of its own, so that
+// the next writer can tell whether the one that made it is still there.
+constexpr unsigned kTagCount = 1000000;
+constexpr std::size_t kTagDigits = 7;  // the count's digits after a leading 1
+
 int CreateTemporary(int dir, const std::string& name, mode_t mode, std::string& tempName) {
-  static std::atomic<unsigned> counter{0};
+  static std::atomic<unsigned> counter{static_cast<unsigned>(std::time(nullptr))};
   const std::string prefix = TemporaryPrefix(name);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned long tag = (static_cast<unsigned long>(::getpid()) << 20) ^
-                        (static_cast<unsigned long>(std::time(nullptr)) << 8) ^ counter++;
-    tempName = prefix + std::to_string(tag);
+    tempName =
+        prefix + std::to_string(::getpid()) + std::to_string(kTagCount + counter++ % kTagCount);
     int fd = ::openat(dir, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0 || errno != EEXIST) return fd;
   }
@@ -199,9 +223,23 @@ int CreateTemporary(int dir, const std::string& name, mode_t mode, std::string& 
   return -1;
 }
 
+// Whether the writer that made the temporary of this tag may still be at work on it: it may
+// not have locked it yet. A tag without a process id is an old one's.
+bool WriterMayBeAlive(std::string_view tag, const struct stat& st) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  if (now.tv_sec - st.st_mtim.tv_sec > 60) return false;
+  if (tag.size() <= kTagDigits) return false;
+  const pid_t pid = static_cast<pid_t>(
+      std::strtol(std::string(tag.substr(0, tag.size() - kTagDigits)).c_str(), nullptr, 10));
+  return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
+}
+
 // A writer killed half-way (power cut, SIGKILL) leaves its temporary behind. The next writer
-// of the same file removes those whose writer is gone: a live writer holds a lock on its own.
-// True when such a live writer was seen.
+// of the same file removes those whose writer is gone: a live writer holds a lock on its own,
+// from just after it made it; so an unlocked one younger than a minute is kept while a
+// process of its writer's id runs. Only the user's own are removed: in a folder others write
+// in, theirs are not ours to judge. True when a live writer was seen.
 bool RemoveStaleTemporaries(int dir, const std::string& name) {
   const std::string prefix = TemporaryPrefix(name);
   const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -221,10 +259,11 @@ bool RemoveStaleTemporaries(int dir, const std::string& name) {
     UniqueFd fd(::openat(dir, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     struct stat st;
     if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-      ::unlinkat(dir, e->d_name, 0);
-    } else {
+    if (st.st_uid != ::geteuid()) continue;
+    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
       inUse = true;
+    } else if (!WriterMayBeAlive(entry.substr(prefix.size()), st)) {
+      ::unlinkat(dir, e->d_name, 0);
     }
   }
   ::closedir(d);
@@ -272,6 +311,7 @@ struct Target {
   UniqueFd lock;  // invalid while the file does not exist
   struct stat st {};
   struct stat folder {};
+  bool special = false;  // a device or a fifo, written in place without a lock
 };
 
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -281,12 +321,13 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // Opens and locks the file path leads to, if there is one. False when the name changed
 // under the walk (it became a link, or another file took its place): the caller walks again.
 bool OpenTarget(const std::string& path, const ReplaceOptions& options, Target& t) {
-  t.at = Locate(path);
+  t.at = Locate(path, options.specialFilesInPlace);
   if (::fstat(t.at.dir.get(), &t.folder) != 0) ThrowErrno(errno, path);
   const int dir = t.at.dir.get();
   const char* name = t.at.name.c_str();
-  // Never a controlling terminal, never a wait: a device or a pipe in its place is refused below.
-  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  // Never a controlling terminal, never a wait: a device or a pipe in its place is refused
+  // below, or written in place where the caller asks for that.
+  const int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (t.at.kernelLink ? 0 : O_NOFOLLOW);
   t.lock.reset(::openat(dir, name, O_RDONLY | kFlags));
   if (!t.lock.valid() && errno == EACCES) t.lock.reset(::openat(dir, name, O_WRONLY | kFlags));
   if (!t.lock.valid()) {
@@ -296,12 +337,19 @@ bool OpenTarget(const std::string& path, const ReplaceOptions& options, Target& 
   }
   if (::fstat(t.lock.get(), &t.st) != 0) ThrowErrno(errno, path);
   if (S_ISDIR(t.st.st_mode)) ThrowErrno(EISDIR, path);
-  if (!S_ISREG(t.st.st_mode)) throw Failure(FailureKind::BadFileName, path);
   for (const FileIdentity& input : options.inputs) {
     if (input.device == t.st.st_dev && input.inode == t.st.st_ino) {
       throw Failure(FailureKind::TargetIsInput, input.path);
     }
   }
+  if (!S_ISREG(t.st.st_mode)) {
+    if (!options.specialFilesInPlace || !(S_ISCHR(t.st.st_mode) || S_ISFIFO(t.st.st_mode))) {
+      throw Failure(FailureKind::BadFileName, path);
+    }
+    t.special = true;
+    return true;
+  }
+  if (t.at.kernelLink) throw Failure(FailureKind::BadFileName, path);
   // Renaming over a file needs only the folder's permission: a file the user made read-only
   // is refused here as writing it in place would be.
   if (::faccessat(dir, name, W_OK, AT_EACCESS) != 0) ThrowErrno(errno, path);
@@ -361,6 +409,25 @@ void WriteInPlace(const std::string& path, Target& t, const ContentWriter& write
     errno = saved;
     throw;
   }
+  if (fd.Close() != 0) ThrowErrno(errno, path);
+}
+
+// A device or a fifo takes the bytes as they come; there is nothing to sync or put back.
+void WriteSpecial(const std::string& path, Target& t, const ContentWriter& write) {
+  // Our own reading end of a fifo would take what is written, and hide that nobody reads it.
+  t.lock.reset();
+  const int follow = t.at.kernelLink ? 0 : O_NOFOLLOW;
+  UniqueFd fd(::openat(t.at.dir.get(), t.at.name.c_str(),
+                       O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | follow));
+  if (!fd.valid()) ThrowErrno(errno, path);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) ThrowErrno(errno, path);
+  if (!SameFile(st, t.st)) throw Failure(FailureKind::FileInUse, path);
+  // Opened without waiting for a reader; written as a reader takes it.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowErrno(errno, path);
+  FdSink sink(fd.get(), path);
+  write(sink);
   if (fd.Close() != 0) ThrowErrno(errno, path);
 }
 
@@ -531,12 +598,17 @@ void ReplaceFile(const std::string& path, const ContentWriter& write,
     if (attempt == 5) throw Failure(FailureKind::FileInUse, path);
     Target t;
     if (!OpenTarget(path, options, t)) continue;
+    if (t.special) {
+      WriteSpecial(path, t, write);
+      return;
+    }
     const bool exists = t.lock.valid();
     // Other hard links would keep the old contents under their names; in a shared folder a
     // planted link is another matter, and the name gets a file of its own.
-    Outcome outcome = exists && t.st.st_nlink > 1 && !IsSharedFolder(t.folder)
-                          ? Outcome::InPlace
-                          : WriteAndRename(path, t, write);
+    const bool keepLinks = exists && t.st.st_nlink > 1 && !IsSharedFolder(t.folder);
+    // Written in place, this writer makes no temporary; a killed one's may still be there.
+    if (keepLinks) RemoveStaleTemporaries(t.at.dir.get(), t.at.name);
+    Outcome outcome = keepLinks ? Outcome::InPlace : WriteAndRename(path, t, write);
     if (outcome == Outcome::InPlace) {
       WriteInPlace(path, t, write);
       outcome = Outcome::Done;
@@ -555,6 +627,13 @@ void ReplaceFileAtomically(const std::string& path, std::span<const std::string_
                            const ReplaceOptions& options) {
   ReplaceFile(
       path, [pieces](ContentSink& out) { out.AppendPieces(pieces); }, options);
+}
+
+std::string FailureReason(const Failure& failure) {
+  if (const auto* system = dynamic_cast<const SystemFailure*>(&failure)) {
+    return std::strerror(system->error());
+  }
+  return failure.description();
 }
 
 std::string ReadFileLocked(const std::string& path) {

@@ -1,7 +1,9 @@
 // Runs the built tolvane-sweep as a process in a temporary working directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -173,7 +175,9 @@ TEST_F(SweepTool, FailuresExitWithTheirMessage) {
        true,
        "tolvane-sweep: A general error has occured.\nA general Error has occured.  Please check "
        "to see if all data is enter corectly.\n\nError Code: 11   Division by zero\n"},
-      {{model, "--out", "no/such/dir/x.OUT"}, true, "x.OUT Disk Error!\nPath not found\n"},
+      {{model, "--out", "no/such/dir/x.OUT"},
+       true,
+       "tolvane-sweep: cannot write no/such/dir/x.OUT (--out): No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -313,13 +317,13 @@ TEST_F(SweepTool, OutputOntoAnInputOrThroughABadLinkIsRefused) {
     const char* out;
     std::string message;
   };
-  const std::string input = "File is one of the files being read\n";
   const Case cases[] = {
-      {"m.TOL", "m.TOL Disk Error!\n" + input},
-      {"tolvane.ANT", "tolvane.ANT Disk Error!\n" + input},
-      {"link.TOL", "link.TOL Disk Error!\n" + input},
-      {"dangling.OUT", "dangling.OUT Disk Error!\nLink points to no existing file\n"},
-      {"shared/out.OUT", "out.OUT Disk Error!\nLink owned by another user in a shared folder\n"},
+      {"m.TOL", "--out m.TOL is the input file m.TOL; nothing was written\n"},
+      {"tolvane.ANT", "--out tolvane.ANT is the input file tolvane.ANT; nothing was written\n"},
+      {"link.TOL", "--out link.TOL is the input file m.TOL; nothing was written\n"},
+      {"dangling.OUT", "cannot write dangling.OUT (--out): Link points to no existing file\n"},
+      {"shared/out.OUT",
+       "cannot write shared/out.OUT (--out): Link owned by another user in a shared folder\n"},
   };
   const std::string model = Slurp(dir_ / "m.TOL");
   const std::string patterns = Slurp(dir_ / "tolvane.ANT");
@@ -329,16 +333,99 @@ TEST_F(SweepTool, OutputOntoAnInputOrThroughABadLinkIsRefused) {
     const Result r = Run({"m.TOL", "--out", c.out});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Disk Error"), std::string::npos) << r.err;
     EXPECT_EQ(Slurp(dir_ / "m.TOL"), model);
     EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), patterns);
   }
-  EXPECT_NE(Run({"m.TOL", "--out", "m.TOL"})
-                .err.find("--out m.TOL is the input file m.TOL; nothing was written"),
-            std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "gone"));
   if (root) {
     EXPECT_EQ(Slurp(dir_ / "private.ini"), "private");
   }
+}
+
+// An output that cannot be written names the file and the system's reason, whether the curve
+// is written while it is computed (--out) or at the end (--map), and leaves nothing behind.
+TEST_F(SweepTool, AnOutputThatCannotBeWrittenSaysWhy) {
+  UseDefaultPatterns();
+  fs::copy_file(Fixture("sweep_example.tol"), dir_ / "m.TOL");
+  fs::create_directory(dir_ / "folder.OUT");
+  ASSERT_EQ(::mkfifo((dir_ / "unread.OUT").c_str(), 0600), 0);
+  ::chmod((dir_ / "unread.OUT").c_str(), 0666);
+  std::ofstream(dir_ / "readonly.OUT") << "previous";
+  ::chmod((dir_ / "readonly.OUT").c_str(), 0444);
+  ::chmod(dir_.c_str(), 0755);
+  // Root may write any file: the read-only one is tried as nobody.
+  const auto asNobody = [] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+  };
+  const struct {
+    const char* target;
+    const char* reason;
+  } cases[] = {
+      {"folder.OUT", "Is a directory"},
+      {"unread.OUT", "No such device or address"},  // a fifo nobody reads: no wait for one
+      {"/dev/full", "No space left on device"},
+      {"readonly.OUT", "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    for (const char* option : {"--out", "--map"}) {
+      SCOPED_TRACE(std::string(option) + " " + c.target);
+      const Result r = Run({"m.TOL", option, c.target}, asNobody);
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_NE(r.err.find(std::string("tolvane-sweep: cannot write ") + c.target + " (" + option +
+                           "): " + c.reason + "\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.err.find("Disk Error"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_EQ(Slurp(dir_ / "readonly.OUT"), "previous");
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"folder.OUT", "m.TOL", "readonly.OUT",
+                                                       "tolvane.ANT", "unread.OUT"}));
+}
+
+// A device or a fifo the kernel lets the user write takes the output where it is: nothing can
+// be renamed over it.
+TEST_F(SweepTool, DevicesAndFifosTakeTheOutputInPlace) {
+  UseDefaultPatterns();
+  const std::string model = Fixture("sweep_example.tol");
+  const std::string curve = Run({model}).out;
+  ASSERT_EQ(SplitLines(curve).size(), 101u);
+
+  for (const char* option : {"--out", "--map"}) {
+    SCOPED_TRACE(option);
+    const Result r = Run({model, option, "/dev/null"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find(kExampleMaximum), std::string::npos) << r.err;
+  }
+
+  // A fifo with a reader, and standard output that is a pipe; the curve fits the pipe's buffer.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.OUT").c_str(), 0600), 0);
+  const int fifo = ::open((dir_ / "fifo.OUT").c_str(), O_RDONLY | O_NONBLOCK);
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);  // read below until it is empty
+  const int pipeWrite = pipe[1];
+  const struct {
+    const char* out;
+    int readEnd;
+    std::function<void()> inChild;
+  } cases[] = {
+      {"fifo.OUT", fifo, {}},
+      {"/dev/stdout", pipe[0], [pipeWrite] { ::dup2(pipeWrite, 1); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const Result r = Run({model, "--out", c.out}, c.inChild);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::string got;
+    char buf[65536];
+    for (ssize_t n; (n = ::read(c.readEnd, buf, sizeof buf)) > 0;) got.append(buf, n);
+    EXPECT_TRUE(got == curve) << got.size() << " bytes";
+  }
+  ::close(fifo);
+  ::close(pipe[0]);
+  ::close(pipe[1]);
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"fifo.OUT", "tolvane.ANT"}));
 }
 
 // Names as long as a file system allows take a temporary beside them all the same.
@@ -369,7 +456,7 @@ TEST_F(SweepTool, ALateFailureOfTheSweepOrOfTheDiskKeepsThePreviousFile) {
     std::ofstream(dir_ / "steep.ANT", std::ios::binary) << text;
   }
   const std::string overflow = "Error Code: 6   Number too large (overflow)\n";
-  const std::string diskFull = "kept.OUT Disk Error!\nDisk full\n";
+  const std::string diskFull = "tolvane-sweep: cannot write kept.OUT (--out): File too large\n";
   const struct {
     const char* what;
     const char* patterns;
@@ -401,7 +488,7 @@ TEST_F(SweepTool, ALateFailureOfTheSweepOrOfTheDiskKeepsThePreviousFile) {
       EXPECT_EQ(r.exitCode, 1);
       EXPECT_EQ(r.out, "");
       EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-      EXPECT_EQ(r.err.find(&c.message == &overflow ? "Disk Error" : "general"), std::string::npos)
+      EXPECT_EQ(r.err.find(&c.message == &overflow ? "cannot write" : "general"), std::string::npos)
           << r.err;
       EXPECT_EQ(Slurp(dir_ / "kept.OUT"), "previous");
       EXPECT_TRUE(Slurp(dir_ / "steep.ANT") == steep);
@@ -424,7 +511,9 @@ TEST_F(SweepTool, LimitsOfTheMachineAreFailuresWithTheirMessage) {
   });
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("kept.OUT Disk Error!\nDisk full\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tolvane-sweep: cannot write kept.OUT (--out): File too large\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(Slurp(dir_ / "kept.OUT"), "previous");
   EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"kept.OUT", "tolvane.ANT"}));
 
