@@ -194,6 +194,38 @@ TEST_F(SweepTool, FailuresExitWithTheirMessage) {
   EXPECT_FALSE(fs::exists(dir_ / "tolvane.ini"));
 }
 
+// A curve with no point above 0 has no maximum to place: said so, not "at  meters".
+TEST_F(SweepTool, ACurveWithNoPointAboveZeroSaysItHasNoMaximum) {
+  UseDefaultPatterns();
+  std::ofstream(dir_ / "zero.ANT", std::ios::binary)
+      << "[Zero]\r\nHorizontal Data = 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+         "Vertical Data = 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+  const std::vector<std::string> station = {"--type",           "1",  "--distance", "100",
+                                            "--antenna-height", "10", "--elements", "1",
+                                            "--points",         "50"};
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"no power", {"--herp", "0", "--verp", "0"}},
+      {"negative power", {"--herp", "-100", "--verp", "-100"}},
+      {"a pattern of zeros", {"--herp", "100000", "--verp", "100000", "--patterns", "zero.ANT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = station;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(SplitLines(r.out).size(), 51u);
+    EXPECT_NE(r.err.find("No point of the curve is above 0 \xC2\xB5W/cm\xC2\xB2: there is no "
+                         "maximum to place.\nNote: Graph resolution is 50 points.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("meters"), std::string::npos) << r.err;
+  }
+}
+
 TEST_F(SweepTool, Arguments) {
   Result r = Run({});
   EXPECT_EQ(r.exitCode, 2);
