@@ -14,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "calc/parallel_sweep.hpp"
+#include "cli/sweep_output.hpp"
 #include "common/text_lines.hpp"
+#include "files/safe_write.hpp"
 #include "tests/support/run_tool.hpp"
 #include "tests/support/test_files.hpp"
 
@@ -566,6 +569,56 @@ TEST_F(SweepTool, LimitsOfTheMachineAreFailuresWithTheirMessage) {
   EXPECT_NE(r.err.find("big.ANT: larger than 16 MiB"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 #endif
+}
+
+// When another writer takes a new curve file's name while it is written, the curve is written
+// again from the lines at hand, header first.
+TEST(SweepOutput, ACurveWrittenAgainAfterItsNameWasTakenKeepsItsHeader) {
+  class NameTakenOnce : public SyncCalls {
+   public:
+    int Rename(int dirFd, const char* from, const char* to, bool noReplace) override {
+      ++renames;
+      if (noReplace && renames == 1) {
+        ::close(::openat(dirFd, to, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));  // the other writer's
+        errno = EEXIST;
+        return -1;
+      }
+      return SyncCalls::Rename(dirFd, from, to, noReplace);
+    }
+    int renames = 0;
+  } calls;
+  test_support::TempDir dir;
+  const std::string path = dir.File("curve.csv");
+  const std::string header = "distance_m,power_density_uW_per_cm2\n";
+  SweepInputs in;
+  in.H = 10;
+  in.Eh = in.Ev = 164;
+  in.D = 100;
+  in.S = 1;
+  in.M = 1;
+  in.N = 50;
+  PatternTable unity;
+  unity.Horizontal.fill(1);
+  unity.Vertical.fill(1);
+  const CsvLineFormat format(DensityUnit::MicrowattsPerCm2, std::nullopt);
+  ParallelSweep lines(1);
+  bool written = false;
+  {
+    const ScopedSyncCalls scoped(calls);
+    written = WriteSweptCurve("--out", path, header, lines,
+                              [&](LineStream* stream) {
+                                SweepMaximum maximum;
+                                lines.Run(in, unity, format, nullptr, maximum, stream);
+                              },
+                              {});
+  }
+  EXPECT_TRUE(written);
+  EXPECT_EQ(calls.renames, 2);
+  std::string expected = header;
+  for (std::string_view piece : lines.lines()) expected += piece;
+  EXPECT_EQ(SplitLines(expected).size(), 52u);
+  EXPECT_EQ(Slurp(path), expected);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"curve.csv"});
 }
 
 }  // namespace
