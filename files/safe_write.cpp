@@ -1,6 +1,5 @@
 #include "files/safe_write.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,7 +11,6 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +23,7 @@
 #include "common/text_lines.hpp"
 #include "common/unique_fd.hpp"
 #include "files/background_close.hpp"
+#include "files/safe_write_temporaries.hpp"
 
 namespace tolvane {
 
@@ -39,8 +38,6 @@ SyncCalls& Calls() { return *gCalls.load(std::memory_order_acquire); }
 
 // Links followed for one path at most, as the kernel allows.
 constexpr int kMaxLinks = 40;
-// The longest name most file systems take; a temporary's name must fit it too.
-constexpr std::size_t kMaxName = 255;
 
 bool IsSharedFolder(const struct stat& dir) {
   return (dir.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
@@ -198,78 +195,6 @@ void LockExclusive(int fd, const std::string& path) {
   }
 }
 
-// The start of every temporary's name for the file `name`, short enough that the tag after
-// it still fits a name.
-std::string TemporaryPrefix(const std::string& name) {
-  constexpr std::size_t kRoom = kMaxName - std::char_traits<char>::length("..tmp") - 20;
-  return "." + name.substr(0, kRoom) + ".tmp";
-}
-
-// A temporary's tag is its writer's process id and then kTagCount digits of its own, so that
-// the next writer can tell whether the one that made it is still there.
-constexpr unsigned kTagCount = 1000000;
-constexpr std::size_t kTagDigits = 7;  // the count's digits after a leading 1
-
-int CreateTemporary(int dir, const std::string& name, mode_t mode, std::string& tempName) {
-  static std::atomic<unsigned> counter{static_cast<unsigned>(std::time(nullptr))};
-  const std::string prefix = TemporaryPrefix(name);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempName =
-        prefix + std::to_string(::getpid()) + std::to_string(kTagCount + counter++ % kTagCount);
-    int fd = ::openat(dir, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// Whether the writer that made the temporary of this tag may still be at work on it: it may
-// not have locked it yet. A tag without a process id is an old one's.
-bool WriterMayBeAlive(std::string_view tag, const struct stat& st) {
-  struct timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  if (now.tv_sec - st.st_mtim.tv_sec > 60) return false;
-  if (tag.size() <= kTagDigits) return false;
-  const pid_t pid = static_cast<pid_t>(
-      std::strtol(std::string(tag.substr(0, tag.size() - kTagDigits)).c_str(), nullptr, 10));
-  return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM);
-}
-
-// A writer killed half-way (power cut, SIGKILL) leaves its temporary behind. The next writer
-// of the same file removes those whose writer is gone: a live writer holds a lock on its own,
-// from just after it made it; so an unlocked one younger than a minute is kept while a
-// process of its writer's id runs. Only the user's own are removed: in a folder others write
-// in, theirs are not ours to judge. True when a live writer was seen.
-bool RemoveStaleTemporaries(int dir, const std::string& name) {
-  const std::string prefix = TemporaryPrefix(name);
-  const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return false;
-  DIR* d = ::fdopendir(listFd);
-  if (d == nullptr) {
-    ::close(listFd);
-    return false;
-  }
-  bool inUse = false;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view entry = e->d_name;
-    if (!entry.starts_with(prefix) || entry.size() == prefix.size() ||
-        entry.find_first_not_of("0123456789", prefix.size()) != std::string_view::npos) {
-      continue;
-    }
-    UniqueFd fd(::openat(dir, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_uid != ::geteuid()) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
-      inUse = true;
-    } else if (!WriterMayBeAlive(entry.substr(prefix.size()), st)) {
-      ::unlinkat(dir, e->d_name, 0);
-    }
-  }
-  ::closedir(d);
-  return inUse;
-}
-
 void SyncDirectory(int dir) {
   // Makes the rename durable; the new file is already complete, so a failure here is ignored.
   const UniqueFd fd(::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -327,9 +252,9 @@ bool OpenTarget(const std::string& path, const ReplaceOptions& options, Target& 
   const char* name = t.at.name.c_str();
   // Never a controlling terminal, never a wait: a device or a pipe in its place is refused
   // below, or written in place where the caller asks for that.
-  const int kFlags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (t.at.kernelLink ? 0 : O_NOFOLLOW);
-  t.lock.reset(::openat(dir, name, O_RDONLY | kFlags));
-  if (!t.lock.valid() && errno == EACCES) t.lock.reset(::openat(dir, name, O_WRONLY | kFlags));
+  const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (t.at.kernelLink ? 0 : O_NOFOLLOW);
+  t.lock.reset(::openat(dir, name, O_RDONLY | flags));
+  if (!t.lock.valid() && errno == EACCES) t.lock.reset(::openat(dir, name, O_WRONLY | flags));
   if (!t.lock.valid()) {
     if (errno == ENOENT) return true;  // a new file
     if (errno == ELOOP) return false;  // became a link after the walk
@@ -419,6 +344,9 @@ void WriteSpecial(const std::string& path, Target& t, const ContentWriter& write
   const int follow = t.at.kernelLink ? 0 : O_NOFOLLOW;
   UniqueFd fd(::openat(t.at.dir.get(), t.at.name.c_str(),
                        O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | follow));
+  if (!fd.valid() && errno == ENXIO && S_ISFIFO(t.st.st_mode)) {
+    throw SystemFailure(FailureFromErrno(ENXIO), ENXIO, path, "no program reads the fifo");
+  }
   if (!fd.valid()) ThrowErrno(errno, path);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) ThrowErrno(errno, path);
@@ -490,16 +418,6 @@ Outcome WriteAndRename(const std::string& path, Target& t, const ContentWriter& 
 }
 
 }  // namespace
-
-int CreateTemporaryBeside(int dirFd, const std::string& name, mode_t mode, std::string& tempName) {
-  const int fd = CreateTemporary(dirFd, name, mode, tempName);
-  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);  // in use until its writer lets go
-  return fd;
-}
-
-void RemoveStaleTemporariesOf(int dirFd, const std::string& name) {
-  RemoveStaleTemporaries(dirFd, name);
-}
 
 int RenameInFolder(int dirFd, const char* from, const char* to) {
   return Calls().Rename(dirFd, from, to, /*noReplace=*/false);
@@ -631,7 +549,9 @@ void ReplaceFileAtomically(const std::string& path, std::span<const std::string_
 
 std::string FailureReason(const Failure& failure) {
   if (const auto* system = dynamic_cast<const SystemFailure*>(&failure)) {
-    return std::strerror(system->error());
+    std::string reason = std::strerror(system->error());
+    if (!system->note().empty()) reason += " (" + system->note() + ")";
+    return reason;
   }
   return failure.description();
 }

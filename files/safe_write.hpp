@@ -26,16 +26,19 @@ class SystemFailure : public Failure {
  public:
   SystemFailure(int error, std::string path)
       : SystemFailure(FailureFromErrno(error), error, std::move(path)) {}
-  SystemFailure(FailureKind kind, int error, std::string path)
-      : Failure(kind, std::move(path)), error_(error) {}
+  // note: what the system's text means here, where it is not plain.
+  SystemFailure(FailureKind kind, int error, std::string path, std::string note = {})
+      : Failure(kind, std::move(path)), error_(error), note_(std::move(note)) {}
   int error() const { return error_; }
+  const std::string& note() const { return note_; }
 
  private:
   int error_;
+  std::string note_;
 };
 
-// Why an operation failed, for a tool's message: the system's text (strerror) where a system
-// call said it, else the failure's description.
+// Why an operation failed, for a tool's message: the system's text (strerror) and its note
+// where a system call said it, else the failure's description.
 std::string FailureReason(const Failure& failure);
 
 // The calls that put a written file on disk and in place: fsync of the new file, rename over

@@ -398,7 +398,7 @@ TEST_F(SweepTool, AnOutputThatCannotBeWrittenSaysWhy) {
     const char* reason;
   } cases[] = {
       {"folder.OUT", "Is a directory"},
-      {"unread.OUT", "No such device or address"},  // a fifo nobody reads: no wait for one
+      {"unread.OUT", "No such device or address (no program reads the fifo)"},  // no wait
       {"/dev/full", "No space left on device"},
       {"readonly.OUT", "Permission denied"},
   };
