@@ -1,8 +1,12 @@
 // Runs the built tolvane-pattern as a process in a temporary working directory.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +32,15 @@ using Result = test_support::ToolResult;
 class PatternTool : public ::testing::Test {
  protected:
   // Output and errors are caught beside the folder, so the folder holds only what the tool wrote.
-  Result Run(std::vector<std::string> args) {
+  // inChild runs in the child just before the tool starts (a limit).
+  Result Run(std::vector<std::string> args, std::function<void()> inChild = {}) {
     const fs::path beside = temp_.path().parent_path();
     const std::string name = temp_.path().filename().string();
-    return test_support::RunTool(
-        TOLVANE_PATTERN_TOOL, std::move(args), dir_,
-        {.outFile = beside / (name + ".o"), .errFile = beside / (name + ".e")});
+    return test_support::RunTool(TOLVANE_PATTERN_TOOL, std::move(args), dir_,
+                                 {.input = std::nullopt,
+                                  .inChild = std::move(inChild),
+                                  .outFile = beside / (name + ".o"),
+                                  .errFile = beside / (name + ".e")});
   }
 
   // The shipped pattern file as the working directory's tolvane.ANT.
@@ -221,6 +228,22 @@ TEST_F(PatternTool, ThePatternFileMayNotBeOneOfTheInputs) {
     EXPECT_EQ(Slurp(dir_ / "tilt10.msi"), before);
   }
   EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"link.msi", "sub", "tilt10.msi"}));
+}
+
+// A pattern file that cannot be written says why in the system's words, and stays as it was.
+TEST_F(PatternTool, AFailedWriteGivesTheSystemsReason) {
+  const std::string before = UseShippedPatterns();
+  const Result r = Run({"--both", Fixture("tilt10.msi")}, [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit rl{1024, 1024};  // well below the file's size
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+  });
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_THAT(r.err, HasSubstr("tolvane-pattern: tolvane.ANT: cannot be written: File too large; "
+                               "the file is unchanged\nNothing was written.\n"));
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), before);
+  EXPECT_EQ(temp_.Entries(), std::vector<std::string>{"tolvane.ANT"});
 }
 
 TEST_F(PatternTool, HelpAndVersion) {
