@@ -47,8 +47,8 @@ bool IsSharedFolder(const struct stat& dir) {
 struct Location {
   UniqueFd dir;
   std::string name;
-  // The name is a link of /proc to an open file without a path (a pipe, a socket), which only
-  // the kernel can follow.
+  // The name is a link of /proc to an open file (/dev/stdout leads to one), which only the
+  // kernel can follow: it may have no path at all (a pipe, a socket).
   bool kernelLink = false;
 };
 
@@ -101,7 +101,7 @@ void CheckMayFollow(int dir, const struct stat& link, const std::string& path) {
 
 // Walks path one component at a time, following links only where they may be followed. The
 // last component is not opened: it may not exist yet. With kernelLinks, a last component that
-// is a link of /proc to a pipe or a socket (/dev/stdout of a pipeline) is left for the kernel.
+// is a link of /proc (/dev/stdout, /dev/fd/3) is left for the kernel.
 Location Locate(const std::string& path, bool kernelLinks = false) {
   if (path.empty() || path.back() == '/') throw Failure(FailureKind::BadFileName, path);
   Location at;
@@ -140,7 +140,7 @@ Location Locate(const std::string& path, bool kernelLinks = false) {
       if (text.empty()) throw Failure(FailureKind::BrokenLink, path);
       // A link that names a folder ("x -> dir/") cannot be the file.
       if (last && text.back() == '/') throw Failure(FailureKind::BadFileName, path);
-      if (last && kernelLinks && text.front() != '/' && InProc(at.dir.get())) {
+      if (last && kernelLinks && InProc(at.dir.get())) {
         at.name = part;
         at.kernelLink = true;
         return at;
@@ -237,7 +237,23 @@ struct Target {
   struct stat st {};
   struct stat folder {};
   bool special = false;  // a device or a fifo, written in place without a lock
+  int descriptor = -1;   // for /dev/stdout and its kind: this process's own open file
 };
+
+// The descriptor of this process that a link of /proc/self/fd stands for, or -1.
+int OwnDescriptor(const Location& at) {
+  if (at.name.empty() || at.name.find_first_not_of("0123456789") != std::string::npos ||
+      at.name.size() > 9) {
+    return -1;
+  }
+  struct stat here;
+  struct stat own;
+  if (::fstat(at.dir.get(), &here) != 0 || ::stat("/proc/self/fd", &own) != 0 ||
+      here.st_dev != own.st_dev || here.st_ino != own.st_ino) {
+    return -1;
+  }
+  return std::stoi(at.name);
+}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -248,6 +264,22 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 bool OpenTarget(const std::string& path, const ReplaceOptions& options, Target& t) {
   t.at = Locate(path, options.specialFilesInPlace);
   if (::fstat(t.at.dir.get(), &t.folder) != 0) ThrowErrno(errno, path);
+  if (t.at.kernelLink) {
+    // One of this process's own files, as the shell opened it: written where it stands, as a
+    // shell writes /dev/stdout, so that ">>" appends and a pipe gets what it waits for.
+    t.descriptor = OwnDescriptor(t.at);
+    if (t.descriptor >= 0) {
+      if (::fstat(t.descriptor, &t.st) != 0) ThrowErrno(errno, path);
+      if (S_ISDIR(t.st.st_mode)) ThrowErrno(EISDIR, path);
+      for (const FileIdentity& input : options.inputs) {
+        if (input.device == t.st.st_dev && input.inode == t.st.st_ino) {
+          throw Failure(FailureKind::TargetIsInput, input.path);
+        }
+      }
+      t.special = true;
+      return true;
+    }
+  }
   const int dir = t.at.dir.get();
   const char* name = t.at.name.c_str();
   // Never a controlling terminal, never a wait: a device or a pipe in its place is refused
@@ -337,8 +369,29 @@ void WriteInPlace(const std::string& path, Target& t, const ContentWriter& write
   if (fd.Close() != 0) ThrowErrno(errno, path);
 }
 
-// A device or a fifo takes the bytes as they come; there is nothing to sync or put back.
+// Collects what a writer appends, so that a writer that fails writes nothing.
+class BufferSink : public ContentSink {
+ public:
+  void Append(std::string_view bytes) override { bytes_.append(bytes); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// A device or a fifo takes the bytes as they come, and nothing written can be taken back:
+// they are written only once the writer has made them all.
 void WriteSpecial(const std::string& path, Target& t, const ContentWriter& write) {
+  BufferSink all;
+  try {
+    write(all);
+  } catch (const std::bad_alloc&) {
+    throw Failure(FailureKind::OutOfMemory, path);
+  }
+  if (t.descriptor >= 0) {
+    if (!WriteAll(t.descriptor, all.bytes())) ThrowErrno(errno, path);
+    return;
+  }
   // Our own reading end of a fifo would take what is written, and hide that nobody reads it.
   t.lock.reset();
   const int follow = t.at.kernelLink ? 0 : O_NOFOLLOW;
@@ -354,8 +407,7 @@ void WriteSpecial(const std::string& path, Target& t, const ContentWriter& write
   // Opened without waiting for a reader; written as a reader takes it.
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowErrno(errno, path);
-  FdSink sink(fd.get(), path);
-  write(sink);
+  if (!WriteAll(fd.get(), all.bytes())) ThrowErrno(errno, path);
   if (fd.Close() != 0) ThrowErrno(errno, path);
 }
 

@@ -97,10 +97,12 @@ struct ReplaceOptions {
   // Refused as the target before anything is written: Failure(TargetIsInput), detail the
   // input's path.
   std::vector<FileIdentity> inputs;
-  // A character device or a fifo as the target (/dev/null, /dev/stdout, a named pipe) is
+  // A character device or a fifo as the target (/dev/null, /dev/full, a named pipe) is
   // written in place, as the kernel lets the user write it, instead of refused as
-  // BadFileName: nothing can be renamed over it. A fifo that nobody reads fails at once
-  // (ENXIO) rather than waiting for a reader.
+  // BadFileName: nothing can be renamed over it. So is one of the process's own open files
+  // named through /proc (/dev/stdout, /dev/fd/N), whatever it is: written where it stands,
+  // so that a shell's ">>" appends. The bytes go out only once the writer has made them all.
+  // A fifo that nobody reads fails at once (ENXIO) rather than waiting for a reader.
   bool specialFilesInPlace = false;
 };
 

@@ -434,33 +434,59 @@ TEST_F(SweepTool, DevicesAndFifosTakeTheOutputInPlace) {
     EXPECT_NE(r.err.find(kExampleMaximum), std::string::npos) << r.err;
   }
 
-  // A fifo with a reader, and standard output that is a pipe; the curve fits the pipe's buffer.
+  // A fifo with a reader, standard output that is a pipe, and standard output that a shell
+  // opened to append to a log. The pipes hold a whole curve.
+  {
+    std::string text = Slurp(Fixture("unity.ANT"));
+    text.replace(text.find("= 1,"), 4, "= 1e200,");  // the last tenth of a sweep overflows
+    std::ofstream(dir_ / "steep.ANT", std::ios::binary) << text;
+  }
+  std::ofstream(dir_ / "log.txt") << "log\n";
   ASSERT_EQ(::mkfifo((dir_ / "fifo.OUT").c_str(), 0600), 0);
   const int fifo = ::open((dir_ / "fifo.OUT").c_str(), O_RDONLY | O_NONBLOCK);
+  ::fcntl(fifo, F_SETPIPE_SZ, 1 << 20);
   int pipe[2];
   ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);  // read below until it is empty
   const int pipeWrite = pipe[1];
+  const std::string log = (dir_ / "log.txt").string();
   const struct {
     const char* out;
-    int readEnd;
+    int readEnd;  // -1: the log
     std::function<void()> inChild;
+    std::vector<std::string> more;
+    int exitCode;
+    std::string expected;
   } cases[] = {
-      {"fifo.OUT", fifo, {}},
-      {"/dev/stdout", pipe[0], [pipeWrite] { ::dup2(pipeWrite, 1); }},
+      {"fifo.OUT", fifo, {}, {}, 0, curve},
+      {"/dev/stdout", pipe[0], [pipeWrite] { ::dup2(pipeWrite, 1); }, {}, 0, curve},
+      {"/dev/stdout",
+       -1,
+       [log] { ::dup2(::open(log.c_str(), O_WRONLY | O_APPEND), 1); },
+       {},
+       0,
+       "log\n" + curve},
+      // A sweep that fails late writes nothing, as to a file.
+      {"fifo.OUT", fifo, {}, {"--patterns", "steep.ANT", "--points", "16384"}, 1, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.out);
-    const Result r = Run({model, "--out", c.out}, c.inChild);
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    SCOPED_TRACE(std::string(c.out) + (c.exitCode ? ", failing" : ""));
+    std::vector<std::string> args = {model, "--out", c.out};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const Result r = Run(args, c.inChild);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     std::string got;
     char buf[65536];
-    for (ssize_t n; (n = ::read(c.readEnd, buf, sizeof buf)) > 0;) got.append(buf, n);
-    EXPECT_TRUE(got == curve) << got.size() << " bytes";
+    for (ssize_t n; c.readEnd >= 0 && (n = ::read(c.readEnd, buf, sizeof buf)) > 0;) {
+      got.append(buf, n);
+    }
+    if (c.readEnd < 0) got = Slurp(log);
+    EXPECT_TRUE(got == c.expected) << got.size() << " bytes";
   }
   ::close(fifo);
   ::close(pipe[0]);
   ::close(pipe[1]);
-  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"fifo.OUT", "tolvane.ANT"}));
+  EXPECT_EQ(temp_.Entries(),
+            (std::vector<std::string>{"fifo.OUT", "log.txt", "steep.ANT", "tolvane.ANT"}));
 }
 
 // Names as long as a file system allows take a temporary beside them all the same.
