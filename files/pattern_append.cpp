@@ -1,5 +1,7 @@
 #include "files/pattern_append.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -130,7 +132,14 @@ AppendResult AppendPatternType(const std::string& target, const std::string& nam
     try {
       return ReadFileLocked(target);
     } catch (const Failure& failure) {
-      throw ImportError(target, 0, failure.description());
+      struct stat st;
+      if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        throw ImportError(target, 0, "is a folder, not a pattern file");
+      }
+      if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        throw ImportError(target, 0, "is a device or a fifo, not a pattern file");
+      }
+      throw ImportError(target, 0, FailureReason(failure));
     }
   };
   const std::string existing = read();

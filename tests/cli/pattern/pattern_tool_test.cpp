@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -159,6 +160,8 @@ TEST_F(PatternTool, BadArgumentsAndInputsSayWhatIsWrongAndWriteNothing) {
   Put(dir_ / "zero.csv", "angle,field\n0,0\n90,0\n");
   Put(dir_ / "deaf.csv", "angle,loss\n0,200\n45,90\n90,86.1\n");  // 0.00005 rounds to 0.0000
   Put(dir_ / "faint.csv", "angle,loss\n0,200\n45,90\n90,86\n");   // 0.00005012 to 0.0001
+  fs::create_directory(dir_ / "folder");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   const std::string tilt = Fixture("tilt10.msi");
   const Failing cases[] = {
       {{"--frobnicate"}, 2, "unknown option --frobnicate"},
@@ -176,6 +179,9 @@ TEST_F(PatternTool, BadArgumentsAndInputsSayWhatIsWrongAndWriteNothing) {
       {{"--both", "bad.csv"}, 1, "bad.csv: line 4: relative field \"zero\" is not a number"},
       {{"--both", "missing.msi"}, 1, "missing.msi: "},
       {{"--both", tilt, "--to", "none.ANT"}, 1, "none.ANT: "},
+      {{"--both", tilt, "--to", "folder"}, 1, "folder: is a folder, not a pattern file"},
+      {{"--both", tilt, "--to", "fifo"}, 1, "fifo: is a device or a fifo, not a pattern file"},
+      {{"--both", tilt, "--to", "/dev/full"}, 1, "/dev/full: is a device or a fifo"},
       {{"--both", "zero.csv"}, 1, "zero.csv: every field of both tables is 0"},
       {{"--both", "zero.csv", "--dry-run"}, 1, "zero.csv: every field of both tables is 0"},
       {{"--both", "deaf.csv", "--db"}, 1, "deaf.csv: every field of both tables is 0"},
