@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,12 @@ std::string CurveHeader(const Options& options) {
 }
 
 std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
+  if (!maximum.maxDistance) {
+    // No sample above 0 replaces the maximum, so it has no distance to name.
+    return "No point of the curve is above 0 \u00B5W/cm\u00B2: there is no maximum to place.\n"
+           "Note: Graph resolution is " +
+           std::to_string(n) + " points.\n";
+  }
   std::string text = MaximumText(maximum.maxPowerDensity, maximum.maxDistance, n);
   text.replace(text.find("\r\n\r\n"), 4, "\n");
   return text + '\n';
@@ -111,10 +118,11 @@ int WriteStdout(const std::string& text, const char* what) {
 }
 
 void ReportDiskFailure(const char* option, const std::string& path, const Failure& failure) {
-  PrintMessage(kProgramTitle, DiskErrorText(path, failure));
   if (failure.kind() == FailureKind::TargetIsInput) {
     Warn(std::string(option) + " " + path + " is the input file " + failure.detail() +
          "; nothing was written");
+  } else {
+    Warn(std::string("cannot write ") + path + " (" + option + "): " + FailureReason(failure));
   }
 }
 
@@ -137,29 +145,40 @@ class FileLines : public LineStream {
       try {
         file_.AppendPieces(pending_);
         file_.StartWriteback();
-      } catch (const Failure& failure) {
-        failure_ = failure;
+      } catch (const Failure&) {
+        failure_ = std::current_exception();  // whole, with the system's reason
       }
     }
     pending_.clear();
     pendingSize_ = 0;
   }
-  const std::optional<Failure>& failure() const { return failure_; }
+  const std::exception_ptr& failure() const { return failure_; }
 
  private:
   static constexpr std::size_t kWriteBytes = 256 * 1024;
   ContentSink& file_;
   std::vector<std::string_view> pending_;
   std::size_t pendingSize_ = 0;
-  std::optional<Failure> failure_;
+  std::exception_ptr failure_;
 };
+
+}  // namespace
+
+namespace {
+
+// A tool's output may be a device or a fifo the user names (/dev/null, a pipe to a reader).
+ReplaceOptions ForOutput(const ReplaceOptions& inputs) {
+  ReplaceOptions options = inputs;
+  options.specialFilesInPlace = true;
+  return options;
+}
 
 }  // namespace
 
 bool WriteOutput(const char* option, const std::string& path,
                  std::span<const std::string_view> pieces, const ReplaceOptions& inputs) {
   try {
-    ReplaceFileAtomically(path, pieces, inputs);
+    ReplaceFileAtomically(path, pieces, ForOutput(inputs));
   } catch (const Failure& failure) {
     ReportDiskFailure(option, path, failure);
     return false;
@@ -192,9 +211,9 @@ bool WriteSweptCurve(const char* option, const std::string& path, std::string_vi
           }
           swept = true;
           out.Flush();
-          if (out.failure()) throw *out.failure();
+          if (out.failure()) std::rethrow_exception(out.failure());
         },
-        inputs);
+        ForOutput(inputs));
   } catch (const Failure& failure) {
     if (!sweepFailed && !swept) {
       // The file was refused before the sweep began: the sweep still decides what is said.

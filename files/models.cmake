@@ -4,5 +4,6 @@ add_library(tolvane_models STATIC
   curve_file.cpp
   model_file.cpp
   safe_write.cpp
+  safe_write_temporaries.cpp
   save_as_file.cpp)
 target_link_libraries(tolvane_models PUBLIC tolvane_calc tolvane_common)

@@ -1,5 +1,7 @@
 #include "files/pattern_append.hpp"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <set>
 #include <vector>
@@ -46,6 +48,12 @@ ReadBack Load(std::string_view bytes, const std::string& name) {
 }
 
 std::string Shown(const std::string& name) { return "\"" + Cp1252ToUtf8(name) + "\""; }
+
+ImportError TargetIsInput(const std::string& target, const std::string& input) {
+  return ImportError(
+      target, 0,
+      "is the measured pattern being imported (" + input + "); append it to another pattern file");
+}
 
 }  // namespace
 
@@ -118,15 +126,31 @@ std::string AppendedPatternFile(std::string_view existing, const std::string& ta
 }
 
 AppendResult AppendPatternType(const std::string& target, const std::string& name,
-                               const PatternTable& table, bool dryRun) {
+                               const PatternTable& table, bool dryRun,
+                               const std::vector<FileIdentity>& inputs) {
   auto read = [&] {
     try {
       return ReadFileLocked(target);
     } catch (const Failure& failure) {
-      throw ImportError(target, 0, failure.description());
+      struct stat st;
+      if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        throw ImportError(target, 0, "is a folder, not a pattern file");
+      }
+      if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        throw ImportError(target, 0, "is a device or a fifo, not a pattern file");
+      }
+      throw ImportError(target, 0, FailureReason(failure));
     }
   };
   const std::string existing = read();
+  // The pattern being imported, appended to itself, would be read as one and left as another.
+  if (const auto at = IdentityOf(target)) {
+    for (const FileIdentity& input : inputs) {
+      if (input.device == at->device && input.inode == at->inode) {
+        throw TargetIsInput(target, input.path);
+      }
+    }
+  }
   const std::string bytes = AppendedPatternFile(existing, target, name, table);
   AppendResult result;
   result.appended = bytes.substr(existing.size());
@@ -137,9 +161,13 @@ AppendResult AppendPatternType(const std::string& target, const std::string& nam
     throw ImportError(target, 0, "the file changed while the pattern was imported; try again");
   }
   try {
-    ReplaceFileAtomically(target, bytes);
+    ReplaceFileAtomically(target, bytes, ReplaceOptions{inputs});
   } catch (const Failure& failure) {
-    throw ImportError(target, 0, std::string(failure.what()) + "; the file is unchanged");
+    if (failure.kind() == FailureKind::TargetIsInput) {
+      throw TargetIsInput(target, failure.detail());
+    }
+    throw ImportError(target, 0,
+                      "cannot be written: " + FailureReason(failure) + "; the file is unchanged");
   }
   return result;
 }

@@ -5,8 +5,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/pattern_table.hpp"
+#include "files/safe_write.hpp"
 
 namespace tolvane {
 
@@ -34,8 +36,10 @@ struct AppendResult {
 };
 
 // Reads the target (which must exist), checks as above and replaces it atomically, or with
-// dryRun only checks. Throws ImportError; nothing is written on any failure.
+// dryRun only checks. Throws ImportError; nothing is written on any failure. A target that is
+// one of `inputs` (the measured patterns read) is refused, also with dryRun.
 AppendResult AppendPatternType(const std::string& target, const std::string& name,
-                               const PatternTable& table, bool dryRun);
+                               const PatternTable& table, bool dryRun,
+                               const std::vector<FileIdentity>& inputs = {});
 
 }  // namespace tolvane

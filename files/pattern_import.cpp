@@ -308,6 +308,26 @@ PatternValues Scaled(PatternValues v, double scale) {
   return v;
 }
 
+// Whether every value of a table is 0 as the pattern file holds it (4 decimals): an antenna
+// of that type radiates nothing, and every curve of it would be 0 with no maximum to place.
+bool WrittenAsZero(const PatternValues& values) {
+  for (double x : values) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", x);
+    if (std::string_view(text) != "0.0000") return false;
+  }
+  return true;
+}
+
+void RefuseZeroTable(const PatternValues& values, const MeasuredPattern& from, const char* table) {
+  if (!WrittenAsZero(values)) return;
+  std::string reason = std::string("every field of ") + table +
+                       " is 0 at 0, 5, ... 90 degrees (to the 4 decimals a pattern file "
+                       "holds): an antenna of this type would radiate nothing";
+  if (from.lossInDb) reason += "; check that the losses are in dB and positive below the maximum";
+  throw ImportError(from.file, 0, reason);
+}
+
 }  // namespace
 
 ImportError::ImportError(std::string file, std::size_t line, std::string reason)
@@ -393,6 +413,12 @@ PatternTable ConvertPatterns(const MeasuredPattern& horizontal, const MeasuredPa
   // The largest, scaled by its own reciprocal, may come out a hair above 1.
   for (auto* field : {&table.Horizontal, &table.Vertical}) {
     for (double& x : *field) x = std::min(x, 1.0);
+  }
+  if (&vertical == &horizontal) {
+    RefuseZeroTable(table.Horizontal, horizontal, "both tables");
+  } else {
+    RefuseZeroTable(table.Horizontal, horizontal, "the horizontal table");
+    RefuseZeroTable(table.Vertical, vertical, "the vertical table");
   }
   return table;
 }

@@ -68,8 +68,9 @@ PatternValues SamplePattern(const MeasuredPattern& pattern);
 // The two tables of a type. `horizontal` and `vertical` may be the same pattern. With
 // normalise, every field of both is divided by the largest measured field of the two, which
 // keeps the ratio between the polarisations; `scale` receives the factor (1 without).
-// Throws ImportError naming the line of a field above 1 after that, or when every measured
-// field is 0 and normalising is asked for.
+// Throws ImportError naming the line of a field above 1 after that, when every measured
+// field is 0 and normalising is asked for, or when every value of either table would be 0 in
+// the pattern file (the file of that table named).
 PatternTable ConvertPatterns(const MeasuredPattern& horizontal, const MeasuredPattern& vertical,
                              bool normalise, double* scale = nullptr);
 

@@ -1,9 +1,9 @@
 #include "files/safe_write.hpp"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
@@ -22,6 +23,7 @@
 #include "common/text_lines.hpp"
 #include "common/unique_fd.hpp"
 #include "files/background_close.hpp"
+#include "files/safe_write_temporaries.hpp"
 
 namespace tolvane {
 
@@ -32,14 +34,10 @@ std::atomic<SyncCalls*> gCalls{&gSystemCalls};
 
 SyncCalls& Calls() { return *gCalls.load(std::memory_order_acquire); }
 
-[[noreturn]] void ThrowErrno(int err, const std::string& path) {
-  throw Failure(FailureFromErrno(err), path);
-}
+[[noreturn]] void ThrowErrno(int err, const std::string& path) { throw SystemFailure(err, path); }
 
 // Links followed for one path at most, as the kernel allows.
 constexpr int kMaxLinks = 40;
-// The longest name most file systems take; a temporary's name must fit it too.
-constexpr std::size_t kMaxName = 255;
 
 bool IsSharedFolder(const struct stat& dir) {
   return (dir.st_mode & (S_ISVTX | S_IWOTH)) == (S_ISVTX | S_IWOTH);
@@ -49,15 +47,28 @@ bool IsSharedFolder(const struct stat& dir) {
 struct Location {
   UniqueFd dir;
   std::string name;
+  // The name is a link of /proc to an open file (/dev/stdout leads to one), which only the
+  // kernel can follow: it may have no path at all (a pipe, a socket).
+  bool kernelLink = false;
 };
+
+[[noreturn]] void ThrowPathNotFound(int err, const std::string& path) {
+  throw SystemFailure(FailureKind::PathNotFound, err, path);
+}
 
 UniqueFd OpenFolder(int at, const char* name, const std::string& path) {
   UniqueFd fd(::openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
   if (!fd.valid()) {
-    if (errno == ENOENT || errno == ENOTDIR) throw Failure(FailureKind::PathNotFound, path);
+    if (errno == ENOENT || errno == ENOTDIR) ThrowPathNotFound(errno, path);
     ThrowErrno(errno, path);
   }
   return fd;
+}
+
+bool InProc(int dir) {
+  constexpr long kProcMagic = 0x9fa0;
+  struct statfs fs;
+  return ::fstatfs(dir, &fs) == 0 && fs.f_type == kProcMagic;
 }
 
 // One component of the path being walked, and whether a link's text brought it in.
@@ -89,8 +100,9 @@ void CheckMayFollow(int dir, const struct stat& link, const std::string& path) {
 }
 
 // Walks path one component at a time, following links only where they may be followed. The
-// last component is not opened: it may not exist yet.
-Location Locate(const std::string& path) {
+// last component is not opened: it may not exist yet. With kernelLinks, a last component that
+// is a link of /proc (/dev/stdout, /dev/fd/3) is left for the kernel.
+Location Locate(const std::string& path, bool kernelLinks = false) {
   if (path.empty() || path.back() == '/') throw Failure(FailureKind::BadFileName, path);
   Location at;
   at.dir = OpenFolder(AT_FDCWD, path.front() == '/' ? "/" : ".", path);
@@ -115,7 +127,7 @@ Location Locate(const std::string& path) {
         at.name = part;
         return at;
       }
-      if (errno == ENOENT || errno == ENOTDIR) throw Failure(FailureKind::PathNotFound, path);
+      if (errno == ENOENT || errno == ENOTDIR) ThrowPathNotFound(errno, path);
       ThrowErrno(errno, path);
     }
     if (S_ISLNK(st.st_mode)) {
@@ -128,6 +140,11 @@ Location Locate(const std::string& path) {
       if (text.empty()) throw Failure(FailureKind::BrokenLink, path);
       // A link that names a folder ("x -> dir/") cannot be the file.
       if (last && text.back() == '/') throw Failure(FailureKind::BadFileName, path);
+      if (last && kernelLinks && InProc(at.dir.get())) {
+        at.name = part;
+        at.kernelLink = true;
+        return at;
+      }
       if (text.front() == '/') at.dir = OpenFolder(AT_FDCWD, "/", path);
       SplitInto(text, true, parts);
       continue;
@@ -136,7 +153,7 @@ Location Locate(const std::string& path) {
       at.name = part;
       return at;
     }
-    if (!S_ISDIR(st.st_mode)) throw Failure(FailureKind::PathNotFound, path);
+    if (!S_ISDIR(st.st_mode)) ThrowPathNotFound(ENOTDIR, path);
     at.dir = OpenFolder(at.dir.get(), part.c_str(), path);
   }
   throw Failure(FailureKind::BadFileName, path);
@@ -176,59 +193,6 @@ void LockExclusive(int fd, const std::string& path) {
     if (errno == EWOULDBLOCK) throw Failure(FailureKind::FileInUse, path);
     ThrowErrno(errno, path);
   }
-}
-
-// The start of every temporary's name for the file `name`, short enough that the tag after
-// it still fits a name.
-std::string TemporaryPrefix(const std::string& name) {
-  constexpr std::size_t kRoom = kMaxName - std::char_traits<char>::length("..tmp") - 20;
-  return "." + name.substr(0, kRoom) + ".tmp";
-}
-
-int CreateTemporary(int dir, const std::string& name, mode_t mode, std::string& tempName) {
-  static std::atomic<unsigned> counter{0};
-  const std::string prefix = TemporaryPrefix(name);
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    unsigned long tag = (static_cast<unsigned long>(::getpid()) << 20) ^
-                        (static_cast<unsigned long>(std::time(nullptr)) << 8) ^ counter++;
-    tempName = prefix + std::to_string(tag);
-    int fd = ::openat(dir, tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  errno = EEXIST;
-  return -1;
-}
-
-// A writer killed half-way (power cut, SIGKILL) leaves its temporary behind. The next writer
-// of the same file removes those whose writer is gone: a live writer holds a lock on its own.
-// True when such a live writer was seen.
-bool RemoveStaleTemporaries(int dir, const std::string& name) {
-  const std::string prefix = TemporaryPrefix(name);
-  const int listFd = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listFd < 0) return false;
-  DIR* d = ::fdopendir(listFd);
-  if (d == nullptr) {
-    ::close(listFd);
-    return false;
-  }
-  bool inUse = false;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string_view entry = e->d_name;
-    if (!entry.starts_with(prefix) || entry.size() == prefix.size() ||
-        entry.find_first_not_of("0123456789", prefix.size()) != std::string_view::npos) {
-      continue;
-    }
-    UniqueFd fd(::openat(dir, e->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-    struct stat st;
-    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-      ::unlinkat(dir, e->d_name, 0);
-    } else {
-      inUse = true;
-    }
-  }
-  ::closedir(d);
-  return inUse;
 }
 
 void SyncDirectory(int dir) {
@@ -272,7 +236,24 @@ struct Target {
   UniqueFd lock;  // invalid while the file does not exist
   struct stat st {};
   struct stat folder {};
+  bool special = false;  // a device or a fifo, written in place without a lock
+  int descriptor = -1;   // for /dev/stdout and its kind: this process's own open file
 };
+
+// The descriptor of this process that a link of /proc/self/fd stands for, or -1.
+int OwnDescriptor(const Location& at) {
+  if (at.name.empty() || at.name.find_first_not_of("0123456789") != std::string::npos ||
+      at.name.size() > 9) {
+    return -1;
+  }
+  struct stat here;
+  struct stat own;
+  if (::fstat(at.dir.get(), &here) != 0 || ::stat("/proc/self/fd", &own) != 0 ||
+      here.st_dev != own.st_dev || here.st_ino != own.st_ino) {
+    return -1;
+  }
+  return std::stoi(at.name);
+}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -281,14 +262,31 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // Opens and locks the file path leads to, if there is one. False when the name changed
 // under the walk (it became a link, or another file took its place): the caller walks again.
 bool OpenTarget(const std::string& path, const ReplaceOptions& options, Target& t) {
-  t.at = Locate(path);
+  t.at = Locate(path, options.specialFilesInPlace);
   if (::fstat(t.at.dir.get(), &t.folder) != 0) ThrowErrno(errno, path);
+  if (t.at.kernelLink) {
+    // One of this process's own files, as the shell opened it: written where it stands, as a
+    // shell writes /dev/stdout, so that ">>" appends and a pipe gets what it waits for.
+    t.descriptor = OwnDescriptor(t.at);
+    if (t.descriptor >= 0) {
+      if (::fstat(t.descriptor, &t.st) != 0) ThrowErrno(errno, path);
+      if (S_ISDIR(t.st.st_mode)) ThrowErrno(EISDIR, path);
+      for (const FileIdentity& input : options.inputs) {
+        if (input.device == t.st.st_dev && input.inode == t.st.st_ino) {
+          throw Failure(FailureKind::TargetIsInput, input.path);
+        }
+      }
+      t.special = true;
+      return true;
+    }
+  }
   const int dir = t.at.dir.get();
   const char* name = t.at.name.c_str();
-  // Never a controlling terminal, never a wait: a device or a pipe in its place is refused below.
-  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
-  t.lock.reset(::openat(dir, name, O_RDONLY | kFlags));
-  if (!t.lock.valid() && errno == EACCES) t.lock.reset(::openat(dir, name, O_WRONLY | kFlags));
+  // Never a controlling terminal, never a wait: a device or a pipe in its place is refused
+  // below, or written in place where the caller asks for that.
+  const int flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (t.at.kernelLink ? 0 : O_NOFOLLOW);
+  t.lock.reset(::openat(dir, name, O_RDONLY | flags));
+  if (!t.lock.valid() && errno == EACCES) t.lock.reset(::openat(dir, name, O_WRONLY | flags));
   if (!t.lock.valid()) {
     if (errno == ENOENT) return true;  // a new file
     if (errno == ELOOP) return false;  // became a link after the walk
@@ -296,12 +294,19 @@ bool OpenTarget(const std::string& path, const ReplaceOptions& options, Target& 
   }
   if (::fstat(t.lock.get(), &t.st) != 0) ThrowErrno(errno, path);
   if (S_ISDIR(t.st.st_mode)) ThrowErrno(EISDIR, path);
-  if (!S_ISREG(t.st.st_mode)) throw Failure(FailureKind::BadFileName, path);
   for (const FileIdentity& input : options.inputs) {
     if (input.device == t.st.st_dev && input.inode == t.st.st_ino) {
       throw Failure(FailureKind::TargetIsInput, input.path);
     }
   }
+  if (!S_ISREG(t.st.st_mode)) {
+    if (!options.specialFilesInPlace || !(S_ISCHR(t.st.st_mode) || S_ISFIFO(t.st.st_mode))) {
+      throw Failure(FailureKind::BadFileName, path);
+    }
+    t.special = true;
+    return true;
+  }
+  if (t.at.kernelLink) throw Failure(FailureKind::BadFileName, path);
   // Renaming over a file needs only the folder's permission: a file the user made read-only
   // is refused here as writing it in place would be.
   if (::faccessat(dir, name, W_OK, AT_EACCESS) != 0) ThrowErrno(errno, path);
@@ -364,6 +369,48 @@ void WriteInPlace(const std::string& path, Target& t, const ContentWriter& write
   if (fd.Close() != 0) ThrowErrno(errno, path);
 }
 
+// Collects what a writer appends, so that a writer that fails writes nothing.
+class BufferSink : public ContentSink {
+ public:
+  void Append(std::string_view bytes) override { bytes_.append(bytes); }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// A device or a fifo takes the bytes as they come, and nothing written can be taken back:
+// they are written only once the writer has made them all.
+void WriteSpecial(const std::string& path, Target& t, const ContentWriter& write) {
+  BufferSink all;
+  try {
+    write(all);
+  } catch (const std::bad_alloc&) {
+    throw Failure(FailureKind::OutOfMemory, path);
+  }
+  if (t.descriptor >= 0) {
+    if (!WriteAll(t.descriptor, all.bytes())) ThrowErrno(errno, path);
+    return;
+  }
+  // Our own reading end of a fifo would take what is written, and hide that nobody reads it.
+  t.lock.reset();
+  const int follow = t.at.kernelLink ? 0 : O_NOFOLLOW;
+  UniqueFd fd(::openat(t.at.dir.get(), t.at.name.c_str(),
+                       O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | follow));
+  if (!fd.valid() && errno == ENXIO && S_ISFIFO(t.st.st_mode)) {
+    throw SystemFailure(FailureFromErrno(ENXIO), ENXIO, path, "no program reads the fifo");
+  }
+  if (!fd.valid()) ThrowErrno(errno, path);
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0) ThrowErrno(errno, path);
+  if (!SameFile(st, t.st)) throw Failure(FailureKind::FileInUse, path);
+  // Opened without waiting for a reader; written as a reader takes it.
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) ThrowErrno(errno, path);
+  if (!WriteAll(fd.get(), all.bytes())) ThrowErrno(errno, path);
+  if (fd.Close() != 0) ThrowErrno(errno, path);
+}
+
 enum class Outcome { Done, InPlace, Retry };
 
 // Writes a temporary beside the target and renames it into place. InPlace when a new file
@@ -423,16 +470,6 @@ Outcome WriteAndRename(const std::string& path, Target& t, const ContentWriter& 
 }
 
 }  // namespace
-
-int CreateTemporaryBeside(int dirFd, const std::string& name, mode_t mode, std::string& tempName) {
-  const int fd = CreateTemporary(dirFd, name, mode, tempName);
-  if (fd >= 0) ::flock(fd, LOCK_EX | LOCK_NB);  // in use until its writer lets go
-  return fd;
-}
-
-void RemoveStaleTemporariesOf(int dirFd, const std::string& name) {
-  RemoveStaleTemporaries(dirFd, name);
-}
 
 int RenameInFolder(int dirFd, const char* from, const char* to) {
   return Calls().Rename(dirFd, from, to, /*noReplace=*/false);
@@ -531,12 +568,17 @@ void ReplaceFile(const std::string& path, const ContentWriter& write,
     if (attempt == 5) throw Failure(FailureKind::FileInUse, path);
     Target t;
     if (!OpenTarget(path, options, t)) continue;
+    if (t.special) {
+      WriteSpecial(path, t, write);
+      return;
+    }
     const bool exists = t.lock.valid();
     // Other hard links would keep the old contents under their names; in a shared folder a
     // planted link is another matter, and the name gets a file of its own.
-    Outcome outcome = exists && t.st.st_nlink > 1 && !IsSharedFolder(t.folder)
-                          ? Outcome::InPlace
-                          : WriteAndRename(path, t, write);
+    const bool keepLinks = exists && t.st.st_nlink > 1 && !IsSharedFolder(t.folder);
+    // Written in place, this writer makes no temporary; a killed one's may still be there.
+    if (keepLinks) RemoveStaleTemporaries(t.at.dir.get(), t.at.name);
+    Outcome outcome = keepLinks ? Outcome::InPlace : WriteAndRename(path, t, write);
     if (outcome == Outcome::InPlace) {
       WriteInPlace(path, t, write);
       outcome = Outcome::Done;
@@ -555,6 +597,15 @@ void ReplaceFileAtomically(const std::string& path, std::span<const std::string_
                            const ReplaceOptions& options) {
   ReplaceFile(
       path, [pieces](ContentSink& out) { out.AppendPieces(pieces); }, options);
+}
+
+std::string FailureReason(const Failure& failure) {
+  if (const auto* system = dynamic_cast<const SystemFailure*>(&failure)) {
+    std::string reason = std::strerror(system->error());
+    if (!system->note().empty()) reason += " (" + system->note() + ")";
+    return reason;
+  }
+  return failure.description();
 }
 
 std::string ReadFileLocked(const std::string& path) {

@@ -15,9 +15,31 @@
 #include <string_view>
 #include <vector>
 
+#include "common/failure.hpp"
 #include "common/unique_fd.hpp"
 
 namespace tolvane {
+
+// A system call that failed: the failure its errno stands for, and the errno, whose text says
+// why in the system's own words.
+class SystemFailure : public Failure {
+ public:
+  SystemFailure(int error, std::string path)
+      : SystemFailure(FailureFromErrno(error), error, std::move(path)) {}
+  // note: what the system's text means here, where it is not plain.
+  SystemFailure(FailureKind kind, int error, std::string path, std::string note = {})
+      : Failure(kind, std::move(path)), error_(error), note_(std::move(note)) {}
+  int error() const { return error_; }
+  const std::string& note() const { return note_; }
+
+ private:
+  int error_;
+  std::string note_;
+};
+
+// Why an operation failed, for a tool's message: the system's text (strerror) and its note
+// where a system call said it, else the failure's description.
+std::string FailureReason(const Failure& failure);
 
 // The calls that put a written file on disk and in place: fsync of the new file, rename over
 // the target, fsync of the folder. A test puts its own in place to see their order or to make
@@ -75,6 +97,13 @@ struct ReplaceOptions {
   // Refused as the target before anything is written: Failure(TargetIsInput), detail the
   // input's path.
   std::vector<FileIdentity> inputs;
+  // A character device or a fifo as the target (/dev/null, /dev/full, a named pipe) is
+  // written in place, as the kernel lets the user write it, instead of refused as
+  // BadFileName: nothing can be renamed over it. So is one of the process's own open files
+  // named through /proc (/dev/stdout, /dev/fd/N), whatever it is: written where it stands,
+  // so that a shell's ">>" appends. The bytes go out only once the writer has made them all.
+  // A fifo that nobody reads fails at once (ENXIO) rather than waiting for a reader.
+  bool specialFilesInPlace = false;
 };
 
 // Replaces the file at path with what write appends. Holds flock(LOCK_EX | LOCK_NB) on the
@@ -82,7 +111,9 @@ struct ReplaceOptions {
 // the Failure of its errno (detail: the path), or what write threw. On failure the previous
 // file is unchanged and no temporary is left behind; a new file appears only once complete.
 // The temporaries of a writer that was killed are removed by the next replacement of the same
-// file. A replaced file is closed on the background closing thread (WaitForBackgroundCloses).
+// file, written in place or not: those of the user's own, not in use, whose writer is gone or
+// that are older than a minute. A replaced file is closed on the background closing thread
+// (WaitForBackgroundCloses).
 //
 // Symbolic links are followed, in the folders and as the file itself, only where the kernel's
 // rule for shared folders would follow them: the link is the writer's own, or its folder is

@@ -3,10 +3,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/text_lines.hpp"
 #include "files/pattern_append.hpp"
 #include "files/pattern_import.hpp"
+#include "files/safe_write.hpp"
 
 namespace tolvane {
 namespace {
@@ -180,7 +182,12 @@ int Run(const Options& o) {
   const PatternTable table = ConvertPatterns(h, v, o.normalise, &scale);
   if (o.normalise) std::fprintf(stderr, "tolvane-pattern: fields scaled by %.6g\n", scale);
   const std::string name = TypeName(o, h, v);
-  const AppendResult r = AppendPatternType(o.to, name, table, o.dryRun);
+  // The measured patterns are inputs: --to may not name one of them, by any path.
+  std::vector<FileIdentity> inputs;
+  for (const MeasuredPattern* p : {&h, &v}) {
+    if (auto id = IdentityOf(p->file)) inputs.push_back(*id);
+  }
+  const AppendResult r = AppendPatternType(o.to, name, table, o.dryRun, inputs);
   if (o.dryRun) {
     std::fputs(ForTerminal(r.appended).c_str(), stdout);
     std::fprintf(stderr, "tolvane-pattern: dry run: \"%s\" would be type %d of %s\n",

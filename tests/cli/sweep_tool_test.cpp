@@ -1,7 +1,9 @@
 // Runs the built tolvane-sweep as a process in a temporary working directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
@@ -12,7 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "calc/parallel_sweep.hpp"
+#include "cli/sweep_output.hpp"
 #include "common/text_lines.hpp"
+#include "files/safe_write.hpp"
 #include "tests/support/run_tool.hpp"
 #include "tests/support/test_files.hpp"
 
@@ -173,7 +178,9 @@ TEST_F(SweepTool, FailuresExitWithTheirMessage) {
        true,
        "tolvane-sweep: A general error has occured.\nA general Error has occured.  Please check "
        "to see if all data is enter corectly.\n\nError Code: 11   Division by zero\n"},
-      {{model, "--out", "no/such/dir/x.OUT"}, true, "x.OUT Disk Error!\nPath not found\n"},
+      {{model, "--out", "no/such/dir/x.OUT"},
+       true,
+       "tolvane-sweep: cannot write no/such/dir/x.OUT (--out): No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -188,6 +195,38 @@ TEST_F(SweepTool, FailuresExitWithTheirMessage) {
   }
   // The tool never writes a settings file.
   EXPECT_FALSE(fs::exists(dir_ / "tolvane.ini"));
+}
+
+// A curve with no point above 0 has no maximum to place: said so, not "at  meters".
+TEST_F(SweepTool, ACurveWithNoPointAboveZeroSaysItHasNoMaximum) {
+  UseDefaultPatterns();
+  std::ofstream(dir_ / "zero.ANT", std::ios::binary)
+      << "[Zero]\r\nHorizontal Data = 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n"
+         "Vertical Data = 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\r\n";
+  const std::vector<std::string> station = {"--type",           "1",  "--distance", "100",
+                                            "--antenna-height", "10", "--elements", "1",
+                                            "--points",         "50"};
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"no power", {"--herp", "0", "--verp", "0"}},
+      {"negative power", {"--herp", "-100", "--verp", "-100"}},
+      {"a pattern of zeros", {"--herp", "100000", "--verp", "100000", "--patterns", "zero.ANT"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = station;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(SplitLines(r.out).size(), 51u);
+    EXPECT_NE(r.err.find("No point of the curve is above 0 \xC2\xB5W/cm\xC2\xB2: there is no "
+                         "maximum to place.\nNote: Graph resolution is 50 points.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("meters"), std::string::npos) << r.err;
+  }
 }
 
 TEST_F(SweepTool, Arguments) {
@@ -313,13 +352,13 @@ TEST_F(SweepTool, OutputOntoAnInputOrThroughABadLinkIsRefused) {
     const char* out;
     std::string message;
   };
-  const std::string input = "File is one of the files being read\n";
   const Case cases[] = {
-      {"m.TOL", "m.TOL Disk Error!\n" + input},
-      {"tolvane.ANT", "tolvane.ANT Disk Error!\n" + input},
-      {"link.TOL", "link.TOL Disk Error!\n" + input},
-      {"dangling.OUT", "dangling.OUT Disk Error!\nLink points to no existing file\n"},
-      {"shared/out.OUT", "out.OUT Disk Error!\nLink owned by another user in a shared folder\n"},
+      {"m.TOL", "--out m.TOL is the input file m.TOL; nothing was written\n"},
+      {"tolvane.ANT", "--out tolvane.ANT is the input file tolvane.ANT; nothing was written\n"},
+      {"link.TOL", "--out link.TOL is the input file m.TOL; nothing was written\n"},
+      {"dangling.OUT", "cannot write dangling.OUT (--out): Link points to no existing file\n"},
+      {"shared/out.OUT",
+       "cannot write shared/out.OUT (--out): Link owned by another user in a shared folder\n"},
   };
   const std::string model = Slurp(dir_ / "m.TOL");
   const std::string patterns = Slurp(dir_ / "tolvane.ANT");
@@ -329,16 +368,125 @@ TEST_F(SweepTool, OutputOntoAnInputOrThroughABadLinkIsRefused) {
     const Result r = Run({"m.TOL", "--out", c.out});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Disk Error"), std::string::npos) << r.err;
     EXPECT_EQ(Slurp(dir_ / "m.TOL"), model);
     EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), patterns);
   }
-  EXPECT_NE(Run({"m.TOL", "--out", "m.TOL"})
-                .err.find("--out m.TOL is the input file m.TOL; nothing was written"),
-            std::string::npos);
   EXPECT_FALSE(fs::exists(dir_ / "gone"));
   if (root) {
     EXPECT_EQ(Slurp(dir_ / "private.ini"), "private");
   }
+}
+
+// An output that cannot be written names the file and the system's reason, whether the curve
+// is written while it is computed (--out) or at the end (--map), and leaves nothing behind.
+TEST_F(SweepTool, AnOutputThatCannotBeWrittenSaysWhy) {
+  UseDefaultPatterns();
+  fs::copy_file(Fixture("sweep_example.tol"), dir_ / "m.TOL");
+  fs::create_directory(dir_ / "folder.OUT");
+  ASSERT_EQ(::mkfifo((dir_ / "unread.OUT").c_str(), 0600), 0);
+  ::chmod((dir_ / "unread.OUT").c_str(), 0666);
+  std::ofstream(dir_ / "readonly.OUT") << "previous";
+  ::chmod((dir_ / "readonly.OUT").c_str(), 0444);
+  ::chmod(dir_.c_str(), 0755);
+  // Root may write any file: the read-only one is tried as nobody.
+  const auto asNobody = [] {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(125);
+  };
+  const struct {
+    const char* target;
+    const char* reason;
+  } cases[] = {
+      {"folder.OUT", "Is a directory"},
+      {"unread.OUT", "No such device or address (no program reads the fifo)"},  // no wait
+      {"/dev/full", "No space left on device"},
+      {"readonly.OUT", "Permission denied"},
+  };
+  for (const auto& c : cases) {
+    for (const char* option : {"--out", "--map"}) {
+      SCOPED_TRACE(std::string(option) + " " + c.target);
+      const Result r = Run({"m.TOL", option, c.target}, asNobody);
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_NE(r.err.find(std::string("tolvane-sweep: cannot write ") + c.target + " (" + option +
+                           "): " + c.reason + "\n"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.err.find("Disk Error"), std::string::npos) << r.err;
+    }
+  }
+  EXPECT_EQ(Slurp(dir_ / "readonly.OUT"), "previous");
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"folder.OUT", "m.TOL", "readonly.OUT",
+                                                       "tolvane.ANT", "unread.OUT"}));
+}
+
+// A device or a fifo the kernel lets the user write takes the output where it is: nothing can
+// be renamed over it.
+TEST_F(SweepTool, DevicesAndFifosTakeTheOutputInPlace) {
+  UseDefaultPatterns();
+  const std::string model = Fixture("sweep_example.tol");
+  const std::string curve = Run({model}).out;
+  ASSERT_EQ(SplitLines(curve).size(), 101u);
+
+  for (const char* option : {"--out", "--map"}) {
+    SCOPED_TRACE(option);
+    const Result r = Run({model, option, "/dev/null"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find(kExampleMaximum), std::string::npos) << r.err;
+  }
+
+  // A fifo with a reader, standard output that is a pipe, and standard output that a shell
+  // opened to append to a log. The pipes hold a whole curve.
+  {
+    std::string text = Slurp(Fixture("unity.ANT"));
+    text.replace(text.find("= 1,"), 4, "= 1e200,");  // the last tenth of a sweep overflows
+    std::ofstream(dir_ / "steep.ANT", std::ios::binary) << text;
+  }
+  std::ofstream(dir_ / "log.txt") << "log\n";
+  ASSERT_EQ(::mkfifo((dir_ / "fifo.OUT").c_str(), 0600), 0);
+  const int fifo = ::open((dir_ / "fifo.OUT").c_str(), O_RDONLY | O_NONBLOCK);
+  ::fcntl(fifo, F_SETPIPE_SZ, 1 << 20);
+  int pipe[2];
+  ASSERT_EQ(::pipe2(pipe, O_NONBLOCK), 0);  // read below until it is empty
+  const int pipeWrite = pipe[1];
+  const std::string log = (dir_ / "log.txt").string();
+  const struct {
+    const char* out;
+    int readEnd;  // -1: the log
+    std::function<void()> inChild;
+    std::vector<std::string> more;
+    int exitCode;
+    std::string expected;
+  } cases[] = {
+      {"fifo.OUT", fifo, {}, {}, 0, curve},
+      {"/dev/stdout", pipe[0], [pipeWrite] { ::dup2(pipeWrite, 1); }, {}, 0, curve},
+      {"/dev/stdout",
+       -1,
+       [log] { ::dup2(::open(log.c_str(), O_WRONLY | O_APPEND), 1); },
+       {},
+       0,
+       "log\n" + curve},
+      // A sweep that fails late writes nothing, as to a file.
+      {"fifo.OUT", fifo, {}, {"--patterns", "steep.ANT", "--points", "16384"}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.out) + (c.exitCode ? ", failing" : ""));
+    std::vector<std::string> args = {model, "--out", c.out};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    const Result r = Run(args, c.inChild);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    std::string got;
+    char buf[65536];
+    for (ssize_t n; c.readEnd >= 0 && (n = ::read(c.readEnd, buf, sizeof buf)) > 0;) {
+      got.append(buf, n);
+    }
+    if (c.readEnd < 0) got = Slurp(log);
+    EXPECT_TRUE(got == c.expected) << got.size() << " bytes";
+  }
+  ::close(fifo);
+  ::close(pipe[0]);
+  ::close(pipe[1]);
+  EXPECT_EQ(temp_.Entries(),
+            (std::vector<std::string>{"fifo.OUT", "log.txt", "steep.ANT", "tolvane.ANT"}));
 }
 
 // Names as long as a file system allows take a temporary beside them all the same.
@@ -369,7 +517,7 @@ TEST_F(SweepTool, ALateFailureOfTheSweepOrOfTheDiskKeepsThePreviousFile) {
     std::ofstream(dir_ / "steep.ANT", std::ios::binary) << text;
   }
   const std::string overflow = "Error Code: 6   Number too large (overflow)\n";
-  const std::string diskFull = "kept.OUT Disk Error!\nDisk full\n";
+  const std::string diskFull = "tolvane-sweep: cannot write kept.OUT (--out): File too large\n";
   const struct {
     const char* what;
     const char* patterns;
@@ -401,7 +549,7 @@ TEST_F(SweepTool, ALateFailureOfTheSweepOrOfTheDiskKeepsThePreviousFile) {
       EXPECT_EQ(r.exitCode, 1);
       EXPECT_EQ(r.out, "");
       EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-      EXPECT_EQ(r.err.find(&c.message == &overflow ? "Disk Error" : "general"), std::string::npos)
+      EXPECT_EQ(r.err.find(&c.message == &overflow ? "cannot write" : "general"), std::string::npos)
           << r.err;
       EXPECT_EQ(Slurp(dir_ / "kept.OUT"), "previous");
       EXPECT_TRUE(Slurp(dir_ / "steep.ANT") == steep);
@@ -424,7 +572,9 @@ TEST_F(SweepTool, LimitsOfTheMachineAreFailuresWithTheirMessage) {
   });
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("kept.OUT Disk Error!\nDisk full\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("tolvane-sweep: cannot write kept.OUT (--out): File too large\n"),
+            std::string::npos)
+      << r.err;
   EXPECT_EQ(Slurp(dir_ / "kept.OUT"), "previous");
   EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"kept.OUT", "tolvane.ANT"}));
 
@@ -445,6 +595,56 @@ TEST_F(SweepTool, LimitsOfTheMachineAreFailuresWithTheirMessage) {
   EXPECT_NE(r.err.find("big.ANT: larger than 16 MiB"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 #endif
+}
+
+// When another writer takes a new curve file's name while it is written, the curve is written
+// again from the lines at hand, header first.
+TEST(SweepOutput, ACurveWrittenAgainAfterItsNameWasTakenKeepsItsHeader) {
+  class NameTakenOnce : public SyncCalls {
+   public:
+    int Rename(int dirFd, const char* from, const char* to, bool noReplace) override {
+      ++renames;
+      if (noReplace && renames == 1) {
+        ::close(::openat(dirFd, to, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));  // the other writer's
+        errno = EEXIST;
+        return -1;
+      }
+      return SyncCalls::Rename(dirFd, from, to, noReplace);
+    }
+    int renames = 0;
+  } calls;
+  test_support::TempDir dir;
+  const std::string path = dir.File("curve.csv");
+  const std::string header = "distance_m,power_density_uW_per_cm2\n";
+  SweepInputs in;
+  in.H = 10;
+  in.Eh = in.Ev = 164;
+  in.D = 100;
+  in.S = 1;
+  in.M = 1;
+  in.N = 50;
+  PatternTable unity;
+  unity.Horizontal.fill(1);
+  unity.Vertical.fill(1);
+  const CsvLineFormat format(DensityUnit::MicrowattsPerCm2, std::nullopt);
+  ParallelSweep lines(1);
+  bool written = false;
+  {
+    const ScopedSyncCalls scoped(calls);
+    written = WriteSweptCurve("--out", path, header, lines,
+                              [&](LineStream* stream) {
+                                SweepMaximum maximum;
+                                lines.Run(in, unity, format, nullptr, maximum, stream);
+                              },
+                              {});
+  }
+  EXPECT_TRUE(written);
+  EXPECT_EQ(calls.renames, 2);
+  std::string expected = header;
+  for (std::string_view piece : lines.lines()) expected += piece;
+  EXPECT_EQ(SplitLines(expected).size(), 52u);
+  EXPECT_EQ(Slurp(path), expected);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"curve.csv"});
 }
 
 }  // namespace

@@ -11,14 +11,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/failure.hpp"
@@ -466,6 +469,124 @@ TEST(ReplaceFileAtomically, ANewFileAppearsOnlyComplete) {
   // The next writer removes the temporary the killed one left.
   ReplaceFileAtomically(path, "third");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"fresh.TOL"});
+}
+
+// Other hard links keep their share of the file: it is written in place, every piece of it,
+// and both names hold the whole text.
+TEST(ReplaceFileAtomically, AFileWithAnotherLinkIsWrittenInPlaceInPieces) {
+  TempDir dir;
+  const std::string path = dir.File("model.TOL");
+  Put(path, std::string(5000, 'o'));
+  fs::create_hard_link(path, dir.path() / "other.TOL");
+  const ino_t inode = StatOf(path).st_ino;
+  const std::vector<std::string_view> pieces = {"first line\r\n", "", "second\r\n", "end"};
+  ReplaceFileAtomically(path, pieces);
+  EXPECT_EQ(Slurp(path), "first line\r\nsecond\r\nend");
+  EXPECT_EQ(Slurp(dir.File("other.TOL")), "first line\r\nsecond\r\nend");
+  EXPECT_EQ(StatOf(path).st_ino, inode);
+}
+
+// The temporaries a killed writer left are removed by the next write of the same file, by
+// either path; what may still be a live writer's, or is another file's or user's, stays.
+TEST(ReplaceFileAtomically, TemporariesOfAKilledWriterAreRemovedByTheNextWrite) {
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(gone, &status, 0);  // its id now belongs to no process
+  const std::string self = std::to_string(::getpid());
+  struct Leftover {
+    std::string name;
+    bool old;  // last written more than a minute ago
+    bool removed;
+  };
+  const std::vector<Leftover> leftovers = {
+      {".model.TOL.tmp" + std::to_string(gone) + "1000001", false, true},
+      {".model.TOL.tmp123", false, true},                   // a tag without a process id
+      {".model.TOL.tmp" + self + "1000002", false, false},  // its writer may lock it yet
+      {".model.TOL.tmp" + self + "1000003", true, true},
+      {".model.TOL.tmp" + self + "1000004", true, false},  // locked below: in use
+      {".other.TOL.tmp123", true, false},
+      {".model.TOL.tmp12x", true, false},
+      {".model.TOL.tmp", true, false},
+  };
+  for (const bool otherLink : {false, true}) {
+    SCOPED_TRACE(otherLink ? "in place" : "renamed");
+    TempDir dir;
+    const std::string path = dir.File("model.TOL");
+    Put(path, "previous");
+    if (otherLink) fs::create_hard_link(path, dir.path() / "link.TOL");
+    std::vector<std::string> expected = {"model.TOL"};
+    if (otherLink) expected.push_back("link.TOL");
+    for (const Leftover& l : leftovers) {
+      Put(dir.File(l.name), "half a file");
+      if (l.old) {
+        const timespec times[2] = {{std::time(nullptr) - 90, 0}, {std::time(nullptr) - 90, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.File(l.name).c_str(), times, 0), 0);
+      }
+      if (!l.removed) expected.push_back(l.name);
+    }
+    const int inUse = ::open(dir.File(leftovers[4].name).c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(inUse, LOCK_EX | LOCK_NB), 0);
+    ReplaceFileAtomically(path, "new");
+    ::close(inUse);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.Entries(), expected);
+    EXPECT_EQ(Slurp(path), "new");
+  }
+}
+
+// Another user's temporary in a folder all may write in is theirs, however old.
+TEST(ReplaceFileAtomically, AnotherUsersTemporaryStays) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hand files to another user";
+  TempDir dir;
+  ::chmod(dir.path().c_str(), 01777);
+  const std::string theirs = dir.File(".model.TOL.tmp123");
+  Put(theirs, "their half file");
+  ASSERT_EQ(::chown(theirs.c_str(), kOtherUid, kOtherUid), 0);
+  const timespec old[2] = {{std::time(nullptr) - 90, 0}, {std::time(nullptr) - 90, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, theirs.c_str(), old, 0), 0);
+  ReplaceFileAtomically(dir.File("model.TOL"), "new");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{".model.TOL.tmp123", "model.TOL"}));
+}
+
+// Pieces larger than a pipe holds, into a pipe read slowly while signals keep interrupting
+// the writer: every short write goes on from the byte where it stopped.
+TEST(WriteAll, PiecesArriveWholeThroughShortWritesIntoAPipe) {
+  struct sigaction action {};
+  action.sa_handler = [](int) {};
+  struct sigaction previous {};
+  ASSERT_EQ(::sigaction(SIGUSR1, &action, &previous), 0);  // no SA_RESTART
+  std::vector<std::string> texts;
+  std::string whole;
+  for (int i = 0; i < 6; ++i) {
+    std::string text(200 * 1024, '\0');
+    for (std::size_t k = 0; k < text.size(); ++k)
+      text[k] = static_cast<char>('a' + (k * 7 + i) % 26);
+    texts.push_back(std::move(text));
+    whole += texts.back();
+  }
+  const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  std::atomic<bool> done{false};
+  bool written = false;
+  std::thread writer([&] {
+    written = WriteAll(fds[1], pieces);
+    ::close(fds[1]);
+    done = true;
+  });
+  std::string got;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) {
+    got.append(buf, static_cast<std::size_t>(n));
+    if (!done) ::pthread_kill(writer.native_handle(), SIGUSR1);
+  }
+  writer.join();
+  ::close(fds[0]);
+  ::sigaction(SIGUSR1, &previous, nullptr);
+  EXPECT_TRUE(written);
+  EXPECT_EQ(got.size(), whole.size());
+  EXPECT_TRUE(got == whole);
 }
 
 // A file being read is refused as the target before anything is written, also by a link.

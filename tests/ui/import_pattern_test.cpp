@@ -266,6 +266,9 @@ const BadInput kBadInputs[] = {
     {"not a number", "0,1\r\n45,high\r\n90,0.5\r\n", false,
      "line 2: relative field \"high\" is not a number"},
     {"negative loss in dB", "0,-3\r\n90,-6\r\n", true, "every loss is 0 dB or below"},
+    {"every field 0 as the file holds it", "0,0\r\n90,0.00004\r\n", false,
+     "every field of both tables is 0 at 0, 5, ... 90 degrees"},
+    {"enormous losses in dB", "0,300\r\n90,250\r\n", true, "every field of both tables is 0"},
     {"missing file", nullptr, false, ""},
 };
 

@@ -1,8 +1,13 @@
 // Runs the built tolvane-pattern as a process in a temporary working directory.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,12 +33,15 @@ using Result = test_support::ToolResult;
 class PatternTool : public ::testing::Test {
  protected:
   // Output and errors are caught beside the folder, so the folder holds only what the tool wrote.
-  Result Run(std::vector<std::string> args) {
+  // inChild runs in the child just before the tool starts (a limit).
+  Result Run(std::vector<std::string> args, std::function<void()> inChild = {}) {
     const fs::path beside = temp_.path().parent_path();
     const std::string name = temp_.path().filename().string();
-    return test_support::RunTool(
-        TOLVANE_PATTERN_TOOL, std::move(args), dir_,
-        {.outFile = beside / (name + ".o"), .errFile = beside / (name + ".e")});
+    return test_support::RunTool(TOLVANE_PATTERN_TOOL, std::move(args), dir_,
+                                 {.input = std::nullopt,
+                                  .inChild = std::move(inChild),
+                                  .outFile = beside / (name + ".o"),
+                                  .errFile = beside / (name + ".e")});
   }
 
   // The shipped pattern file as the working directory's tolvane.ANT.
@@ -111,6 +119,7 @@ TEST_F(PatternTool, TwoFilesANameAndAnotherTarget) {
 
 TEST_F(PatternTool, DryRunPrintsTheSectionAndWritesNothing) {
   const std::string before = UseShippedPatterns();
+  const std::size_t types = LoadAntennaTypes((dir_ / "tolvane.ANT").string()).size();
   Result r = Run({"--dry-run", "--both", Fixture("coarse.csv"), "--name", "Coarse"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), before);
@@ -119,7 +128,8 @@ TEST_F(PatternTool, DryRunPrintsTheSectionAndWritesNothing) {
                                "0.1000, 0.0833, 0.0667, 0.0500, 0.0333, 0.0167, 0.0000\n"
                                "Vertical Data = 1.0000, 0.9000,"));
   EXPECT_EQ(r.out.find('\r'), std::string::npos);
-  EXPECT_THAT(r.err, HasSubstr("dry run: \"Coarse\" would be type"));
+  EXPECT_THAT(r.err, ::testing::EndsWith("tolvane-pattern: dry run: \"Coarse\" would be type " +
+                                         std::to_string(types + 1) + " of tolvane.ANT\n"));
 }
 
 TEST_F(PatternTool, NormaliseScalesAFieldAboveOne) {
@@ -146,6 +156,12 @@ struct Failing {
 TEST_F(PatternTool, BadArgumentsAndInputsSayWhatIsWrongAndWriteNothing) {
   const std::string before = UseShippedPatterns();
   Put(dir_ / "bad.csv", "angle,field\n0,1\n90,0.5\n45;zero\n");
+  // Every field 0 as the pattern file would hold it: a type that radiates nothing.
+  Put(dir_ / "zero.csv", "angle,field\n0,0\n90,0\n");
+  Put(dir_ / "deaf.csv", "angle,loss\n0,200\n45,90\n90,86.1\n");  // 0.00005 rounds to 0.0000
+  Put(dir_ / "faint.csv", "angle,loss\n0,200\n45,90\n90,86\n");   // 0.00005012 to 0.0001
+  fs::create_directory(dir_ / "folder");
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   const std::string tilt = Fixture("tilt10.msi");
   const Failing cases[] = {
       {{"--frobnicate"}, 2, "unknown option --frobnicate"},
@@ -163,6 +179,18 @@ TEST_F(PatternTool, BadArgumentsAndInputsSayWhatIsWrongAndWriteNothing) {
       {{"--both", "bad.csv"}, 1, "bad.csv: line 4: relative field \"zero\" is not a number"},
       {{"--both", "missing.msi"}, 1, "missing.msi: "},
       {{"--both", tilt, "--to", "none.ANT"}, 1, "none.ANT: "},
+      {{"--both", tilt, "--to", "folder"}, 1, "folder: is a folder, not a pattern file"},
+      {{"--both", tilt, "--to", "fifo"}, 1, "fifo: is a device or a fifo, not a pattern file"},
+      {{"--both", tilt, "--to", "/dev/full"}, 1, "/dev/full: is a device or a fifo"},
+      {{"--both", "zero.csv"}, 1, "zero.csv: every field of both tables is 0"},
+      {{"--both", "zero.csv", "--dry-run"}, 1, "zero.csv: every field of both tables is 0"},
+      {{"--both", "deaf.csv", "--db"}, 1, "deaf.csv: every field of both tables is 0"},
+      {{"--horizontal", "zero.csv", "--vertical", tilt},
+       1,
+       "zero.csv: every field of the horizontal table is 0"},
+      {{"--horizontal", tilt, "--vertical", "deaf.csv", "--db"},
+       1,
+       "deaf.csv: every field of the vertical table is 0"},
   };
   for (const auto& c : cases) {
     Result r = Run(c.args);
@@ -173,6 +201,55 @@ TEST_F(PatternTool, BadArgumentsAndInputsSayWhatIsWrongAndWriteNothing) {
     EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), before) << c.message;
   }
   EXPECT_FALSE(fs::exists(dir_ / "none.ANT"));
+
+  // The faintest field the file can hold is a pattern all the same.
+  const Result r = Run({"--both", "faint.csv", "--db", "--dry-run"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("Horizontal Data = 0.0000, "));
+  EXPECT_THAT(r.out, HasSubstr(", 0.0001\n"));
+}
+
+// A measured pattern is an input: appended to itself it would be read as one file and left
+// as another. Refused by any path that leads to it, dry run or not, before anything is written.
+TEST_F(PatternTool, ThePatternFileMayNotBeOneOfTheInputs) {
+  fs::copy_file(Fixture("tilt10.msi"), dir_ / "tilt10.msi");
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("tilt10.msi", dir_ / "link.msi");
+  const std::string before = Slurp(dir_ / "tilt10.msi");
+  const std::string coarse = Fixture("coarse.csv");
+  const std::vector<std::string> cases[] = {
+      {"--both", "tilt10.msi", "--to", "tilt10.msi"},
+      {"--both", "tilt10.msi", "--to", "tilt10.msi", "--dry-run"},
+      {"--both", "tilt10.msi", "--to", "link.msi"},
+      {"--both", "link.msi", "--to", "sub/../tilt10.msi"},
+      {"--horizontal", coarse, "--vertical", "tilt10.msi", "--to", (dir_ / "tilt10.msi").string()},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back());
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("is the measured pattern being imported"));
+    EXPECT_THAT(r.err, HasSubstr("Nothing was written."));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(Slurp(dir_ / "tilt10.msi"), before);
+  }
+  EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"link.msi", "sub", "tilt10.msi"}));
+}
+
+// A pattern file that cannot be written says why in the system's words, and stays as it was.
+TEST_F(PatternTool, AFailedWriteGivesTheSystemsReason) {
+  const std::string before = UseShippedPatterns();
+  const Result r = Run({"--both", Fixture("tilt10.msi")}, [] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit rl{1024, 1024};  // well below the file's size
+    ::setrlimit(RLIMIT_FSIZE, &rl);
+  });
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_THAT(r.err, HasSubstr("tolvane-pattern: tolvane.ANT: cannot be written: File too large; "
+                               "the file is unchanged\nNothing was written.\n"));
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), before);
+  EXPECT_EQ(temp_.Entries(), std::vector<std::string>{"tolvane.ANT"});
 }
 
 TEST_F(PatternTool, HelpAndVersion) {
