@@ -32,6 +32,7 @@
 #include "cli/sweep_arguments.hpp"
 #include "cli/sweep_output.hpp"
 #include "cli/sweep_pictures.hpp"
+#include "common/control_chars.hpp"
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
 #include "common/messages.hpp"
@@ -169,7 +170,9 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   std::string report = TerminalMaximumText(curve.maximum, site->description.points);
   if (study.average) report += WorstHeightText(curve);
   report += SiteSharesText(site->antennas, shares, compliance.Compares());
-  std::fputs(report.c_str(), stderr);
+  // The antennas' names come from the site file: their control characters are shown.
+  report = EscapeControlsKeepingLines(report);
+  std::fwrite(report.data(), 1, report.size(), stderr);
   if (compliance.check && shares.AnyExceeded()) return 3;
   return 0;
 }

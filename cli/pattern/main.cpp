@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/control_chars.hpp"
 #include "common/text_lines.hpp"
 #include "files/pattern_append.hpp"
 #include "files/pattern_import.hpp"
@@ -12,6 +13,14 @@
 
 namespace tolvane {
 namespace {
+
+// Writes a line (or lines) whose names and texts may come from the measured files: their
+// control characters are shown, never sent to the terminal, and a NUL does not cut it short.
+void Say(std::FILE* to, const std::string& text, bool lineEnd = true) {
+  std::string shown = EscapeControlsKeepingLines(text);
+  if (lineEnd) shown += '\n';
+  std::fwrite(shown.data(), 1, shown.size(), to);
+}
 
 constexpr const char* kUsage =
     "Usage: tolvane-pattern --both FILE [options]\n"
@@ -157,7 +166,7 @@ void Describe(const MeasuredPattern& p, const char* role) {
   } else {
     s += "table of " + std::to_string(p.points.size()) + " points";
   }
-  std::fprintf(stderr, "%s\n", s.c_str());
+  Say(stderr, s);
 }
 
 std::string ForTerminal(std::string_view cp1252) {
@@ -188,13 +197,13 @@ int Run(const Options& o) {
     if (auto id = IdentityOf(p->file)) inputs.push_back(*id);
   }
   const AppendResult r = AppendPatternType(o.to, name, table, o.dryRun, inputs);
+  const std::string type = std::to_string(r.position + 1);
   if (o.dryRun) {
-    std::fputs(ForTerminal(r.appended).c_str(), stdout);
-    std::fprintf(stderr, "tolvane-pattern: dry run: \"%s\" would be type %d of %s\n",
-                 Cp1252ToUtf8(name).c_str(), r.position + 1, o.to.c_str());
+    Say(stdout, ForTerminal(r.appended), false);
+    Say(stderr, "tolvane-pattern: dry run: \"" + Cp1252ToUtf8(name) + "\" would be type " + type +
+                    " of " + o.to);
   } else {
-    std::fprintf(stdout, "Appended \"%s\" as type %d to %s\n", Cp1252ToUtf8(name).c_str(),
-                 r.position + 1, o.to.c_str());
+    Say(stdout, "Appended \"" + Cp1252ToUtf8(name) + "\" as type " + type + " to " + o.to);
   }
   return 0;
 }
@@ -217,13 +226,13 @@ int main(int argc, char** argv) {
     }
     return Run(options);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "tolvane-pattern: %s\nTry 'tolvane-pattern --help'.\n", e.text.c_str());
+    Say(stderr, "tolvane-pattern: " + e.text + "\nTry 'tolvane-pattern --help'.");
     return 2;
   } catch (const ImportError& e) {
-    std::fprintf(stderr, "tolvane-pattern: %s\nNothing was written.\n", e.what());
+    Say(stderr, std::string("tolvane-pattern: ") + e.what() + "\nNothing was written.");
     return 1;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "tolvane-pattern: %s\nNothing was written.\n", e.what());
+    Say(stderr, std::string("tolvane-pattern: ") + e.what() + "\nNothing was written.");
     return 1;
   }
 }

@@ -151,6 +151,17 @@ TEST_F(SiteTool, SiteOfTwoIdenticalAntennasIsTwiceOne) {
       << site.err;
 }
 
+// A name from the site file is shown on the terminal with its control characters escaped.
+TEST_F(SiteTool, AntennaNamesReachTheTerminalWithoutTheirControlCharacters) {
+  std::string site = kTwinSite;
+  site.replace(site.find("\"inline\""), 8, "\"in\\u001b[2Jline\"");
+  WriteSite(site);
+  const Result r = Run({"--site", "site.toml", "--csv"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("in\\x1b[2Jline: 104.405642668283"), std::string::npos) << r.err;
+}
+
 TEST_F(SiteTool, SiteJsonNamesTheSharesAndTheResponsibleAntennas) {
   // 208.8 uW/cm^2 below the tower: above the US 200, each antenna 52 % of it.
   WriteSite(kTwinSite);

@@ -160,6 +160,10 @@ TEST_F(PatternTool, BadArgumentsAndInputsSayWhatIsWrongAndWriteNothing) {
   Put(dir_ / "zero.csv", "angle,field\n0,0\n90,0\n");
   Put(dir_ / "deaf.csv", "angle,loss\n0,200\n45,90\n90,86.1\n");  // 0.00005 rounds to 0.0000
   Put(dir_ / "faint.csv", "angle,loss\n0,200\n45,90\n90,86\n");   // 0.00005012 to 0.0001
+  // A name with an escape sequence: shown, never sent to the terminal.
+  std::string msi = Slurp(Fixture("isotropic.msi"));
+  msi.replace(0, msi.find('\r'), "NAME Bad\x1b[2Jname");
+  Put(dir_ / "escape.msi", msi);
   fs::create_directory(dir_ / "folder");
   ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
   const std::string tilt = Fixture("tilt10.msi");
@@ -177,6 +181,7 @@ TEST_F(PatternTool, BadArgumentsAndInputsSayWhatIsWrongAndWriteNothing) {
       {{"--both", tilt, "--name", "a]b"}, 2, "--name \"a]b\": a type name cannot contain \"]\""},
       {{"--both", tilt, "--name", "\xE2\x82\xAC\xE2\x98\x83"}, 2, "characters a pattern file"},
       {{"--both", "bad.csv"}, 1, "bad.csv: line 4: relative field \"zero\" is not a number"},
+      {{"--both", "escape.msi"}, 1, "MSI pattern \"Bad\\x1b[2Jname\""},
       {{"--both", "missing.msi"}, 1, "missing.msi: "},
       {{"--both", tilt, "--to", "none.ANT"}, 1, "none.ANT: "},
       {{"--both", tilt, "--to", "folder"}, 1, "folder: is a folder, not a pattern file"},
@@ -197,6 +202,7 @@ TEST_F(PatternTool, BadArgumentsAndInputsSayWhatIsWrongAndWriteNothing) {
     EXPECT_EQ(r.exitCode, c.exitCode) << c.message << "\n" << r.err;
     EXPECT_THAT(r.err, StartsWith("tolvane-pattern: ")) << c.message;
     EXPECT_THAT(r.err, HasSubstr(c.message));
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.message;
     EXPECT_EQ(r.out, "") << c.message;
     EXPECT_EQ(Slurp(dir_ / "tolvane.ANT"), before) << c.message;
   }
