@@ -33,7 +33,7 @@ std::atomic<SyncCalls*> gCalls{&gSystemCalls};
 SyncCalls& Calls() { return *gCalls.load(std::memory_order_acquire); }
 
 [[noreturn]] void ThrowErrno(int err, const std::string& path) {
-  throw Failure(FailureFromErrno(err), path);
+  throw Failure(FailureFromErrno(err), path, err);
 }
 
 // Links followed for one path at most, as the kernel allows.

@@ -303,7 +303,9 @@ TEST_F(StudyWindowTest, TheFieldMapExportsByTheFilesSuffix) {
   prompts.Clear();
   EXPECT_FALSE(map.ExportTo(QString::fromStdString(PathOf("no/such/map.png"))));
   ASSERT_EQ(prompts.Messages().size(), 1u);
-  EXPECT_TRUE(prompts.Messages()[0].text.startsWith("The field map could not be written to "));
+  EXPECT_EQ(prompts.Messages()[0].text, "The field map could not be written to " +
+                                            QString::fromStdString(PathOf("no/such/map.png")) +
+                                            ": Path not found.");
 
   // A write that fails part way (here: past a file size limit) leaves the file of that name
   // as it was, where drawing into it would have cut it short.
