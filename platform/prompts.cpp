@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <cstdio>
 
+#include "common/lenient_number.hpp"
+
 namespace tolvane {
 
 std::optional<FileChoice> Prompts::SaveFileChoice(QWidget* parent, const FileDialogRequest& request,
@@ -24,6 +26,17 @@ std::optional<FileChoice> Prompts::SaveFileChoice(QWidget* parent, const FileDia
 }
 
 int Prompts::RunDialog(QDialog& dialog) { return dialog.exec(); }
+
+std::optional<double> NumberAnswer(Prompts& prompts, QWidget* parent, const QString& field,
+                                   const QString& answer) {
+  if (std::optional<double> v = ParseExactNumber(answer.trimmed().toStdString())) return v;
+  prompts.Message(parent, QStringLiteral("Not a Number."),
+                  QStringLiteral("The %1 \"%2\" is not a number.  Please enter it in digits, with "
+                                 "\".\" as the decimal point.")
+                      .arg(field, answer),
+                  MessageIcon::None);
+  return std::nullopt;
+}
 
 void PromptsAfterSignal::Terminate() {
   if (terminated_) return;

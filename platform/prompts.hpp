@@ -78,6 +78,13 @@ class Prompts {
   virtual QPrinter* CurrentPrinter() = 0;
 };
 
+// An input box's answer to a new question for a number, read strictly: the whole text (blanks
+// around it aside) must be the number, so that a typo never passes for a value. Otherwise a
+// message names the field and the text, and there is nothing. The designed questions keep
+// their own lenient reading.
+std::optional<double> NumberAnswer(Prompts& prompts, QWidget* parent, const QString& field,
+                                   const QString& answer);
+
 // The prompts the window is given: the shown ones, until a termination signal. After it
 // nobody may be there to answer a box (a session that logs out): every message then goes to
 // standard error instead, and the ones up when the signal came are written there too and

@@ -149,6 +149,48 @@ TEST_F(StudyWindowTest, AHeightBelowTheGroundIsAskedAgainAndCancelKeepsTheOldOne
   EXPECT_FALSE(Ui(*window).CmdDraw->isEnabled()) << "the cancel changed nothing";
 }
 
+// The new questions read their answer strictly: text the lenient reading would have taken as
+// some number is refused by name, and the previous value stays.
+TEST_F(StudyWindowTest, ANewQuestionForANumberRefusesTextThatIsNoNumberAndKeepsTheValue) {
+  StartDrawn(Strong());
+  struct Case {
+    const char* item;
+    QStringList answers;  // the last one that is not empty is refused, then a cancel
+    const char* field;
+  };
+  const Case cases[] = {
+      {"mEvaluationHeight", {"abc"}, "evaluation height"},  // was read as 0
+      {"mEvaluationHeight", {"1.5 m"}, "evaluation height"},
+      {"mFrequency", {"98,1"}, "frequency"},  // was read as 98
+      {"mCustom", {"5kW"}, "general public limit"},
+      {"mCustom", {"150", "1e3x"}, "occupational limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    prompts.Clear();
+    prompts.inputAnswers = {c.answers.begin(), c.answers.end()};
+    prompts.inputAnswers.push_back(QString());
+    Item(c.item)->trigger();
+    const auto messages = prompts.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Not a Number.");
+    EXPECT_EQ(messages[0].text, QStringLiteral("The %1 \"%2\" is not a number.  Please enter it in "
+                                               "digits, with \".\" as the decimal point.")
+                                    .arg(QString::fromLatin1(c.field), c.answers.last()));
+    EXPECT_TRUE(prompts.inputAnswers.empty()) << "asked again after the message";
+    EXPECT_EQ(UserSettings().allKeys(), QStringList()) << "a value was stored";
+    EXPECT_FALSE(Ui(*window).CmdDraw->isEnabled()) << "the graph was marked for an update";
+  }
+  EXPECT_TRUE(Item("mNone")->isChecked());
+
+  // Blanks around a number are no fault.
+  prompts.Clear();
+  prompts.inputAnswers = {" 1.5 "};
+  Item("mEvaluationHeight")->trigger();
+  EXPECT_TRUE(prompts.Messages().empty());
+  EXPECT_EQ(UserSettings().value("evaluation/height").toString(), "1.5");
+}
+
 TEST_F(StudyWindowTest, TheAntennaMustBeAboveTheHighestEvaluationHeight) {
   StartDrawn(Strong());
   prompts.inputAnswers.push_back("12");
