@@ -327,6 +327,9 @@ TEST_F(StudyWindowTest, TheFieldMapExportsByTheFilesSuffix) {
   ASSERT_GE(prompts.calls.size(), 1u);
   EXPECT_EQ(prompts.calls[0].kind, PromptCall::SaveFile);
   EXPECT_EQ(prompts.calls[0].request.title, "Export Field Map");
+  EXPECT_EQ(prompts.calls[0].request.fileName, QString::fromStdString(PathOf("map.png")));
+  // The next dialog offers the last map written, not the name refused after it.
+  EXPECT_EQ(prompts.calls.back().request.fileName, pdf);
   EXPECT_FALSE(QImage(png).isNull());
   QFile s(svg);
   ASSERT_TRUE(s.open(QIODevice::ReadOnly));
@@ -348,6 +351,9 @@ TEST_F(StudyWindowTest, TheFieldMapExportsByTheFilesSuffix) {
   EXPECT_EQ(prompts.Messages()[0].text, "The field map could not be written to " +
                                             QString::fromStdString(PathOf("no/such/map.png")) +
                                             ": Path not found.");
+  prompts.fileAnswers = {std::nullopt};
+  exportButton->click();
+  EXPECT_EQ(prompts.calls.back().request.fileName, pdf) << "offered where the export failed";
 
   // A write that fails part way (here: past a file size limit) leaves the file of that name
   // as it was, where drawing into it would have cut it short.
