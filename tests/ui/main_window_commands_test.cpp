@@ -221,18 +221,24 @@ TEST_F(MainWindowTest, EveryMenuShortcutWorksWhileAFieldHasTheFocus) {
     const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfb.isEmpty()) GTEST_SKIP() << "needs xvfb-run for an X server";
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    QProcess run;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
-                     QStringLiteral("--gtest_filter=%1.%2")
-                         .arg(QString::fromLatin1(test->test_suite_name()),
-                              QString::fromLatin1(test->name()))});
-    ASSERT_TRUE(run.waitForFinished(120000));
-    const QString output = QString::fromLocal8Bit(run.readAll());
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    QString output;
+    int status = -1;
+    // Another X server starting at the same moment can take the display number chosen.
+    for (int attempt = 0; attempt < 3 && !output.contains(QStringLiteral("[ RUN ")); ++attempt) {
+      QProcess run;
+      run.setProcessEnvironment(env);
+      run.setProcessChannelMode(QProcess::MergedChannels);
+      run.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                       QStringLiteral("--gtest_filter=%1.%2")
+                           .arg(QString::fromLatin1(test->test_suite_name()),
+                                QString::fromLatin1(test->name()))});
+      ASSERT_TRUE(run.waitForFinished(120000));
+      output = QString::fromLocal8Bit(run.readAll());
+      status = run.exitCode();
+    }
+    EXPECT_EQ(status, 0) << output.toStdString();
     EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
     return;
   }
