@@ -80,7 +80,7 @@ class Prompts {
 
 // An input box's answer to a new question for a number, read strictly: the whole text (blanks
 // around it aside) must be the number, so that a typo never passes for a value. Otherwise a
-// message names the field and the text, and there is nothing. The designed questions keep
+// message names the field and the text, and there is nothing. The older questions keep
 // their own lenient reading.
 std::optional<double> NumberAnswer(Prompts& prompts, QWidget* parent, const QString& field,
                                    const QString& answer);

@@ -267,7 +267,7 @@ TEST_F(MainWindowTest, EveryMenuShortcutWorksWhileAFieldHasTheFocus) {
     EXPECT_EQ(fired, 1);
     ++checked;
   }
-  // The designed four and the ones added beside them.
+  // Open, Print, Display Data, Display Maximum, Display Compliance and Field Map.
   EXPECT_EQ(checked, 6);
 }
 
