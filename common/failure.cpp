@@ -67,6 +67,11 @@ std::string BuildWhat(FailureKind kind, const std::string& detail) {
 Failure::Failure(FailureKind kind, std::string detail)
     : kind_(kind), detail_(std::move(detail)), what_(BuildWhat(kind_, detail_)) {}
 
+Failure::Failure(FailureKind kind, std::string detail, int systemError)
+    : Failure(kind, std::move(detail)) {
+  systemError_ = systemError;
+}
+
 std::string StepFailureText(const std::string& heading, const std::string& step,
                             const Failure& failure) {
   return heading + '\r' + step + '\r' + std::to_string(failure.number()) + '\r' +

@@ -40,16 +40,21 @@ inline int FailureNumber(FailureKind kind) { return static_cast<int>(kind); }
 class Failure : public std::exception {
  public:
   explicit Failure(FailureKind kind, std::string detail = {});
+  // A failed system call's: its errno, for the system's own words in messages that give them.
+  Failure(FailureKind kind, std::string detail, int systemError);
   FailureKind kind() const { return kind_; }
   int number() const { return FailureNumber(kind_); }
   std::string description() const { return FailureDescription(kind_); }
   // Extra context for logs and the batch tool (a path, a line); never in the messages shown.
   const std::string& detail() const { return detail_; }
   const char* what() const noexcept override { return what_.c_str(); }
+  // The errno behind it; 0 when it came from no system call.
+  int systemError() const { return systemError_; }
 
  private:
   FailureKind kind_;
   std::string detail_;
+  int systemError_ = 0;
   std::string what_;
 };
 

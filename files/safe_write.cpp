@@ -600,12 +600,12 @@ void ReplaceFileAtomically(const std::string& path, std::span<const std::string_
 }
 
 std::string FailureReason(const Failure& failure) {
+  if (failure.systemError() == 0) return failure.description();
+  std::string reason = std::strerror(failure.systemError());
   if (const auto* system = dynamic_cast<const SystemFailure*>(&failure)) {
-    std::string reason = std::strerror(system->error());
     if (!system->note().empty()) reason += " (" + system->note() + ")";
-    return reason;
   }
-  return failure.description();
+  return reason;
 }
 
 std::string ReadFileLocked(const std::string& path) {

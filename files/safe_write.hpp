@@ -20,20 +20,20 @@
 
 namespace tolvane {
 
-// A system call that failed: the failure its errno stands for, and the errno, whose text says
-// why in the system's own words.
+// A system call that failed: the failure its errno stands for, and the errno (kept by the
+// base, whose text says why in the system's own words), with a note where that text is not
+// plain.
 class SystemFailure : public Failure {
  public:
   SystemFailure(int error, std::string path)
       : SystemFailure(FailureFromErrno(error), error, std::move(path)) {}
   // note: what the system's text means here, where it is not plain.
   SystemFailure(FailureKind kind, int error, std::string path, std::string note = {})
-      : Failure(kind, std::move(path)), error_(error), note_(std::move(note)) {}
-  int error() const { return error_; }
+      : Failure(kind, std::move(path), error), note_(std::move(note)) {}
+  int error() const { return systemError(); }
   const std::string& note() const { return note_; }
 
  private:
-  int error_;
   std::string note_;
 };
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QDialog;
 class QPrinter;
@@ -55,8 +57,11 @@ class Prompts {
                                               const FileDialogRequest& request) = 0;
   virtual std::optional<QString> SaveFileName(QWidget* parent,
                                               const FileDialogRequest& request) = 0;
-  // A save dialog that also says which filter entry was chosen. By default the entry is the
-  // one whose suffix the chosen name carries (the first when none matches).
+  // A save dialog for a file the program makes, that also says which filter entry was
+  // chosen. A name typed without an extension gets the chosen entry's, and with
+  // confirmReplace an existing file is replaced only when the user says so. By default, for
+  // stand-ins, a plain save dialog whose entry is the one the chosen name's suffix names (the
+  // first when none matches): prompts that pass calls on to others must pass this one too.
   virtual std::optional<FileChoice> SaveFileChoice(QWidget* parent,
                                                    const FileDialogRequest& request,
                                                    const SaveDialogOptions& options);
@@ -71,6 +76,44 @@ class Prompts {
 
   // The current printer, or nullptr when the machine has none.
   virtual QPrinter* CurrentPrinter() = 0;
+};
+
+// An input box's answer to a new question for a number, read strictly: the whole text (blanks
+// around it aside) must be the number, so that a typo never passes for a value. Otherwise a
+// message names the field and the text, and there is nothing. The older questions keep
+// their own lenient reading.
+std::optional<double> NumberAnswer(Prompts& prompts, QWidget* parent, const QString& field,
+                                   const QString& answer);
+
+// The prompts the window is given: the shown ones, until a termination signal. After it
+// nobody may be there to answer a box (a session that logs out): every message then goes to
+// standard error instead, and the ones up when the signal came are written there too and
+// closed, so that the close can go on; every other prompt answers "cancel".
+class PromptsAfterSignal : public Prompts {
+ public:
+  explicit PromptsAfterSignal(Prompts& shown) : shown_(shown) {}
+
+  bool terminated() const { return terminated_; }
+  void Terminate();
+
+  void Message(QWidget* parent, const QString& title, const QString& text,
+               MessageIcon icon) override;
+  QString InputBox(QWidget* parent, const QString& title, const QString& prompt,
+                   const QString& proposed) override;
+  std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
+  std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) override;
+  std::optional<FileChoice> SaveFileChoice(QWidget* parent, const FileDialogRequest& request,
+                                           const SaveDialogOptions& options) override;
+  int RunDialog(QDialog& dialog) override;
+  void PrinterSetup(QWidget* parent) override;
+  QPrinter* CurrentPrinter() override;
+
+ private:
+  static void Report(const QString& title, const QString& text);
+
+  Prompts& shown_;
+  bool terminated_ = false;
+  std::vector<std::pair<QString, QString>> open_;  // title and text of each box up, in order
 };
 
 }  // namespace tolvane

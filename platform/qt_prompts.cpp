@@ -1,5 +1,6 @@
 #include "platform/qt_prompts.hpp"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -13,6 +14,38 @@ namespace tolvane {
 namespace {
 // About sixty characters of the program's font a line.
 constexpr int kInputPromptWidth = 420;
+
+// The filter entry whose suffix a name carries, or -1.
+int EntryOfSuffix(const QStringList& suffixes, const QString& suffix) {
+  for (int i = 0; i < suffixes.size(); ++i) {
+    if (suffix.compare(suffixes[i], Qt::CaseInsensitive) == 0) return i;
+  }
+  return -1;
+}
+
+// A file name without any '.' gets the suffix of the entry chosen (the default one for an
+// entry without a suffix of its own, such as "All Files").
+QString WithEntrySuffix(const QString& path, int entry, const QStringList& suffixes,
+                        const QString& defaultSuffix) {
+  const QFileInfo info(path);
+  if (info.fileName().isEmpty() || info.fileName().contains(QLatin1Char('.'))) return path;
+  const QString suffix = entry >= 0 && entry < suffixes.size() ? suffixes[entry] : defaultSuffix;
+  return suffix.isEmpty() ? path : path + QLatin1Char('.') + suffix;
+}
+
+// Yes or No, No being the default, as a slip of the Enter key must not cost a file.
+bool ReplaceAnswered(QWidget* parent, const QString& title, const QString& path) {
+  const QFileInfo info(path);
+  QMessageBox box(QMessageBox::Question, title,
+                  QStringLiteral("%1 already exists in %2.\nDo you want to replace it?")
+                      .arg(info.fileName(), QDir::toNativeSeparators(info.absolutePath())),
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace
 
 QString DisplayText(const QString& text) {
@@ -77,15 +110,18 @@ QString QtPrompts::InputBox(QWidget* parent, const QString& title, const QString
 
 std::optional<FileChoice> QtPrompts::RunFileDialog(QWidget* parent,
                                                    const FileDialogRequest& request, bool save,
-                                                   const SaveDialogOptions* options) {
+                                                   const SaveDialogOptions* options, int entry) {
   QFileDialog dialog(parent, request.title);
   const QStringList filters = QtFilters(request.filter);
   dialog.setNameFilters(filters);
-  if (!filters.isEmpty()) dialog.selectNameFilter(filters.first());
+  if (!filters.isEmpty()) {
+    dialog.selectNameFilter(filters.value(entry >= 0 && entry < filters.size() ? entry : 0));
+  }
   dialog.setDefaultSuffix(request.defaultSuffix);
   if (options && !options->filterSuffixes.isEmpty()) {
     // A name typed without an extension gets the one of the entry the user picked.
     const QStringList suffixes = options->filterSuffixes;
+    if (entry >= 0 && entry < suffixes.size()) dialog.setDefaultSuffix(suffixes[entry]);
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&dialog, filters, suffixes](const QString& filter) {
                        const qsizetype i = filters.indexOf(filter);
@@ -95,8 +131,9 @@ std::optional<FileChoice> QtPrompts::RunFileDialog(QWidget* parent,
   if (save) {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    // Model files are replaced without asking, as the program always did.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(options && options->confirmReplace));
+    // Model files are replaced without asking, as the program always did; the files the
+    // program makes are asked about once the whole name is known (SaveFileChoice).
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
   } else {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // No check that the chosen file exists: the model reader reports a missing one itself.
@@ -111,19 +148,34 @@ std::optional<FileChoice> QtPrompts::RunFileDialog(QWidget* parent,
 }
 
 std::optional<QString> QtPrompts::OpenFileName(QWidget* parent, const FileDialogRequest& request) {
-  if (auto choice = RunFileDialog(parent, request, false, nullptr)) return choice->path;
+  if (auto choice = RunFileDialog(parent, request, false, nullptr, -1)) return choice->path;
   return std::nullopt;
 }
 
 std::optional<QString> QtPrompts::SaveFileName(QWidget* parent, const FileDialogRequest& request) {
-  if (auto choice = RunFileDialog(parent, request, true, nullptr)) return choice->path;
+  if (auto choice = RunFileDialog(parent, request, true, nullptr, -1)) return choice->path;
   return std::nullopt;
 }
 
 std::optional<FileChoice> QtPrompts::SaveFileChoice(QWidget* parent,
                                                     const FileDialogRequest& request,
                                                     const SaveDialogOptions& options) {
-  return RunFileDialog(parent, request, true, &options);
+  FileDialogRequest ask = request;
+  int entry = EntryOfSuffix(options.filterSuffixes, QFileInfo(request.fileName).suffix());
+  for (;;) {
+    std::optional<FileChoice> choice = RunFileDialog(parent, ask, true, &options, entry);
+    if (!choice) return std::nullopt;
+    // Whatever the dialog did with the name (a platform's own dialog may leave it bare).
+    choice->path = WithEntrySuffix(choice->path, choice->filter, options.filterSuffixes,
+                                   request.defaultSuffix);
+    if (!options.confirmReplace || !QFileInfo::exists(choice->path) ||
+        ReplaceAnswered(parent, request.title, choice->path)) {
+      return choice;
+    }
+    // No: back to the dialog, as the user left it.
+    ask.fileName = choice->path;
+    entry = choice->filter;
+  }
 }
 
 void QtPrompts::PrinterSetup(QWidget* parent) {

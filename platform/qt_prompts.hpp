@@ -29,7 +29,7 @@ class QtPrompts : public Prompts {
 
  private:
   std::optional<FileChoice> RunFileDialog(QWidget* parent, const FileDialogRequest& request,
-                                          bool save, const SaveDialogOptions* options);
+                                          bool save, const SaveDialogOptions* options, int entry);
   std::unique_ptr<QPrinter> printer_;
   bool printerChosen_ = false;
 };

@@ -26,8 +26,6 @@ namespace {
 
 constexpr const char* kLockName = "tolvane.lock";
 constexpr const char* kSocketName = "tolvane.socket";
-// A connection that has not sent its message by then is dropped.
-constexpr int kConnectionTimeoutMs = 2000;
 constexpr int kNotifyPatienceMs = 3000;
 // The longest path the system takes (PATH_MAX, with its NUL).
 constexpr std::size_t kMaxPathBytes = 4095;
@@ -36,6 +34,20 @@ constexpr std::size_t kMaxMessageBytes = SingleInstance::kOpenPrefix.size() + kM
 bool IsOpenablePath(std::string_view path) {
   return !path.empty() && path.front() == '/' && path.size() <= kMaxPathBytes &&
          path.find('\n') == std::string_view::npos && path.find('\0') == std::string_view::npos;
+}
+
+// What a whole message asks for: a restore (no model) or opening a model; nothing for anything
+// else.
+std::optional<std::optional<std::string>> ParseRequest(const std::string& message) {
+  if (message == SingleInstance::kRestoreMessage) return std::optional<std::string>();
+  const std::string_view prefix = SingleInstance::kOpenPrefix;
+  if (message.size() > kMaxMessageBytes || !message.starts_with(prefix) ||
+      !message.ends_with('\n')) {
+    return std::nullopt;
+  }
+  std::string path = message.substr(prefix.size(), message.size() - prefix.size() - 1);
+  if (!IsOpenablePath(path)) return std::nullopt;
+  return std::optional<std::string>(std::move(path));
 }
 
 // Anyone on the machine may connect to an abstract socket or listen on one: both ends make
@@ -226,36 +238,40 @@ void SingleInstance::AcceptConnections(QLocalServer* server) {
       socket->deleteLater();
       continue;
     }
+    // The connection ends exactly once, by whichever comes first: the sender closing its end,
+    // a message too long, or the timeout. Its timer dies with it.
+    auto* timeout = new QTimer(socket);
+    timeout->setSingleShot(true);
     auto received = std::make_shared<QByteArray>();
-    auto rejected = std::make_shared<bool>(false);
-    auto reject = [socket, rejected] {
-      *rejected = true;
-      socket->abort();
+    auto ended = std::make_shared<bool>(false);
+    auto end = [socket, timeout, ended] {
+      *ended = true;
+      timeout->stop();
+      if (socket->state() != QLocalSocket::UnconnectedState) socket->abort();
       socket->deleteLater();
     };
-    connect(socket, &QLocalSocket::readyRead, socket, [socket, received, rejected, reject] {
-      if (*rejected) return;
+    connect(timeout, &QTimer::timeout, socket, [ended, end] {
+      if (!*ended) end();
+    });
+    connect(socket, &QLocalSocket::readyRead, socket, [socket, received, ended, end] {
+      if (*ended) return;
       received->append(socket->readAll());
-      if (received->size() > static_cast<qsizetype>(kMaxMessageBytes)) reject();
+      if (received->size() > static_cast<qsizetype>(kMaxMessageBytes)) end();
     });
     // The message counts only once the sender has closed its end, so nothing can follow it.
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket, received, rejected] {
-      if (!*rejected) {
-        received->append(socket->readAll());
-        const std::string message = received->toStdString();
-        if (message == kRestoreMessage) {
-          RequestArrived(std::nullopt);
-        } else if (message.size() <= kMaxMessageBytes && message.starts_with(kOpenPrefix) &&
-                   message.ends_with('\n')) {
-          std::string path =
-              message.substr(kOpenPrefix.size(), message.size() - kOpenPrefix.size() - 1);
-          if (IsOpenablePath(path)) RequestArrived(std::move(path));
-        }
-      }
-      *rejected = true;
-      socket->deleteLater();
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket, received, ended, end] {
+      if (*ended) return;
+      received->append(socket->readAll());
+      end();
+      std::optional<std::optional<std::string>> request = ParseRequest(received->toStdString());
+      if (!request) return;
+      // Carried out from the event loop: what the request opens (a message box, say) may run
+      // for as long as the user leaves it, and the connection is gone by then.
+      QMetaObject::invokeMethod(
+          this, [this, model = std::move(*request)]() mutable { RequestArrived(std::move(model)); },
+          Qt::QueuedConnection);
     });
-    QTimer::singleShot(kConnectionTimeoutMs, socket, reject);
+    timeout->start(connectionTimeoutMs_);
   }
 }
 

@@ -95,6 +95,9 @@ class SingleInstance : public QObject {
   void ReleaseRequests();
   bool requestHeld() const { return requestHeld_; }
 
+  // A connection that has not sent its whole message by then is dropped (2 s; tests shorten it).
+  void setConnectionTimeout(int milliseconds) { connectionTimeoutMs_ = milliseconds; }
+
   std::string lockPath() const;
   std::string socketPath() const;
   // Why Start() answered kUnguarded, or why listening failed.
@@ -125,6 +128,7 @@ class SingleInstance : public QObject {
   bool holding_ = false;
   bool requestHeld_ = false;
   std::optional<std::string> heldModel_;
+  int connectionTimeoutMs_ = 2000;
 };
 
 }  // namespace tolvane

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "calc/compliance_text.hpp"
-#include "common/lenient_number.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "platform/prompts.hpp"
@@ -130,14 +129,15 @@ void ComplianceMenu::ChooseStandard(LimitStandard standard) {
   Changed();
 }
 
-std::optional<double> ComplianceMenu::AskLimit(const QString& prompt,
+std::optional<double> ComplianceMenu::AskLimit(const QString& field, const QString& prompt,
                                                std::optional<double> proposed) {
   for (;;) {
     const QString answer = prompts_.InputBox(window_, QStringLiteral("Custom Exposure Limits"),
                                              prompt, proposed ? Number(*proposed) : QString());
     if (answer.isEmpty()) return std::nullopt;
-    const double v = ParseLenientNumber(Cp1252(answer));
-    if (CustomLimitAcceptable(v)) return v;
+    const std::optional<double> v = NumberAnswer(prompts_, window_, field, answer);
+    if (!v) continue;
+    if (CustomLimitAcceptable(*v)) return v;
     prompts_.Message(window_, QStringLiteral("Limit Out of Range."),
                      QStringLiteral("Please enter a limit above 0 \u00B5W/cm\u00B2."),
                      MessageIcon::None);
@@ -146,12 +146,14 @@ std::optional<double> ComplianceMenu::AskLimit(const QString& prompt,
 
 void ComplianceMenu::CmdCustom() {
   const std::optional<double> general =
-      AskLimit(QStringLiteral("Enter the general public (uncontrolled) limit in \u00B5W/cm\u00B2."),
+      AskLimit(QStringLiteral("general public limit"),
+               QStringLiteral("Enter the general public (uncontrolled) limit in \u00B5W/cm\u00B2."),
                preferences_.custom.generalPublic.value_or(200));
   std::optional<double> occupational;
   if (general) {
     occupational =
-        AskLimit(QStringLiteral("Enter the occupational (controlled) limit in \u00B5W/cm\u00B2."),
+        AskLimit(QStringLiteral("occupational limit"),
+                 QStringLiteral("Enter the occupational (controlled) limit in \u00B5W/cm\u00B2."),
                  preferences_.custom.occupational.value_or(1000));
   }
   if (!general || !occupational) {
@@ -169,9 +171,11 @@ void ComplianceMenu::CmdFrequency() {
         QStringLiteral("Enter the frequency in MHz that the limits apply to (0.3 to 300000)."),
         Number(preferences_.frequencyMHz));
     if (answer.isEmpty()) return;
-    const double f = ParseLenientNumber(Cp1252(answer));
-    if (FrequencyAcceptable(f)) {
-      preferences_.frequencyMHz = f;
+    const std::optional<double> f =
+        NumberAnswer(prompts_, window_, QStringLiteral("frequency"), answer);
+    if (!f) continue;
+    if (FrequencyAcceptable(*f)) {
+      preferences_.frequencyMHz = *f;
       Changed();
       return;
     }

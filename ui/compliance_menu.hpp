@@ -63,8 +63,10 @@ class ComplianceMenu : public QObject {
   void ApplyTicks();
   // Ticks, the graph and the stored choices after a change.
   void Changed();
-  // Asks for a positive number until one comes; nothing on cancel.
-  std::optional<double> AskLimit(const QString& prompt, std::optional<double> proposed);
+  // Asks for a positive number until one comes; nothing on cancel. field names the value in
+  // the message for an answer that is no number.
+  std::optional<double> AskLimit(const QString& field, const QString& prompt,
+                                 std::optional<double> proposed);
 
   QWidget* window_;
   Prompts& prompts_;

@@ -5,7 +5,6 @@
 #include <QSettings>
 
 #include "calc/heights.hpp"
-#include "common/lenient_number.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "platform/prompts.hpp"
@@ -67,7 +66,11 @@ void EvaluationMenu::CmdEvaluationHeight() {
                        "evaluated (2 for a standing person's head)."),
         proposed);
     if (answer.isEmpty()) return;
-    const double h = ParseLenientNumber(Cp1252(answer));
+    proposed = answer;  // a refused answer is offered again to be mended
+    const std::optional<double> read =
+        NumberAnswer(prompts_, window_, QStringLiteral("evaluation height"), answer);
+    if (!read) continue;
+    const double h = *read;
     if (EvaluationHeightAcceptable(h)) {
       if (h == preferences_.height) return;
       preferences_.height = h;
@@ -77,7 +80,6 @@ void EvaluationMenu::CmdEvaluationHeight() {
     prompts_.Message(window_, QStringLiteral("Height Out of Range."),
                      QStringLiteral("Please enter a height of 0 m (the ground) or above."),
                      MessageIcon::None);
-    proposed = answer;
   }
 }
 

@@ -4,12 +4,14 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
 #include <QMenu>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <cstring>
 #include <new>
 
 #include "common/failure.hpp"
@@ -136,6 +138,33 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, con
   return bytes;
 }
 
+QString FailureReason(const Failure& failure) {
+  if (failure.systemError() != 0)
+    return QString::fromLocal8Bit(std::strerror(failure.systemError()));
+  return QString::fromStdString(failure.description());
+}
+
+ExportFolder& ExportFolder::Of(QWidget* widget) {
+  QWidget* top = widget;
+  while (top->parentWidget() != nullptr) top = top->parentWidget();
+  if (auto* folder = top->findChild<ExportFolder*>(QString(), Qt::FindDirectChildrenOnly)) {
+    return *folder;
+  }
+  return *new ExportFolder(top);
+}
+
+QString ExportFolder::Offer(const QString& command, const QString& proposedName) const {
+  const QString name = names_.value(command, proposedName);
+  const QString folder = !last_.isEmpty() && QFileInfo(last_).isDir() ? last_ : working_;
+  return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+void ExportFolder::Worked(const QString& command, const QString& path) {
+  const QFileInfo info(path);
+  last_ = info.absolutePath();
+  names_.insert(command, info.fileName());
+}
+
 ExportMenu::ExportMenu(const Parts& parts)
     : QObject(parts.window),
       window_(parts.window),
@@ -146,6 +175,7 @@ ExportMenu::ExportMenu(const Parts& parts)
       report_(parts.report),
       proposedName_(parts.proposedName),
       programFiles_(parts.programFiles) {
+  ExportFolder::Of(window_).SetWorkingFolder(parts.workingFolder);
   mExport = new QMenu(tr("&Export"), parts.file);
   mExport->setObjectName(QStringLiteral("mExport"));
   mExport->menuAction()->setObjectName(QStringLiteral("mExport"));
@@ -175,20 +205,19 @@ ExportMenu::ExportMenu(const Parts& parts)
 ExportMenu::~ExportMenu() = default;
 
 std::optional<FileChoice> ExportMenu::AskFile(const char* title, const char* filter,
-                                              const QStringList& suffixes, QString& remembered) {
-  if (remembered.isEmpty()) remembered = WithSuffix(proposedName_(), suffixes.front());
-  FileDialogRequest request{QString::fromUtf8(title), QString::fromLatin1(filter), suffixes.front(),
-                            remembered};
+                                              const QStringList& suffixes) {
+  const QString command = QString::fromUtf8(title);
+  FileDialogRequest request{
+      command, QString::fromLatin1(filter), suffixes.front(),
+      ExportFolder::Of(window_).Offer(command, WithSuffix(proposedName_(), suffixes.front()))};
   SaveDialogOptions options;
   options.filterSuffixes = suffixes;
-  std::optional<FileChoice> choice = prompts_.SaveFileChoice(window_, request, options);
-  if (choice) remembered = choice->path;
-  return choice;
+  return prompts_.SaveFileChoice(window_, request, options);
 }
 
-void ExportMenu::Write(const QString& path, const QString& what,
+void ExportMenu::Write(const char* title, const QString& path, const QString& what,
                        const std::function<QByteArray()>& make) {
-  FailureKind kind;
+  std::optional<Failure> failed;
   try {
     const WaitCursor hourglass;
     // A slip in the dialog must not cost the pattern file, the settings or the curve file.
@@ -200,46 +229,50 @@ void ExportMenu::Write(const QString& path, const QString& what,
     ReplaceFileAtomically(
         PathBytes(path),
         std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), options);
+    ExportFolder::Of(window_).Worked(QString::fromUtf8(title), path);
     return;
   } catch (const Failure& failure) {
-    kind = failure.kind();
+    failed = failure;
   } catch (const std::bad_alloc&) {
-    kind = FailureKind::OutOfMemory;
+    failed = Failure(FailureKind::OutOfMemory);
   }
-  const QString lead = what + QStringLiteral(" could not be written to ") + path +
+  // The system's words say what the catalogue's number cannot (a read-only file system, say).
+  const QString reason =
+      failed->systemError() != 0 ? QStringLiteral(": ") + FailureReason(*failed) : QString();
+  const QString lead = what + QStringLiteral(" could not be written to ") + path + reason +
                        QStringLiteral(".  A file of that name is left as it was.");
   prompts_.Message(window_, QString::fromUtf8(kProgramTitle),
-                   QString::fromStdString(ErrorCodeText(lead.toStdString(), kind)),
+                   QString::fromStdString(ErrorCodeText(lead.toStdString(), failed->kind())),
                    MessageIcon::None);
 }
 
 void ExportMenu::CmdExportGraph() {
   const std::optional<FileChoice> choice =
       AskFile("Export Graph", kGraphFileFilter,
-              {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")}, graphName_);
+              {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")});
   if (!choice) return;
   QCustomPlot& plot = *graph_.plot();
   // The reading under the pointer is no part of a picture that leaves the window.
   emit graph_.PictureRequested();
   const GraphFormat format = GraphFormatFor(choice->path, choice->filter);
-  Write(choice->path, QStringLiteral("The graph"),
+  Write("Export Graph", choice->path, QStringLiteral("The graph"),
         [&] { return GraphFileBytes(plot, format, GraphFileSize(plot)); });
 }
 
 void ExportMenu::CmdExportData() {
   const std::optional<FileChoice> choice =
-      AskFile("Export Data", kCsvFileFilter, {QStringLiteral("csv")}, dataName_);
+      AskFile("Export Data", kCsvFileFilter, {QStringLiteral("csv")});
   if (!choice) return;
-  Write(choice->path, QStringLiteral("The data"),
+  Write("Export Data", choice->path, QStringLiteral("The data"),
         [this] { return QByteArray::fromStdString(CurveCsv(curve_, unit_())); });
 }
 
 void ExportMenu::CmdExportReport() {
   const std::optional<FileChoice> choice =
-      AskFile("Export Report", kReportFileFilter, {QStringLiteral("pdf")}, reportName_);
+      AskFile("Export Report", kReportFileFilter, {QStringLiteral("pdf")});
   if (!choice) return;
   emit graph_.PictureRequested();
-  Write(choice->path, QStringLiteral("The report"),
+  Write("Export Report", choice->path, QStringLiteral("The report"),
         [this] { return ReportPdf(report_(), ReportPageSize(QLocale())); });
 }
 

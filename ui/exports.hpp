@@ -4,6 +4,7 @@
 // picture.
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -15,6 +16,7 @@
 
 #include "calc/curve_point.hpp"
 #include "calc/density_units.hpp"
+#include "common/failure.hpp"
 #include "platform/prompts.hpp"
 #include "ui/report.hpp"
 
@@ -62,10 +64,36 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size,
 // hidden or too small.
 QSize GraphFileSize(const QCustomPlot& plot);
 
+// Why a file operation failed, in the system's words where a system call failed (translated
+// with the user's language), else in the failure's own description.
+QString FailureReason(const Failure& failure);
+
+// Where the save dialogs of the exports start: in the last folder an export was written to
+// while it is still there, else in the working folder, with the name each command wrote last.
+// A failed export is no reason to start there again.
+class ExportFolder : public QObject {
+  Q_OBJECT
+ public:
+  // The one of the main window widget belongs to (made there on first use).
+  static ExportFolder& Of(QWidget* widget);
+
+  void SetWorkingFolder(const QString& folder) { working_ = folder; }
+  // The path a command's dialog offers: its last name written, else proposedName.
+  QString Offer(const QString& command, const QString& proposedName) const;
+  // The command wrote the file at path.
+  void Worked(const QString& command, const QString& path);
+
+ private:
+  using QObject::QObject;
+  QString working_;
+  QString last_;
+  QHash<QString, QString> names_;
+};
+
 // The File > Export submenu and its three commands. Each is enabled while the graph shows the
 // fields' model (with "&Display Maximum..."), asks for the file with a save dialog that asks
-// before replacing one, and replaces the file atomically; a failure names the file and leaves
-// what was there. The program's own data files are refused as targets.
+// before replacing one, and replaces the file atomically; a failure names the file and the
+// reason and leaves what was there. The program's own data files are refused as targets.
 class ExportMenu : public QObject {
   Q_OBJECT
  public:
@@ -83,6 +111,8 @@ class ExportMenu : public QObject {
     std::function<QString()> proposedName;
     // The program's own data files, which an export never replaces.
     std::vector<std::string> programFiles;
+    // Where the dialogs start before any export was written.
+    QString workingFolder;
   };
   explicit ExportMenu(const Parts& parts);
   ~ExportMenu() override;
@@ -94,10 +124,13 @@ class ExportMenu : public QObject {
   QMenu* menu() const { return mExport; }
 
  private:
+  // The dialog's title names the command for ExportFolder.
   std::optional<FileChoice> AskFile(const char* title, const char* filter,
-                                    const QStringList& suffixes, QString& remembered);
-  // Makes the bytes and replaces the file with them; a failure is shown, naming the file.
-  void Write(const QString& path, const QString& what, const std::function<QByteArray()>& make);
+                                    const QStringList& suffixes);
+  // Makes the bytes and replaces the file with them, and remembers where; a failure is shown,
+  // naming the file and the reason.
+  void Write(const char* title, const QString& path, const QString& what,
+             const std::function<QByteArray()>& make);
 
   QWidget* window_;
   Prompts& prompts_;
@@ -107,9 +140,6 @@ class ExportMenu : public QObject {
   std::function<ReportContents()> report_;
   std::function<QString()> proposedName_;
   std::vector<std::string> programFiles_;
-  QString graphName_;
-  QString dataName_;
-  QString reportName_;
 
   QMenu* mExport = nullptr;
   QAction* mExportGraph = nullptr;

@@ -22,12 +22,16 @@
 #include "files/safe_write.hpp"
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
+#include "ui/exports.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tolvane {
 namespace {
 
 const QString kTitle = QStringLiteral("Field Map");
+const QString kExportTitle = QStringLiteral("Export Field Map");
+// Offered until a map was exported.
+const QString kExportName = QStringLiteral("map.png");
 const QString kExportFilter = QStringLiteral(
     "PNG Picture, (*.png)|*.png|SVG Drawing, (*.svg)|*.svg|PDF Document, (*.pdf)|*.pdf");
 
@@ -205,29 +209,35 @@ bool FieldMapWindow::ExportTo(const QString& path) {
     if (ok) bytes = drawn.readAll();
   }
   ok = ok && !bytes.isEmpty();
+  QString reason;
   if (ok) {
     try {
       ReplaceFileAtomically(
           PathBytes(path),
           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), {});
-    } catch (const Failure&) {
+    } catch (const Failure& failure) {
       ok = false;
+      reason = QStringLiteral(": ") + FailureReason(failure);
     }
   }
   if (!ok) {
-    prompts_.Message(
-        this, kTitle,
-        QStringLiteral("The field map could not be written to ") + path + QStringLiteral("."),
-        MessageIcon::None);
+    prompts_.Message(this, kTitle,
+                     QStringLiteral("The field map could not be written to ") + path + reason +
+                         QStringLiteral("."),
+                     MessageIcon::None);
+    return false;
   }
-  return ok;
+  ExportFolder::Of(this).Worked(kExportTitle, path);
+  return true;
 }
 
 void FieldMapWindow::CmdExport() {
-  const FileDialogRequest request{
-      QStringLiteral("Export Field Map"), kExportFilter, QStringLiteral("png"), {}};
-  const std::optional<QString> chosen = prompts_.SaveFileName(this, request);
-  if (chosen) ExportTo(*chosen);
+  const FileDialogRequest request{kExportTitle, kExportFilter, QStringLiteral("png"),
+                                  ExportFolder::Of(this).Offer(kExportTitle, kExportName)};
+  SaveDialogOptions options;
+  options.filterSuffixes = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")};
+  const std::optional<FileChoice> chosen = prompts_.SaveFileChoice(this, request, options);
+  if (chosen) ExportTo(chosen->path);
 }
 
 }  // namespace tolvane

@@ -31,6 +31,19 @@
 namespace tolvane {
 namespace {
 
+// The key is the shortcut of one of the window's enabled commands.
+bool IsCommandShortcut(const QWidget& window, const QKeyEvent& key) {
+  // Typing stays with the field.
+  if ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0) {
+    return false;
+  }
+  const QKeySequence pressed(key.keyCombination());
+  for (const QAction* action : window.findChildren<QAction*>()) {
+    if (action->isEnabled() && action->shortcuts().contains(pressed)) return true;
+  }
+  return false;
+}
+
 // Each point goes into the graph; the sweep itself writes the curve file's lines.
 class WindowSweepSink : public SweepSink {
  public:
@@ -205,6 +218,12 @@ void MainWindow::OpenPendingModel() {
 // ---- Model files ----
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::ShortcutOverride &&
+      IsCommandShortcut(*this, *static_cast<QKeyEvent*>(e))) {
+    // A field claims some keys for its editing (on X11 Ctrl+E goes to the end of the line);
+    // a command of the menus comes first. Left unaccepted, the key goes to the menu's shortcut.
+    return true;
+  }
   if (e->type() == QEvent::FocusOut) {
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
     // A menu, a message box or another program taking the focus for a while is no move.

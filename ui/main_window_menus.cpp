@@ -135,7 +135,8 @@ void MainWindow::CreateMenus() {
                                           ? FromPathBytes(paths_.baseName)
                                           : QFileInfo(modelFile_).completeBaseName();
                              },
-                             {PatternFilePath(), SettingsFilePath(), CurveFilePath()}});
+                             {PatternFilePath(), SettingsFilePath(), CurveFilePath()},
+                             FromPathBytes(paths_.workingDirectory)});
   CreateStudyMenus();
 
   mImportAntennaPattern = new QAction(QStringLiteral("&Import Antenna Pattern..."), this);

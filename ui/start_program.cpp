@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/directories.hpp"
+#include "platform/prompts.hpp"
 #include "platform/qt_prompts.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/termination_signals.hpp"
@@ -39,74 +40,6 @@ class QuitWhenClosed : public QObject {
     }
     return false;
   }
-};
-
-// After a termination signal nobody may be there to answer a message box (a session that
-// logs out): every message then goes to standard error instead, and the ones up when the
-// signal came are written there too and closed, so that the close can go on.
-class PromptsAfterSignal : public Prompts {
- public:
-  explicit PromptsAfterSignal(Prompts& shown) : shown_(shown) {}
-
-  bool terminated() const { return terminated_; }
-  void Terminate() {
-    if (terminated_) return;
-    terminated_ = true;
-    for (const auto& [title, text] : open_) Report(title, text);
-    // Each closed box hands the turn to the one below it, or to nothing.
-    for (int i = 0; i < 16; ++i) {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr) break;
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        dialog->reject();
-      } else {
-        modal->close();
-      }
-    }
-  }
-
-  void Message(QWidget* parent, const QString& title, const QString& text,
-               MessageIcon icon) override {
-    if (terminated_) {
-      Report(title, text);
-      return;
-    }
-    open_.emplace_back(title, text);
-    shown_.Message(parent, title, text, icon);
-    open_.pop_back();
-  }
-  QString InputBox(QWidget* parent, const QString& title, const QString& prompt,
-                   const QString& proposed) override {
-    return terminated_ ? QString() : shown_.InputBox(parent, title, prompt, proposed);
-  }
-  std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override {
-    if (terminated_) return std::nullopt;
-    return shown_.OpenFileName(parent, request);
-  }
-  std::optional<QString> SaveFileName(QWidget* parent, const FileDialogRequest& request) override {
-    if (terminated_) return std::nullopt;
-    return shown_.SaveFileName(parent, request);
-  }
-  int RunDialog(QDialog& dialog) override {
-    return terminated_ ? static_cast<int>(QDialog::Rejected) : shown_.RunDialog(dialog);
-  }
-  void PrinterSetup(QWidget* parent) override {
-    if (!terminated_) shown_.PrinterSetup(parent);
-  }
-  QPrinter* CurrentPrinter() override { return shown_.CurrentPrinter(); }
-
- private:
-  static void Report(const QString& title, const QString& text) {
-    QString lines = text;
-    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    std::fprintf(stderr, "tolvane: %s\n%s\n", title.toUtf8().constData(),
-                 lines.toUtf8().constData());
-  }
-
-  Prompts& shown_;
-  bool terminated_ = false;
-  std::vector<std::pair<QString, QString>> open_;  // title and text of each box up, in order
 };
 
 // The running copy has a working directory of its own: it gets the model's full path.

@@ -5,15 +5,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "tests/support/modal_user.hpp"
+
 namespace tolvane {
 namespace {
+
+using testing::ModalUser;
 
 TEST(QtPrompts, DialogFilterTextBecomesQtFilters) {
   EXPECT_EQ(QtFilters("Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*"),
@@ -46,73 +52,139 @@ TEST(QtPrompts, InputBoxWithALongPromptFitsASmallScreen) {
   EXPECT_GT(size.height(), 0);
 }
 
-// Answers the open file dialog: picks a filter entry as the user does (when asked), types
-// a name and accepts; a question that follows is answered No and the dialog cancelled.
-struct DialogScript {
-  DialogScript(int entry, QString name) : entry(entry), name(std::move(name)) {}
-  int entry = -1;
-  QString name;
-  bool questionAsked = false;
-  QString question;
-
-  void Schedule() {
-    QTimer::singleShot(0, [this] {
-      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-      ASSERT_NE(dialog, nullptr);
-      if (entry >= 0) {
-        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
-        ASSERT_NE(types, nullptr);
-        types->setCurrentIndex(entry);
-        emit types->activated(entry);
-        emit types->textActivated(types->currentText());
-      }
-      dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
-      QTimer::singleShot(0, [this, dialog] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-          questionAsked = true;
-          question = box->text();
-          box->button(QMessageBox::No)->click();
-          QTimer::singleShot(0, dialog, &QDialog::reject);
-        }
-      });
-      static_cast<QDialog*>(dialog)->accept();
-    });
+class SaveDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+  QString Path(const char* name) const { return dir_.filePath(QString::fromLatin1(name)); }
+  QByteArray Bytes(const char* name) const {
+    QFile f(Path(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
+  void Put(const char* name, const QByteArray& bytes) const {
+    QFile f(Path(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+
+  QTemporaryDir dir_;
+  QtPrompts prompts_;
 };
 
-TEST(QtPrompts, ExportDialogTakesTheChosenEntrysSuffixAndAsksBeforeReplacing) {
-  QTemporaryDir dir;
-  QFile existing(dir.filePath(QStringLiteral("old.svg")));
-  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
-  existing.close();
-  const FileDialogRequest request{
-      QStringLiteral("Export Graph"),
-      QStringLiteral("PNG Image, (*.png)|*.png|SVG Drawing, (*.svg)|*.svg|PDF Document, "
-                     "(*.pdf)|*.pdf"),
-      QStringLiteral("png"), dir.filePath(QStringLiteral("graph.png"))};
+const QStringList kGraphSuffixes = {"png", "svg", "pdf"};
+const QString kGraphFilter =
+    "PNG Image, (*.png)|*.png|SVG Drawing, (*.svg)|*.svg|PDF Document, (*.pdf)|*.pdf";
+
+TEST_F(SaveDialogTest, ANameWithoutExtensionTakesTheChosenEntrysSuffix) {
   SaveDialogOptions options;
-  options.filterSuffixes = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")};
-  QtPrompts prompts;
+  options.filterSuffixes = kGraphSuffixes;
+  struct Case {
+    int entry;  // picked in the dialog, -1 for the one it starts with
+    const char* typed;
+    const char* chosen;
+    int filter;
+  };
+  const Case cases[] = {
+      {1, "g", "g.svg", 1},
+      {2, "g", "g.pdf", 2},
+      {-1, "g", "g.png", 0},
+      {1, "notes.txt", "notes.txt", 1},  // an extension of its own is kept
+      {2, "g.png", "g.png", 2},
+  };
+  for (const Case& c : cases) {
+    const FileDialogRequest request{"Export Graph", kGraphFilter, "png", Path("graph.png")};
+    ModalUser user({ModalUser::SaveAs(Path(c.typed), c.entry)});
+    const std::optional<FileChoice> choice = prompts_.SaveFileChoice(nullptr, request, options);
+    ASSERT_TRUE(choice) << c.typed;
+    EXPECT_EQ(choice->path, Path(c.chosen)) << c.typed << " " << c.entry;
+    EXPECT_EQ(choice->filter, c.filter) << c.typed;
+  }
 
-  DialogScript pickSvg{1, dir.filePath(QStringLiteral("g"))};
-  pickSvg.Schedule();
-  std::optional<FileChoice> choice = prompts.SaveFileChoice(nullptr, request, options);
+  // An entry without a suffix of its own ("All Files") gives the default one.
+  SaveDialogOptions csv;
+  csv.filterSuffixes = {"csv"};
+  ModalUser user({ModalUser::SaveAs(Path("curve"), 1)});
+  const std::optional<FileChoice> choice = prompts_.SaveFileChoice(
+      nullptr, {"Export Data", "CSV, (*.csv)|*.csv|All Files, (*.*)|*.*", "csv", Path("x.csv")},
+      csv);
   ASSERT_TRUE(choice);
-  EXPECT_EQ(choice->path, dir.filePath(QStringLiteral("g.svg")));
-  EXPECT_EQ(choice->filter, 1);
+  EXPECT_EQ(choice->path, Path("curve.csv"));
+}
 
-  DialogScript replace{-1, dir.filePath(QStringLiteral("old.svg"))};
-  replace.Schedule();
-  EXPECT_FALSE(prompts.SaveFileChoice(nullptr, request, options));
-  EXPECT_TRUE(replace.questionAsked);
-  EXPECT_TRUE(replace.question.contains(QStringLiteral("old.svg")))
-      << replace.question.toStdString();
+TEST_F(SaveDialogTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes) {
+  Put("old.svg", "earlier");
+  SaveDialogOptions options;
+  options.filterSuffixes = kGraphSuffixes;
+  const FileDialogRequest request{"Export Graph", kGraphFilter, "png", Path("graph.png")};
 
-  // A model's Save As replaces without asking, as it always did.
-  DialogScript model{-1, dir.filePath(QStringLiteral("old.svg"))};
-  model.Schedule();
-  EXPECT_EQ(prompts.SaveFileName(nullptr, request), dir.filePath(QStringLiteral("old.svg")));
-  EXPECT_FALSE(model.questionAsked);
+  // Enter takes No; the dialog comes back as the user left it, and a cancel there keeps the
+  // file. The name typed without its extension is the one asked about.
+  QString question;
+  ModalUser::Seen again;
+  {
+    ModalUser user({ModalUser::SaveAs(Path("old"), 1), ModalUser::Press(Qt::Key_Return, &question),
+                    ModalUser::Cancel(&again)});
+    EXPECT_FALSE(prompts_.SaveFileChoice(nullptr, request, options));
+  }
+  EXPECT_EQ(question, "old.svg already exists in " + QDir::toNativeSeparators(dir_.path()) +
+                          ".\nDo you want to replace it?");
+  EXPECT_EQ(again.folder, QFileInfo(dir_.path()).absoluteFilePath());
+  EXPECT_EQ(again.nameFilter, "SVG Drawing, (*.svg)");
+
+  // No, then another name; or Yes.
+  {
+    ModalUser user({ModalUser::SaveAs(Path("old.svg")), ModalUser::Click(QMessageBox::No),
+                    ModalUser::SaveAs(Path("new.svg"))});
+    const std::optional<FileChoice> choice = prompts_.SaveFileChoice(nullptr, request, options);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->path, Path("new.svg"));
+  }
+  {
+    ModalUser user({ModalUser::SaveAs(Path("old.svg")), ModalUser::Click(QMessageBox::Yes)});
+    const std::optional<FileChoice> choice = prompts_.SaveFileChoice(nullptr, request, options);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->path, Path("old.svg"));
+  }
+  EXPECT_EQ(Bytes("old.svg"), "earlier") << "the dialog itself writes nothing";
+
+  // Without confirmReplace, and for a model's Save As, nothing is asked, as it always was.
+  options.confirmReplace = false;
+  {
+    ModalUser user({ModalUser::SaveAs(Path("old.svg"))});
+    EXPECT_TRUE(prompts_.SaveFileChoice(nullptr, request, options));
+  }
+  {
+    ModalUser user({ModalUser::SaveAs(Path("old.svg"))});
+    EXPECT_EQ(prompts_.SaveFileName(nullptr, request), Path("old.svg"));
+  }
+}
+
+TEST_F(SaveDialogTest, TheDialogStartsWhereTheOfferedPathLiesWithItsEntry) {
+  QDir(dir_.path()).mkdir("sub");
+  SaveDialogOptions options;
+  options.filterSuffixes = kGraphSuffixes;
+  ModalUser::Seen seen;
+  ModalUser user({ModalUser::Cancel(&seen)});
+  EXPECT_FALSE(prompts_.SaveFileChoice(
+      nullptr, {"Export Graph", kGraphFilter, "png", Path("sub/last.pdf")}, options));
+  EXPECT_EQ(seen.folder, QFileInfo(Path("sub")).absoluteFilePath());
+  EXPECT_EQ(seen.nameFilter, "PDF Document, (*.pdf)");
+}
+
+// The window is given the shown prompts behind a guard that answers for them after a
+// termination signal: it must pass every prompt on as it is.
+TEST_F(SaveDialogTest, TheWindowsGuardPassesTheExportDialogOnWhole) {
+  Put("old.svg", "earlier");
+  PromptsAfterSignal guarded(prompts_);
+  SaveDialogOptions options;
+  options.filterSuffixes = kGraphSuffixes;
+  const FileDialogRequest request{"Export Graph", kGraphFilter, "png", Path("graph.png")};
+  {
+    ModalUser user({ModalUser::SaveAs(Path("old"), 1), ModalUser::Click(QMessageBox::No),
+                    ModalUser::Cancel()});
+    EXPECT_FALSE(guarded.SaveFileChoice(nullptr, request, options));
+  }
+  guarded.Terminate();
+  EXPECT_FALSE(guarded.SaveFileChoice(nullptr, request, options)) << "nobody is there to answer";
 }
 
 }  // namespace

@@ -12,10 +12,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
+#include <QTimer>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/qt_prompts.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -201,6 +205,48 @@ TEST_F(SingleInstanceTest, AnOpenMessageCarriesOneAbsolutePath) {
   }
   EXPECT_EQ(opened, std::vector<std::string>{});
   EXPECT_EQ(restored, 0);
+}
+
+// A model opened from the shell whose error message the user leaves open: the connection that
+// brought the request is long past its timeout when the message closes.
+TEST_F(SingleInstanceTest, AMessageLeftOpenOutlastsTheConnectionThatAskedForIt) {
+  SingleInstance first(dir_);
+  constexpr int kTimeoutMs = 40;
+  first.setConnectionTimeout(kTimeoutMs);
+  ASSERT_EQ(first.Start(), SingleInstance::Role::kFirst);
+  auto* server = first.findChild<QLocalServer*>();
+  ASSERT_NE(server, nullptr);
+  QtPrompts prompts;
+  std::vector<std::string> opened;
+  std::vector<bool> upPastTheTimeout;
+  QObject::connect(&first, &SingleInstance::openRequested, [&](const std::string& path) {
+    opened.push_back(path);
+    QElapsedTimer shown;
+    shown.start();
+    // The user looks at the box for ten times the timeout, then closes it.
+    QTimer::singleShot(10 * kTimeoutMs, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      upPastTheTimeout.push_back(box != nullptr && box->isVisible());
+      if (box != nullptr) box->button(QMessageBox::Ok)->click();
+    });
+    prompts.Message(nullptr, QStringLiteral("Tolvane for Windows"),
+                    QStringLiteral("Cannot open ") + QString::fromStdString(path),
+                    MessageIcon::None);
+    EXPECT_GE(shown.elapsed(), 10 * kTimeoutMs);
+  });
+
+  for (const char* model : {"/nothere.TOL", "/again.TOL"}) {
+    SingleInstance second(dir_);
+    ASSERT_EQ(second.Start(), SingleInstance::Role::kSecond);
+    ASSERT_TRUE(second.NotifyRunningInstance(SingleInstance::OpenMessage(model)));
+    ASSERT_TRUE(WaitFor([&] {
+      return upPastTheTimeout.size() == opened.size() && !opened.empty() && opened.back() == model;
+    })) << model;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(server->findChildren<QLocalSocket*>().isEmpty()) << "a connection was kept";
+  }
+  EXPECT_EQ(opened, (std::vector<std::string>{"/nothere.TOL", "/again.TOL"}));
+  EXPECT_EQ(upPastTheTimeout, (std::vector<bool>{true, true}));
 }
 
 TEST_F(SingleInstanceTest, HeldRequestsOpenTheLatestModelOnRelease) {

@@ -243,7 +243,7 @@ TEST_F(ComplianceWindowTest, CustomAsksForBothValuesUntilTheyAreGood) {
 TEST_F(ComplianceWindowTest, FrequencyOutsideTheRangeIsAskedAgain) {
   StartDrawn(Strong());
   Item("mUS")->trigger();
-  prompts.inputAnswers = {"0.2", "abc", "300001", "1000"};
+  prompts.inputAnswers = {"0.2", "-5", "300001", "1000"};
   Item("mFrequency")->trigger();
   const auto messages = prompts.Messages();
   ASSERT_EQ(messages.size(), 3u);

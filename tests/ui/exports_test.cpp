@@ -7,18 +7,25 @@
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <cerrno>
+#include <functional>
 
 #include "calc/compliance.hpp"
 #include "calc/density_units.hpp"
 #include "calc/exposure_limits.hpp"
 #include "common/number_format.hpp"
 #include "files/safe_write.hpp"
+#include "platform/qt_prompts.hpp"
+#include "tests/support/modal_user.hpp"
 #include "tests/ui/window_fixture.hpp"
+#include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
 #include "ui/report.hpp"
 
@@ -63,13 +70,17 @@ int CurvePixels(const QString& pdf) {
   return count;
 }
 
-// Makes the rename that puts a written file in place fail.
+// Makes the rename that puts a written file in place fail with the given errno.
 class RefusedRename : public SyncCalls {
  public:
+  explicit RefusedRename(int error = EIO) : error_(error) {}
   int Rename(int, const char*, const char*, bool) override {
-    errno = EIO;
+    errno = error_;
     return -1;
   }
+
+ private:
+  int error_;
 };
 
 class ExportTest : public WindowTest {
@@ -158,7 +169,8 @@ TEST_F(ExportTest, DialogsOfferTheModelsNameOrTheProgramsWithTheFormatsExtension
     prompts.fileAnswers = {std::nullopt};
     Item(c.item)->trigger();
     ASSERT_EQ(prompts.calls.size(), 1u);
-    EXPECT_EQ(prompts.calls[0].request.fileName, c.offered);
+    // In the working folder, whatever folder the program was started from.
+    EXPECT_EQ(prompts.calls[0].request.fileName, Path(c.offered));
   }
   // A fresh window that saved its model offers the model's name.
   window.reset();
@@ -171,7 +183,7 @@ TEST_F(ExportTest, DialogsOfferTheModelsNameOrTheProgramsWithTheFormatsExtension
     Item(c.item)->trigger();
     ASSERT_EQ(prompts.calls.size(), 1u);
     EXPECT_EQ(prompts.calls[0].request.fileName,
-              QStringLiteral("hill site.") + QString::fromLatin1(c.offered).section('.', 1));
+              Path("hill site.") + QString::fromLatin1(c.offered).section('.', 1));
   }
 }
 
@@ -239,8 +251,8 @@ TEST_F(ExportTest, AFailedWriteNamesTheFileAndLeavesTheOldOneWhole) {
     EXPECT_EQ(messages[0].title, "Tolvane for Windows");
     EXPECT_EQ(messages[0].text, QString::fromLatin1(c.what) + " could not be written to " +
                                     Path(c.file) +
-                                    ".  A file of that name is left as it was.\r\n\r\nError "
-                                    "Code: 57   Device input/output error")
+                                    ": Input/output error.  A file of that name is left as it "
+                                    "was.\r\n\r\nError Code: 57   Device input/output error")
         << c.item;
     EXPECT_EQ(ReadFile(c.file), "earlier bytes") << c.item;
     EXPECT_EQ(QDir(QString::fromStdString(Dir())).entryList(QDir::Files).filter(c.file).size(), 1)
@@ -253,6 +265,61 @@ TEST_F(ExportTest, AFailedWriteNamesTheFileAndLeavesTheOldOneWhole) {
     EXPECT_TRUE(prompts.Messages().empty()) << c.item;
     EXPECT_EQ(ReadFile(c.file), "earlier bytes") << c.item;
   }
+}
+
+TEST_F(ExportTest, AFailureGivesTheSystemsReasonAndTheNextDialogStartsWhereAnExportWorked) {
+  StartDrawn();
+  QDir(QString::fromStdString(Dir())).mkdir(QStringLiteral("out"));
+  auto exportData = [this](const std::optional<QString>& path) {
+    prompts.Clear();
+    prompts.fileAnswers = {path};
+    Item("mExportData")->trigger();
+    return prompts.calls.at(0).request.fileName;
+  };
+  auto exportGraph = [this](const std::optional<QString>& path) {
+    prompts.Clear();
+    prompts.fileAnswers = {path};
+    Item("mExportGraph")->trigger();
+    return prompts.calls.at(0).request.fileName;
+  };
+  exportData(Path("out/first.csv"));
+  ASSERT_TRUE(prompts.Messages().empty());
+
+  struct Case {
+    int error;
+    const char* reason;
+    const char* code;
+  };
+  for (const Case& c : {Case{EROFS, "Read-only file system", "70   Permission denied"},
+                        Case{ENOSPC, "No space left on device", "61   Disk full"},
+                        Case{EACCES, "Permission denied", "70   Permission denied"}}) {
+    RefusedRename refused(c.error);
+    ScopedSyncCalls calls(refused);
+    // The dialog offers the folder that worked last, not the one that just failed.
+    EXPECT_EQ(exportData(Path("failed.csv")), Path("out/first.csv")) << c.reason;
+    const auto messages = prompts.Messages();
+    ASSERT_EQ(messages.size(), 1u) << c.reason;
+    EXPECT_EQ(messages[0].text, "The data could not be written to " + Path("failed.csv") + ": " +
+                                    c.reason +
+                                    ".  A file of that name is left as it was.\r\n\r\nError "
+                                    "Code: " +
+                                    c.code);
+  }
+
+  // Where no file can be made at all, in the system's words.
+  exportGraph(QStringLiteral("/proc/graph.png"));
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  const QString proc = prompts.Messages()[0].text;
+  EXPECT_TRUE(proc.startsWith("The graph could not be written to /proc/graph.png: "))
+      << proc.toStdString();
+
+  // Another export starts in the folder that worked too, with its own name.
+  EXPECT_EQ(exportGraph(std::nullopt), Path("out/tolvane.png"));
+  EXPECT_EQ(exportData(Path("out/second.csv")), Path("out/first.csv"));
+  EXPECT_EQ(exportData(std::nullopt), Path("out/second.csv"));
+  // A folder gone since: the working folder again.
+  QDir(Path("out")).removeRecursively();
+  EXPECT_EQ(exportData(std::nullopt), Path("second.csv"));
 }
 
 TEST_F(ExportTest, TheProgramsOwnDataFilesAreNeverReplaced) {
@@ -393,6 +460,82 @@ TEST_F(ExportTest, ReportNamesTheModelFileAndWhetherTheModelChangedSince) {
   prompts.fileAnswers = {Path("short.TOL")};
   window->CmdOpen();
   EXPECT_EQ(window->ModelName(), "");
+}
+
+// The window as the program makes it: the real dialogs and question, behind the guard that
+// answers for them after a termination signal.
+class RealPromptsExportTest : public ExportTest {
+ protected:
+  void Start() {
+    WriteSettings(Model{.horizontalErp = "2000", .verticalErp = "2000"});
+    WriteFile("tolvane.ANT", kPatternFile);
+    window = std::make_unique<MainWindow>(ProgramPaths{Dir(), "tolvane", "/usr/lib/"}, guarded_);
+    ASSERT_TRUE(window->Load());
+    ShowAndActivate();
+    ASSERT_EQ(Ui(*window).Graph->lastAction(), GraphAction::Draw);
+  }
+  QByteArray Head(const char* name, qsizetype n) const {
+    QFile f(Path(name));
+    return f.open(QIODevice::ReadOnly) ? f.read(n) : QByteArray();
+  }
+
+  QtPrompts shown_;
+  PromptsAfterSignal guarded_{shown_};
+};
+
+TEST_F(RealPromptsExportTest, EveryExportTakesTheChosenFormatAndAsksBeforeReplacing) {
+  Start();
+  Item("mFieldMap")->trigger();
+  Settle();
+  ASSERT_NE(window->fieldMap(), nullptr);
+  auto* mapExport = NamedChild<QPushButton>(*window->fieldMap(), "FieldMapExport");
+  ASSERT_TRUE(mapExport->isEnabled());
+
+  struct Case {
+    std::function<void()> run;
+    int entry;  // picked in the dialog
+    const char* typed;
+    const char* file;
+    const char* magic;
+  };
+  const Case cases[] = {
+      {[this] { Item("mExportGraph")->trigger(); }, 1, "picture", "picture.svg", "<?xml"},
+      {[this] { Item("mExportGraph")->trigger(); }, 2, "picture", "picture.pdf", "%PDF"},
+      {[this] { Item("mExportData")->trigger(); }, 0, "curve", "curve.csv", "distance_m,"},
+      {[this] { Item("mExportReport")->trigger(); }, 0, "report", "report.pdf", "%PDF"},
+      {[mapExport] { mapExport->click(); }, 1, "map", "map.svg", "<?xml"},
+  };
+  const QString workingFolder = QDir(QString::fromStdString(Dir())).absolutePath();
+  for (const Case& c : cases) {
+    const QByteArray magic(c.magic);
+    ModalUser::Seen seen;
+    {
+      ModalUser user({ModalUser::SaveAs(Path(c.typed), c.entry, &seen)});
+      c.run();
+    }
+    EXPECT_EQ(Head(c.file, magic.size()), magic) << c.file;
+    EXPECT_EQ(seen.folder, workingFolder) << c.file;
+
+    // Enter on the question keeps the file; the dialog comes back and is cancelled.
+    WriteFile(c.file, "earlier bytes");
+    QString question;
+    {
+      ModalUser user({ModalUser::SaveAs(Path(c.typed), c.entry),
+                      ModalUser::Press(Qt::Key_Return, &question), ModalUser::Cancel()});
+      c.run();
+    }
+    EXPECT_EQ(ReadFile(c.file), "earlier bytes") << c.file;
+    EXPECT_TRUE(question.startsWith(QString::fromLatin1(c.file) + " already exists in "))
+        << question.toStdString();
+
+    // Yes replaces it.
+    {
+      ModalUser user({ModalUser::SaveAs(Path(c.file)), ModalUser::Click(QMessageBox::Yes)});
+      c.run();
+    }
+    EXPECT_EQ(Head(c.file, magic.size()), magic) << c.file;
+  }
+  window.reset();
 }
 
 TEST(Report, PageSizeFollowsTheLocalesMeasurement) {

@@ -1,12 +1,15 @@
-// Form1's menu commands driven offscreen: the sample-point count, the Y axis, the clipboard
-// and the maximum.
+// Form1's menu commands driven offscreen: the sample-point count, the Y axis, the clipboard,
+// the maximum and the menu's shortcuts from a field.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 #include "calc/sweep.hpp"
@@ -207,6 +210,65 @@ TEST_F(MainWindowTest, MaximumNeverFoundShowsNoDistance) {
       QString::fromUtf8("The Max Power Density was found to be 0 \u00b5W/cm\u00b2 at  meters.")))
       << prompts.calls[0].text.toStdString();
   EXPECT_EQ(ReadFile("tolvane.OUT").substr(0, 4), " 0 -");
+}
+
+// Which keys a field claims for its own editing follows the platform's keyboard scheme: on X11
+// a line edit takes Ctrl+E (to the end of the line), and the offscreen platform claims none of
+// the menu's keys. So the test runs once more under an X server, as the program does on a
+// desktop.
+TEST_F(MainWindowTest, EveryMenuShortcutWorksWhileAFieldHasTheFocus) {
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfb.isEmpty()) GTEST_SKIP() << "needs xvfb-run for an X server";
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    QString output;
+    int status = -1;
+    // Another X server starting at the same moment can take the display number chosen.
+    for (int attempt = 0; attempt < 3 && !output.contains(QStringLiteral("[ RUN ")); ++attempt) {
+      QProcess run;
+      run.setProcessEnvironment(env);
+      run.setProcessChannelMode(QProcess::MergedChannels);
+      run.start(xvfb, {QStringLiteral("-a"), QCoreApplication::applicationFilePath(),
+                       QStringLiteral("--gtest_filter=%1.%2")
+                           .arg(QString::fromLatin1(test->test_suite_name()),
+                                QString::fromLatin1(test->name()))});
+      ASSERT_TRUE(run.waitForFinished(120000));
+      output = QString::fromLocal8Bit(run.readAll());
+      status = run.exitCode();
+    }
+    EXPECT_EQ(status, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    return;
+  }
+
+  StartDrawn();
+  int checked = 0;
+  for (QAction* action : window->findChildren<QAction*>()) {
+    if (action->shortcut().isEmpty()) continue;
+    SCOPED_TRACE(action->objectName().toStdString());
+    ASSERT_TRUE(action->isEnabled());
+    // Whatever the last command opened goes, and the focus is back in a field.
+    for (QWidget* other : QApplication::topLevelWidgets()) {
+      if (other != window.get() && other->isVisible()) other->close();
+    }
+    QApplication::setActiveWindow(window.get());
+    Settle();
+    QLineEdit* field = Ui(*window).Text3;
+    field->setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    prompts.fileAnswers = {std::nullopt};  // Open is cancelled
+    int fired = 0;
+    const auto counted = QObject::connect(action, &QAction::triggered, [&] { ++fired; });
+    const QKeyCombination key = action->shortcut()[0];
+    QTest::keyClick(field, key.key(), key.keyboardModifiers());
+    QObject::disconnect(counted);
+    EXPECT_EQ(fired, 1);
+    ++checked;
+  }
+  // Open, Print, Display Data, Display Maximum, Display Compliance and Field Map.
+  EXPECT_EQ(checked, 6);
 }
 
 }  // namespace

@@ -149,6 +149,48 @@ TEST_F(StudyWindowTest, AHeightBelowTheGroundIsAskedAgainAndCancelKeepsTheOldOne
   EXPECT_FALSE(Ui(*window).CmdDraw->isEnabled()) << "the cancel changed nothing";
 }
 
+// The new questions read their answer strictly: text the lenient reading would have taken as
+// some number is refused by name, and the previous value stays.
+TEST_F(StudyWindowTest, ANewQuestionForANumberRefusesTextThatIsNoNumberAndKeepsTheValue) {
+  StartDrawn(Strong());
+  struct Case {
+    const char* item;
+    QStringList answers;  // the last one that is not empty is refused, then a cancel
+    const char* field;
+  };
+  const Case cases[] = {
+      {"mEvaluationHeight", {"abc"}, "evaluation height"},  // was read as 0
+      {"mEvaluationHeight", {"1.5 m"}, "evaluation height"},
+      {"mFrequency", {"98,1"}, "frequency"},  // was read as 98
+      {"mCustom", {"5kW"}, "general public limit"},
+      {"mCustom", {"150", "1e3x"}, "occupational limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    prompts.Clear();
+    prompts.inputAnswers = {c.answers.begin(), c.answers.end()};
+    prompts.inputAnswers.push_back(QString());
+    Item(c.item)->trigger();
+    const auto messages = prompts.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Not a Number.");
+    EXPECT_EQ(messages[0].text, QStringLiteral("The %1 \"%2\" is not a number.  Please enter it in "
+                                               "digits, with \".\" as the decimal point.")
+                                    .arg(QString::fromLatin1(c.field), c.answers.last()));
+    EXPECT_TRUE(prompts.inputAnswers.empty()) << "asked again after the message";
+    EXPECT_EQ(UserSettings().allKeys(), QStringList()) << "a value was stored";
+    EXPECT_FALSE(Ui(*window).CmdDraw->isEnabled()) << "the graph was marked for an update";
+  }
+  EXPECT_TRUE(Item("mNone")->isChecked());
+
+  // Blanks around a number are no fault.
+  prompts.Clear();
+  prompts.inputAnswers = {" 1.5 "};
+  Item("mEvaluationHeight")->trigger();
+  EXPECT_TRUE(prompts.Messages().empty());
+  EXPECT_EQ(UserSettings().value("evaluation/height").toString(), "1.5");
+}
+
 TEST_F(StudyWindowTest, TheAntennaMustBeAboveTheHighestEvaluationHeight) {
   StartDrawn(Strong());
   prompts.inputAnswers.push_back("12");
@@ -285,6 +327,9 @@ TEST_F(StudyWindowTest, TheFieldMapExportsByTheFilesSuffix) {
   ASSERT_GE(prompts.calls.size(), 1u);
   EXPECT_EQ(prompts.calls[0].kind, PromptCall::SaveFile);
   EXPECT_EQ(prompts.calls[0].request.title, "Export Field Map");
+  EXPECT_EQ(prompts.calls[0].request.fileName, QString::fromStdString(PathOf("map.png")));
+  // The next dialog offers the last map written, not the name refused after it.
+  EXPECT_EQ(prompts.calls.back().request.fileName, pdf);
   EXPECT_FALSE(QImage(png).isNull());
   QFile s(svg);
   ASSERT_TRUE(s.open(QIODevice::ReadOnly));
@@ -303,7 +348,12 @@ TEST_F(StudyWindowTest, TheFieldMapExportsByTheFilesSuffix) {
   prompts.Clear();
   EXPECT_FALSE(map.ExportTo(QString::fromStdString(PathOf("no/such/map.png"))));
   ASSERT_EQ(prompts.Messages().size(), 1u);
-  EXPECT_TRUE(prompts.Messages()[0].text.startsWith("The field map could not be written to "));
+  EXPECT_EQ(prompts.Messages()[0].text, "The field map could not be written to " +
+                                            QString::fromStdString(PathOf("no/such/map.png")) +
+                                            ": Path not found.");
+  prompts.fileAnswers = {std::nullopt};
+  exportButton->click();
+  EXPECT_EQ(prompts.calls.back().request.fileName, pdf) << "offered where the export failed";
 
   // A write that fails part way (here: past a file size limit) leaves the file of that name
   // as it was, where drawing into it would have cut it short.
