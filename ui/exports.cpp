@@ -138,10 +138,8 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, con
   return bytes;
 }
 
-QString FailureReason(const Failure& failure) {
-  if (failure.systemError() != 0)
-    return QString::fromLocal8Bit(std::strerror(failure.systemError()));
-  return QString::fromStdString(failure.description());
+QString ShownReason(const Failure& failure) {
+  return QString::fromLocal8Bit(FailureReason(failure).c_str());
 }
 
 ExportFolder& ExportFolder::Of(QWidget* widget) {
@@ -238,7 +236,7 @@ void ExportMenu::Write(const char* title, const QString& path, const QString& wh
   }
   // The system's words say what the catalogue's number cannot (a read-only file system, say).
   const QString reason =
-      failed->systemError() != 0 ? QStringLiteral(": ") + FailureReason(*failed) : QString();
+      failed->systemError() != 0 ? QStringLiteral(": ") + ShownReason(*failed) : QString();
   const QString lead = what + QStringLiteral(" could not be written to ") + path + reason +
                        QStringLiteral(".  A file of that name is left as it was.");
   prompts_.Message(window_, QString::fromUtf8(kProgramTitle),

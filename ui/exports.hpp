@@ -66,7 +66,7 @@ QSize GraphFileSize(const QCustomPlot& plot);
 
 // Why a file operation failed, in the system's words where a system call failed (translated
 // with the user's language), else in the failure's own description.
-QString FailureReason(const Failure& failure);
+QString ShownReason(const Failure& failure);
 
 // Where the save dialogs of the exports start: in the last folder an export was written to
 // while it is still there, else in the working folder, with the name each command wrote last.

@@ -217,7 +217,7 @@ bool FieldMapWindow::ExportTo(const QString& path) {
           std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), {});
     } catch (const Failure& failure) {
       ok = false;
-      reason = QStringLiteral(": ") + FailureReason(failure);
+      reason = QStringLiteral(": ") + ShownReason(failure);
     }
   }
   if (!ok) {

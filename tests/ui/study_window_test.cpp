@@ -350,7 +350,7 @@ TEST_F(StudyWindowTest, TheFieldMapExportsByTheFilesSuffix) {
   ASSERT_EQ(prompts.Messages().size(), 1u);
   EXPECT_EQ(prompts.Messages()[0].text, "The field map could not be written to " +
                                             QString::fromStdString(PathOf("no/such/map.png")) +
-                                            ": Path not found.");
+                                            ": No such file or directory.");
   prompts.fileAnswers = {std::nullopt};
   exportButton->click();
   EXPECT_EQ(prompts.calls.back().request.fileName, pdf) << "offered where the export failed";
