@@ -1,14 +1,19 @@
 #include "files/site_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <toml++/toml.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "calc/exposure_limits.hpp"
+#include "common/failure.hpp"
+#include "common/unique_fd.hpp"
 
 namespace tolvane {
 namespace {
@@ -18,6 +23,269 @@ std::string Where(const std::string& source, std::size_t line) {
 }
 
 std::size_t LineOf(const toml::node& node) { return node.source().begin.line; }
+
+// The deepest nesting of keys, tables and arrays taken. A site needs three levels; the TOML
+// library recurses once per level, and a few hundred thousand of them overflow the stack.
+constexpr int kDeepestNesting = 64;
+
+std::string CodePoint(std::uint32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+  return buf;
+}
+
+// Refuses a NUL byte and whatever is not UTF-8 (overlong forms, surrogates, values past
+// U+10FFFF and cut sequences included), naming the line.
+void CheckUtf8(std::string_view text, const std::string& source) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') ++line;
+    if (c == 0) throw SiteFileError(source, line, "a NUL byte: a site file is text");
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t extra = 0;
+    std::uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      cp = c & 0x07;
+    }
+    bool ok = extra > 0 && text.size() - i > extra;
+    for (std::size_t k = 1; ok && k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(text[i + k]);
+      ok = (d & 0xC0) == 0x80;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (!ok || cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(c));
+      throw SiteFileError(source, line, std::string("the text is not UTF-8 (byte ") + byte + ")");
+    }
+    i += extra + 1;
+  }
+}
+
+// Follows the TOML document's structure far enough to count how deep keys, tables and arrays
+// nest, before the library parses it: strings and comments are passed over, so that brackets,
+// dots and quotes inside them count for nothing. It also refuses characters beyond ASCII
+// where the library tests them as blanks, which goes wrong for some of them (U+FE7F among
+// others): outside strings and comments, where TOML allows none, and after a backslash in a
+// multi-line string. On a valid document the scan sees what the library sees; past the first
+// fault the library stops, so what the scan makes of the rest does not matter.
+class NestingScan {
+ public:
+  NestingScan(std::string_view text, const std::string& source) : text_(text), source_(source) {}
+
+  void Run() {
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;  // a byte order mark
+    while (i_ < text_.size()) {
+      const char c = text_[i_];
+      if (c == '\n') {
+        ++line_;
+        ++i_;
+        if (open_.empty()) StartKey(true);
+        continue;
+      }
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++i_;
+        continue;
+      }
+      if (c == '#') {
+        while (i_ < text_.size() && text_[i_] != '\n') ++i_;
+        continue;
+      }
+      const bool atLineStart = lineStart_;
+      lineStart_ = false;
+      if (c == '"' || c == '\'') {
+        SkipString();
+        continue;
+      }
+      RefuseBeyondAscii();
+      ++i_;
+      if (key_) {
+        KeyCharacter(c, atLineStart);
+      } else {
+        ValueCharacter(c);
+      }
+    }
+  }
+
+ private:
+  struct Open {
+    char close;  // ']' for an array, '}' for an inline table
+    int depth;
+  };
+
+  void StartKey(bool lineStart) {
+    key_ = true;
+    keyParts_ = 1;
+    lineStart_ = lineStart;
+  }
+
+  // The depth of the table a key is in: the last [table] header's, or the inline table's.
+  int KeyBase() const { return open_.empty() ? tableDepth_ : open_.back().depth; }
+
+  void Check(int depth) const {
+    if (depth > kDeepestNesting) {
+      throw SiteFileError(source_, line_,
+                          "keys, tables and arrays nest deeper than " +
+                              std::to_string(kDeepestNesting) + " levels");
+    }
+  }
+
+  void RefuseBeyondAscii() const {
+    if (i_ < text_.size() && static_cast<unsigned char>(text_[i_]) >= 0x80) {
+      throw SiteFileError(source_, line_,
+                          "the character " + CodePoint(DecodeAt(i_)) +
+                              " outside quotes: only a text in quotes or a comment may hold it");
+    }
+  }
+
+  std::uint32_t DecodeAt(std::size_t i) const {
+    // The text is valid UTF-8 by now.
+    const auto c = static_cast<unsigned char>(text_[i]);
+    const std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    std::uint32_t cp = c & (0x3F >> extra);
+    for (std::size_t k = 1; k <= extra && i + k < text_.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(text_[i + k]) & 0x3F);
+    }
+    return cp;
+  }
+
+  void KeyCharacter(char c, bool atLineStart) {
+    if (c == '[' && atLineStart && open_.empty()) {
+      Header();
+    } else if (c == '.') {
+      Check(KeyBase() + ++keyParts_);
+    } else if (c == '=') {
+      key_ = false;
+      valueDepth_ = KeyBase() + keyParts_;
+    } else if (c == '}') {
+      Close('}');  // an empty inline table
+    }
+  }
+
+  void ValueCharacter(char c) {
+    if (c == '[' || c == '{') {
+      Check(valueDepth_);
+      open_.push_back({c == '[' ? ']' : '}', valueDepth_});
+      if (c == '{') {
+        StartKey(false);
+      } else {
+        valueDepth_ = open_.back().depth + 1;
+      }
+    } else if (c == ']' || c == '}') {
+      Close(c);
+    } else if (c == ',' && !open_.empty()) {
+      if (open_.back().close == '}') {
+        StartKey(false);
+      } else {
+        valueDepth_ = open_.back().depth + 1;
+      }
+    }
+  }
+
+  void Close(char c) {
+    if (!open_.empty() && open_.back().close == c) open_.pop_back();
+    key_ = false;  // the value has ended: a comma, a closing bracket or the line's end follows
+    if (!open_.empty() && open_.back().close == ']') valueDepth_ = open_.back().depth + 1;
+  }
+
+  // [a.b.c] or [[a.b.c]]: the depth from the root, since a header starts there.
+  void Header() {
+    const bool arrayOfTables = i_ < text_.size() && text_[i_] == '[';
+    if (arrayOfTables) ++i_;
+    int parts = 1;
+    while (i_ < text_.size() && text_[i_] != '\n') {
+      const char c = text_[i_];
+      if (c == '"' || c == '\'') {
+        SkipString();
+        continue;
+      }
+      RefuseBeyondAscii();
+      ++i_;
+      if (c == '.') {
+        Check(++parts + (arrayOfTables ? 1 : 0));
+      } else if (c == ']') {
+        if (arrayOfTables && i_ < text_.size() && text_[i_] == ']') ++i_;
+        break;
+      }
+    }
+    tableDepth_ = parts + (arrayOfTables ? 1 : 0);
+    Check(tableDepth_);
+    key_ = false;  // only a comment may follow on the line
+  }
+
+  // From the opening quote to past the closing one, or to the line's end for a string left
+  // open there (which the library refuses).
+  void SkipString() {
+    const char q = text_[i_];
+    if (text_.substr(i_, 3) == std::string(3, q)) {
+      i_ += 3;
+      while (i_ < text_.size()) {
+        const char c = text_[i_];
+        if (c == q) {
+          // One or two quotes are text; three end the string, with up to two more before them.
+          std::size_t run = 0;
+          while (i_ < text_.size() && text_[i_] == q) ++run, ++i_;
+          if (run >= 3) return;
+        } else if (c == '\\' && q == '"') {
+          MultiLineEscape();
+        } else {
+          if (c == '\n') ++line_;
+          ++i_;
+        }
+      }
+      return;
+    }
+    ++i_;
+    while (i_ < text_.size() && text_[i_] != '\n') {
+      const char c = text_[i_++];
+      if (c == q) return;
+      if (c == '\\' && q == '"' && i_ < text_.size() && text_[i_] != '\n') ++i_;
+    }
+  }
+
+  // At a backslash in a multi-line basic string. The library tests the character after it,
+  // and for a line-ending backslash every blank and line end after it and the first other
+  // character, as blanks; past ASCII that test goes wrong.
+  void MultiLineEscape() {
+    ++i_;
+    if (i_ >= text_.size()) return;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const bool lineEnding = blank(text_[i_]);
+    while (lineEnding && i_ < text_.size() && blank(text_[i_])) {
+      if (text_[i_] == '\n') ++line_;
+      ++i_;
+    }
+    if (i_ < text_.size() && static_cast<unsigned char>(text_[i_]) >= 0x80) {
+      throw SiteFileError(source_, line_,
+                          "the character " + CodePoint(DecodeAt(i_)) +
+                              " after a backslash: only an ASCII character may stand there");
+    }
+    if (!lineEnding) ++i_;  // the escaped character, a quote perhaps
+  }
+
+  std::string_view text_;
+  const std::string& source_;
+  std::size_t i_ = 0;
+  std::size_t line_ = 1;
+  bool key_ = true;
+  bool lineStart_ = true;
+  int keyParts_ = 1;
+  int tableDepth_ = 0;
+  int valueDepth_ = 0;
+  std::vector<Open> open_;
+};
 
 class Reader {
  public:
@@ -162,6 +430,8 @@ SiteFileError::SiteFileError(const std::string& source, std::size_t line, const 
     : std::runtime_error(Where(source, line) + ": " + reason), line_(line) {}
 
 SiteDescription ParseSiteText(std::string_view text, const std::string& source) {
+  CheckUtf8(text, source);
+  NestingScan(text, source).Run();
   toml::table root;
   try {
     root = toml::parse(text, source);
@@ -172,17 +442,35 @@ SiteDescription ParseSiteText(std::string_view text, const std::string& source) 
 }
 
 SiteDescription ReadSiteFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SiteFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+  // Opened without waiting and checked to be a regular file, as the other readers do: a named
+  // pipe or a device in its place gives a message instead of a program that hangs.
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.valid()) {
+    throw SiteFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) {
+    throw SiteFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    throw SiteFileError(path, 0,
+                        std::string("cannot be read: ") +
+                            FailureDescription(FailureKind::BadFileName) + " (not a regular file)");
+  }
   std::string text;
   char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw SiteFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
     if (text.size() > kLargestSiteFile) {
       throw SiteFileError(path, 0, "is larger than a site file can be (1 MiB)");
     }
   }
-  if (in.bad()) throw SiteFileError(path, 0, "cannot be read");
   return ParseSiteText(text, path);
 }
 
