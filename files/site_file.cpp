@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "calc/exposure_limits.hpp"
 #include "common/failure.hpp"
@@ -89,6 +90,7 @@ class NestingScan {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;  // a byte order mark
     while (i_ < text_.size()) {
       const char c = text_[i_];
+      if (c == '\n' || c == ' ' || c == '\t' || c == '\r' || c == '#') bareValue_ = false;
       if (c == '\n') {
         ++line_;
         ++i_;
@@ -105,7 +107,11 @@ class NestingScan {
       }
       const bool atLineStart = lineStart_;
       lineStart_ = false;
-      if (c == '"' || c == '\'') {
+      if (std::exchange(arrayValueDue_, false) && c == '}') {
+        // The library asserts that no closing character stands where it parses a value.
+        throw SiteFileError(source_, line_, "'}' where the array needs a value or ']'");
+      }
+      if ((c == '"' || c == '\'') && !bareValue_) {
         SkipString();
         continue;
       }
@@ -175,6 +181,12 @@ class NestingScan {
   }
 
   void ValueCharacter(char c) {
+    // A value that is not a string, an array or an inline table (a number, a date, true) is
+    // read by the library up to a blank, a comma, a closing bracket or a comment, quotes and
+    // opening brackets and all: they open nothing there.
+    const bool ends = c == ']' || c == '}' || c == ',';
+    if (bareValue_ && !ends) return;
+    bareValue_ = !ends && c != '[' && c != '{';
     if (c == '[' || c == '{') {
       Check(valueDepth_);
       open_.push_back({c == '[' ? ']' : '}', valueDepth_});
@@ -182,6 +194,7 @@ class NestingScan {
         StartKey(false);
       } else {
         valueDepth_ = open_.back().depth + 1;
+        arrayValueDue_ = true;
       }
     } else if (c == ']' || c == '}') {
       Close(c);
@@ -190,6 +203,7 @@ class NestingScan {
         StartKey(false);
       } else {
         valueDepth_ = open_.back().depth + 1;
+        arrayValueDue_ = true;
       }
     }
   }
@@ -200,10 +214,23 @@ class NestingScan {
     if (!open_.empty() && open_.back().close == ']') valueDepth_ = open_.back().depth + 1;
   }
 
+  static bool StartsKey(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '"' || c == '\'';
+  }
+
   // [a.b.c] or [[a.b.c]]: the depth from the root, since a header starts there.
   void Header() {
     const bool arrayOfTables = i_ < text_.size() && text_[i_] == '[';
     if (arrayOfTables) ++i_;
+    // The library takes what follows the brackets and blanks for a key's first character,
+    // and asserts so.
+    std::size_t k = i_;
+    while (k < text_.size() && (text_[k] == ' ' || text_[k] == '\t')) ++k;
+    if (k < text_.size() && !StartsKey(text_[k]) && text_[k] != ']' &&
+        !(text_[k] == '[' && !arrayOfTables && k > i_)) {
+      throw SiteFileError(source_, line_, "a table header must begin with a name: [name]");
+    }
     int parts = 1;
     while (i_ < text_.size() && text_[i_] != '\n') {
       const char c = text_[i_];
@@ -281,6 +308,8 @@ class NestingScan {
   std::size_t line_ = 1;
   bool key_ = true;
   bool lineStart_ = true;
+  bool arrayValueDue_ = false;  // after an array's '[' or a comma in it
+  bool bareValue_ = false;      // within a value that is not in quotes
   int keyParts_ = 1;
   int tableDepth_ = 0;
   int valueDepth_ = 0;

@@ -153,6 +153,14 @@ TEST(SiteFile, RefusesWhatTheParserCannotSurvive) {
        deep},
       {d + "[" + std::string(1, '\0'), 2, "a NUL byte"},
       {d + "name = \"a" + std::string(1, '\0') + "\"\n", 2, "a NUL byte"},
+      // A header's first character after its brackets and blanks is taken for a key's.
+      {d + "[=]\n", 2, "a table header must begin with a name"},
+      {d + "[[ !]]\n", 2, "a table header must begin with a name"},
+      {d + "[[[a]]]\n", 2, "a table header must begin with a name"},
+      {d + "[\r\n", 2, "a table header must begin with a name"},
+      // So is the first character where an array needs a value.
+      {d + "x = [}]\n", 2, "'}' where the array needs a value"},
+      {d + "x = [1, # one\n}]\n", 3, "'}' where the array needs a value"},
       {d + "\n\xFF\n", 3, "not UTF-8 (byte 0xFF)"},
       {d + "name = \"\xC0\xAF\"", 2, "not UTF-8 (byte 0xC0)"},          // overlong
       {d + "name = \"\xED\xA0\x80\"", 2, "not UTF-8 (byte 0xED)"},      // a surrogate
@@ -162,6 +170,9 @@ TEST(SiteFile, RefusesWhatTheParserCannotSurvive) {
       {d + fe7f + " = 1\n", 2, "U+FE7F outside quotes"},
       {d + "[a" + fe7f + "]\n", 2, "U+FE7F outside quotes"},
       {d + "x = [1,\n\xC3\xA9]\n", 3, "U+00E9 outside quotes"},
+      // Nor does a string or a table open within a number.
+      {d + "points = 1\"\xC3\xA9\"\n", 2, "U+00E9 outside quotes"},
+      {d + "points = 1{\"\xC3\xA9\"}\n", 2, "U+00E9 outside quotes"},
       // Where a multi-line string's backslash makes the library test characters as blanks.
       {d + "x = \"\"\"a \\\n\n  " + fe7f + "\"\"\"\n", 4, "U+FE7F after a backslash"},
       {d + "x = \"\"\"a \\  " + fe7f + "\"\"\"\n", 2, "U+FE7F after a backslash"},
@@ -178,15 +189,16 @@ TEST(SiteFile, RefusesWhatTheParserCannotSurvive) {
 
 TEST(SiteFile, NestingCountsOnlyOutsideStringsAndComments) {
   const std::string d = "distance = 100\n";
-  // 64 levels are taken, and then the reader's own checks speak.
+  // 64 levels are taken, as are blanks and quotes in a header; then the reader's own checks
+  // speak.
   for (const std::string& text :
        {d + Repeat("a", 64, ".") + " = 1\n", d + "[" + Repeat("a", 64, ".") + "]\n",
         d + "[[" + Repeat("a", 63, ".") + "]]\n",
-        d + "x = " + Repeat("[", 63) + Repeat("]", 63) + "\n"}) {
+        d + "x = " + Repeat("[", 63) + Repeat("]", 63) + "\n", d + "[ 'x' ]\n",
+        d + "[[\t\"y\" ]]\n"}) {
     std::size_t line = 0;
     const std::string what = Refusal(text, line);
-    EXPECT_EQ(what.find("nest deeper"), std::string::npos) << what;
-    EXPECT_NE(what, "");
+    EXPECT_NE(what.find("unknown key"), std::string::npos) << what;
   }
 
   // Brackets, braces, dots and the other kinds of quotes inside strings and comments.
