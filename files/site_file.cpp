@@ -5,6 +5,8 @@
 #include <toml++/toml.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -75,26 +77,26 @@ void CheckUtf8(std::string_view text, const std::string& source) {
   }
 }
 
-// Follows the TOML document's structure far enough to count how deep keys, tables and arrays
-// nest, before the library parses it: strings and comments are passed over, so that brackets,
-// dots and quotes inside them count for nothing. It also refuses characters beyond ASCII
-// where the library tests them as blanks, which goes wrong for some of them (U+FE7F among
-// others): outside strings and comments, where TOML allows none, and after a backslash in a
-// multi-line string. On a valid document the scan sees what the library sees; past the first
-// fault the library stops, so what the scan makes of the rest does not matter.
-class NestingScan {
+// Follows the TOML document's structure far enough to refuse, with its line, what the TOML
+// library does not survive, before it parses: nesting deeper than kDeepestNesting, characters
+// beyond ASCII where the library tests them as blanks (which goes wrong for some, U+FE7F among
+// them), and the few faults on which it asserts. Strings and comments are passed over, so that
+// brackets, dots and quotes inside them count for nothing. On a valid document the scan sees
+// what the library sees; past the first fault the library stops, so what the scan makes of the
+// rest does not matter.
+class StructureScan {
  public:
-  NestingScan(std::string_view text, const std::string& source) : text_(text), source_(source) {}
+  StructureScan(std::string_view text, const std::string& source) : text_(text), source_(source) {}
 
   void Run() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;  // a byte order mark
     while (i_ < text_.size()) {
       const char c = text_[i_];
-      if (c == '\n' || c == ' ' || c == '\t' || c == '\r' || c == '#') bareValue_ = false;
       if (c == '\n') {
         ++line_;
         ++i_;
         if (open_.empty()) StartKey(true);
+        headerDone_ = false;
         continue;
       }
       if (c == ' ' || c == '\t' || c == '\r') {
@@ -111,13 +113,15 @@ class NestingScan {
         // The library asserts that no closing character stands where it parses a value.
         throw SiteFileError(source_, line_, "'}' where the array needs a value or ']'");
       }
-      if ((c == '"' || c == '\'') && !bareValue_) {
+      if (c == '"' || c == '\'') {
         SkipString();
         continue;
       }
       RefuseBeyondAscii();
       ++i_;
-      if (key_) {
+      if (headerDone_) {
+        continue;  // the library names what follows a header on its line
+      } else if (key_) {
         KeyCharacter(c, atLineStart);
       } else {
         ValueCharacter(c);
@@ -181,12 +185,6 @@ class NestingScan {
   }
 
   void ValueCharacter(char c) {
-    // A value that is not a string, an array or an inline table (a number, a date, true) is
-    // read by the library up to a blank, a comma, a closing bracket or a comment, quotes and
-    // opening brackets and all: they open nothing there.
-    const bool ends = c == ']' || c == '}' || c == ',';
-    if (bareValue_ && !ends) return;
-    bareValue_ = !ends && c != '[' && c != '{';
     if (c == '[' || c == '{') {
       Check(valueDepth_);
       open_.push_back({c == '[' ? ']' : '}', valueDepth_});
@@ -198,14 +196,88 @@ class NestingScan {
       }
     } else if (c == ']' || c == '}') {
       Close(c);
-    } else if (c == ',' && !open_.empty()) {
+    } else if (c == ',') {
+      if (open_.empty()) return;
       if (open_.back().close == '}') {
         StartKey(false);
       } else {
         valueDepth_ = open_.back().depth + 1;
         arrayValueDue_ = true;
       }
+    } else {
+      BareValue();
     }
+  }
+
+  // A value not in quotes, brackets or braces. The library reads it up to a blank, a comma, a
+  // closing bracket or a comment, guesses its type from what it read and then trusts the
+  // guess, asserting on what does not fit (a date with a control character where its time
+  // should begin, for one). So such a value must be a number, true or false, as TOML writes
+  // them; a site holds no dates.
+  void BareValue() {
+    const std::size_t start = i_ - 1;
+    while (i_ < text_.size() && !EndsValue(text_[i_])) {
+      RefuseBeyondAscii();
+      ++i_;
+    }
+    const std::string_view v = text_.substr(start, i_ - start);
+    if (IsNumberOrBoolean(v)) return;
+    const bool printable = v.size() <= 40 && std::all_of(v.begin(), v.end(), [](char ch) {
+                             return ch > ' ' && ch < 0x7F;
+                           });
+    throw SiteFileError(source_, line_,
+                        (printable ? std::string(v) : std::string("the value")) +
+                            " is not a number, true, false or a text in quotes");
+  }
+
+  static bool EndsValue(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == ',' || c == ']' ||
+           c == '}';
+  }
+
+  // Digits of the base, an underscore only between two of them, from pos on.
+  static bool Digits(std::string_view v, std::size_t& pos, int base) {
+    const auto digit = [base](char c) {
+      if (base == 16) return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+      return c >= '0' && c < static_cast<char>('0' + base);
+    };
+    if (pos >= v.size() || !digit(v[pos])) return false;
+    ++pos;
+    while (pos < v.size()) {
+      if (digit(v[pos])) {
+        ++pos;
+      } else if (v[pos] == '_' && pos + 1 < v.size() && digit(v[pos + 1])) {
+        pos += 2;
+      } else {
+        break;
+      }
+    }
+    return true;
+  }
+
+  // TOML's integers (decimal, 0x, 0o, 0b), floats (inf and nan too) and booleans.
+  static bool IsNumberOrBoolean(std::string_view v) {
+    if (v == "true" || v == "false") return true;
+    const bool sign = !v.empty() && (v[0] == '+' || v[0] == '-');
+    const std::string_view n = v.substr(sign ? 1 : 0);
+    if (n == "inf" || n == "nan") return true;
+    std::size_t pos = 0;
+    if (!sign && n.size() > 2 && n[0] == '0' && (n[1] == 'x' || n[1] == 'o' || n[1] == 'b')) {
+      pos = 2;
+      return Digits(n, pos, n[1] == 'x' ? 16 : n[1] == 'o' ? 8 : 2) && pos == n.size();
+    }
+    if (!n.empty() && n[0] == '0') {
+      pos = 1;  // a leading zero stands alone
+    } else if (!Digits(n, pos, 10)) {
+      return false;
+    }
+    if (pos < n.size() && n[pos] == '.' && !Digits(n, ++pos, 10)) return false;
+    if (pos < n.size() && (n[pos] == 'e' || n[pos] == 'E')) {
+      ++pos;
+      if (pos < n.size() && (n[pos] == '+' || n[pos] == '-')) ++pos;
+      if (!Digits(n, pos, 10)) return false;
+    }
+    return pos == n.size();
   }
 
   void Close(char c) {
@@ -249,7 +321,7 @@ class NestingScan {
     }
     tableDepth_ = parts + (arrayOfTables ? 1 : 0);
     Check(tableDepth_);
-    key_ = false;  // only a comment may follow on the line
+    headerDone_ = true;
   }
 
   // From the opening quote to past the closing one, or to the line's end for a string left
@@ -309,7 +381,7 @@ class NestingScan {
   bool key_ = true;
   bool lineStart_ = true;
   bool arrayValueDue_ = false;  // after an array's '[' or a comma in it
-  bool bareValue_ = false;      // within a value that is not in quotes
+  bool headerDone_ = false;     // after a table header, on its line
   int keyParts_ = 1;
   int tableDepth_ = 0;
   int valueDepth_ = 0;
@@ -460,7 +532,7 @@ SiteFileError::SiteFileError(const std::string& source, std::size_t line, const 
 
 SiteDescription ParseSiteText(std::string_view text, const std::string& source) {
   CheckUtf8(text, source);
-  NestingScan(text, source).Run();
+  StructureScan(text, source).Run();
   toml::table root;
   try {
     root = toml::parse(text, source);

@@ -173,6 +173,19 @@ TEST(SiteFile, RefusesWhatTheParserCannotSurvive) {
       // Nor does a string or a table open within a number.
       {d + "points = 1\"\xC3\xA9\"\n", 2, "U+00E9 outside quotes"},
       {d + "points = 1{\"\xC3\xA9\"}\n", 2, "U+00E9 outside quotes"},
+      // A value out of quotes is a number, true or false as TOML writes them: the library
+      // guesses the type of anything else from its first characters and asserts on what
+      // does not fit the guess.
+      {d + "x = [\n1979-05-27T\x16"
+           "7:32:00Z]\n",
+       3, "the value is not a number, true, false"},
+      {d + "x = 1979-05-27 0 \n", 2, "1979-05-27 is not a number"},
+      {d + "x = {a = 1_}\n", 2, "1_ is not a number"},
+      {d + "points = 0x\n", 2, "0x is not a number"},
+      {d + "points = 01\n", 2, "01 is not a number"},
+      {d + "points = 1.e5\n", 2, "1.e5 is not a number"},
+      {d + "points = +0b1\n", 2, "+0b1 is not a number"},
+      {d + "points = 5kW\n", 2, "5kW is not a number"},
       // Where a multi-line string's backslash makes the library test characters as blanks.
       {d + "x = \"\"\"a \\\n\n  " + fe7f + "\"\"\"\n", 4, "U+FE7F after a backslash"},
       {d + "x = \"\"\"a \\  " + fe7f + "\"\"\"\n", 2, "U+FE7F after a backslash"},
@@ -189,13 +202,15 @@ TEST(SiteFile, RefusesWhatTheParserCannotSurvive) {
 
 TEST(SiteFile, NestingCountsOnlyOutsideStringsAndComments) {
   const std::string d = "distance = 100\n";
-  // 64 levels are taken, as are blanks and quotes in a header; then the reader's own checks
-  // speak.
+  // 64 levels are taken, as are blanks and quotes in a header and TOML's every form of number;
+  // then the reader's own checks speak.
   for (const std::string& text :
        {d + Repeat("a", 64, ".") + " = 1\n", d + "[" + Repeat("a", 64, ".") + "]\n",
         d + "[[" + Repeat("a", 63, ".") + "]]\n",
         d + "x = " + Repeat("[", 63) + Repeat("]", 63) + "\n", d + "[ 'x' ]\n",
-        d + "[[\t\"y\" ]]\n"}) {
+        d + "[[\t\"y\" ]]\n",
+        d + "x = [0, -0, +1_000, 0xdead_BEEF, 0o17, 0b1, 6.02e+23, 1E-0_7, 0.5, -inf, nan, "
+            "true, false]\n"}) {
     std::size_t line = 0;
     const std::string what = Refusal(text, line);
     EXPECT_NE(what.find("unknown key"), std::string::npos) << what;
