@@ -1,14 +1,22 @@
 #include "files/site_file.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <toml++/toml.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
+#include <utility>
 
 #include "calc/exposure_limits.hpp"
+#include "common/failure.hpp"
+#include "common/unique_fd.hpp"
 
 namespace tolvane {
 namespace {
@@ -18,6 +26,367 @@ std::string Where(const std::string& source, std::size_t line) {
 }
 
 std::size_t LineOf(const toml::node& node) { return node.source().begin.line; }
+
+// The deepest nesting of keys, tables and arrays taken. A site needs three levels; the TOML
+// library recurses once per level, and a few hundred thousand of them overflow the stack.
+constexpr int kDeepestNesting = 64;
+
+std::string CodePoint(std::uint32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+  return buf;
+}
+
+// Refuses a NUL byte and whatever is not UTF-8 (overlong forms, surrogates, values past
+// U+10FFFF and cut sequences included), naming the line.
+void CheckUtf8(std::string_view text, const std::string& source) {
+  std::size_t line = 1;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') ++line;
+    if (c == 0) throw SiteFileError(source, line, "a NUL byte: a site file is text");
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t extra = 0;
+    std::uint32_t cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+      cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      cp = c & 0x07;
+    }
+    bool ok = extra > 0 && text.size() - i > extra;
+    for (std::size_t k = 1; ok && k <= extra; ++k) {
+      const auto d = static_cast<unsigned char>(text[i + k]);
+      ok = (d & 0xC0) == 0x80;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (!ok || cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+      char byte[8];
+      std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(c));
+      throw SiteFileError(source, line, std::string("the text is not UTF-8 (byte ") + byte + ")");
+    }
+    i += extra + 1;
+  }
+}
+
+// Follows the TOML document's structure far enough to refuse, with its line, what the TOML
+// library does not survive, before it parses: nesting deeper than kDeepestNesting, characters
+// beyond ASCII where the library tests them as blanks (which goes wrong for some, U+FE7F among
+// them), and the few faults on which it asserts. Strings and comments are passed over, so that
+// brackets, dots and quotes inside them count for nothing. On a valid document the scan sees
+// what the library sees; past the first fault the library stops, so what the scan makes of the
+// rest does not matter.
+class StructureScan {
+ public:
+  StructureScan(std::string_view text, const std::string& source) : text_(text), source_(source) {}
+
+  void Run() {
+    if (text_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;  // a byte order mark
+    while (i_ < text_.size()) {
+      const char c = text_[i_];
+      if (c == '\n') {
+        ++line_;
+        ++i_;
+        if (open_.empty()) StartKey(true);
+        headerDone_ = false;
+        continue;
+      }
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++i_;
+        continue;
+      }
+      if (c == '#') {
+        while (i_ < text_.size() && text_[i_] != '\n') ++i_;
+        continue;
+      }
+      const bool atLineStart = lineStart_;
+      lineStart_ = false;
+      if (std::exchange(arrayValueDue_, false) && c == '}') {
+        // The library asserts that no closing character stands where it parses a value.
+        throw SiteFileError(source_, line_, "'}' where the array needs a value or ']'");
+      }
+      if (c == '"' || c == '\'') {
+        SkipString();
+        continue;
+      }
+      RefuseBeyondAscii();
+      ++i_;
+      if (headerDone_) {
+        continue;  // the library names what follows a header on its line
+      } else if (key_) {
+        KeyCharacter(c, atLineStart);
+      } else {
+        ValueCharacter(c);
+      }
+    }
+  }
+
+ private:
+  struct Open {
+    char close;  // ']' for an array, '}' for an inline table
+    int depth;
+  };
+
+  void StartKey(bool lineStart) {
+    key_ = true;
+    keyParts_ = 1;
+    lineStart_ = lineStart;
+  }
+
+  // The depth of the table a key is in: the last [table] header's, or the inline table's.
+  int KeyBase() const { return open_.empty() ? tableDepth_ : open_.back().depth; }
+
+  void Check(int depth) const {
+    if (depth > kDeepestNesting) {
+      throw SiteFileError(source_, line_,
+                          "keys, tables and arrays nest deeper than " +
+                              std::to_string(kDeepestNesting) + " levels");
+    }
+  }
+
+  void RefuseBeyondAscii() const {
+    if (i_ < text_.size() && static_cast<unsigned char>(text_[i_]) >= 0x80) {
+      throw SiteFileError(source_, line_,
+                          "the character " + CodePoint(DecodeAt(i_)) +
+                              " outside quotes: only a text in quotes or a comment may hold it");
+    }
+  }
+
+  std::uint32_t DecodeAt(std::size_t i) const {
+    // The text is valid UTF-8 by now.
+    const auto c = static_cast<unsigned char>(text_[i]);
+    const std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+    std::uint32_t cp = c & (0x3F >> extra);
+    for (std::size_t k = 1; k <= extra && i + k < text_.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(text_[i + k]) & 0x3F);
+    }
+    return cp;
+  }
+
+  void KeyCharacter(char c, bool atLineStart) {
+    if (c == '[' && atLineStart && open_.empty()) {
+      Header();
+    } else if (c == '.') {
+      Check(KeyBase() + ++keyParts_);
+    } else if (c == '=') {
+      key_ = false;
+      valueDepth_ = KeyBase() + keyParts_;
+    } else if (c == '}') {
+      Close('}');  // an empty inline table
+    }
+  }
+
+  void ValueCharacter(char c) {
+    if (c == '[' || c == '{') {
+      Check(valueDepth_);
+      open_.push_back({c == '[' ? ']' : '}', valueDepth_});
+      if (c == '{') {
+        StartKey(false);
+      } else {
+        valueDepth_ = open_.back().depth + 1;
+        arrayValueDue_ = true;
+      }
+    } else if (c == ']' || c == '}') {
+      Close(c);
+    } else if (c == ',') {
+      if (open_.empty()) return;
+      if (open_.back().close == '}') {
+        StartKey(false);
+      } else {
+        valueDepth_ = open_.back().depth + 1;
+        arrayValueDue_ = true;
+      }
+    } else {
+      BareValue();
+    }
+  }
+
+  // A value not in quotes, brackets or braces. The library reads it up to a blank, a comma, a
+  // closing bracket or a comment, guesses its type from what it read and then trusts the
+  // guess, asserting on what does not fit (a date with a control character where its time
+  // should begin, for one). So such a value must be a number, true or false, as TOML writes
+  // them; a site holds no dates.
+  void BareValue() {
+    const std::size_t start = i_ - 1;
+    while (i_ < text_.size() && !EndsValue(text_[i_])) {
+      RefuseBeyondAscii();
+      ++i_;
+    }
+    const std::string_view v = text_.substr(start, i_ - start);
+    if (IsNumberOrBoolean(v)) return;
+    const bool printable = v.size() <= 40 && std::all_of(v.begin(), v.end(), [](char ch) {
+                             return ch > ' ' && ch < 0x7F;
+                           });
+    throw SiteFileError(source_, line_,
+                        (printable ? std::string(v) : std::string("the value")) +
+                            " is not a number, true, false or a text in quotes");
+  }
+
+  static bool EndsValue(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == ',' || c == ']' ||
+           c == '}';
+  }
+
+  // Digits of the base, an underscore only between two of them, from pos on.
+  static bool Digits(std::string_view v, std::size_t& pos, int base) {
+    const auto digit = [base](char c) {
+      if (base == 16) return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+      return c >= '0' && c < static_cast<char>('0' + base);
+    };
+    if (pos >= v.size() || !digit(v[pos])) return false;
+    ++pos;
+    while (pos < v.size()) {
+      if (digit(v[pos])) {
+        ++pos;
+      } else if (v[pos] == '_' && pos + 1 < v.size() && digit(v[pos + 1])) {
+        pos += 2;
+      } else {
+        break;
+      }
+    }
+    return true;
+  }
+
+  // TOML's integers (decimal, 0x, 0o, 0b), floats (inf and nan too) and booleans.
+  static bool IsNumberOrBoolean(std::string_view v) {
+    if (v == "true" || v == "false") return true;
+    const bool sign = !v.empty() && (v[0] == '+' || v[0] == '-');
+    const std::string_view n = v.substr(sign ? 1 : 0);
+    if (n == "inf" || n == "nan") return true;
+    std::size_t pos = 0;
+    if (!sign && n.size() > 2 && n[0] == '0' && (n[1] == 'x' || n[1] == 'o' || n[1] == 'b')) {
+      pos = 2;
+      return Digits(n, pos, n[1] == 'x' ? 16 : n[1] == 'o' ? 8 : 2) && pos == n.size();
+    }
+    if (!n.empty() && n[0] == '0') {
+      pos = 1;  // a leading zero stands alone
+    } else if (!Digits(n, pos, 10)) {
+      return false;
+    }
+    if (pos < n.size() && n[pos] == '.' && !Digits(n, ++pos, 10)) return false;
+    if (pos < n.size() && (n[pos] == 'e' || n[pos] == 'E')) {
+      ++pos;
+      if (pos < n.size() && (n[pos] == '+' || n[pos] == '-')) ++pos;
+      if (!Digits(n, pos, 10)) return false;
+    }
+    return pos == n.size();
+  }
+
+  void Close(char c) {
+    if (!open_.empty() && open_.back().close == c) open_.pop_back();
+    key_ = false;  // the value has ended: a comma, a closing bracket or the line's end follows
+    if (!open_.empty() && open_.back().close == ']') valueDepth_ = open_.back().depth + 1;
+  }
+
+  static bool StartsKey(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '"' || c == '\'';
+  }
+
+  // [a.b.c] or [[a.b.c]]: the depth from the root, since a header starts there.
+  void Header() {
+    const bool arrayOfTables = i_ < text_.size() && text_[i_] == '[';
+    if (arrayOfTables) ++i_;
+    // The library takes what follows the brackets and blanks for a key's first character,
+    // and asserts so.
+    std::size_t k = i_;
+    while (k < text_.size() && (text_[k] == ' ' || text_[k] == '\t')) ++k;
+    if (k < text_.size() && !StartsKey(text_[k]) && text_[k] != ']' &&
+        !(text_[k] == '[' && !arrayOfTables && k > i_)) {
+      throw SiteFileError(source_, line_, "a table header must begin with a name: [name]");
+    }
+    int parts = 1;
+    while (i_ < text_.size() && text_[i_] != '\n') {
+      const char c = text_[i_];
+      if (c == '"' || c == '\'') {
+        SkipString();
+        continue;
+      }
+      RefuseBeyondAscii();
+      ++i_;
+      if (c == '.') {
+        Check(++parts + (arrayOfTables ? 1 : 0));
+      } else if (c == ']') {
+        if (arrayOfTables && i_ < text_.size() && text_[i_] == ']') ++i_;
+        break;
+      }
+    }
+    tableDepth_ = parts + (arrayOfTables ? 1 : 0);
+    Check(tableDepth_);
+    headerDone_ = true;
+  }
+
+  // From the opening quote to past the closing one, or to the line's end for a string left
+  // open there (which the library refuses).
+  void SkipString() {
+    const char q = text_[i_];
+    if (text_.substr(i_, 3) == std::string(3, q)) {
+      i_ += 3;
+      while (i_ < text_.size()) {
+        const char c = text_[i_];
+        if (c == q) {
+          // One or two quotes are text; three end the string, with up to two more before them.
+          std::size_t run = 0;
+          while (i_ < text_.size() && text_[i_] == q) ++run, ++i_;
+          if (run >= 3) return;
+        } else if (c == '\\' && q == '"') {
+          MultiLineEscape();
+        } else {
+          if (c == '\n') ++line_;
+          ++i_;
+        }
+      }
+      return;
+    }
+    ++i_;
+    while (i_ < text_.size() && text_[i_] != '\n') {
+      const char c = text_[i_++];
+      if (c == q) return;
+      if (c == '\\' && q == '"' && i_ < text_.size() && text_[i_] != '\n') ++i_;
+    }
+  }
+
+  // At a backslash in a multi-line basic string. The library tests the character after it,
+  // and for a line-ending backslash every blank and line end after it and the first other
+  // character, as blanks; past ASCII that test goes wrong.
+  void MultiLineEscape() {
+    ++i_;
+    if (i_ >= text_.size()) return;
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    const bool lineEnding = blank(text_[i_]);
+    while (lineEnding && i_ < text_.size() && blank(text_[i_])) {
+      if (text_[i_] == '\n') ++line_;
+      ++i_;
+    }
+    if (i_ < text_.size() && static_cast<unsigned char>(text_[i_]) >= 0x80) {
+      throw SiteFileError(source_, line_,
+                          "the character " + CodePoint(DecodeAt(i_)) +
+                              " after a backslash: only an ASCII character may stand there");
+    }
+    if (!lineEnding) ++i_;  // the escaped character, a quote perhaps
+  }
+
+  std::string_view text_;
+  const std::string& source_;
+  std::size_t i_ = 0;
+  std::size_t line_ = 1;
+  bool key_ = true;
+  bool lineStart_ = true;
+  bool arrayValueDue_ = false;  // after an array's '[' or a comma in it
+  bool headerDone_ = false;     // after a table header, on its line
+  int keyParts_ = 1;
+  int tableDepth_ = 0;
+  int valueDepth_ = 0;
+  std::vector<Open> open_;
+};
 
 class Reader {
  public:
@@ -162,6 +531,8 @@ SiteFileError::SiteFileError(const std::string& source, std::size_t line, const 
     : std::runtime_error(Where(source, line) + ": " + reason), line_(line) {}
 
 SiteDescription ParseSiteText(std::string_view text, const std::string& source) {
+  CheckUtf8(text, source);
+  StructureScan(text, source).Run();
   toml::table root;
   try {
     root = toml::parse(text, source);
@@ -172,17 +543,35 @@ SiteDescription ParseSiteText(std::string_view text, const std::string& source) 
 }
 
 SiteDescription ReadSiteFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SiteFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+  // Opened without waiting and checked to be a regular file, as the other readers do: a named
+  // pipe or a device in its place gives a message instead of a program that hangs.
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.valid()) {
+    throw SiteFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(file.get(), &st) != 0) {
+    throw SiteFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    throw SiteFileError(path, 0,
+                        std::string("cannot be read: ") +
+                            FailureDescription(FailureKind::BadFileName) + " (not a regular file)");
+  }
   std::string text;
   char buf[65536];
-  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
-    text.append(buf, static_cast<std::size_t>(in.gcount()));
+  for (;;) {
+    const ssize_t n = ::read(file.get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw SiteFileError(path, 0, std::string("cannot be read: ") + std::strerror(errno));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
     if (text.size() > kLargestSiteFile) {
       throw SiteFileError(path, 0, "is larger than a site file can be (1 MiB)");
     }
   }
-  if (in.bad()) throw SiteFileError(path, 0, "cannot be read");
   return ParseSiteText(text, path);
 }
 

@@ -1,48 +1,164 @@
 #include "files/site_file_writer.hpp"
 
-#include <toml++/toml.h>
-
-#include <sstream>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
 
 namespace tolvane {
 namespace {
 
-// Whole numbers stay whole in the file, so a type or a count reads back as one.
-void Put(toml::table& t, std::string_view key, double v) {
-  if (v == static_cast<double>(static_cast<long long>(v)) && std::abs(v) < 1e15) {
-    t.insert(key, static_cast<long long>(v));
+// The length of the UTF-8 sequence at s[i], or 0 where the bytes are not UTF-8.
+std::size_t SequenceLength(std::string_view s, std::size_t i, std::uint32_t& cp) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  std::size_t extra = 0;
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  } else if (c >= 0xC2 && c <= 0xDF) {
+    extra = 1;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    extra = 2;
+    cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    extra = 3;
+    cp = c & 0x07;
   } else {
-    t.insert(key, v);
+    return 0;
   }
+  if (s.size() - i <= extra) return 0;
+  for (std::size_t k = 1; k <= extra; ++k) {
+    const auto d = static_cast<unsigned char>(s[i + k]);
+    if ((d & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
+  return extra + 1;
+}
+
+// Characters a literal string cannot hold: a quote, control characters other than the tab,
+// and the line separators beyond ASCII.
+bool NeedsEscapes(std::uint32_t cp) {
+  return cp == '\'' || (cp < 0x20 && cp != '\t') || cp == 0x7F || cp == 0x85 || cp == 0x2028 ||
+         cp == 0x2029;
+}
+
+void AppendEscape(std::string& out, std::uint32_t cp) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(cp));
+  out += buf;
+}
+
+// A text in single quotes as it is when nothing in it needs escaping, else in double quotes
+// with escapes, on one line whatever it holds: a multi-line string would lose a leading line
+// feed and could not hold three quotes in a row of its own kind.
+std::string Quoted(std::string_view s) {
+  bool literal = true;
+  for (std::size_t i = 0; literal && i < s.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t n = SequenceLength(s, i, cp);
+    literal = n > 0 && !NeedsEscapes(cp);
+    i += n;
+  }
+  if (literal) return "'" + std::string(s) + "'";
+  std::string out = "\"";
+  for (std::size_t i = 0; i < s.size();) {
+    std::uint32_t cp = 0;
+    const std::size_t n = SequenceLength(s, i, cp);
+    if (n == 0) {
+      // Bytes that are not UTF-8 cannot stand in the file: each becomes the character of its
+      // value, so the file stays readable.
+      AppendEscape(out, static_cast<unsigned char>(s[i]));
+      ++i;
+      continue;
+    }
+    switch (cp) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if ((cp < 0x20 && cp != '\t') || cp == 0x7F || cp == 0x85 || cp == 0x2028 || cp == 0x2029) {
+          AppendEscape(out, cp);
+        } else {
+          out.append(s.substr(i, n));
+        }
+    }
+    i += n;
+  }
+  return out + "\"";
+}
+
+std::string Integer(long long v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// Whole numbers stay whole in the file, so a type or a count reads back as one; any other
+// number is the shortest text that reads back as the same double, marked as a float.
+std::string Number(double v) {
+  // The range first: converting a double beyond long long's range is undefined.
+  if (std::isfinite(v) && std::abs(v) < 1e15 && v == std::trunc(v)) {
+    return Integer(static_cast<long long>(v));
+  }
+  if (std::isnan(v)) return "nan";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  std::string text(buf, r.ptr);
+  if (text.find_first_of(".e") == std::string::npos) text += ".0";
+  return text;
+}
+
+void Put(std::string& out, std::string_view key, const std::string& value) {
+  out.append(key).append(" = ").append(value) += '\n';
 }
 
 }  // namespace
 
 std::string SiteFileText(const SiteDescription& site) {
-  toml::table root;
-  Put(root, "distance", site.distance);
-  root.insert("points", static_cast<long long>(site.points));
-  toml::array antennas;
+  // The keys of each table in alphabetical order, as the site files written so far have them.
+  std::string out = "# Tolvane site\n";
+  if (site.antennas.empty()) Put(out, "antenna", "[]");
+  Put(out, "distance", Number(site.distance));
+  Put(out, "points", Integer(site.points));
   for (const SiteEntry& e : site.antennas) {
-    toml::table a;
-    a.insert("name", e.name);
-    Put(a, "frequency", e.frequencyMHz);
+    out += "\n[[antenna]]\n";
     if (e.modelPath) {
-      a.insert("model", *e.modelPath);
+      Put(out, "frequency", Number(e.frequencyMHz));
+      Put(out, "model", Quoted(*e.modelPath));
+      Put(out, "name", Quoted(e.name));
     } else {
-      Put(a, "horizontal_erp", e.horizontalErp);
-      Put(a, "vertical_erp", e.verticalErp);
-      Put(a, "height", e.antennaHeight);
-      a.insert("type", static_cast<long long>(e.antennaType));
-      Put(a, "elements", e.elements);
-      Put(a, "spacing", e.spacing);
+      Put(out, "elements", Number(e.elements));
+      Put(out, "frequency", Number(e.frequencyMHz));
+      Put(out, "height", Number(e.antennaHeight));
+      Put(out, "horizontal_erp", Number(e.horizontalErp));
+      Put(out, "name", Quoted(e.name));
+      Put(out, "spacing", Number(e.spacing));
+      Put(out, "type", Integer(e.antennaType));
+      Put(out, "vertical_erp", Number(e.verticalErp));
     }
-    antennas.push_back(std::move(a));
   }
-  root.insert("antenna", std::move(antennas));
-  std::ostringstream out;
-  out << "# Tolvane site\n" << toml::toml_formatter(root) << "\n";
-  return out.str();
+  return out;
 }
 
 }  // namespace tolvane
