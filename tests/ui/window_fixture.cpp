@@ -1,6 +1,8 @@
 #include "tests/ui/window_fixture.hpp"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QTest>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -78,6 +80,11 @@ void WindowTest::StartDrawn(const Model& m) {
 void WindowTest::ShowAndActivate() {
   window->show();
   window->activateWindow();
+  // Under a real X server the activation arrives when the server sends it, later on a busy
+  // machine; offscreen it is at once.
+  if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+    QTest::qWaitForWindowActive(window.get(), 10000);
+  }
   Settle();
 }
 
