@@ -2,6 +2,7 @@
 // The program's files are 8-bit Windows-1252 text with CR LF line ends. Readers also take
 // LF, a lone CR and a last line without an end; writers always write CR LF.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,10 @@ std::string_view Trim(std::string_view s);
 // undefined map to the C1 control of the same code; characters without a Windows-1252 form
 // become '?'.
 std::string Cp1252ToUtf8(std::string_view bytes);
+
+// The length of the UTF-8 sequence at s[i] with its code point, or 0 where the bytes are not
+// UTF-8 (an overlong form, a surrogate, a value past U+10FFFF, a cut sequence).
+std::size_t Utf8SequenceLength(std::string_view s, std::size_t i, std::uint32_t& cp);
 std::string Utf8ToCp1252(std::string_view utf8);
 
 }  // namespace tolvane

@@ -16,6 +16,7 @@
 
 #include "calc/exposure_limits.hpp"
 #include "common/failure.hpp"
+#include "common/text_lines.hpp"
 #include "common/unique_fd.hpp"
 
 namespace tolvane {
@@ -45,35 +46,14 @@ void CheckUtf8(std::string_view text, const std::string& source) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == '\n') ++line;
     if (c == 0) throw SiteFileError(source, line, "a NUL byte: a site file is text");
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t extra = 0;
     std::uint32_t cp = 0;
-    if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    }
-    bool ok = extra > 0 && text.size() - i > extra;
-    for (std::size_t k = 1; ok && k <= extra; ++k) {
-      const auto d = static_cast<unsigned char>(text[i + k]);
-      ok = (d & 0xC0) == 0x80;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-    if (!ok || cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    const std::size_t length = Utf8SequenceLength(text, i, cp);
+    if (length == 0) {
       char byte[8];
       std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned>(c));
       throw SiteFileError(source, line, std::string("the text is not UTF-8 (byte ") + byte + ")");
     }
-    i += extra + 1;
+    i += length;
   }
 }
 

@@ -7,38 +7,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/text_lines.hpp"
+
 namespace tolvane {
 namespace {
-
-// The length of the UTF-8 sequence at s[i], or 0 where the bytes are not UTF-8.
-std::size_t SequenceLength(std::string_view s, std::size_t i, std::uint32_t& cp) {
-  const auto c = static_cast<unsigned char>(s[i]);
-  std::size_t extra = 0;
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  } else if (c >= 0xC2 && c <= 0xDF) {
-    extra = 1;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    extra = 2;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    extra = 3;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (s.size() - i <= extra) return 0;
-  for (std::size_t k = 1; k <= extra; ++k) {
-    const auto d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return 0;
-  return extra + 1;
-}
 
 // Characters a literal string cannot hold: a quote, control characters other than the tab,
 // and the line separators beyond ASCII.
@@ -60,7 +32,7 @@ std::string Quoted(std::string_view s) {
   bool literal = true;
   for (std::size_t i = 0; literal && i < s.size();) {
     std::uint32_t cp = 0;
-    const std::size_t n = SequenceLength(s, i, cp);
+    const std::size_t n = Utf8SequenceLength(s, i, cp);
     literal = n > 0 && !NeedsEscapes(cp);
     i += n;
   }
@@ -68,7 +40,7 @@ std::string Quoted(std::string_view s) {
   std::string out = "\"";
   for (std::size_t i = 0; i < s.size();) {
     std::uint32_t cp = 0;
-    const std::size_t n = SequenceLength(s, i, cp);
+    const std::size_t n = Utf8SequenceLength(s, i, cp);
     if (n == 0) {
       // Bytes that are not UTF-8 cannot stand in the file: each becomes the character of its
       // value, so the file stays readable.
