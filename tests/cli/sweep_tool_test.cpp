@@ -153,7 +153,7 @@ TEST_F(SweepTool, FailuresExitWithTheirMessage) {
   };
   const std::string model = Fixture("sweep_example.tol");
   const Case cases[] = {
-      {{model},
+      {{model, "--patterns", "tolvane.ANT"},
        false,
        "tolvane-sweep: Fatal Error\nCannot find the file tolvane.ANT.  This file contains the "
        "data for the antenna element gain."},
