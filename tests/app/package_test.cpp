@@ -232,7 +232,8 @@ TEST_F(Package, PackingHonoursSourceDateEpoch) {
 
 // A second build folder, at the same depth below the source (moc names the headers by a
 // relative path), gives the same package bytes. It builds the programs once more, which takes
-// minutes: run with TOLVANE_PACKAGE_SECOND_TREE=1.
+// minutes the first time (the tree is kept beside the build folder, so later runs only build
+// what changed): run with TOLVANE_PACKAGE_SECOND_TREE=1.
 TEST_F(Package, ASecondBuildFolderGivesTheSameBytes) {
   if (std::getenv("TOLVANE_PACKAGE_SECOND_TREE") == nullptr) {
     GTEST_SKIP() << "set TOLVANE_PACKAGE_SECOND_TREE=1 to build a second tree";
