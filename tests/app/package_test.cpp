@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <regex>
 #include <set>
@@ -217,9 +218,11 @@ TEST_F(Package, PackingHonoursSourceDateEpoch) {
   const fs::path again = temp_->path() / "again", dated = temp_->path() / "dated";
   fs::create_directories(again);
   fs::create_directories(dated);
-  ASSERT_EQ(Pack(again, {}).status, 0);
-  // 2023-11-14 22:13:20 UTC
-  ASSERT_EQ(Pack(dated, {"SOURCE_DATE_EPOCH=1700000000"}).status, 0);
+  // Both at once, as they take a few seconds each. 1700000000 is 2023-11-14 22:13:20 UTC.
+  auto packedAgain = std::async(std::launch::async, [&again] { return Pack(again, {}); });
+  const Finished packedDated = Pack(dated, {"SOURCE_DATE_EPOCH=1700000000"});
+  ASSERT_EQ(packedAgain.get().status, 0);
+  ASSERT_EQ(packedDated.status, 0) << packedDated.out << packedDated.err;
   for (const PackageKind& p : kPackages) {
     EXPECT_EQ(Slurp(Deb(p.name, again)), Slurp(Deb(p.name))) << p.name << " differs";
     const std::map<std::string, std::string> files = Files(Deb(p.name, dated));
