@@ -30,8 +30,8 @@ struct ModelOverrides {
 
 struct Options {
   std::vector<std::string> models;  // "-" is standard input
-  std::string patterns = "tolvane.ANT";
-  std::optional<std::string> out;  // "-" is standard output
+  std::string patterns;             // empty: looked up (files/pattern_lookup.hpp)
+  std::optional<std::string> out;   // "-" is standard output
   std::optional<std::string> outDir;
   bool csv = false;
   bool strict = false;

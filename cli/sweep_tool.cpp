@@ -41,6 +41,7 @@
 #include "files/curve_file.hpp"
 #include "files/model_file.hpp"
 #include "files/pattern_file.hpp"
+#include "files/pattern_lookup.hpp"
 #include "files/safe_write.hpp"
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
@@ -407,7 +408,7 @@ bool ReadStandardInput(std::string& bytes) {
   }
 }
 
-int Run(const Options& options) {
+int Run(const Options& options, const PatternLookup& lookup) {
   RunShared shared;
   // A count given on the command line starts the sweep's threads now, while the files are read.
   ParallelSweep sweep(options.threads.value_or(0));
@@ -445,6 +446,10 @@ int Run(const Options& options) {
     jobs.push_back({std::nullopt, "the command line", options.out});
   }
 
+  if (options.patterns.empty()) {
+    Warn(PatternNotFoundText(lookup));
+    return 1;
+  }
   try {
     shared.types = LoadAntennaTypes(options.patterns);
   } catch (const Failure& failure) {
@@ -518,9 +523,16 @@ int SweepToolMain(int argc, char** argv) {
     if (!e.reason.empty() && e.reasonLast) Warn(e.reason);
     return 2;
   }
-  const Options& options = *parsed.options;
+  Options options = *parsed.options;
+  PatternLookup lookup;
+  if (options.patterns.empty()) {
+    lookup = FindPatternFile(DataPlaces::FromEnvironment());
+    options.patterns = lookup.found;
+  }
   if (options.help) {
     PrintUsage(stdout);
+    std::printf("\nPattern file: %s\n",
+                options.patterns.empty() ? "none found" : options.patterns.c_str());
     return 0;
   }
   if (options.version) {
@@ -533,6 +545,10 @@ int SweepToolMain(int argc, char** argv) {
     return 2;
   }
   if (options.stations) {
+    if (options.patterns.empty()) {
+      Warn(PatternNotFoundText(lookup));
+      return 1;
+    }
     StationsOptions s;
     s.list = *options.stations;
     s.patterns = options.patterns;
@@ -552,7 +568,7 @@ int SweepToolMain(int argc, char** argv) {
     }
   }
   try {
-    return Run(options);
+    return Run(options, lookup);
   } catch (const std::bad_alloc&) {
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(Failure(FailureKind::OutOfMemory)));
     return 1;

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <regex>
 #include <set>
@@ -36,6 +38,13 @@ std::string Trimmed(std::string s) {
   return s;
 }
 
+// The two packages and how each is found: the shell tools, and the window that depends on them.
+struct PackageKind {
+  const char* name;
+  bool window;
+};
+constexpr PackageKind kPackages[] = {{"tolvane-tools", false}, {"tolvane", true}};
+
 class Package : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -46,11 +55,7 @@ class Package : public ::testing::Test {
       }
     }
     temp_ = new TempDir("tolvane-package-", "/tmp");
-    built_ = RunToEnd({TOLVANE_CPACK, "-G", "DEB", "--config",
-                       TOLVANE_BINARY_DIR "/CPackConfig.cmake", "-B", temp_->path().string()},
-                      temp_->path(), {}, 240s);
-    const std::string arch = Trimmed(RunToEnd({"/usr/bin/dpkg", "--print-architecture"}, "/").out);
-    deb_ = temp_->path() / ("tolvane_" TOLVANE_PROJECT_VERSION "_" + arch + ".deb");
+    built_ = Pack(temp_->path(), {});
   }
   static void TearDownTestSuite() {
     delete temp_;
@@ -59,120 +64,245 @@ class Package : public ::testing::Test {
   void SetUp() override {
     if (!missing_.empty()) GTEST_SKIP() << missing_ << " is not installed";
     ASSERT_EQ(built_.status, 0) << built_.out << built_.err;
-    ASSERT_TRUE(fs::exists(deb_)) << "no " << deb_.filename() << ":\n" << built_.out;
+    for (const PackageKind& p : kPackages) {
+      ASSERT_TRUE(fs::exists(Deb(p.name))) << "no " << Deb(p.name).filename() << ":\n"
+                                           << built_.out;
+    }
   }
 
-  static std::string Field(const std::string& name) {
-    return Trimmed(RunToEnd({"/usr/bin/dpkg-deb", "-f", deb_.string(), name}, "/").out);
+  // cpack of a build tree's configuration into folder.
+  static Finished Pack(const fs::path& folder, const std::vector<std::string>& environment,
+                       const std::string& binaryDir = TOLVANE_BINARY_DIR) {
+    return RunToEnd({TOLVANE_CPACK, "-G", "DEB", "--config", binaryDir + "/CPackConfig.cmake", "-B",
+                     folder.string()},
+                    folder, environment, 240s);
+  }
+  static fs::path Deb(const std::string& package, const fs::path& folder = temp_->path()) {
+    static const std::string arch =
+        Trimmed(RunToEnd({"/usr/bin/dpkg", "--print-architecture"}, "/").out);
+    return folder / (package + "_" TOLVANE_PROJECT_VERSION "_" + arch + ".deb");
+  }
+  static std::string Field(const std::string& package, const std::string& name) {
+    return Trimmed(RunToEnd({"/usr/bin/dpkg-deb", "-f", Deb(package).string(), name}, "/").out);
+  }
+  // Each file of the package (not the folders), with its listing line.
+  static std::map<std::string, std::string> Files(const fs::path& deb) {
+    const Finished list = RunToEnd({"/usr/bin/dpkg-deb", "-c", deb.string()}, "/");
+    EXPECT_EQ(list.status, 0) << list.err;
+    std::map<std::string, std::string> files;
+    std::istringstream lines(list.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty() || line[0] == 'd') continue;
+      files[line.substr(line.find("./") + 1)] = line;
+    }
+    return files;
   }
 
   static inline std::string missing_;
   static inline TempDir* temp_ = nullptr;
   static inline Finished built_;
-  static inline fs::path deb_;
 };
 
-TEST_F(Package, ControlFieldsNameTheProgramAndTheLibrariesItLinks) {
-  EXPECT_EQ(Field("Package"), "tolvane");
-  EXPECT_EQ(Field("Version"), TOLVANE_PROJECT_VERSION);
-  EXPECT_NE(Field("Maintainer"), "");
-  EXPECT_NE(Field("Description"), "");
-
-  // Worked out from the programs: the libraries they link, with the lowest version that
-  // has what they use where the library's package says so.
-  const std::string depends = Field("Depends");
-  std::map<std::string, std::string> packages;  // name -> version constraint
+// The package names of Depends, each with its version constraint.
+std::map<std::string, std::string> DependsOf(const std::string& depends) {
+  std::map<std::string, std::string> packages;
   std::istringstream entries(depends);
   for (std::string entry; std::getline(entries, entry, ',');) {
     const std::size_t from = entry.find_first_not_of(' ');
     const std::size_t end = entry.find(' ', from);
     const std::string name = entry.substr(from, end - from);
     packages[name] = end == std::string::npos ? "" : entry.substr(end + 1);
-    EXPECT_EQ(name.find("-dev"), std::string::npos) << "a build package: " << name;
   }
-  for (const char* library : {"libc6", "libstdc++6", "libqt6core6", "libqt6gui6", "libqt6widgets6",
-                              "libqt6printsupport6", "libqt6network6", "libqcustomplot2.1-qt6"}) {
-    ASSERT_TRUE(packages.count(library)) << library << " missing from: " << depends;
-    EXPECT_EQ(packages[library].rfind("(>= ", 0), 0u) << library << " has no version: " << depends;
-  }
+  return packages;
 }
 
-TEST_F(Package, InstallsTheProgramsAndTheDesktopFilesWhereTheDesktopLooksForThem) {
-  const Finished list = RunToEnd({"/usr/bin/dpkg-deb", "-c", deb_.string()}, "/");
-  ASSERT_EQ(list.status, 0) << list.err;
-  std::set<std::string> files;
-  std::istringstream lines(list.out);
-  for (std::string line; std::getline(lines, line);) {
-    if (line.empty() || line[0] == 'd') continue;
-    const std::string path = line.substr(line.find("./") + 1);
-    files.insert(path);
-    if (line[0] == '-' && (path.rfind("/usr/bin/", 0) == 0 || path.rfind("/usr/lib/", 0) == 0)) {
-      EXPECT_EQ(line.substr(0, 10), "-rwxr-xr-x") << path;
+TEST_F(Package, ControlFieldsNameTheProgramsAndTheLibrariesTheyLink) {
+  for (const PackageKind& p : kPackages) {
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(Field(p.name, "Package"), p.name);
+    EXPECT_EQ(Field(p.name, "Version"), TOLVANE_PROJECT_VERSION);
+    EXPECT_NE(Field(p.name, "Maintainer"), "");
+    EXPECT_NE(Field(p.name, "Description"), "");
+
+    // Worked out from each package's own programs: the libraries they link, with the lowest
+    // version that has what they use where the library's package says so.
+    const std::string depends = Field(p.name, "Depends");
+    std::map<std::string, std::string> packages = DependsOf(depends);
+    for (const auto& [name, version] : packages) {
+      EXPECT_EQ(name.find("-dev"), std::string::npos) << "a build package: " << name;
     }
-    // Nothing of the build (libraries, headers, tests) comes along.
-    static const std::regex places(
-        "/usr/(bin/[^/]+|lib/tolvane/tolvane-render|"
-        "share/(applications|doc/tolvane|icons/hicolor/[^/]+/apps|man/man1|"
-        "metainfo|mime/packages|tolvane|bash-completion/completions|"
-        "zsh/vendor-completions|fish/vendor_completions.d)/[^/]+)");
-    EXPECT_TRUE(std::regex_match(path, places)) << "unexpected file " << path;
+    // The picture helper draws with the window's graph, so the tools need Qt Widgets too;
+    // only the window's single-instance channel needs Qt Network.
+    std::vector<const char*> libraries = {"libc6",      "libstdc++6",     "libqt6core6",
+                                          "libqt6gui6", "libqt6widgets6", "libqcustomplot2.1-qt6"};
+    if (p.window) libraries.push_back("libqt6network6");
+    for (const char* library : libraries) {
+      ASSERT_TRUE(packages.count(library)) << library << " missing from: " << depends;
+      EXPECT_EQ(packages[library].rfind("(>= ", 0), 0u)
+          << library << " has no version: " << depends;
+    }
+    if (p.window) {
+      EXPECT_EQ(packages["tolvane-tools"], "(= " TOLVANE_PROJECT_VERSION ")") << depends;
+    } else {
+      EXPECT_FALSE(packages.count("libqt6network6")) << depends;
+      EXPECT_FALSE(packages.count("tolvane")) << depends;
+    }
   }
-  const char* expected[] = {
-      "/usr/bin/tolvane",
-      "/usr/bin/tolvane-start",
-      "/usr/bin/tolvane-sweep",
-      "/usr/bin/tolvane-pattern",
-      "/usr/lib/tolvane/tolvane-render",
-      "/usr/share/applications/tolvane.desktop",
-      "/usr/share/doc/tolvane/copyright",
-      "/usr/share/doc/tolvane/changelog.gz",
-      "/usr/share/icons/hicolor/scalable/apps/tolvane.svg",
-      "/usr/share/icons/hicolor/48x48/apps/tolvane.png",
-      "/usr/share/man/man1/tolvane.1.gz",
-      "/usr/share/man/man1/tolvane-start.1.gz",
-      "/usr/share/man/man1/tolvane-sweep.1.gz",
-      "/usr/share/man/man1/tolvane-pattern.1.gz",
-      "/usr/share/metainfo/org.tolvane.Tolvane.metainfo.xml",
-      "/usr/share/mime/packages/tolvane.xml",
-      "/usr/share/tolvane/tolvane.ANT",
-      "/usr/share/tolvane/example.ini",
-      "/usr/share/bash-completion/completions/tolvane-sweep",
-      "/usr/share/zsh/vendor-completions/_tolvane",
-      "/usr/share/fish/vendor_completions.d/tolvane-sweep.fish",
-  };
-  for (const char* path : expected) EXPECT_TRUE(files.count(path)) << path << " not packaged";
 }
 
-// Debian's own checker finds no error and no warning (its hints are left aside).
-TEST_F(Package, LintianFindsNothingWrong) {
+TEST_F(Package, EachPackageInstallsItsOwnFilesWhereTheyAreLookedFor) {
+  const std::map<std::string, std::vector<const char*>> expected = {
+      {"tolvane-tools",
+       {"/usr/bin/tolvane-sweep", "/usr/bin/tolvane-pattern", "/usr/lib/tolvane/tolvane-render",
+        "/usr/share/tolvane/tolvane.ANT", "/usr/share/tolvane/example.ini",
+        "/usr/share/man/man1/tolvane-sweep.1.gz", "/usr/share/man/man1/tolvane-pattern.1.gz",
+        "/usr/share/bash-completion/completions/tolvane-sweep",
+        "/usr/share/bash-completion/completions/tolvane-pattern",
+        "/usr/share/fish/vendor_completions.d/tolvane-sweep.fish",
+        "/usr/share/zsh/vendor-completions/_tolvane", "/usr/share/doc/tolvane-tools/copyright",
+        "/usr/share/doc/tolvane-tools/changelog.gz", "/usr/share/doc/tolvane-tools/README.md.gz",
+        "/usr/share/doc/tolvane-tools/examples/mast.TOL",
+        "/usr/share/doc/tolvane-tools/examples/tower.toml",
+        "/usr/share/doc/tolvane-tools/examples/stations.csv",
+        "/usr/share/lintian/overrides/tolvane-tools"}},
+      {"tolvane",
+       {"/usr/bin/tolvane", "/usr/bin/tolvane-start", "/usr/share/applications/tolvane.desktop",
+        "/usr/share/icons/hicolor/scalable/apps/tolvane.svg",
+        "/usr/share/icons/hicolor/48x48/apps/tolvane.png", "/usr/share/man/man1/tolvane.1.gz",
+        "/usr/share/man/man1/tolvane-start.1.gz",
+        "/usr/share/metainfo/org.tolvane.Tolvane.metainfo.xml",
+        "/usr/share/mime/packages/tolvane.xml", "/usr/share/bash-completion/completions/tolvane",
+        "/usr/share/fish/vendor_completions.d/tolvane-start.fish",
+        "/usr/share/doc/tolvane/copyright", "/usr/share/doc/tolvane/changelog.gz",
+        "/usr/share/doc/tolvane/README.md.gz", "/usr/share/lintian/overrides/tolvane"}},
+  };
+  // Nothing of the build (libraries, headers, tests) comes along.
+  static const std::regex places(
+      "/usr/(bin/[^/]+|lib/tolvane/tolvane-render|"
+      "share/(applications|doc/tolvane(-tools)?|doc/tolvane-tools/examples|"
+      "icons/hicolor/[^/]+/apps|man/man1|metainfo|mime/packages|tolvane|lintian/overrides|"
+      "bash-completion/completions|zsh/vendor-completions|fish/vendor_completions.d)/[^/]+)");
+  std::map<std::string, std::string> owner;  // file -> package
+  for (const PackageKind& p : kPackages) {
+    const std::map<std::string, std::string> files = Files(Deb(p.name));
+    for (const auto& [path, line] : files) {
+      EXPECT_TRUE(std::regex_match(path, places)) << p.name << ": unexpected file " << path;
+      if (path.rfind("/usr/bin/", 0) == 0 || path.rfind("/usr/lib/", 0) == 0) {
+        EXPECT_EQ(line.substr(0, 10), "-rwxr-xr-x") << path;
+      }
+      // dpkg refuses a second package that brings a file the first one owns.
+      const auto [it, first] = owner.emplace(path, p.name);
+      EXPECT_TRUE(first) << path << " is in " << it->second << " and " << p.name;
+    }
+    for (const char* path : expected.at(p.name)) {
+      EXPECT_TRUE(files.count(path)) << path << " not in " << p.name;
+    }
+  }
+}
+
+// Debian's own checker finds nothing, its hints included; the tags that stay are explained
+// in each package's lintian overrides.
+TEST_F(Package, LintianFindsNothing) {
   if (!Installed("lintian")) GTEST_SKIP() << "lintian is not installed";
   const Finished check =
-      RunToEnd({"/usr/bin/lintian", "--allow-root", "--fail-on", "error,warning", deb_.string()},
+      RunToEnd({"/usr/bin/lintian", "--allow-root", "-I", "--fail-on", "error,warning,info",
+                Deb("tolvane-tools").string(), Deb("tolvane").string()},
                "/", {}, 120s);
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   EXPECT_EQ(check.out, "");
 }
 
-// As installed: the menu entry's start script prepares ~/Tolvane and shows the first graph,
-// and the batch tool sweeps the shipped example with the shipped patterns.
+// Packing again gives the same bytes, and the files' times are SOURCE_DATE_EPOCH's when the
+// builder gives one (the release's date otherwise), never the time of packing.
+TEST_F(Package, PackingHonoursSourceDateEpoch) {
+  const fs::path again = temp_->path() / "again", dated = temp_->path() / "dated";
+  fs::create_directories(again);
+  fs::create_directories(dated);
+  // Both at once, as they take a few seconds each. 1700000000 is 2023-11-14 22:13:20 UTC.
+  auto packedAgain = std::async(std::launch::async, [&again] { return Pack(again, {}); });
+  const Finished packedDated = Pack(dated, {"SOURCE_DATE_EPOCH=1700000000"});
+  ASSERT_EQ(packedAgain.get().status, 0);
+  ASSERT_EQ(packedDated.status, 0) << packedDated.out << packedDated.err;
+  for (const PackageKind& p : kPackages) {
+    EXPECT_EQ(Slurp(Deb(p.name, again)), Slurp(Deb(p.name))) << p.name << " differs";
+    const std::map<std::string, std::string> files = Files(Deb(p.name, dated));
+    ASSERT_FALSE(files.empty());
+    for (const auto& [path, line] : files) {
+      EXPECT_NE(line.find(" 2023-11-14 22:13 "), std::string::npos) << line;
+    }
+  }
+}
+
+// A second build folder, at the same depth below the source (moc names the headers by a
+// relative path), gives the same package bytes. It builds the programs once more, which takes
+// minutes the first time (the tree is kept beside the build folder, so later runs only build
+// what changed): run with TOLVANE_PACKAGE_SECOND_TREE=1.
+TEST_F(Package, ASecondBuildFolderGivesTheSameBytes) {
+  if (std::getenv("TOLVANE_PACKAGE_SECOND_TREE") == nullptr) {
+    GTEST_SKIP() << "set TOLVANE_PACKAGE_SECOND_TREE=1 to build a second tree";
+  }
+  const fs::path tree = fs::path(TOLVANE_BINARY_DIR).parent_path() / "package-second-tree";
+  const Finished configure = RunToEnd({TOLVANE_CMAKE, "-S", TOLVANE_SOURCE_DIR, "-B", tree.string(),
+                                       "-G", "Ninja", "-DCMAKE_BUILD_TYPE=" TOLVANE_BUILD_TYPE,
+                                       "-DTOLVANE_BUILD_TESTS=OFF", "-DTOLVANE_BUILD_BENCH=OFF"},
+                                      "/", {}, 120s);
+  ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
+  const Finished build =
+      RunToEnd({TOLVANE_CMAKE, "--build", tree.string(), "-j", "6"}, "/", {}, 1200s);
+  ASSERT_EQ(build.status, 0) << build.out << build.err;
+  const fs::path packed = temp_->path() / "second";
+  fs::create_directories(packed);
+  ASSERT_EQ(Pack(packed, {}, tree.string()).status, 0);
+  for (const PackageKind& p : kPackages) {
+    EXPECT_EQ(Slurp(Deb(p.name, packed)), Slurp(Deb(p.name))) << p.name << " differs";
+  }
+}
+
+// As installed: the batch tool finds the shipped patterns from its own place and runs each
+// shipped example from an empty folder, draws with the helper in ../lib/tolvane/ without a
+// display, and the menu entry's start script prepares ~/Tolvane and shows the first graph.
 TEST_F(Package, UnpackedProgramsRun) {
   const fs::path root = temp_->path() / "root";
-  ASSERT_EQ(RunToEnd({"/usr/bin/dpkg-deb", "-x", deb_.string(), root.string()}, "/").status, 0);
-  const fs::path bin = root / "usr/bin", share = root / "usr/share/tolvane";
+  for (const PackageKind& p : kPackages) {
+    ASSERT_EQ(
+        RunToEnd({"/usr/bin/dpkg-deb", "-x", Deb(p.name).string(), root.string()}, "/").status, 0);
+  }
+  const fs::path bin = root / "usr/bin", examples = root / "usr/share/doc/tolvane-tools/examples";
+  const fs::path empty = temp_->path() / "empty";
+  fs::create_directories(empty);
+  // No data folder of the machine's may hold the pattern file found.
+  const std::vector<std::string> nowhere = {"XDG_DATA_HOME=" + (empty / "none").string(),
+                                            "XDG_DATA_DIRS=" + (empty / "none").string()};
+  struct Case {
+    std::vector<std::string> args;
+    const char* header;
+  };
+  const Case cases[] = {
+      {{(examples / "mast.TOL").string(), "--csv"}, "distance_m,power_density_uW_per_cm2\n"},
+      {{"--site", (examples / "tower.toml").string(), "--csv"},
+       "distance_m,power_density_uW_per_cm2\n"},
+      {{"--stations", (examples / "stations.csv").string(), "--limits", "us"}, "line,id,name,"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> argv{(bin / "tolvane-sweep").string()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Finished run = RunToEnd(argv, empty, nowhere);
+    EXPECT_EQ(run.status, 0) << c.args[0] << ": " << run.err;
+    EXPECT_EQ(run.out.rfind(c.header, 0), 0u) << c.args[0] << ": " << run.out.substr(0, 200);
+  }
+  EXPECT_TRUE(fs::is_empty(empty)) << "an example wrote into the folder";
+  const Finished help = RunToEnd({(bin / "tolvane-sweep").string(), "--help"}, empty, nowhere);
+  EXPECT_NE(help.out.find("\nPattern file: " + fs::weakly_canonical(root).string() +
+                          "/usr/share/tolvane/tolvane.ANT\n"),
+            std::string::npos)
+      << help.out;
 
-  const Finished sweep =
-      RunToEnd({(bin / "tolvane-sweep").string(), (share / "example.ini").string(), "--patterns",
-                (share / "tolvane.ANT").string(), "--csv"},
-               temp_->path());
-  EXPECT_EQ(sweep.status, 0) << sweep.err;
-  EXPECT_EQ(sweep.out.rfind("distance_m,power_density_uW_per_cm2\n", 0), 0u);
-  EXPECT_NE(sweep.err.find("The Max Power Density was found to be"), std::string::npos);
-  // Its pictures come from the helper in ../lib/tolvane/, without a display.
   const fs::path png = temp_->path() / "example.png";
-  const Finished plot =
-      RunToEnd({(bin / "tolvane-sweep").string(), (share / "example.ini").string(), "--patterns",
-                (share / "tolvane.ANT").string(), "--plot", png.string()},
-               temp_->path(), {"QT_QPA_PLATFORM=", "DISPLAY="});
+  std::vector<std::string> headless = nowhere;
+  headless.insert(headless.end(), {"QT_QPA_PLATFORM=", "DISPLAY="});
+  const Finished plot = RunToEnd(
+      {(bin / "tolvane-sweep").string(), (examples / "mast.TOL").string(), "--plot", png.string()},
+      empty, headless);
   EXPECT_EQ(plot.status, 0) << plot.err;
   EXPECT_EQ(Slurp(png).substr(0, 4), "\x89PNG");
 

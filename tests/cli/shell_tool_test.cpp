@@ -304,6 +304,67 @@ TEST_F(ShellTool, ValuesReadOtherThanTheyLookAreNamed) {
   EXPECT_EQ(r.err.find("5kW"), std::string::npos) << r.err;
 }
 
+// Without --patterns the pattern file is looked for in the current folder, the user's data
+// folder, each system data folder and the share folder of the tool's own installation, in
+// that order. The tool is copied into a prefix of its own so that the build tree's share
+// folder is out of its reach.
+TEST(ShellToolLookup, ThePatternFileIsFoundInItsOrder) {
+  test_support::TempDir temp("tolvane_lookup_");
+  const fs::path root = temp.path(), work = root / "work", tool = root / "prefix/bin/tolvane-sweep";
+  fs::create_directories(work);
+  fs::create_directories(tool.parent_path());
+  fs::copy_file(TOLVANE_SWEEP_TOOL, tool);
+  Put(work / "weak.TOL", ModelText("100", "100", "100", "10"));
+  const std::string unity = std::string(TOLVANE_FIXTURES) + "/model/unity.ANT";
+  const auto run = [&](std::vector<std::string> args) {
+    const auto env = [&root] {
+      ::setenv("HOME", (root / "home").c_str(), 1);
+      ::unsetenv("XDG_DATA_HOME");
+      ::setenv("XDG_DATA_DIRS", ((root / "one").string() + ":" + (root / "two").string()).c_str(),
+               1);
+    };
+    test_support::ToolRun how;
+    how.inChild = env;
+    return test_support::RunTool(tool.c_str(), std::move(args), work, how);
+  };
+  const auto lastLine = [](const std::string& text) {
+    const auto lines = SplitLines(text);
+    return lines.empty() ? std::string() : lines.back();
+  };
+
+  const Result none = run({"weak.TOL", "--csv"});
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "tolvane-sweep: no pattern file found; looked for ./tolvane.ANT, " +
+                          (root / "home/.local/share/tolvane/tolvane.ANT").string() + ", " +
+                          (root / "one/tolvane/tolvane.ANT").string() + ", " +
+                          (root / "two/tolvane/tolvane.ANT").string() + ", " +
+                          (root / "prefix/share/tolvane/tolvane.ANT").string() +
+                          " (name one with --patterns FILE)\n");
+  EXPECT_EQ(lastLine(run({"--help"}).out), "Pattern file: none found");
+
+  // Each file put in place is found before the ones put in place earlier.
+  for (const fs::path& place :
+       {root / "prefix/share/tolvane/tolvane.ANT", root / "two/tolvane/tolvane.ANT",
+        root / "one/tolvane/tolvane.ANT", root / "home/.local/share/tolvane/tolvane.ANT",
+        work / "tolvane.ANT"}) {
+    fs::create_directories(place.parent_path());
+    fs::copy_file(unity, place);
+    const std::string shown = place == work / "tolvane.ANT" ? "tolvane.ANT" : place.string();
+    const Result help = run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_EQ(lastLine(help.out), "Pattern file: " + shown);
+    const Result sweep = run({"weak.TOL", "--csv"});
+    EXPECT_EQ(sweep.exitCode, 0) << sweep.err;
+    EXPECT_EQ(SplitLines(sweep.out).size(), 52u) << shown;
+  }
+  // A named file is the one used, found or not.
+  EXPECT_EQ(lastLine(run({"-p", unity, "--help"}).out), "Pattern file: " + unity);
+  const Result named = run({"weak.TOL", "-p", "missing.ANT"});
+  EXPECT_EQ(named.exitCode, 1);
+  EXPECT_NE(named.err.find("Cannot find the file missing.ANT."), std::string::npos) << named.err;
+}
+
 // The plain sweep is the core alone: no Qt library is loaded.
 TEST(ShellToolLinks, NoQt) {
   std::FILE* ldd = ::popen((std::string("ldd ") + TOLVANE_SWEEP_TOOL + " 2>&1").c_str(), "r");

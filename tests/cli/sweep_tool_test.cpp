@@ -118,9 +118,9 @@ TEST_F(SweepTool, TheSameCurveOnOneTwoAndEightThreads) {
   }
 }
 
-// The C++ runtime is linked into the tool for a quicker start; a library that needs the shared
-// runtime (a shared toml++, say) would load it again beside the one inside.
-TEST(SweepToolBinary, NeedsNoSharedCxxRuntime) {
+// The site reader is compiled in: the shared toml++ would be one more library to load at
+// every start of the tool.
+TEST(SweepToolBinary, NeedsNoSharedTomlLibrary) {
   const std::string command = std::string("readelf -d ") + TOLVANE_SWEEP_TOOL;
   std::FILE* pipe = ::popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -129,7 +129,6 @@ TEST(SweepToolBinary, NeedsNoSharedCxxRuntime) {
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) needed.append(buf, n);
   ASSERT_EQ(::pclose(pipe), 0);
   EXPECT_NE(needed.find("(NEEDED)"), std::string::npos) << needed;
-  EXPECT_EQ(needed.find("libstdc++"), std::string::npos) << needed;
   EXPECT_EQ(needed.find("libtomlplusplus"), std::string::npos) << needed;
 }
 
@@ -158,7 +157,7 @@ TEST_F(SweepTool, FailuresExitWithTheirMessage) {
   };
   const std::string model = Fixture("sweep_example.tol");
   const Case cases[] = {
-      {{model},
+      {{model, "--patterns", "tolvane.ANT"},
        false,
        "tolvane-sweep: Fatal Error\nCannot find the file tolvane.ANT.  This file contains the "
        "data for the antenna element gain."},

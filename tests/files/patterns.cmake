@@ -11,3 +11,5 @@ endif()
 add_test(NAME pattern_data_generated
          COMMAND make_patterns --check ${PROJECT_SOURCE_DIR}/data/tolvane.ANT)
 set_tests_properties(pattern_data_generated PROPERTIES LABELS core TIMEOUT 60)
+tolvane_add_test(NAME pattern_lookup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pattern_lookup_test.cpp
+                 LIBS tolvane_pattern_lookup LABELS core)
