@@ -38,6 +38,15 @@ std::string Trimmed(std::string s) {
   return s;
 }
 
+// A sanitizer build links every library it is given (the sanitizer's link turns the linker's
+// --as-needed off) and is not optimised, so its programs have no fortified calls: what the
+// packages of such a build cannot show is checked in the optimised builds only.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kReleaseLikeBuild = false;
+#else
+constexpr bool kReleaseLikeBuild = true;
+#endif
+
 // The two packages and how each is found: the shell tools, and the window that depends on them.
 struct PackageKind {
   const char* name;
@@ -144,7 +153,7 @@ TEST_F(Package, ControlFieldsNameTheProgramsAndTheLibrariesTheyLink) {
     if (p.window) {
       EXPECT_EQ(packages["tolvane-tools"], "(= " TOLVANE_PROJECT_VERSION ")") << depends;
     } else {
-      EXPECT_FALSE(packages.count("libqt6network6")) << depends;
+      if (kReleaseLikeBuild) EXPECT_FALSE(packages.count("libqt6network6")) << depends;
       EXPECT_FALSE(packages.count("tolvane")) << depends;
     }
   }
@@ -204,10 +213,12 @@ TEST_F(Package, EachPackageInstallsItsOwnFilesWhereTheyAreLookedFor) {
 // in each package's lintian overrides.
 TEST_F(Package, LintianFindsNothing) {
   if (!Installed("lintian")) GTEST_SKIP() << "lintian is not installed";
-  const Finished check =
-      RunToEnd({"/usr/bin/lintian", "--allow-root", "-I", "--fail-on", "error,warning,info",
-                Deb("tolvane-tools").string(), Deb("tolvane").string()},
-               "/", {}, 120s);
+  std::vector<std::string> argv = {"/usr/bin/lintian", "--allow-root", "-I", "--fail-on",
+                                   "error,warning,info"};
+  if (!kReleaseLikeBuild)
+    argv.insert(argv.end(), {"--suppress-tags", "hardening-no-fortify-functions"});
+  argv.insert(argv.end(), {Deb("tolvane-tools").string(), Deb("tolvane").string()});
+  const Finished check = RunToEnd(argv, "/", {}, 120s);
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   EXPECT_EQ(check.out, "");
 }
