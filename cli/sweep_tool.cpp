@@ -352,8 +352,9 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
         Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]);
     std::optional<std::string> name;
     if (summaries) name = job.name;
-    const SummaryFacts facts{asRead, typeName, model.numberOfSamplePoints, *summary, compliance,
-                             name,   summaries};
+    const SummaryFacts facts{asRead,    typeName,   model.numberOfSamplePoints,
+                             *summary,  compliance, name,
+                             summaries, heights};
     std::string json = ComplianceJson(facts);
     if (studyCurve) json = WithEvaluationHeights(json, heights, study.average, *studyCurve);
     if (WriteStdout(json, "summary") != 0) return 1;
