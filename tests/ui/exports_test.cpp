@@ -85,7 +85,8 @@ TEST_F(ExportTest, TheSubmenuSitsAfterCopyToClipboardAndFollowsTheGraphsState) {
   QStringList items;
   for (QAction* a : menu->actions()) items << a->objectName() + QLatin1Char('=') + a->text();
   EXPECT_EQ(items, QStringList({"mExportGraph=&Graph...", "mExportData=&Data as CSV...",
-                                "mExportReport=&Report (PDF)..."}));
+                                "mExportReport=&Report (PDF)...", "=",
+                                "mExportDataComments=&Conditions in the Data CSV"}));
 
   const char* const names[] = {"mExportGraph", "mExportData", "mExportReport"};
   for (const char* name : names) EXPECT_TRUE(Item(name)->isEnabled()) << name;

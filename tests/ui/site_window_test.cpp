@@ -277,7 +277,13 @@ TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
       " % of its general public limit, " + QString::number(Closed(0) / 10, 'g', 4) +
       " % of its occupational limit\r\nWBBB (101.5 MHz): "))
       << text.toStdString();
-  EXPECT_TRUE(text.endsWith("general public: WAAA, WBBB; occupational: WAAA, WBBB."))
+  EXPECT_TRUE(
+      text.contains("general public: WAAA, WBBB; occupational: WAAA, WBBB.\r\n\r\n"
+                    "Computed for 2 m above ground; limits: US 47 CFR 1.1310, general "
+                    "public and occupational tiers; each antenna at its own frequency;"))
+      << text.toStdString();
+  EXPECT_TRUE(text.startsWith("Exceeds the limits. General public: worst " +
+                              QString::number(Closed(0), 'g', 4) + " % at 0 m, "))
       << text.toStdString();
 
   // Without a site the message is the model's alone.
