@@ -27,6 +27,8 @@ constexpr const char* kUsageOptions =
     "                   write each model's curve to DIR/NAME.OUT (NAME.csv with --csv),\n"
     "                   NAME being the model file's name without its extension\n"
     "  --csv            CSV with a header line instead of the curve-file format\n"
+    "  --comments       with --csv: begin with what the curve was computed for (heights,\n"
+    "                   limits, frequency, units, ground reflection, version) as # lines\n"
     "  -n, --points N   use N sample intervals (1 to 32767) instead of the model's count\n"
     "  --strict         fail when a pattern line of the model's type looks cut short: it does\n"
     "                   not end with a complete number and a line end (otherwise a warning)\n"
@@ -78,6 +80,7 @@ enum Code : int {
   kThreads,
   kPlot,
   kReport,
+  kComments,
   kCompliance,   // kCompliance + i: kComplianceOptionNames[i]
   kStudy = 512,  // kStudy + i: kStudyOptionNames[i]
 };
@@ -111,6 +114,7 @@ struct OptionTable {
     add("threads", required_argument, kThreads);
     add("plot", required_argument, kPlot);
     add("report", required_argument, kReport);
+    add("comments", no_argument, kComments);
     for (std::size_t i = 0; i < kComplianceCount; ++i) {
       const ComplianceOptionName& c = kComplianceOptionNames[i];
       add(c.name + 2, c.takesValue ? required_argument : no_argument,
@@ -234,6 +238,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
       }
       case kCsv:
         o.csv = true;
+        break;
+      case kComments:
+        o.comments = true;
         break;
       case kStrict:
         o.strict = true;
@@ -394,6 +401,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   if (fromInput > 1) return Refused("standard input (-) can be only one MODEL", false);
   if (o.Summaries() && o.Pictures()) {
     return Refused("--plot and --report take one MODEL, without --out-dir", false);
+  }
+  if (o.comments && !o.csv) {
+    return Refused("--comments goes with --csv: the curve file's form has no comment lines", false);
   }
   if (o.report && o.study.site) {
     return Refused("--report is made for one MODEL, not for a --site", false);

@@ -117,6 +117,8 @@ RenderRequest CurveRequest(const Options& options, const std::vector<CurvePoint>
     r.density.push_back(curve[i].p);
   }
   AddLimits(options, r);
+  // The caption names the heights, a site's included.
+  r.evaluationHeights = options.study.CurveHeights();
   return r;
 }
 

@@ -36,8 +36,8 @@ constexpr int kScreenResolution = 96;
 // A PNG has this many pixels for each screen pixel, so its axis numbers stay sharp.
 constexpr double kPngScale = 2.0;
 
-// The caption's strip under the graph, in screen pixels.
-constexpr int kCaptionHeight = 22;
+// The caption's strip under the graph, in screen pixels: room for two lines.
+constexpr int kCaptionHeight = 30;
 constexpr int kCaptionMargin = 6;
 
 QFont CaptionFont() {
@@ -46,16 +46,14 @@ QFont CaptionFont() {
   return f;
 }
 
-// The caption in the strip below the graph's height, elided to the width.
+// The caption in the strip below the graph, wrapped at the width.
 void DrawCaption(QPainter& painter, QSize size, const QString& caption) {
   if (caption.isEmpty()) return;
   const QRect strip(kCaptionMargin, size.height() - kCaptionHeight,
-                    size.width() - 2 * kCaptionMargin, kCaptionHeight);
-  const QFont font = CaptionFont();
-  painter.setFont(font);
+                    size.width() - 2 * kCaptionMargin, kCaptionHeight - 2);
+  painter.setFont(CaptionFont());
   painter.setPen(Qt::black);
-  const QString text = QFontMetrics(font).elidedText(caption, Qt::ElideRight, strip.width());
-  painter.drawText(strip, Qt::AlignLeft | Qt::AlignVCenter, text);
+  painter.drawText(strip, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
 }
 
 // The graph's own size: the whole, or what the caption leaves above it.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "calc/compliance.hpp"
+#include "study/conditions.hpp"
 #include "ui/exports.hpp"
 #include "ui/field_map_plot.hpp"
 #include "ui/graph.hpp"
@@ -97,7 +98,14 @@ QByteArray RenderPicture(const RenderRequest& q) {
   Graph graph;
   DrawCurve(q, graph);
   if (q.kind == RenderKind::Report) return Report(q, graph);
-  return GraphFileBytes(*graph.plot(), FormatOf(q.format), GraphFileSize(*graph.plot()));
+  EvaluationConditions conditions;
+  conditions.heights = q.evaluationHeights;
+  conditions.standard = q.standard;
+  conditions.frequencyMHz = q.frequencyMHz;
+  conditions.eachOwnFrequency = !q.parts.empty();  // a site's antennas
+  conditions.unit = q.unit;
+  return GraphFileBytes(*graph.plot(), FormatOf(q.format), GraphFileSize(*graph.plot()), {},
+                        QString::fromStdString(ConditionsText(conditions)));
 }
 
 }  // namespace tolvane
