@@ -93,6 +93,10 @@ std::string ExceedanceText(const std::vector<ExceedanceRange>& ranges, double la
 
 std::string ComplianceAnswerLine(const ComplianceSummary& summary, LimitStandard standard) {
   if (standard == LimitStandard::None) return {};
+  // Within nothing is no answer.
+  if (!summary.generalPublic.worstPercent && !summary.occupational.worstPercent) {
+    return "No answer: neither tier has a limit for the whole curve.";
+  }
   std::string text = summary.Within() ? "Within the limits." : "Exceeds the limits.";
   for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
     const TierVerdict& v = summary[tier];

@@ -145,7 +145,8 @@ Json AnswerJson(const ComplianceSummary& s, bool compares) {
                 {"at_m", Optional(v.worstAt)},
                 {"clear_beyond_m", Optional(v.clearBeyond)}};
   };
-  return {{"within", s.Within()},
+  const bool judged = s.generalPublic.worstPercent || s.occupational.worstPercent;
+  return {{"within", judged ? Json(s.Within()) : Json(nullptr)},
           {"general_public", tier(s.generalPublic)},
           {"occupational", tier(s.occupational)}};
 }

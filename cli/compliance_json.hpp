@@ -36,8 +36,9 @@ EvaluationConditions ConditionsOf(const ComplianceOptions& options, std::span<co
 // program, and the same as one line of text.
 nlohmann::ordered_json ConditionsJson(const EvaluationConditions& conditions);
 
-// "answer": within the limits or not, and per tier the worst percent, where it is and the
-// distance beyond which the curve stays within the limit; null without limits.
+// "answer": within the limits or not (null when neither tier has a limit), and per tier the worst
+// percent, where it is and the distance beyond which the curve stays within the limit; null without
+// limits.
 nlohmann::ordered_json AnswerJson(const ComplianceSummary& summary, bool compares);
 
 // The summary as a JSON document, ended by a line feed.
