@@ -134,6 +134,38 @@ TEST_F(ExportTest, DataIsTheBatchToolsCsvInTheShownUnitWithADecimalPointUnderEve
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), window->numberOfSamplePoints() + 2);
   }
 
+  // Ticked, the conditions come first as "#" lines, as the batch tool's --comments writes
+  // them; the tick is kept for the next start.
+  QAction* comments = Item("mExportDataComments");
+  EXPECT_FALSE(comments->isChecked());
+  comments->trigger();
+  EXPECT_TRUE(UserSettings().value(QStringLiteral("export/csvConditions")).toBool());
+  prompts.fileAnswers = {Path("commented.csv")};
+  Item("mExportData")->trigger();
+  const QByteArray tool = RunTool(
+      QStringLiteral(TOLVANE_BINARY_DIR "/cli/tolvane-sweep"),
+      {QStringLiteral("tolvane.ini"), QStringLiteral("--csv"), QStringLiteral("--comments")},
+      QString::fromStdString(Dir()));
+  const std::string commented = ReadFile("commented.csv");
+  EXPECT_EQ(commented, tool.toStdString());
+  EXPECT_EQ(commented.rfind("# evaluation: 2 m above ground\n", 0), 0u) << commented;
+  EXPECT_TRUE(ExportMenu({window.get(),
+                          prompts,
+                          *Ui(*window).Graph,
+                          new QMenu(window.get()),
+                          nullptr,
+                          Ui(*window).mDisplayMaximum,
+                          window->curve(),
+                          {},
+                          {},
+                          {},
+                          {}})
+                  .menu()
+                  ->findChild<QAction*>(QStringLiteral("mExportDataComments"))
+                  ->isChecked());
+  comments->trigger();
+  EXPECT_FALSE(UserSettings().value(QStringLiteral("export/csvConditions")).toBool());
+
   const PromptCall& ask = prompts.calls[0];
   EXPECT_EQ(ask.kind, PromptCall::SaveFile);
   EXPECT_EQ(ask.title, "Export Data");
@@ -204,6 +236,17 @@ TEST_F(ExportTest, GraphIsWrittenInTheFormatOfItsNameOrOfTheChosenFilter) {
   // The vector forms keep text as text and draw no picture of pixels.
   const std::string svg = ReadFile("g.svg");
   EXPECT_NE(svg.find("Distance (m)"), std::string::npos);
+  // A picture out of its context still says what it shows, and which program made it.
+  const std::string creator = ProgramNameAndVersion();
+  EXPECT_NE(svg.find("<desc>" + creator + ": Computed for 2 m above ground"), std::string::npos);
+  EXPECT_TRUE(PdfText(Path("g.pdf"))
+                  .simplified()
+                  .contains(QStringLiteral(
+                      "Computed for 2 m above ground; limits: no exposure limits; units:")));
+  const QString info =
+      QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {Path("g.pdf")})).simplified();
+  EXPECT_TRUE(info.contains(QStringLiteral("Creator: ") + QString::fromStdString(creator)))
+      << info.toStdString();
   EXPECT_EQ(svg.find("<image"), std::string::npos);
   EXPECT_TRUE(PdfText(Path("g.pdf")).contains("Distance (m)"));
   const QString images = QString::fromUtf8(
@@ -370,6 +413,16 @@ TEST_F(ExportTest, ReportWithAStandardChosenCarriesTheLimitsOnTheGraphAndInTheRe
       << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression(
       QStringLiteral("Occupational 1000 \u00b5W/cm\u00b2 [0-9.]+ % Exceeded from 0 m to "))));
+  // The one answer and the conditions before the inputs; the program as the Creator.
+  const int answer = text.indexOf(QStringLiteral("Exceeds the limits. General public: worst "));
+  EXPECT_GT(answer, 0) << text.toStdString();
+  EXPECT_LT(answer, text.indexOf(QStringLiteral("Inputs")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Computed for 2 m above ground; limits: US 47 CFR")));
+  const QString info =
+      QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {Path("limits.pdf")})).simplified();
+  EXPECT_TRUE(
+      info.contains(QStringLiteral("Creator: ") + QString::fromStdString(ProgramNameAndVersion())))
+      << info.toStdString();
   // Once beside each limit line of the graph, once in the results.
   EXPECT_EQ(text.count(QStringLiteral("General public 200 \u00b5W/cm\u00b2")), 2);
   EXPECT_EQ(text.count(QStringLiteral("Occupational 1000 \u00b5W/cm\u00b2")), 2);
