@@ -35,7 +35,8 @@ constexpr const char* kUsageOptions =
     "  --plot FILE      also draw the curve as the window's graph does, into a PNG, SVG or PDF\n"
     "                   file by the suffix of FILE, without a display\n"
     "  --report FILE.pdf\n"
-    "                   also write the window's report of the model and its curve (PDF)\n"
+    "                   also write the window's report of the model (or the --site) and\n"
+    "                   its curve (PDF)\n"
     "\n"
     "Stored values, each in place of the model's; without MODEL all but --spacing are needed:\n"
     "  --distance M     ground distance of the sweep, in metres\n"
@@ -404,9 +405,6 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   }
   if (o.comments && !o.csv) {
     return Refused("--comments goes with --csv: the curve file's form has no comment lines", false);
-  }
-  if (o.report && o.study.site) {
-    return Refused("--report is made for one MODEL, not for a --site", false);
   }
   if (o.study.map && RenderFormatFor(*o.study.map) && o.study.MapHeights().size() < 2) {
     return Refused("a map picture needs two --map-heights or more", false);

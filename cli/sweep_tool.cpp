@@ -146,7 +146,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   const std::string_view whole = out;
   if (!WriteCurve(options, std::span(&whole, 1), inputs)) return 1;
   if (map && !WriteMap(options, helper, std::move(*map), inputs)) return 1;
-  if (options.plot) {
+  if (options.plot || options.report) {
     std::vector<CurvePoint> points;
     points.reserve(curve.x.size());
     for (std::size_t i = 0; i < curve.x.size(); ++i) points.push_back({curve.x[i], curve.total[i]});
@@ -156,6 +156,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
       request.parts.push_back({site->antennas[a].name, curve.each[a]});
     }
     request.maximum = curve.maximum;
+    if (options.report) request.site = ReportSiteRequest(*site, verdict);
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
   }
   if (compliance.json) {
