@@ -162,6 +162,10 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, con
         painter.end();
         image = whole;
       }
+      if (!image.isNull()) {
+        image.setText(QStringLiteral("Software"), CreatorText());
+        if (!caption.isEmpty()) image.setText(QStringLiteral("Description"), caption);
+      }
       if (image.isNull() || !image.save(&buffer, "PNG")) throw Failure(FailureKind::OutOfMemory);
       break;
     }

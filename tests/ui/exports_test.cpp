@@ -256,6 +256,8 @@ TEST_F(ExportTest, GraphIsWrittenInTheFormatOfItsNameOrOfTheChosenFilter) {
 
   const QImage png(Path("g.png"));
   ASSERT_FALSE(png.isNull());
+  EXPECT_EQ(png.text(QStringLiteral("Software")), QString::fromStdString(creator));
+  EXPECT_TRUE(png.text(QStringLiteral("Description")).startsWith(QStringLiteral("Computed for")));
   // Twice the graph's pixels, so the axis numbers stay sharp.
   EXPECT_EQ(png.size(), GraphFileSize(*Ui(*window).Graph->plot()) * 2);
 }
