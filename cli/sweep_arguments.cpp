@@ -344,6 +344,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     // Each row gives the station's own frequency and points; the output has a form of its own.
     const char* refused = !o.models.empty()         ? "a model"
                           : o.csv                   ? "--csv"
+                          : o.comments              ? "--comments"
                           : o.points                ? "--points"
                           : o.frequencyGiven        ? "--frequency"
                           : o.compliance.unitsGiven ? "--units"

@@ -204,6 +204,9 @@ TEST_F(ComplianceTool, CsvCommentsComeOnlyWhenAsked) {
   const Result refused = Run({"weak.TOL", "--comments"});
   EXPECT_EQ(refused.exitCode, 2);
   EXPECT_NE(refused.err.find("--comments goes with --csv"), std::string::npos) << refused.err;
+  const Result stations = Run({"--stations", "s.csv", "--comments"});
+  EXPECT_EQ(stations.exitCode, 2);
+  EXPECT_NE(stations.err.find("--stations takes no --comments"), std::string::npos) << stations.err;
 }
 
 TEST_F(ComplianceTool, JsonWithoutLimitsAndWithACurveFile) {
