@@ -282,7 +282,7 @@ Table SiteInputsTable(const ReportSite& site) {
   Table t{QStringLiteral("The site's antennas, ground distance 0 m to ") + General(site.distance) +
               QStringLiteral(" m in ") + QString::number(site.intervals) +
               QStringLiteral(" intervals"),
-          {0.18, 0.1, 0.12, 0.12, 0.11, 0.17, 0.1, 0.1},
+          {0.16, 0.08, 0.12, 0.12, 0.1, 0.16, 0.1, 0.16},
           {QStringLiteral("Antenna"), QStringLiteral("MHz"), QStringLiteral("Horizontal ERP (W)"),
            QStringLiteral("Vertical ERP (W)"), QStringLiteral("Height (m)"),
            QStringLiteral("Antenna type"), QStringLiteral("Elements"),
@@ -506,10 +506,6 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
     flow.Paragraph(QStringLiteral("Number of sample points: ") +
                        QString::number(c.site ? c.site->intervals : c.model.numberOfSamplePoints),
                    body);
-    if (c.site) {
-      const Table shares = SharesTable(*c.site, compliance);
-      flow.Tables({{&shares, 1.0}});
-    }
     if (compliance) {
       QString standard =
           QStringLiteral("Exposure limits: ") + Text(StandardName(compliance->choice.standard));
@@ -525,6 +521,11 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
       if (compliance->summary.tooCoarse) {
         flow.Paragraph(QString::fromStdString(CoarseSamplingWarning(compliance->summary)), body);
       }
+    }
+    if (c.site) {
+      flow.Gap(kLineGap);
+      const Table shares = SharesTable(*c.site, compliance);
+      flow.Tables({{&shares, 1.0}});
     }
     flow.Gap(kSectionGap);
 
