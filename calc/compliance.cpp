@@ -12,13 +12,17 @@ double Crossing(const CurvePoint& a, const CurvePoint& b, double limit) {
 }
 
 TierVerdict Verdict(std::span<const CurvePoint> curve, const std::optional<double>& limit,
-                    double maximum) {
+                    double maximum, const std::optional<double>& maxDistance) {
   TierVerdict v;
   v.limit = limit;
   if (!limit) return v;
   v.percent = 100.0 * maximum / *limit;
   v.exceeded = maximum > *limit;
   v.ranges = ExceedanceRanges(curve, *limit);
+  // One limit along the whole curve: its worst point is the maximum.
+  v.worstPercent = v.percent;
+  v.worstAt = maxDistance;
+  if (!curve.empty()) v.clearBeyond = ClearBeyond(v.ranges, curve.front().x);
   return v;
 }
 
@@ -38,6 +42,12 @@ std::vector<ExceedanceRange> ExceedanceRanges(std::span<const CurvePoint> curve,
     above = now;
   }
   return ranges;
+}
+
+std::optional<double> ClearBeyond(const std::vector<ExceedanceRange>& ranges,
+                                  double firstDistance) {
+  if (ranges.empty()) return firstDistance;
+  return ranges.back().to;
 }
 
 double TrustedSampleSpacing(double antennaHeight) { return (antennaHeight - 2.0) / 10.0; }
@@ -68,8 +78,9 @@ ComplianceSummary SummariseCompliance(std::span<const CurvePoint> curve, const L
       s.maxDistance = p.x;
     }
   }
-  s.generalPublic = Verdict(curve, limits.generalPublic, s.maxPowerDensity);
-  s.occupational = Verdict(curve, limits.occupational, s.maxPowerDensity);
+  if (!curve.empty()) s.firstDistance = curve.front().x;
+  s.generalPublic = Verdict(curve, limits.generalPublic, s.maxPowerDensity, s.maxDistance);
+  s.occupational = Verdict(curve, limits.occupational, s.maxPowerDensity, s.maxDistance);
   if (curve.size() >= 2) {
     s.sampleSpacing = (curve.back().x - curve.front().x) / static_cast<double>(curve.size() - 1);
   }

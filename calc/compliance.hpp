@@ -52,7 +52,19 @@ struct TierVerdict {
   std::optional<double> percent;  // the maximum as a percent of the limit
   bool exceeded = false;          // the maximum is above the limit
   std::vector<ExceedanceRange> ranges;
+  // The largest percent of the limit anywhere on the curve and the first distance it is at
+  // (for one limit the maximum's; a site's sum of percents can peak elsewhere); nothing
+  // without a limit, or at no distance when no point is above 0.
+  std::optional<double> worstPercent;
+  std::optional<double> worstAt;
+  // Beyond this distance every point of the curve is within the limit; nothing when the curve
+  // is still above it at the last sample.
+  std::optional<double> clearBeyond;
 };
+
+// The distance beyond which a curve with these stretches above a limit stays within it: the
+// end of the last stretch, or the first sample's distance when there is none.
+std::optional<double> ClearBeyond(const std::vector<ExceedanceRange>& ranges, double firstDistance);
 
 // A sample spacing larger than a tenth of (antenna height - 2 m) can step over a narrow peak.
 double TrustedSampleSpacing(double antennaHeight);
@@ -75,6 +87,9 @@ struct ComplianceSummary {
     return tier == LimitTier::GeneralPublic ? generalPublic : occupational;
   }
   bool AnyExceeded() const { return generalPublic.exceeded || occupational.exceeded; }
+  // The one answer: no tier that has a limit is exceeded.
+  bool Within() const { return !AnyExceeded(); }
+  double firstDistance = 0;  // of the first sample
 };
 
 // The curve is the points of the last sweep, in order of distance.

@@ -91,6 +91,29 @@ std::string ExceedanceText(const std::vector<ExceedanceRange>& ranges, double la
   return text;
 }
 
+std::string ComplianceAnswerLine(const ComplianceSummary& summary, LimitStandard standard) {
+  if (standard == LimitStandard::None) return {};
+  // Within nothing is no answer.
+  if (!summary.generalPublic.worstPercent && !summary.occupational.worstPercent) {
+    return "No answer: neither tier has a limit for the whole curve.";
+  }
+  std::string text = summary.Within() ? "Within the limits." : "Exceeds the limits.";
+  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+    const TierVerdict& v = summary[tier];
+    std::string name(TierName(tier));
+    text += " " + name + ": ";
+    if (!v.worstPercent) {
+      text += "no limit.";
+      continue;
+    }
+    text += "worst " + FormatSignificant(*v.worstPercent) + " %";
+    if (v.worstAt) text += " at " + Metres(*v.worstAt);
+    text += v.clearBeyond ? ", clear beyond " + Metres(*v.clearBeyond) + "."
+                          : ", not clear within the " + Metres(summary.lastDistance) + " computed.";
+  }
+  return text;
+}
+
 std::string CoarseSamplingWarning(const ComplianceSummary& summary) {
   return "Warning: the samples are " + Metres(summary.sampleSpacing) +
          " apart, more than a tenth of the antenna height above 2 m (" +

@@ -29,6 +29,11 @@ struct ComplianceChoice {
 // warning on a coarse sweep. Densities in the chosen unit.
 std::string ComplianceText(const ComplianceSummary& summary, const ComplianceChoice& choice);
 
+// The one answer the compliance message and the report begin with, on one line: within the
+// limits or not, then per tier the worst percent of its limit, where it is, and the distance
+// beyond which the curve stays within the limit. Empty without limits.
+std::string ComplianceAnswerLine(const ComplianceSummary& summary, LimitStandard standard);
+
 // One tier's stretches above its limit, "from 0 m to 24.57 m", or for one still above the
 // limit at the last sample "from 30 m; beyond 100 m: not computed", joined by ", ".
 std::string ExceedanceText(const std::vector<ExceedanceRange>& ranges, double lastDistance);

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/compliance_text.hpp"
+#include "calc/sweep.hpp"
 #include "common/lenient_number.hpp"
 
 namespace tolvane {
@@ -97,9 +98,57 @@ std::string FailedModelJson(const std::string& name) {
 std::string JsonNumber(double value) {
   if (!std::isfinite(value)) return "null";
   if (value == 0) return "0";  // -0 too
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  // The shortest text alone would write 1e+05 beside 150000; one form per magnitude instead.
+  const double magnitude = std::fabs(value);
+  const auto format = magnitude >= 1e-5 && magnitude < 1e15 ? std::chars_format::fixed
+                                                            : std::chars_format::scientific;
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, format);
   return std::string(buf, r.ptr);
+}
+
+EvaluationConditions ConditionsOf(const ComplianceOptions& options, std::span<const double> heights,
+                                  bool site) {
+  EvaluationConditions c;
+  c.heights.assign(heights.begin(), heights.end());
+  c.standard = options.Standard();
+  c.frequencyMHz = options.frequencyMHz;
+  c.eachOwnFrequency = site;
+  c.unit = options.units;
+  return c;
+}
+
+Json ConditionsJson(const EvaluationConditions& c) {
+  std::vector<double> heights = c.heights;
+  if (heights.empty()) heights.push_back(kDefaultEvaluationHeight);
+  return {
+      {"evaluation_heights_m", heights},
+      {"average", c.Average()},
+      {"standard", std::string(StandardKey(c.standard))},
+      {"standard_name", std::string(StandardName(c.standard))},
+      {"tiers",
+       c.standard == LimitStandard::None ? Json::array() : Json{"general_public", "occupational"}},
+      {"frequency_MHz", c.NamesFrequency() ? Json(c.frequencyMHz) : Json(nullptr)},
+      {"each_antenna_at_its_own_frequency", c.eachOwnFrequency},
+      {"units", std::string(UnitKey(c.unit))},
+      {"ground_reflection_field", GroundReflectionField()},
+      {"ground_reflection_power_density", kGroundReflectionPower},
+      {"program", ProgramNameAndVersion()},
+      {"text", ConditionsText(c)},
+  };
+}
+
+Json AnswerJson(const ComplianceSummary& s, bool compares) {
+  if (!compares) return nullptr;
+  const auto tier = [](const TierVerdict& v) {
+    return Json{{"worst_percent", Optional(v.worstPercent)},
+                {"at_m", Optional(v.worstAt)},
+                {"clear_beyond_m", Optional(v.clearBeyond)}};
+  };
+  const bool judged = s.generalPublic.worstPercent || s.occupational.worstPercent;
+  return {{"within", judged ? Json(s.Within()) : Json(nullptr)},
+          {"general_public", tier(s.generalPublic)},
+          {"occupational", tier(s.occupational)}};
 }
 
 std::string JsonDocumentText(const Json& doc) {
@@ -152,6 +201,8 @@ std::string ComplianceJson(const SummaryFacts& facts) {
   } else {
     doc["limits"] = nullptr;
   }
+  doc["answer"] = AnswerJson(s, o.Compares());
+  doc["conditions"] = ConditionsJson(ConditionsOf(o, facts.heights, false));
   if (facts.modelName) {
     Json named = {{"model", *facts.modelName}};  // the file first
     for (const auto& [key, value] : doc.items()) named[key] = value;

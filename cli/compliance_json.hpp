@@ -1,16 +1,18 @@
 #pragma once
 // The batch tool's --json summary: the inputs as read, the maximum and, with limits, each
-// tier's verdict. Numbers are written in full: the shortest text that reads back to the same
-// double.
+// tier's verdict and the one answer; then the conditions it was computed for. Numbers are
+// written in full: the shortest text that reads back to the same double (JsonNumber).
 
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "calc/compliance.hpp"
 #include "calc/model.hpp"
 #include "cli/compliance_options.hpp"
+#include "study/conditions.hpp"
 
 namespace tolvane {
 
@@ -22,7 +24,22 @@ struct SummaryFacts {
   const ComplianceOptions& options;
   std::optional<std::string> modelName;  // "model": the file, when there are several
   bool oneLine = false;                  // the whole object on one line (JSON lines)
+  std::span<const double> heights = {};  // the curve's height or heights; none: 2 m
 };
+
+// What the options ask the curve to be computed for; `site` judges each antenna at its own
+// frequency.
+EvaluationConditions ConditionsOf(const ComplianceOptions& options, std::span<const double> heights,
+                                  bool site);
+
+// "conditions": the heights, the limits and frequency, the unit, the ground reflection, the
+// program, and the same as one line of text.
+nlohmann::ordered_json ConditionsJson(const EvaluationConditions& conditions);
+
+// "answer": within the limits or not (null when neither tier has a limit), and per tier the worst
+// percent, where it is and the distance beyond which the curve stays within the limit; null without
+// limits.
+nlohmann::ordered_json AnswerJson(const ComplianceSummary& summary, bool compares);
 
 // The summary as a JSON document, ended by a line feed.
 std::string ComplianceJson(const SummaryFacts& facts);
@@ -33,8 +50,10 @@ std::string JsonDocumentText(const nlohmann::ordered_json& doc);
 // {"model": name, "failed": true} on one line, for a model of several that failed.
 std::string FailedModelJson(const std::string& name);
 
-// A double as the shortest text that reads back to it; "null" for a non-finite value, which
-// JSON cannot hold.
+// Every number the tool writes in JSON: the shortest digits that read back to the same double,
+// in plain decimals from 1e-05 up to below 1e+15 (whole numbers without a fraction: "100000")
+// and with an exponent beyond ("1.5e+20", "1e-07"); "null" for a non-finite value, which JSON
+// cannot hold.
 std::string JsonNumber(double value);
 
 }  // namespace tolvane

@@ -45,6 +45,7 @@ class Reader {
   explicit Reader(std::string_view in) : in_(in) {}
   bool ok() const { return ok_; }
   bool AtEnd() const { return in_.empty(); }
+  void Fail() { ok_ = false; }
 
   bool Raw(void* p, std::size_t n) {
     if (!ok_ || in_.size() < n) return ok_ = false;
@@ -105,6 +106,115 @@ class Reader {
   std::string_view in_;
   bool ok_ = true;
 };
+
+void WriteRanges(Writer& w, const std::vector<ExceedanceRange>& ranges) {
+  w.U64(ranges.size());
+  for (const ExceedanceRange& r : ranges) {
+    w.F64(r.from);
+    w.Optional(r.to);
+  }
+}
+
+std::vector<ExceedanceRange> ReadRanges(Reader& r) {
+  // Each range takes at least its start and the flag of its end.
+  std::vector<ExceedanceRange> ranges(r.Count(2 * sizeof(double)));
+  for (ExceedanceRange& range : ranges) {
+    range.from = r.F64();
+    range.to = r.Optional();
+  }
+  return ranges;
+}
+
+void WriteTier(Writer& w, const TierVerdict& v) {
+  w.Optional(v.limit);
+  w.Optional(v.percent);
+  w.Bool(v.exceeded);
+  WriteRanges(w, v.ranges);
+  w.Optional(v.worstPercent);
+  w.Optional(v.worstAt);
+  w.Optional(v.clearBeyond);
+}
+
+void ReadTier(Reader& r, TierVerdict& v) {
+  v.limit = r.Optional();
+  v.percent = r.Optional();
+  v.exceeded = r.Bool();
+  v.ranges = ReadRanges(r);
+  v.worstPercent = r.Optional();
+  v.worstAt = r.Optional();
+  v.clearBeyond = r.Optional();
+}
+
+void WriteSite(Writer& w, const std::optional<RenderSite>& site) {
+  w.Bool(site.has_value());
+  if (!site) return;
+  w.F64(site->distance);
+  w.I64(site->intervals);
+  w.U64(site->antennas.size());
+  for (const RenderSiteAntenna& a : site->antennas) {
+    w.Text(a.name);
+    w.Text(a.typeName);
+    for (double v : {a.frequencyMHz, a.horizontalErp, a.verticalErp, a.height, a.elements,
+                     a.spacing, a.density}) {
+      w.F64(v);
+    }
+    for (const std::optional<double>* v :
+         {&a.sharePercent, &a.limits.generalPublic, &a.limits.occupational,
+          &a.percentOfGeneralPublic, &a.percentOfOccupational}) {
+      w.Optional(*v);
+    }
+  }
+  const ComplianceSummary& s = site->summary;
+  w.F64(s.maxPowerDensity);
+  w.Optional(s.maxDistance);
+  w.U64(s.points);
+  w.F64(s.lastDistance);
+  w.F64(s.firstDistance);
+  WriteTier(w, s.generalPublic);
+  WriteTier(w, s.occupational);
+  w.F64(s.sampleSpacing);
+  w.F64(s.trustedSpacing);
+  w.Bool(s.tooCoarse);
+  w.Bool(site->defined[0]);
+  w.Bool(site->defined[1]);
+}
+
+void ReadSite(Reader& r, std::optional<RenderSite>& site) {
+  if (!r.Bool()) return;
+  site.emplace();
+  site->distance = r.F64();
+  const std::int64_t intervals = r.I64();
+  if (intervals < 0 || intervals > 32767) return r.Fail();
+  site->intervals = static_cast<int>(intervals);
+  // Each antenna takes at least its two texts' lengths and seven numbers.
+  site->antennas.resize(r.Count(9 * sizeof(double)));
+  for (RenderSiteAntenna& a : site->antennas) {
+    a.name = r.Text();
+    a.typeName = r.Text();
+    for (double* v : {&a.frequencyMHz, &a.horizontalErp, &a.verticalErp, &a.height, &a.elements,
+                      &a.spacing, &a.density}) {
+      *v = r.F64();
+    }
+    for (std::optional<double>* v :
+         {&a.sharePercent, &a.limits.generalPublic, &a.limits.occupational,
+          &a.percentOfGeneralPublic, &a.percentOfOccupational}) {
+      *v = r.Optional();
+    }
+  }
+  ComplianceSummary& s = site->summary;
+  s.maxPowerDensity = r.F64();
+  s.maxDistance = r.Optional();
+  s.points = static_cast<std::size_t>(r.U64());
+  s.lastDistance = r.F64();
+  s.firstDistance = r.F64();
+  ReadTier(r, s.generalPublic);
+  ReadTier(r, s.occupational);
+  s.sampleSpacing = r.F64();
+  s.trustedSpacing = r.F64();
+  s.tooCoarse = r.Bool();
+  site->defined[0] = r.Bool();
+  site->defined[1] = r.Bool();
+}
 
 void WriteModel(Writer& w, const ModelValues& m) {
   for (const std::string* s : {&m.distance, &m.horizontalErp, &m.verticalErp, &m.antennaHeight,
@@ -280,6 +390,7 @@ std::string EncodeRenderRequest(const RenderRequest& q) {
   w.F64(q.maximum.maxPowerDensity);
   w.Optional(q.maximum.maxDistance);
   w.Doubles(q.evaluationHeights);
+  WriteSite(w, q.site);
   w.Doubles(q.map.x);
   w.Doubles(q.map.heights);
   w.Doubles(q.map.density);
@@ -325,6 +436,7 @@ std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::st
   q.maximum.maxPowerDensity = r.F64();
   q.maximum.maxDistance = r.Optional();
   q.evaluationHeights = r.Doubles();
+  ReadSite(r, q.site);
   q.map.x = r.Doubles();
   q.map.heights = r.Doubles();
   q.map.density = r.Doubles();

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calc/compliance.hpp"
 #include "calc/density_units.hpp"
 #include "calc/exposure_limits.hpp"
 #include "calc/field_map.hpp"
@@ -32,6 +33,32 @@ std::optional<RenderFormat> RenderFormatFor(std::string_view path);
 struct RenderPart {
   std::string name;  // UTF-8
   std::vector<double> density;
+};
+
+// One antenna of a site's report: its inputs, and at the site's maximum its share and limits.
+struct RenderSiteAntenna {
+  std::string name;      // UTF-8
+  std::string typeName;  // UTF-8
+  double frequencyMHz = 0;
+  double horizontalErp = 0;  // W, as given
+  double verticalErp = 0;
+  double height = 0;
+  double elements = 0;
+  double spacing = 0;
+  double density = 0;  // uW/cm^2 at the site's maximum
+  std::optional<double> sharePercent;
+  LimitPair limits;
+  std::optional<double> percentOfGeneralPublic;
+  std::optional<double> percentOfOccupational;
+};
+
+// A site's report: its antennas and its verdict, each antenna judged at its own frequency.
+struct RenderSite {
+  double distance = 0;
+  int intervals = 0;
+  std::vector<RenderSiteAntenna> antennas;
+  ComplianceSummary summary;
+  bool defined[2] = {};  // per tier: every antenna has a limit
 };
 
 struct RenderRequest {
@@ -58,6 +85,7 @@ struct RenderRequest {
   PatternTable pattern;
   SweepMaximum maximum;
   std::vector<double> evaluationHeights;  // the curve's height, or the heights of its mean
+  std::optional<RenderSite> site;         // a site's report in place of the model's
 
   // The map.
   FieldMap map;

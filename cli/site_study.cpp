@@ -113,6 +113,8 @@ std::string SiteJson(const SiteFacts& f) {
   } else {
     doc["limits"] = nullptr;
   }
+  doc["answer"] = AnswerJson(f.verdict.summary, compares);
+  doc["conditions"] = ConditionsJson(ConditionsOf(f.options, f.heights, true));
   return JsonDocumentText(doc);
 }
 

@@ -28,13 +28,16 @@ constexpr const char* kUsageOptions =
     "                   write each model's curve to DIR/NAME.OUT (NAME.csv with --csv),\n"
     "                   NAME being the model file's name without its extension\n"
     "  --csv            CSV with a header line instead of the curve-file format\n"
+    "  --comments       with --csv: begin with what the curve was computed for (heights,\n"
+    "                   limits, frequency, units, ground reflection, version) as # lines\n"
     "  -n, --points N   use N sample intervals (1 to 32767) instead of the model's count\n"
     "  --strict         fail when a pattern line of the model's type looks cut short: it does\n"
     "                   not end with a complete number and a line end (otherwise a warning)\n"
     "  --plot FILE      also draw the curve as the window's graph does, into a PNG, SVG or PDF\n"
     "                   file by the suffix of FILE, without a display\n"
     "  --report FILE.pdf\n"
-    "                   also write the window's report of the model and its curve (PDF)\n"
+    "                   also write the window's report of the model (or the --site) and\n"
+    "                   its curve (PDF)\n"
     "\n"
     "Stored values, each in place of the model's; without MODEL all but --spacing are needed:\n"
     "  --distance M     ground distance of the sweep, in metres\n"
@@ -79,6 +82,7 @@ enum Code : int {
   kThreads,
   kPlot,
   kReport,
+  kComments,
   kCompliance,   // kCompliance + i: kComplianceOptionNames[i]
   kStudy = 512,  // kStudy + i: kStudyOptionNames[i]
 };
@@ -112,6 +116,7 @@ struct OptionTable {
     add("threads", required_argument, kThreads);
     add("plot", required_argument, kPlot);
     add("report", required_argument, kReport);
+    add("comments", no_argument, kComments);
     for (std::size_t i = 0; i < kComplianceCount; ++i) {
       const ComplianceOptionName& c = kComplianceOptionNames[i];
       add(c.name + 2, c.takesValue ? required_argument : no_argument,
@@ -236,6 +241,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
       case kCsv:
         o.csv = true;
         break;
+      case kComments:
+        o.comments = true;
+        break;
       case kStrict:
         o.strict = true;
         break;
@@ -337,6 +345,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     // Each row gives the station's own frequency and points; the output has a form of its own.
     const char* refused = !o.models.empty()         ? "a model"
                           : o.csv                   ? "--csv"
+                          : o.comments              ? "--comments"
                           : o.points                ? "--points"
                           : o.frequencyGiven        ? "--frequency"
                           : o.compliance.unitsGiven ? "--units"
@@ -396,8 +405,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   if (o.Summaries() && o.Pictures()) {
     return Refused("--plot and --report take one MODEL, without --out-dir", false);
   }
-  if (o.report && o.study.site) {
-    return Refused("--report is made for one MODEL, not for a --site", false);
+  if (o.comments && !o.csv) {
+    return Refused("--comments goes with --csv: the curve file's form has no comment lines", false);
   }
   if (o.study.map && RenderFormatFor(*o.study.map) && o.study.MapHeights().size() < 2) {
     return Refused("a map picture needs two --map-heights or more", false);

@@ -34,6 +34,7 @@ struct Options {
   std::optional<std::string> out;   // "-" is standard output
   std::optional<std::string> outDir;
   bool csv = false;
+  bool comments = false;  // --comments: the CSV begins with its conditions as "#" lines
   bool strict = false;
   bool help = false;
   bool version = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "calc/compliance_text.hpp"
+#include "cli/compliance_json.hpp"
 #include "cli/site_study.hpp"
 #include "cli/sweep_pictures.hpp"
 #include "common/control_chars.hpp"
@@ -63,7 +64,13 @@ void PrintMessage(std::string_view title, std::string_view text) {
 
 std::string CurveHeader(const Options& options) {
   if (!options.csv) return {};
-  return "distance_m," + std::string(CsvColumnName(options.compliance.units)) + '\n';
+  std::string header;
+  if (options.comments) {
+    const std::vector<double> heights = options.study.CurveHeights();
+    header = ConditionsComments(
+        ConditionsOf(options.compliance, heights, options.study.site.has_value()));
+  }
+  return header + "distance_m," + std::string(CsvColumnName(options.compliance.units)) + '\n';
 }
 
 std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {

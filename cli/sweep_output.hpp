@@ -82,7 +82,8 @@ class CurveText : public SweepSink {
   const LineFormat& format_;
 };
 
-// The CSV header line; nothing for the curve file's form.
+// The CSV header line, after the conditions' "#" lines with --comments; nothing for the curve
+// file's form.
 std::string CurveHeader(const Options& options);
 
 // One sentence a line on a terminal, without the message's empty line.

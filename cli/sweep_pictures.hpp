@@ -12,6 +12,8 @@
 #include "cli/render_helper.hpp"
 #include "cli/render_request.hpp"
 #include "cli/sweep_arguments.hpp"
+#include "files/site_loader.hpp"
+#include "study/site_study.hpp"
 
 namespace tolvane {
 
@@ -25,6 +27,10 @@ std::optional<std::string> PictureHelper(const Options& options, std::string& er
 // over D metres, and the limits and unit of the options.
 RenderRequest CurveRequest(const Options& options, const std::vector<CurvePoint>& curve,
                            double distance, int intervals);
+
+// A site's part of its report's request: each antenna's inputs as the site gave them, its
+// share and limits at the maximum, and the site's verdict.
+RenderSite ReportSiteRequest(const LoadedSite& site, const SiteVerdict& verdict);
 
 // The request of a map picture.
 RenderRequest MapRequest(const Options& options, FieldMap map);

@@ -148,7 +148,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   const std::string_view whole = out;
   if (!WriteCurve(options, std::span(&whole, 1), inputs)) return 1;
   if (map && !WriteMap(options, helper, std::move(*map), inputs)) return 1;
-  if (options.plot) {
+  if (options.plot || options.report) {
     std::vector<CurvePoint> points;
     points.reserve(curve.x.size());
     for (std::size_t i = 0; i < curve.x.size(); ++i) points.push_back({curve.x[i], curve.total[i]});
@@ -158,6 +158,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
       request.parts.push_back({site->antennas[a].name, curve.each[a]});
     }
     request.maximum = curve.maximum;
+    if (options.report) request.site = ReportSiteRequest(*site, verdict);
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
   }
   if (compliance.json) {
@@ -356,8 +357,9 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
         Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]);
     std::optional<std::string> name;
     if (summaries) name = job.name;
-    const SummaryFacts facts{asRead, typeName, model.numberOfSamplePoints, *summary, compliance,
-                             name,   summaries};
+    const SummaryFacts facts{asRead,    typeName,   model.numberOfSamplePoints,
+                             *summary,  compliance, name,
+                             summaries, heights};
     std::string json = ComplianceJson(facts);
     if (studyCurve) json = WithEvaluationHeights(json, heights, study.average, *studyCurve);
     if (WriteStdout(json, "summary") != 0) return 1;

@@ -35,6 +35,16 @@ SiteVerdict SiteStudy::Judge(const SiteLimits& limits) const {
     t.percent = site.percent;
     t.exceeded = site.exceeded;
     t.ranges = site.ranges;
+    // The antennas' limits differ with frequency, so the worst percent is the largest sum of
+    // percents, which need not lie at the largest density.
+    for (std::size_t i = 0; i < site.percents.size(); ++i) {
+      if (site.percents[i] > 0 && (!t.worstAt || site.percents[i] > *t.worstPercent)) {
+        t.worstPercent = site.percents[i];
+        t.worstAt = curve_.x[i];
+      }
+    }
+    if (!t.worstPercent) t.worstPercent = 0.0;
+    if (!curve_.x.empty()) t.clearBeyond = ClearBeyond(t.ranges, curve_.x.front());
     std::optional<double> common = v.shares.antennas.front().limits[tier];
     for (const AntennaShare& s : v.shares.antennas) {
       if (s.limits[tier] != common) common.reset();

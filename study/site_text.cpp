@@ -31,7 +31,9 @@ std::string SiteComplianceText(const SiteStudy& study, const SiteVerdict& verdic
   const LimitStandard standard = verdict.limits.standard;
   // A percent of one limit is only a unit when every antenna has that limit.
   const std::optional<double>& general = s.generalPublic.limit;
-  std::string text = "Standard: " + std::string(StandardName(standard)) + kLineEnd;
+  std::string text = ComplianceAnswerLine(s, standard);
+  if (!text.empty()) text += std::string(kLineEnd) + kLineEnd;
+  text += "Standard: " + std::string(StandardName(standard)) + kLineEnd;
   if (standard != LimitStandard::None && standard != LimitStandard::Custom) {
     text += "Frequency: each antenna's own";
     text += kLineEnd;

@@ -10,7 +10,8 @@
 
 namespace tolvane {
 
-// The compliance message of a site, lines ended by CR LF: the standard, the maximum, per tier
+// The compliance message of a site, lines ended by CR LF: with limits the one answer
+// (ComplianceAnswerLine) and an empty line, then the standard, the maximum, per tier
 // the antennas' percents of their own limits added up at the maximum, the verdict and where the
 // sum is above 100 %; then each antenna's share (SiteSharesAppendix). Densities in the unit.
 std::string SiteComplianceText(const SiteStudy& study, const SiteVerdict& verdict,

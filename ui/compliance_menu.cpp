@@ -191,15 +191,29 @@ void ComplianceMenu::ChooseUnit(DensityUnit unit) {
   Changed();
 }
 
+EvaluationConditions ComplianceMenu::Conditions(bool site) const {
+  EvaluationConditions c;
+  if (heights_) c.heights = heights_();
+  c.standard = preferences_.standard;
+  c.frequencyMHz = preferences_.frequencyMHz;
+  c.eachOwnFrequency = site;
+  c.unit = preferences_.EffectiveUnit();
+  return c;
+}
+
 void ComplianceMenu::CmdDisplayCompliance() {
   std::optional<std::string> text = studyMessage_ ? studyMessage_() : std::nullopt;
+  const bool site = text.has_value();
   if (!text) {
     const ComplianceSummary summary =
         SummariseCompliance(curve_.points, preferences_.Limits(), curve_.antennaHeight);
     const ComplianceChoice choice{preferences_.standard, preferences_.frequencyMHz,
                                   preferences_.EffectiveUnit()};
-    text = ComplianceText(summary, choice);
+    // The one answer first, on a line of its own.
+    const std::string answer = ComplianceAnswerLine(summary, preferences_.standard);
+    text = (answer.empty() ? std::string() : answer + "\r\n\r\n") + ComplianceText(summary, choice);
   }
+  *text += "\r\n\r\n" + ConditionsText(Conditions(site));
   prompts_.Message(window_, QString::fromUtf8(kComplianceTitle), QString::fromStdString(*text),
                    MessageIcon::None);
 }

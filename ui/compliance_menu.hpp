@@ -11,6 +11,7 @@
 
 #include "calc/compliance.hpp"
 #include "calc/curve_point.hpp"
+#include "study/conditions.hpp"
 #include "ui/exposure_preferences.hpp"
 
 class QAction;
@@ -57,6 +58,11 @@ class ComplianceMenu : public QObject {
   void SetStudyMessage(std::function<std::optional<std::string>()> message) {
     studyMessage_ = std::move(message);
   }
+  // The heights the curve is evaluated at (several: their mean); unset, the one height of 2 m.
+  void SetHeights(std::function<std::vector<double>()> heights) { heights_ = std::move(heights); }
+  // What the curve is computed for with the choices made; `site` judges each antenna at its
+  // own frequency.
+  EvaluationConditions Conditions(bool site) const;
 
  private:
   void CreateMenus(QMenu* options, QMenu* specialFunctions);
@@ -77,6 +83,7 @@ class ComplianceMenu : public QObject {
   GraphOverlay* overlay_;
   bool saveFailureShown_ = false;
   std::function<std::optional<std::string>()> studyMessage_;
+  std::function<std::vector<double>()> heights_;
 
   QMenu* mExposureLimits = nullptr;
   QAction* mNone = nullptr;

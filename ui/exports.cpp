@@ -9,8 +9,11 @@
 #include <QImage>
 #include <QLocale>
 #include <QMenu>
+#include <QPainter>
 #include <QPdfWriter>
+#include <QSettings>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -23,6 +26,7 @@
 #include "ui/graph.hpp"
 #include "ui/graph_overlay.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/user_settings.hpp"
 
 namespace tolvane {
 namespace {
@@ -34,11 +38,41 @@ constexpr int kScreenResolution = 96;
 // A PNG has this many pixels for each screen pixel, so its axis numbers stay sharp.
 constexpr double kPngScale = 2.0;
 
-// Draws the plot with vectors and text onto a painter that has begun.
-void DrawVectors(QCPPainter& painter, QCustomPlot& plot, QSize size) {
+// The caption's strip under the graph, in screen pixels: room for two lines.
+constexpr int kCaptionHeight = 30;
+constexpr int kCaptionMargin = 6;
+
+QFont CaptionFont() {
+  QFont f(QStringLiteral("Arial"));
+  f.setPixelSize(11);
+  return f;
+}
+
+// The caption in the strip below the graph, wrapped at the width.
+void DrawCaption(QPainter& painter, QSize size, const QString& caption) {
+  if (caption.isEmpty()) return;
+  const QRect strip(kCaptionMargin, size.height() - kCaptionHeight,
+                    size.width() - 2 * kCaptionMargin, kCaptionHeight - 2);
+  painter.setFont(CaptionFont());
+  painter.setPen(Qt::black);
+  painter.drawText(strip, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
+}
+
+// The graph's own size: the whole, or what the caption leaves above it.
+QSize PlotSize(QSize size, const QString& caption) {
+  if (caption.isEmpty()) return size;
+  return {size.width(), std::max(1, size.height() - kCaptionHeight)};
+}
+
+// Draws the plot with vectors and text onto a painter that has begun, the caption below.
+void DrawVectors(QCPPainter& painter, QCustomPlot& plot, QSize size, const QString& caption) {
   painter.setMode(QCPPainter::pmVectorized);
   painter.setMode(QCPPainter::pmNoCaching);
-  plot.toPainter(&painter, size.width(), size.height());
+  const QSize plotSize = PlotSize(size, caption);
+  painter.save();
+  plot.toPainter(&painter, plotSize.width(), plotSize.height());
+  painter.restore();
+  DrawCaption(painter, size, caption);
 }
 
 QString WithSuffix(const QString& name, const QString& suffix) {
@@ -95,14 +129,45 @@ QSize GraphFileSize(const QCustomPlot& plot) {
   return plot.size();
 }
 
-QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, const QString& title) {
+QString CreatorText() { return QString::fromStdString(ProgramNameAndVersion()); }
+
+namespace {
+const QString kCsvCommentsKey = QStringLiteral("export/csvConditions");
+}  // namespace
+
+bool CsvCommentsChosen() { return UserSettings().value(kCsvCommentsKey, false).toBool(); }
+
+bool StoreCsvCommentsChosen(bool chosen) {
+  QSettings s = UserSettings();
+  s.setValue(kCsvCommentsKey, chosen);
+  s.sync();
+  return s.status() == QSettings::NoError;
+}
+
+QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, const QString& title,
+                          const QString& caption) {
   const QString documentTitle = title.isEmpty() ? QString::fromUtf8(kGraphTitle) : title;
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   switch (format) {
     case GraphFormat::Png: {
-      const QImage image = plot.toPixmap(size.width(), size.height(), kPngScale).toImage();
+      const QSize plotSize = PlotSize(size, caption);
+      QImage image = plot.toPixmap(plotSize.width(), plotSize.height(), kPngScale).toImage();
+      if (!caption.isEmpty() && !image.isNull()) {
+        QImage whole(image.width(), static_cast<int>(size.height() * kPngScale), image.format());
+        whole.fill(Qt::white);
+        QPainter painter(&whole);
+        painter.drawImage(0, 0, image);
+        painter.scale(kPngScale, kPngScale);
+        DrawCaption(painter, size, caption);
+        painter.end();
+        image = whole;
+      }
+      if (!image.isNull()) {
+        image.setText(QStringLiteral("Software"), CreatorText());
+        if (!caption.isEmpty()) image.setText(QStringLiteral("Description"), caption);
+      }
       if (image.isNull() || !image.save(&buffer, "PNG")) throw Failure(FailureKind::OutOfMemory);
       break;
     }
@@ -113,10 +178,11 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, con
       svg.setViewBox(QRect(QPoint(0, 0), size));
       svg.setResolution(kScreenResolution);
       svg.setTitle(documentTitle);
-      svg.setDescription(QString::fromUtf8(kProgramTitle));
+      svg.setDescription(caption.isEmpty() ? CreatorText()
+                                           : CreatorText() + QStringLiteral(": ") + caption);
       QCPPainter painter;
       if (!painter.begin(&svg)) throw Failure(FailureKind::DeviceIoError);
-      DrawVectors(painter, plot, size);
+      DrawVectors(painter, plot, size, caption);
       if (!painter.end()) throw Failure(FailureKind::DeviceIoError);
       break;
     }
@@ -127,10 +193,10 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, con
       pdf.setPageMargins(QMarginsF());
       pdf.setResolution(kScreenResolution);
       pdf.setTitle(documentTitle);
-      pdf.setCreator(QString::fromUtf8(kProgramTitle));
+      pdf.setCreator(CreatorText());
       QCPPainter painter;
       if (!painter.begin(&pdf)) throw Failure(FailureKind::DeviceIoError);
-      DrawVectors(painter, plot, size);
+      DrawVectors(painter, plot, size, caption);
       if (!painter.end()) throw Failure(FailureKind::DeviceIoError);
       break;
     }
@@ -186,6 +252,12 @@ ExportMenu::ExportMenu(const Parts& parts)
   mExportGraph = item("&Graph...", "mExportGraph");
   mExportData = item("&Data as CSV...", "mExportData");
   mExportReport = item("&Report (PDF)...", "mExportReport");
+  mExport->addSeparator();
+  mExportDataComments = item("&Conditions in the Data CSV", "mExportDataComments");
+  mExportDataComments->setCheckable(true);
+  mExportDataComments->setChecked(CsvCommentsChosen());
+  connect(mExportDataComments, &QAction::toggled, this,
+          [](bool chosen) { StoreCsvCommentsChosen(chosen); });
   connect(mExportGraph, &QAction::triggered, this, &ExportMenu::CmdExportGraph);
   connect(mExportData, &QAction::triggered, this, &ExportMenu::CmdExportData);
   connect(mExportReport, &QAction::triggered, this, &ExportMenu::CmdExportReport);
@@ -253,16 +325,23 @@ void ExportMenu::CmdExportGraph() {
   // The reading under the pointer is no part of a picture that leaves the window.
   emit graph_.PictureRequested();
   const GraphFormat format = GraphFormatFor(choice->path, choice->filter);
+  const QString caption =
+      conditions_ ? QString::fromStdString(ConditionsText(conditions_())) : QString();
   Write("Export Graph", choice->path, QStringLiteral("The graph"),
-        [&] { return GraphFileBytes(plot, format, GraphFileSize(plot)); });
+        [&] { return GraphFileBytes(plot, format, GraphFileSize(plot), {}, caption); });
 }
 
 void ExportMenu::CmdExportData() {
   const std::optional<FileChoice> choice =
       AskFile("Export Data", kCsvFileFilter, {QStringLiteral("csv")});
   if (!choice) return;
+  // Scripts read the CSV as it always was; the "#" lines come only when ticked.
+  std::string comments;
+  if (conditions_ && mExportDataComments->isChecked()) {
+    comments = ConditionsComments(conditions_());
+  }
   Write("Export Data", choice->path, QStringLiteral("The data"),
-        [this] { return QByteArray::fromStdString(CurveCsv(curve_, unit_())); });
+        [&] { return QByteArray::fromStdString(comments + CurveCsv(curve_, unit_())); });
 }
 
 void ExportMenu::CmdExportReport() {

@@ -18,6 +18,7 @@
 #include "calc/density_units.hpp"
 #include "common/failure.hpp"
 #include "platform/prompts.hpp"
+#include "study/conditions.hpp"
 #include "ui/report.hpp"
 
 class QAction;
@@ -55,10 +56,18 @@ inline constexpr const char* kReportFileFilter = "PDF Document, (*.pdf)|*.pdf";
 GraphFormat GraphFormatFor(const QString& path, int filter);
 
 // The graph drawn at size (in screen pixels): a PNG at twice that many pixels, or an SVG or a
-// one-page PDF of vectors and text, titled `title` (the graph's own title when empty). Throws
-// Failure when it cannot be drawn.
+// one-page PDF of vectors and text, titled `title` (the graph's own title when empty). A
+// caption, when given, is a line of text under the graph within the same size, so the picture
+// says what it shows out of its context. Throws Failure when it cannot be drawn.
 QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size,
-                          const QString& title = {});
+                          const QString& title = {}, const QString& caption = {});
+
+// The program's name and version as a file's Creator: "tolvane 2.10".
+QString CreatorText();
+
+// Whether the data CSV begins with its conditions as "#" lines, kept in the user's settings.
+bool CsvCommentsChosen();
+bool StoreCsvCommentsChosen(bool chosen);
 
 // The size a graph file is drawn at: the graph's on screen, or a readable default when it is
 // hidden or too small.
@@ -122,6 +131,10 @@ class ExportMenu : public QObject {
   void CmdExportReport();
 
   QMenu* menu() const { return mExport; }
+  // What the curve was computed for: the pictures' caption and the CSV's "#" lines.
+  void SetConditions(std::function<EvaluationConditions()> conditions) {
+    conditions_ = std::move(conditions);
+  }
 
  private:
   // The dialog's title names the command for ExportFolder.
@@ -140,11 +153,13 @@ class ExportMenu : public QObject {
   std::function<ReportContents()> report_;
   std::function<QString()> proposedName_;
   std::vector<std::string> programFiles_;
+  std::function<EvaluationConditions()> conditions_;
 
   QMenu* mExport = nullptr;
   QAction* mExportGraph = nullptr;
   QAction* mExportData = nullptr;
   QAction* mExportReport = nullptr;
+  QAction* mExportDataComments = nullptr;  // ticked: the CSV begins with its conditions
 };
 
 }  // namespace tolvane

@@ -137,6 +137,9 @@ void MainWindow::CreateMenus() {
                              },
                              {PatternFilePath(), SettingsFilePath(), CurveFilePath()},
                              FromPathBytes(paths_.workingDirectory)});
+  compliance_->SetHeights([this] { return EvaluationHeights(); });
+  exports_->SetConditions(
+      [this] { return compliance_->Conditions(siteWindow_ != nullptr && siteStudy_ != nullptr); });
   CreateStudyMenus();
 
   mImportAntennaPattern = new QAction(QStringLiteral("&Import Antenna Pattern..."), this);
@@ -290,6 +293,9 @@ ReportContents MainWindow::ReportNow() const {
   c.plot = Graph->plot();
   c.evaluationHeights = EvaluationHeights();
   const ExposurePreferences& limits = compliance_->preferences();
+  if (siteWindow_ && siteStudy_) {
+    c.site = SiteReport(*siteStudy_, siteStudy_->Judge({limits.standard, limits.custom}));
+  }
   if (limits.standard != LimitStandard::None) c.compliance = SiteReportCompliance();
   if (limits.standard != LimitStandard::None && !c.compliance) {
     c.compliance = ReportCompliance{

@@ -275,7 +275,111 @@ Table LimitsTable(const ReportCompliance& c) {
   return t;
 }
 
+// Numbers the report got back from a conversion (ERP from EIRP) without their last bits.
+QString Value(double v) { return QString::fromStdString(FormatSignificant(v, 10)); }
+
+Table SiteInputsTable(const ReportSite& site) {
+  Table t{QStringLiteral("The site's antennas, ground distance 0 m to ") + General(site.distance) +
+              QStringLiteral(" m in ") + QString::number(site.intervals) +
+              QStringLiteral(" intervals"),
+          {0.16, 0.08, 0.12, 0.12, 0.1, 0.16, 0.1, 0.16},
+          {QStringLiteral("Antenna"), QStringLiteral("MHz"), QStringLiteral("Horizontal ERP (W)"),
+           QStringLiteral("Vertical ERP (W)"), QStringLiteral("Height (m)"),
+           QStringLiteral("Antenna type"), QStringLiteral("Elements"),
+           QStringLiteral("Spacing (wavelengths)")},
+          {}};
+  for (const ReportAntenna& a : site.antennas) {
+    t.rows.push_back({a.name, Significant(a.frequencyMHz), Value(a.horizontalErp),
+                      Value(a.verticalErp), Value(a.height),
+                      a.typeName.isEmpty() ? QStringLiteral("-") : a.typeName, Value(a.elements),
+                      Value(a.spacing)});
+  }
+  return t;
+}
+
+// Each antenna at the site's maximum, in the unit of the report.
+Table SharesTable(const ReportSite& site, const ReportCompliance* c) {
+  const ComplianceChoice choice = c ? c->choice : ComplianceChoice{};
+  const std::optional<double> general = c ? c->summary.generalPublic.limit : std::nullopt;
+  Table t{QStringLiteral("Each antenna at the site's maximum"), {}, {}, {}};
+  t.header = {QStringLiteral("Antenna"), QStringLiteral("Power density"),
+              QStringLiteral("Share of the total")};
+  t.widths = {0.3, 0.4, 0.3};
+  if (c) {
+    t.header << QStringLiteral("General public limit") << QStringLiteral("% of it")
+             << QStringLiteral("Occupational limit") << QStringLiteral("% of it");
+    t.widths = {0.16, 0.16, 0.1, 0.17, 0.12, 0.17, 0.12};
+  }
+  const auto percent = [](const std::optional<double>& v) {
+    return v ? Significant(*v) + QStringLiteral(" %") : QStringLiteral("-");
+  };
+  for (const ReportAntenna& a : site.antennas) {
+    QStringList row = {a.name, DensityText(a.density, choice, general), percent(a.sharePercent)};
+    if (c) {
+      for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+        const std::optional<double>& limit = a.limits[tier];
+        row << (limit ? DensityText(*limit, choice, general) : QStringLiteral("not defined"))
+            << percent(tier == LimitTier::GeneralPublic ? a.percentOfGeneralPublic
+                                                        : a.percentOfOccupational);
+      }
+    }
+    t.rows.push_back(row);
+  }
+  return t;
+}
+
 }  // namespace
+
+ReportSite SiteReport(const SiteStudy& study, const SiteVerdict& verdict,
+                      const std::vector<std::string>& typeNames) {
+  ReportSite site;
+  const std::vector<SiteAntenna>& antennas = study.antennas();
+  if (!antennas.empty()) {
+    site.distance = antennas.front().inputs.D;
+    site.intervals = antennas.front().inputs.N;
+  }
+  for (std::size_t i = 0; i < antennas.size(); ++i) {
+    const SiteAntenna& a = antennas[i];
+    ReportAntenna r;
+    r.name = QString::fromStdString(a.name);
+    r.frequencyMHz = a.frequencyMHz;
+    // The sweep keeps the EIRP; the report gives back the ERP the user entered.
+    r.horizontalErp = a.inputs.Eh / kErpToEirp;
+    r.verticalErp = a.inputs.Ev / kErpToEirp;
+    r.height = a.inputs.H;
+    if (i < typeNames.size()) r.typeName = QString::fromStdString(typeNames[i]);
+    r.elements = a.inputs.M;
+    r.spacing = a.inputs.S;
+    if (i < verdict.shares.antennas.size()) {
+      const AntennaShare& share = verdict.shares.antennas[i];
+      r.density = share.density;
+      r.sharePercent = share.sharePercent;
+      r.limits = share.limits;
+      r.percentOfGeneralPublic = share.percentOfGeneralPublic;
+      r.percentOfOccupational = share.percentOfOccupational;
+    }
+    site.antennas.push_back(std::move(r));
+  }
+  return site;
+}
+
+EvaluationConditions ReportConditions(const ReportContents& c) {
+  EvaluationConditions conditions;
+  conditions.heights = c.evaluationHeights;
+  conditions.eachOwnFrequency = c.site.has_value() || (c.compliance && c.compliance->site);
+  if (c.compliance) {
+    conditions.standard = c.compliance->choice.standard;
+    conditions.frequencyMHz = c.compliance->choice.frequencyMHz;
+    conditions.unit = c.compliance->choice.unit;
+  }
+  return conditions;
+}
+
+QString ReportAnswerLine(const ReportContents& c) {
+  if (!c.compliance) return {};
+  return QString::fromStdString(
+      ComplianceAnswerLine(c.compliance->summary, c.compliance->choice.standard));
+}
 
 QPageSize ReportPageSize(const QLocale& locale) {
   return QPageSize(locale.measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
@@ -352,8 +456,7 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
                           QPageLayout::Millimeter);
     writer.setResolution(kResolution);
     writer.setTitle(QString::fromLatin1(kReportTitle));
-    writer.setCreator(QString::fromUtf8(kProgramTitle) + QLatin1Char(' ') +
-                      QString::fromLatin1(kProgramVersion));
+    writer.setCreator(QString::fromStdString(ProgramNameAndVersion()));
     QCPPainter painter;
     if (!painter.begin(&writer)) throw Failure(FailureKind::DeviceIoError);
     PageFlow flow(writer, painter);
@@ -365,13 +468,30 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
                    body);
     flow.Paragraph(QStringLiteral("Made: ") + c.made.toString(QStringLiteral("yyyy-MM-dd HH:mm t")),
                    body);
-    flow.Paragraph(ReportModelLine(c.modelName), body);
+    if (c.site) {
+      flow.Paragraph(
+          QStringLiteral("Site: ") + QString::number(c.site->antennas.size()) +
+              QString::fromLatin1(c.site->antennas.size() == 1 ? " antenna" : " antennas"),
+          body);
+    } else {
+      flow.Paragraph(ReportModelLine(c.modelName), body);
+    }
+    // The one answer and what it was computed for, before anything else.
+    if (const QString answer = ReportAnswerLine(c); !answer.isEmpty()) {
+      flow.Paragraph(answer, ReportFont(9, true));
+    }
+    flow.Paragraph(QString::fromStdString(ConditionsText(ReportConditions(c))), body);
     flow.Gap(kSectionGap);
 
     flow.Heading(QStringLiteral("Inputs"));
-    const Table inputs = InputsTable(c.model);
-    const Table pattern = PatternTableRows(c.model, c.pattern);
-    flow.Tables({{&inputs, 0.45}, {&pattern, 0.55}});
+    if (c.site) {
+      const Table antennas = SiteInputsTable(*c.site);
+      flow.Tables({{&antennas, 1.0}});
+    } else {
+      const Table inputs = InputsTable(c.model);
+      const Table pattern = PatternTableRows(c.model, c.pattern);
+      flow.Tables({{&inputs, 0.45}, {&pattern, 0.55}});
+    }
     flow.Gap(kSectionGap);
 
     if (c.plot) {
@@ -383,9 +503,9 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
     flow.Heading(QStringLiteral("Results"));
     const ReportCompliance* compliance = c.compliance ? &*c.compliance : nullptr;
     flow.Paragraph(ReportMaximumLine(c.maximum, compliance), body);
-    flow.Paragraph(
-        QStringLiteral("Number of sample points: ") + QString::number(c.model.numberOfSamplePoints),
-        body);
+    flow.Paragraph(QStringLiteral("Number of sample points: ") +
+                       QString::number(c.site ? c.site->intervals : c.model.numberOfSamplePoints),
+                   body);
     if (compliance) {
       QString standard =
           QStringLiteral("Exposure limits: ") + Text(StandardName(compliance->choice.standard));
@@ -401,6 +521,11 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
       if (compliance->summary.tooCoarse) {
         flow.Paragraph(QString::fromStdString(CoarseSamplingWarning(compliance->summary)), body);
       }
+    }
+    if (c.site) {
+      flow.Gap(kLineGap);
+      const Table shares = SharesTable(*c.site, compliance);
+      flow.Tables({{&shares, 1.0}});
     }
     flow.Gap(kSectionGap);
 

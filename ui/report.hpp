@@ -16,6 +16,8 @@
 #include "calc/pattern_table.hpp"
 #include "calc/sweep.hpp"
 #include "files/model_file.hpp"
+#include "study/conditions.hpp"
+#include "study/site_study.hpp"
 
 class QCustomPlot;
 class QLocale;
@@ -36,6 +38,35 @@ struct ReportCompliance {
   bool siteDefined[2] = {};
 };
 
+// One antenna of a site as the report lists it: its inputs, and at the site's maximum its
+// density, share and limits.
+struct ReportAntenna {
+  QString name;
+  double frequencyMHz = kDefaultFrequencyMHz;
+  double horizontalErp = 0;  // W
+  double verticalErp = 0;
+  double height = 0;  // m, of the radiation centre
+  QString typeName;   // empty when not known
+  double elements = 0;
+  double spacing = 0;  // wavelengths
+  double density = 0;  // uW/cm^2 at the site's maximum
+  std::optional<double> sharePercent;
+  LimitPair limits;
+  std::optional<double> percentOfGeneralPublic;
+  std::optional<double> percentOfOccupational;
+};
+
+// A site in place of the fields' model: its distance axis and its antennas.
+struct ReportSite {
+  double distance = 0;
+  int intervals = 0;
+  std::vector<ReportAntenna> antennas;
+};
+
+// The report's site from a study and its verdict; `typeNames` (UTF-8) may be empty.
+ReportSite SiteReport(const SiteStudy& study, const SiteVerdict& verdict,
+                      const std::vector<std::string>& typeNames = {});
+
 struct ReportContents {
   QDateTime made;
   QString modelName;  // the model file's name; empty for a model never opened or saved
@@ -47,7 +78,16 @@ struct ReportContents {
   std::vector<double> evaluationHeights;
   // Drawn as it stands, limit lines and marker included; none leaves the graph out.
   QCustomPlot* plot = nullptr;
+  // With a site open its antennas take the place of the model's inputs and pattern.
+  std::optional<ReportSite> site;
 };
+
+// What the report's numbers were computed for.
+EvaluationConditions ReportConditions(const ReportContents& contents);
+
+// The report's first result line: the one answer with limits (ComplianceAnswerLine); empty
+// without.
+QString ReportAnswerLine(const ReportContents& contents);
 
 // Letter where the locale measures in US units, A4 everywhere else.
 QPageSize ReportPageSize(const QLocale& locale);

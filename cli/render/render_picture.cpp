@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "calc/compliance.hpp"
+#include "study/conditions.hpp"
 #include "ui/exports.hpp"
 #include "ui/field_map_plot.hpp"
 #include "ui/graph.hpp"
@@ -65,6 +66,27 @@ QByteArray Report(const RenderRequest& q, Graph& graph) {
   c.maximum = q.maximum;
   c.plot = graph.plot();
   c.evaluationHeights = q.evaluationHeights;
+  if (q.site) {
+    // A site's verdict comes whole from the tool, each antenna judged at its own frequency.
+    ReportSite site;
+    site.distance = q.site->distance;
+    site.intervals = q.site->intervals;
+    for (const RenderSiteAntenna& a : q.site->antennas) {
+      site.antennas.push_back({QString::fromUtf8(a.name), a.frequencyMHz, a.horizontalErp,
+                               a.verticalErp, a.height, QString::fromUtf8(a.typeName), a.elements,
+                               a.spacing, a.density, a.sharePercent, a.limits,
+                               a.percentOfGeneralPublic, a.percentOfOccupational});
+    }
+    c.site = std::move(site);
+    if (q.standard != LimitStandard::None) {
+      ReportCompliance compliance{{q.standard, q.frequencyMHz, q.unit}, q.site->summary};
+      compliance.site = true;
+      compliance.siteDefined[0] = q.site->defined[0];
+      compliance.siteDefined[1] = q.site->defined[1];
+      c.compliance = compliance;
+    }
+    return ReportPdf(c, ReportPageSize(QLocale()));
+  }
   if (q.standard != LimitStandard::None) {
     std::vector<CurvePoint> curve;
     curve.reserve(q.x.size());
@@ -97,7 +119,14 @@ QByteArray RenderPicture(const RenderRequest& q) {
   Graph graph;
   DrawCurve(q, graph);
   if (q.kind == RenderKind::Report) return Report(q, graph);
-  return GraphFileBytes(*graph.plot(), FormatOf(q.format), GraphFileSize(*graph.plot()));
+  EvaluationConditions conditions;
+  conditions.heights = q.evaluationHeights;
+  conditions.standard = q.standard;
+  conditions.frequencyMHz = q.frequencyMHz;
+  conditions.eachOwnFrequency = !q.parts.empty();  // a site's antennas
+  conditions.unit = q.unit;
+  return GraphFileBytes(*graph.plot(), FormatOf(q.format), GraphFileSize(*graph.plot()), {},
+                        QString::fromStdString(ConditionsText(conditions)));
 }
 
 }  // namespace tolvane

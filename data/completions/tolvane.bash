@@ -4,7 +4,7 @@
 _tolvane_options() {
   case $1 in
     tolvane | tolvane-start) opts="-h --help -V --version" ;;
-    tolvane-sweep) opts="-p --patterns -o --out -O --out-dir --csv -n --points --strict --plot --report --distance --herp --verp --antenna-height --type --elements --spacing --limits --limit-values --frequency --json --check --units --height --average --heights --site --map --map-heights --stations --top --threads -h --help -V --version" ;;
+    tolvane-sweep) opts="-p --patterns -o --out -O --out-dir --csv --comments -n --points --strict --plot --report --distance --herp --verp --antenna-height --type --elements --spacing --limits --limit-values --frequency --json --check --units --height --average --heights --site --map --map-heights --stations --top --threads -h --help -V --version" ;;
     tolvane-pattern) opts="--both --horizontal --vertical --to --name --db --normalise --dry-run --help --version" ;;
   esac
 }

@@ -132,6 +132,47 @@ TEST(SummariseCompliance, TouchingTheLimitIsWithinIt) {
   EXPECT_TRUE(s.generalPublic.ranges.empty());
 }
 
+// The one answer's figures: the worst percent where the maximum is, and the distance beyond
+// which the curve stays within the limit (the first sample's when it never leaves it).
+TEST(SummariseCompliance, WorstPercentAndClearBeyondEachTier) {
+  struct Case {
+    const char* what;
+    std::vector<CurvePoint> curve;
+    double limit;
+    double worst;
+    std::optional<double> at;
+    std::optional<double> clear;
+  };
+  const Case cases[] = {
+      {"above at the foot only", {{0, 300}, {10, 100}, {20, 50}}, 200, 150, 0, 5},
+      {"above twice, the last stretch ends",
+       {{5, 100}, {10, 300}, {20, 100}, {30, 300}, {40, 100}},
+       200,
+       150,
+       10,
+       35},
+      {"still above at the last sample",
+       {{0, 100}, {10, 300}, {20, 150}, {30, 50}, {40, 250}},
+       200,
+       150,
+       10,
+       std::nullopt},
+      {"touching is within", {{2, 200}, {10, 100}}, 200, 100, 2, 2},
+      {"within everywhere", {{3, 10}, {6, 40}, {9, 20}}, 200, 20, 6, 3},
+      {"nothing above 0", {{0, 0}, {10, 0}}, 200, 0, std::nullopt, 0},
+  };
+  for (const Case& c : cases) {
+    const ComplianceSummary s = SummariseCompliance(c.curve, {c.limit, std::nullopt}, 100);
+    EXPECT_EQ(s.generalPublic.worstPercent, c.worst) << c.what;
+    EXPECT_EQ(s.generalPublic.worstAt, c.at) << c.what;
+    EXPECT_EQ(s.generalPublic.clearBeyond, c.clear) << c.what;
+    EXPECT_EQ(s.Within(), !s.generalPublic.exceeded) << c.what;
+    // A tier without a limit has no answer.
+    EXPECT_FALSE(s.occupational.worstPercent) << c.what;
+    EXPECT_FALSE(s.occupational.clearBeyond) << c.what;
+  }
+}
+
 TEST(ExceedanceRanges, InterpolatesEachCrossing) {
   struct Case {
     const char* what;

@@ -59,6 +59,33 @@ TEST(ComplianceText, ReportsEachTier) {
             "Above the limit from 2.895 m; beyond 3 m: not computed");
 }
 
+TEST(ComplianceAnswerLine, OneLineWithEachTiersWorstPointAndWhereTheCurveIsClear) {
+  struct Case {
+    LimitPair limits;
+    LimitStandard standard;
+    const char* line;
+  };
+  const Case cases[] = {
+      {{200, 1000},
+       LimitStandard::Us,
+       "Exceeds the limits. General public: worst 550 % at 3 m, not clear within the 3 m "
+       "computed. Occupational: worst 110 % at 3 m, not clear within the 3 m computed."},
+      {{2000, std::nullopt},
+       LimitStandard::Custom,
+       "Within the limits. General public: worst 55 % at 3 m, clear beyond 0 m. Occupational: "
+       "no limit."},
+      {{200, 1000}, LimitStandard::None, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ComplianceAnswerLine(SummariseCompliance(kCurve, c.limits, 12), c.standard), c.line);
+  }
+  // A stretch above the limit that ends: clear beyond its end.
+  const std::vector<CurvePoint> falling = {{0, 300}, {10, 100}};
+  EXPECT_EQ(ComplianceAnswerLine(SummariseCompliance(falling, {200, 1000}, 100), LimitStandard::Us),
+            "Exceeds the limits. General public: worst 150 % at 0 m, clear beyond 5 m. "
+            "Occupational: worst 30 % at 0 m, clear beyond 0 m.");
+}
+
 TEST(ComplianceText, WithinTheLimitsInAnotherUnit) {
   const std::vector<CurvePoint> curve = {{0, 20}, {0.5, 50}, {1, 10}};
   const ComplianceSummary s = SummariseCompliance(curve, {200, 1000}, 12);

@@ -63,7 +63,8 @@ class ComplianceTool : public ::testing::Test {
   fs::path dir_ = temp_.path();
 };
 
-// Every number in the text is the shortest that reads back to its double.
+// Every number in the text is the shortest that reads back to its double, in one form for
+// its magnitude.
 void ExpectShortestNumbers(const std::string& text) {
   static const std::regex number(R"((?:: |\[|, )(-?[0-9][0-9.eE+-]*))");
   int seen = 0;
@@ -71,8 +72,12 @@ void ExpectShortestNumbers(const std::string& text) {
        it != std::sregex_iterator(); ++it) {
     const std::string token = (*it)[1];
     const double v = std::strtod(token.c_str(), nullptr);
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    // Plain decimals from 1e-05 to below 1e+15, an exponent beyond; "0" for zero.
+    const double m = std::fabs(v);
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v,
+                                 m == 0 || (m >= 1e-5 && m < 1e15) ? std::chars_format::fixed
+                                                                   : std::chars_format::scientific);
     EXPECT_EQ(std::string(buf, r.ptr), token);
     ++seen;
   }
@@ -124,6 +129,84 @@ TEST_F(ComplianceTool, JsonSummaryWithTheUsLimits) {
   }
   // The summary replaces the curve on standard output; the maximum is still on standard error.
   EXPECT_NE(r.err.find("The Max Power Density was found to be"), std::string::npos);
+}
+
+// The one answer and the conditions, beside the verdicts they sum up.
+TEST_F(ComplianceTool, JsonAnswerAndConditions) {
+  Result r = Run({"strong.TOL", "--limits", "us", "--frequency", "100", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ExpectShortestNumbers(r.out);
+  json j = json::parse(r.out);
+  const json& answer = j.at("answer");
+  EXPECT_EQ(answer.at("within"), false);
+  const double peak = K(2000) / 64;
+  for (auto [key, limit] : {std::pair{"general_public", 200.0}, {"occupational", 1000.0}}) {
+    SCOPED_TRACE(key);
+    const json& tier = answer.at(key);
+    EXPECT_NEAR(tier.at("worst_percent").get<double>(), 100 * peak / limit, 1e-9);
+    EXPECT_EQ(tier.at("at_m"), 0);
+    EXPECT_NEAR(tier.at("clear_beyond_m").get<double>(), Crossing(2000, limit), 1e-3);
+  }
+  const json& c = j.at("conditions");
+  EXPECT_EQ(c.at("evaluation_heights_m"), json::array({2}));
+  EXPECT_EQ(c.at("average"), false);
+  EXPECT_EQ(c.at("standard"), "us");
+  EXPECT_EQ(c.at("tiers"), json::array({"general_public", "occupational"}));
+  EXPECT_EQ(c.at("frequency_MHz"), 100);
+  EXPECT_EQ(c.at("each_antenna_at_its_own_frequency"), false);
+  EXPECT_EQ(c.at("units"), "uW/cm2");
+  EXPECT_EQ(c.at("ground_reflection_field"), 1.6);
+  EXPECT_EQ(c.at("ground_reflection_power_density"), 2.56);
+  EXPECT_EQ(c.at("program").get<std::string>().rfind("tolvane ", 0), 0u);
+  EXPECT_EQ(c.at("text").get<std::string>().rfind(
+                "Computed for 2 m above ground; limits: US 47 CFR 1.1310, general public and "
+                "occupational tiers; 100 MHz; units: ",
+                0),
+            0u);
+
+  // Within both, the weak model is clear from the first sample on; without limits, no answer.
+  r = Run({"weak.TOL", "--average", "--limits", "icnirp2020", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  j = json::parse(r.out);
+  EXPECT_EQ(j.at("answer").at("within"), true);
+  EXPECT_EQ(j.at("answer").at("general_public").at("clear_beyond_m"), 0);
+  EXPECT_EQ(j.at("conditions").at("average"), true);
+  EXPECT_EQ(j.at("conditions").at("evaluation_heights_m").size(), 10u);
+  r = Run({"weak.TOL", "--json"});
+  j = json::parse(r.out);
+  EXPECT_TRUE(j.at("answer").is_null());
+  EXPECT_TRUE(j.at("conditions").at("frequency_MHz").is_null());
+  EXPECT_EQ(j.at("conditions").at("tiers"), json::array());
+}
+
+// The CSV's bytes stay as they are; --comments puts its conditions in front as # lines.
+TEST_F(ComplianceTool, CsvCommentsComeOnlyWhenAsked) {
+  const Result plain = Run({"weak.TOL", "--csv", "--units", "W/m2"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  ASSERT_EQ(plain.out.rfind("distance_m,", 0), 0u);
+  const Result commented =
+      Run({"weak.TOL", "--csv", "--units", "W/m2", "--comments", "--height", "1.5"});
+  ASSERT_EQ(commented.exitCode, 0) << commented.err;
+  const std::string comments =
+      "# evaluation: 1.5 m above ground\n"
+      "# limits: no exposure limits\n"
+      "# frequency: not used\n"
+      "# units: W/m\u00B2\n"
+      "# ground reflection: 1.6 in field strength (2.56 in power density)\n"
+      "# program: tolvane ";
+  ASSERT_EQ(commented.out.rfind(comments, 0), 0u) << commented.out.substr(0, 400);
+  const std::size_t header = commented.out.find("distance_m,");
+  ASSERT_NE(header, std::string::npos);
+  // Below the comments, the header and lines of the CSV at its own height.
+  const Result atHeight = Run({"weak.TOL", "--csv", "--units", "W/m2", "--height", "1.5"});
+  EXPECT_EQ(commented.out.substr(header), atHeight.out);
+
+  const Result refused = Run({"weak.TOL", "--comments"});
+  EXPECT_EQ(refused.exitCode, 2);
+  EXPECT_NE(refused.err.find("--comments goes with --csv"), std::string::npos) << refused.err;
+  const Result stations = Run({"--stations", "s.csv", "--comments"});
+  EXPECT_EQ(stations.exitCode, 2);
+  EXPECT_NE(stations.err.find("--stations takes no --comments"), std::string::npos) << stations.err;
 }
 
 TEST_F(ComplianceTool, JsonWithoutLimitsAndWithACurveFile) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -112,6 +113,33 @@ TEST_F(PictureTool, SvgCarriesTheUnitTheLimitsAndASitesAntennas) {
   for (const char* name : {"Site total", "north mast", "south mast"}) {
     EXPECT_NE(drawn.find(name), std::string::npos) << name;
   }
+  // Its caption says what the picture shows, out of its context.
+  EXPECT_NE(drawn.find("Computed for 2 m above ground; limits: no exposure limits; each antenna "
+                       "at its own frequency; units:"),
+            std::string::npos);
+  EXPECT_NE(svg.find("Computed for 2 m above ground; limits: Custom, general public and "
+                     "occupational tiers; units: V/m;"),
+            std::string::npos);
+
+  // The site's report: its antennas in place of a model, the one answer and each share.
+  if (!Installed("pdftotext")) GTEST_SKIP() << "poppler-utils missing";
+  const Finished report =
+      Run({"--site", "site.toml", "--report", "site.pdf", "--limits", "us", "--json", "--average"});
+  ASSERT_EQ(report.status, 0) << report.err;
+  const std::string within =
+      nlohmann::json::parse(report.out)["answer"]["within"].get<bool>() ? "Within" : "Exceeds";
+  const Finished text = RunToEnd({"/usr/bin/pdftotext", "site.pdf", "-"}, dir_);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const std::string pdf = std::regex_replace(text.out, std::regex("\\s+"), " ");
+  for (const std::string& expected : std::vector<std::string>{
+           std::string("Site: 2 antennas"), within + " the limits. General public: worst ",
+           "spatial average of 10 heights from 0.2 m to 2 m above ground; limits: US 47 CFR "
+           "1.1310, general public and occupational tiers; each antenna at its own frequency",
+           "north mast", "south mast 101.5", "Each antenna at the site's maximum",
+           "Exposure limits: US 47 CFR 1.1310, each antenna at its own frequency"}) {
+    EXPECT_NE(pdf.find(expected), std::string::npos) << expected << "\n" << pdf;
+  }
+  EXPECT_EQ(pdf.find("Relative field of"), std::string::npos) << pdf;
 }
 
 // The report holds the inputs and the maximum of the curve the tool computed (here at 8 m,
@@ -195,7 +223,6 @@ TEST_F(PictureTool, RefusesWhatCannotBeDrawnOrWritten) {
       {{"a.TOL", "--report", "report.png"}, 2, "--report writes a PDF file"},
       {{"a.TOL", "a.TOL", "--plot", "p.png"}, 2, "--plot and --report take one MODEL"},
       {{"--stations", "s.csv", "--plot", "p.png"}, 2, "--stations takes no --plot or --report"},
-      {{"--site", "s.toml", "--report", "r.pdf"}, 2, "--report is made for one MODEL"},
       {{"a.TOL", "--map", "m.png", "--map-heights", "1:1:1"}, 2, "two --map-heights or more"},
       {{"a.TOL", "--out", "x.png", "--plot", "x.png"}, 2, "--out and --plot name the same file"},
       {{"model.png", "--plot", "model.png"}, 1, "is the input file"},

@@ -182,6 +182,14 @@ TEST_F(SiteTool, SiteJsonNamesTheSharesAndTheResponsibleAntennas) {
   EXPECT_EQ(doc["limits"]["general_public"]["responsible"],
             nlohmann::json::array({"from the model", "inline"}));
   EXPECT_EQ(doc["limits"]["occupational"]["verdict"], "within");
+  // The one answer is the sum's, and the conditions say each antenna had its own frequency.
+  EXPECT_EQ(doc["answer"]["within"], false);
+  EXPECT_NEAR(doc["answer"]["general_public"]["worst_percent"].get<double>(), 2 * 52.2028, 1e-3);
+  EXPECT_EQ(doc["answer"]["general_public"]["at_m"], 0);
+  EXPECT_GT(doc["answer"]["general_public"]["clear_beyond_m"].get<double>(), 0);
+  EXPECT_EQ(doc["answer"]["occupational"]["clear_beyond_m"], 0);
+  EXPECT_EQ(doc["conditions"]["each_antenna_at_its_own_frequency"], true);
+  EXPECT_TRUE(doc["conditions"]["frequency_MHz"].is_null());
 
   // Half the ERP each: 104 uW/cm^2 in all, within the limit; nobody is responsible.
   std::string half = kTwinSite;

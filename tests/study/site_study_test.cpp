@@ -37,6 +37,21 @@ TEST(SiteStudy, EachAntennaIsJudgedAtItsOwnFrequency) {
   ASSERT_EQ(gp.ranges.size(), 1u);
   EXPECT_EQ(gp.ranges, v.shares.generalPublic.ranges);
   EXPECT_EQ(v.summary.maxPowerDensity, c.maximum.maxPowerDensity);
+  // The answer's worst percent is the largest sum anywhere, not the sum at the maximum, and
+  // the sum stays within the limit beyond the end of its stretch above it.
+  double worst = 0;
+  double worstAt = 0;
+  for (std::size_t i = 0; i < c.x.size(); ++i) {
+    const double sum = 100 * c.each[0][i] / 200 + 100 * c.each[1][i] / 400;
+    if (sum > worst) {
+      worst = sum;
+      worstAt = c.x[i];
+    }
+  }
+  EXPECT_NEAR(*gp.worstPercent, worst, 1e-12 * worst);
+  EXPECT_EQ(gp.worstAt, worstAt);
+  EXPECT_GE(*gp.worstPercent, *gp.percent);
+  EXPECT_EQ(gp.clearBeyond, gp.ranges.back().to);
   // Sampled every 0.5 m: fine for 10 m, the lowest antenna.
   EXPECT_FALSE(v.summary.tooCoarse);
 
@@ -76,6 +91,9 @@ TEST(SiteStudy, TheMessageSaysWhereEachTierIsUndefined) {
             std::string::npos)
       << text;
   EXPECT_EQ(text.find("add up to"), std::string::npos) << text;
+  // No tier to judge by: the message does not claim the site is within the limits.
+  EXPECT_EQ(text.rfind("No answer: neither tier has a limit for the whole curve.\r\n\r\n", 0), 0u)
+      << text;
 }
 
 }  // namespace

@@ -174,10 +174,24 @@ TEST_F(ComplianceWindowTest, DisplayComplianceReportsAndFollowsDisplayMaximum) {
   EXPECT_EQ(m.title, "Compliance with Exposure Limits");
   EXPECT_EQ(m.icon, MessageIcon::None);
   const QString to = QString::number(Crossing(200), 'g', 4);
-  EXPECT_TRUE(
-      m.text.startsWith(QString::fromUtf8("Standard: US 47 CFR 1.1310\r\n"
-                                          "Frequency: 98 MHz\r\n"
-                                          "Maximum: 2088 \u00B5W/cm\u00B2 at 0 m\r\n")))
+  const QString occupationalTo = QString::number(Crossing(1000), 'g', 4);
+  // The one answer first: the worst point of each tier is the maximum's, and the curve is
+  // clear beyond the end of its stretch above the limit.
+  EXPECT_TRUE(m.text.startsWith(
+      "Exceeds the limits. General public: worst 1044 % at 0 m, clear beyond " + to +
+      " m. Occupational: worst 208.8 % at 0 m, clear beyond " + occupationalTo +
+      QString::fromUtf8(" m.\r\n\r\n"
+                        "Standard: US 47 CFR 1.1310\r\n"
+                        "Frequency: 98 MHz\r\n"
+                        "Maximum: 2088 \u00B5W/cm\u00B2 at 0 m\r\n")))
+      << m.text.toStdString();
+  // The conditions last.
+  EXPECT_TRUE(m.text.endsWith(
+      QString::fromUtf8(
+          "\r\n\r\nComputed for 2 m above ground; limits: US 47 CFR 1.1310, general public and "
+          "occupational tiers; 98 MHz; units: \u00B5W/cm\u00B2; ground reflection 1.6 in field "
+          "strength (2.56 in power density); ") +
+      QString::fromStdString(ProgramNameAndVersion())))
       << m.text.toStdString();
   EXPECT_TRUE(
       m.text.contains("The maximum is 1044 % of the limit: exceeds it\r\nAbove the limit "

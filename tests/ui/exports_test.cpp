@@ -96,7 +96,8 @@ TEST_F(ExportTest, TheSubmenuSitsAfterCopyToClipboardAndFollowsTheGraphsState) {
   QStringList items;
   for (QAction* a : menu->actions()) items << a->objectName() + QLatin1Char('=') + a->text();
   EXPECT_EQ(items, QStringList({"mExportGraph=&Graph...", "mExportData=&Data as CSV...",
-                                "mExportReport=&Report (PDF)..."}));
+                                "mExportReport=&Report (PDF)...", "=",
+                                "mExportDataComments=&Conditions in the Data CSV"}));
 
   const char* const names[] = {"mExportGraph", "mExportData", "mExportReport"};
   for (const char* name : names) EXPECT_TRUE(Item(name)->isEnabled()) << name;
@@ -143,6 +144,38 @@ TEST_F(ExportTest, DataIsTheBatchToolsCsvInTheShownUnitWithADecimalPointUnderEve
     EXPECT_NE(csv.find("\n0.375,"), std::string::npos) << c.header;
     EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), window->numberOfSamplePoints() + 2);
   }
+
+  // Ticked, the conditions come first as "#" lines, as the batch tool's --comments writes
+  // them; the tick is kept for the next start.
+  QAction* comments = Item("mExportDataComments");
+  EXPECT_FALSE(comments->isChecked());
+  comments->trigger();
+  EXPECT_TRUE(UserSettings().value(QStringLiteral("export/csvConditions")).toBool());
+  prompts.fileAnswers = {Path("commented.csv")};
+  Item("mExportData")->trigger();
+  const QByteArray tool = RunTool(
+      QStringLiteral(TOLVANE_BINARY_DIR "/cli/tolvane-sweep"),
+      {QStringLiteral("tolvane.ini"), QStringLiteral("--csv"), QStringLiteral("--comments")},
+      QString::fromStdString(Dir()));
+  const std::string commented = ReadFile("commented.csv");
+  EXPECT_EQ(commented, tool.toStdString());
+  EXPECT_EQ(commented.rfind("# evaluation: 2 m above ground\n", 0), 0u) << commented;
+  EXPECT_TRUE(ExportMenu({window.get(),
+                          prompts,
+                          *Ui(*window).Graph,
+                          new QMenu(window.get()),
+                          nullptr,
+                          Ui(*window).mDisplayMaximum,
+                          window->curve(),
+                          {},
+                          {},
+                          {},
+                          {}})
+                  .menu()
+                  ->findChild<QAction*>(QStringLiteral("mExportDataComments"))
+                  ->isChecked());
+  comments->trigger();
+  EXPECT_FALSE(UserSettings().value(QStringLiteral("export/csvConditions")).toBool());
 
   const PromptCall& ask = prompts.calls[0];
   EXPECT_EQ(ask.kind, PromptCall::SaveFile);
@@ -215,6 +248,17 @@ TEST_F(ExportTest, GraphIsWrittenInTheFormatOfItsNameOrOfTheChosenFilter) {
   // The vector forms keep text as text and draw no picture of pixels.
   const std::string svg = ReadFile("g.svg");
   EXPECT_NE(svg.find("Distance (m)"), std::string::npos);
+  // A picture out of its context still says what it shows, and which program made it.
+  const std::string creator = ProgramNameAndVersion();
+  EXPECT_NE(svg.find("<desc>" + creator + ": Computed for 2 m above ground"), std::string::npos);
+  EXPECT_TRUE(PdfText(Path("g.pdf"))
+                  .simplified()
+                  .contains(QStringLiteral(
+                      "Computed for 2 m above ground; limits: no exposure limits; units:")));
+  const QString info =
+      QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {Path("g.pdf")})).simplified();
+  EXPECT_TRUE(info.contains(QStringLiteral("Creator: ") + QString::fromStdString(creator)))
+      << info.toStdString();
   EXPECT_EQ(svg.find("<image"), std::string::npos);
   EXPECT_TRUE(PdfText(Path("g.pdf")).contains("Distance (m)"));
   const QString images = QString::fromUtf8(
@@ -224,6 +268,8 @@ TEST_F(ExportTest, GraphIsWrittenInTheFormatOfItsNameOrOfTheChosenFilter) {
 
   const QImage png(Path("g.png"));
   ASSERT_FALSE(png.isNull());
+  EXPECT_EQ(png.text(QStringLiteral("Software")), QString::fromStdString(creator));
+  EXPECT_TRUE(png.text(QStringLiteral("Description")).startsWith(QStringLiteral("Computed for")));
   // Twice the graph's pixels, so the axis numbers stay sharp.
   EXPECT_EQ(png.size(), GraphFileSize(*Ui(*window).Graph->plot()) * 2);
 }
@@ -436,6 +482,16 @@ TEST_F(ExportTest, ReportWithAStandardChosenCarriesTheLimitsOnTheGraphAndInTheRe
       << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression(
       QStringLiteral("Occupational 1000 \u00b5W/cm\u00b2 [0-9.]+ % Exceeded from 0 m to "))));
+  // The one answer and the conditions before the inputs; the program as the Creator.
+  const int answer = text.indexOf(QStringLiteral("Exceeds the limits. General public: worst "));
+  EXPECT_GT(answer, 0) << text.toStdString();
+  EXPECT_LT(answer, text.indexOf(QStringLiteral("Inputs")));
+  EXPECT_TRUE(text.contains(QStringLiteral("Computed for 2 m above ground; limits: US 47 CFR")));
+  const QString info =
+      QString::fromUtf8(RunTool(QStringLiteral("pdfinfo"), {Path("limits.pdf")})).simplified();
+  EXPECT_TRUE(
+      info.contains(QStringLiteral("Creator: ") + QString::fromStdString(ProgramNameAndVersion())))
+      << info.toStdString();
   // Once beside each limit line of the graph, once in the results.
   EXPECT_EQ(text.count(QStringLiteral("General public 200 \u00b5W/cm\u00b2")), 2);
   EXPECT_EQ(text.count(QStringLiteral("Occupational 1000 \u00b5W/cm\u00b2")), 2);

@@ -277,7 +277,13 @@ TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
       " % of its general public limit, " + QString::number(Closed(0) / 10, 'g', 4) +
       " % of its occupational limit\r\nWBBB (101.5 MHz): "))
       << text.toStdString();
-  EXPECT_TRUE(text.endsWith("general public: WAAA, WBBB; occupational: WAAA, WBBB."))
+  EXPECT_TRUE(
+      text.contains("general public: WAAA, WBBB; occupational: WAAA, WBBB.\r\n\r\n"
+                    "Computed for 2 m above ground; limits: US 47 CFR 1.1310, general "
+                    "public and occupational tiers; each antenna at its own frequency;"))
+      << text.toStdString();
+  EXPECT_TRUE(text.startsWith("Exceeds the limits. General public: worst " +
+                              QString::number(Closed(0), 'g', 4) + " % at 0 m, "))
       << text.toStdString();
 
   // Without a site the message is the model's alone.
@@ -345,6 +351,27 @@ TEST_F(SiteWindowTest, AntennasOnOtherFrequenciesGetTheToolsVerdictInTheMessageA
   EXPECT_NE(pdf.find("Exposure limits: US 47 CFR 1.1310, each antenna at its own frequency"),
             std::string::npos)
       << pdf;
+  // The site's antennas in place of the fields' model, each with its share at the maximum.
+  EXPECT_NE(pdf.find("Site: 2 antennas"), std::string::npos) << pdf;
+  EXPECT_EQ(pdf.find("Relative field of"), std::string::npos) << pdf;
+  EXPECT_EQ(pdf.find("Model: "), std::string::npos) << pdf;
+  ASSERT_TRUE(report.site.has_value());
+  ASSERT_EQ(report.site->antennas.size(), 2u);
+  EXPECT_EQ(report.site->antennas[1].name, "WUHF");
+  EXPECT_DOUBLE_EQ(report.site->antennas[1].horizontalErp, 1000);
+  EXPECT_EQ(report.site->antennas[1].height, 20);
+  EXPECT_NE(pdf.find("WFM 98 200 200 10"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("WUHF 600 1000 1000 20"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("Each antenna at the site's maximum"), std::string::npos) << pdf;
+  // The one answer first, with the tool's figures.
+  const auto answer = nlohmann::json::parse(tool.out)["answer"]["general_public"];
+  const std::string line = "Exceeds the limits. General public: worst " +
+                           FormatSignificant(answer["worst_percent"].get<double>()) +
+                           " % at 0 m, clear beyond " +
+                           FormatSignificant(answer["clear_beyond_m"].get<double>()) + " m.";
+  EXPECT_NE(pdf.find(line), std::string::npos) << pdf;
+  EXPECT_EQ(text.rfind(line, 0), 0u) << text;
+  EXPECT_NE(pdf.find("each antenna at its own frequency; units:"), std::string::npos) << pdf;
 
   const struct {
     const char* key;
