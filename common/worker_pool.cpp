@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 
 namespace tolvane {
@@ -208,6 +209,36 @@ void WorkerPool::Run(unsigned count, const std::function<void(unsigned)>& task) 
     }
     CpuRelax();
   }
+}
+
+void WorkerPool::ParallelFor(std::size_t n, std::size_t block,
+                             const std::function<void(std::size_t, std::size_t)>& body) {
+  if (n == 0) return;
+  block = std::max<std::size_t>(block, 1);
+  const std::size_t blocks = (n - 1) / block + 1;  // n + block - 1 could overflow
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> firstFailed{blocks};
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  const std::function<void(unsigned)> task = [&](unsigned) {
+    for (;;) {
+      const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
+      // Every block below a failed one has been taken, and runs to its end.
+      if (b >= blocks || b > firstFailed.load(std::memory_order_acquire)) return;
+      const std::size_t begin = b * block;
+      try {
+        body(begin, begin + std::min(block, n - begin));
+      } catch (...) {
+        const std::lock_guard lock(failureMutex);
+        if (b < firstFailed.load(std::memory_order_relaxed)) {
+          firstFailed.store(b, std::memory_order_release);
+          failure = std::current_exception();
+        }
+      }
+    }
+  };
+  Run(static_cast<unsigned>(std::min<std::size_t>(blocks, threads_)), task);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void WorkerPool::SpinWhileIdle(std::uint64_t run,

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,6 +47,14 @@ class WorkerPool {
   // or waits for want of threads. count is at most threads(). The tasks must not throw and
   // must not wait for one another; one run at a time.
   void Run(unsigned count, const std::function<void(unsigned)>& task);
+
+  // Runs body(begin, end) over the indices [0, n) in blocks of `block` (the last one may be
+  // shorter), on the workers and the caller, and returns when all blocks are done. Blocks are
+  // handed out in order, so when bodies throw, the exception of the lowest failing block is
+  // passed on after every block before it has run (later ones may be skipped): the failure
+  // does not depend on the threads. A body must not start a run of the same pool.
+  void ParallelFor(std::size_t n, std::size_t block,
+                   const std::function<void(std::size_t begin, std::size_t end)>& body);
 
  private:
   struct Slot {
