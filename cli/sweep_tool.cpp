@@ -63,7 +63,7 @@ double Highest(const std::vector<double>& heights) {
 
 // --site: the antennas' summed curve, their shares and the map of the site.
 int RunSite(const Options& options, const std::vector<std::string>& types,
-            const ReplaceOptions& inputs, const std::string& helper) {
+            const ReplaceOptions& inputs, const std::string& helper, WorkerPool& pool) {
   const StudyOptions& study = options.study;
   const ComplianceOptions& compliance = options.compliance;
   std::string error;
@@ -98,8 +98,8 @@ int RunSite(const Options& options, const std::vector<std::string>& types,
   SiteCurve curve;
   std::optional<FieldMap> map;
   try {
-    curve = SweepSite(site->antennas, heights);
-    if (study.map) map = ComputeFieldMap(site->antennas, mapHeights);
+    curve = SweepSite(site->antennas, heights, pool);
+    if (study.map) map = ComputeFieldMap(site->antennas, mapHeights, pool);
   } catch (const Failure& failure) {
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
     return 1;
@@ -275,10 +275,10 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       CurveText sink(studyText, lines.format());
       CurveRecorder recorder(curve, &sink);
       const SiteAntenna one{"", compliance.frequencyMHz, in, batch.pattern};
-      studyCurve = SweepSite(std::span(&one, 1), heights);
+      studyCurve = SweepSite(std::span(&one, 1), heights, sweep.pool());
       Replay(*studyCurve, summarise || curvePictures ? static_cast<SweepSink&>(recorder) : sink);
       maximum = studyCurve->maximum;
-      if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights);
+      if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights, sweep.pool());
       out.push_back(studyText);
     } else if (!streamed) {
       sweepCurve(nullptr);
@@ -432,7 +432,9 @@ int Run(const Options& options) {
     }
     shared.helper = *helper;
   }
-  if (options.study.site) return RunSite(options, shared.types, shared.inputs, shared.helper);
+  if (options.study.site) {
+    return RunSite(options, shared.types, shared.inputs, shared.helper, sweep.pool());
+  }
   shared.typeCount =
       std::to_string(shared.types.size()) + (shared.types.size() == 1 ? " type" : " types");
   if (options.overrides.type) {
