@@ -32,7 +32,7 @@ FieldMap ComputeFieldMap(std::span<const SiteAntenna> antennas, std::span<const 
   map.x.resize(columns);
   map.heights.assign(heights.begin(), heights.end());
   map.density.resize(columns * heights.size());
-  pool.ParallelFor(heights.size(), 1, [&](std::size_t row, std::size_t) {
+  pool.ParallelFor(heights.size(), 1, [&](std::size_t row, std::size_t, unsigned) {
     double* out = map.density.data() + row * columns;
     for (std::size_t a = 0; a < antennas.size(); ++a) {
       SweepInputs in = antennas[a].inputs;
@@ -47,7 +47,7 @@ FieldMap ComputeFieldMap(std::span<const SiteAntenna> antennas, std::span<const 
 
 FieldMap ComputeFieldMap(std::span<const SiteAntenna> antennas, std::span<const double> heights,
                          unsigned threads) {
-  WorkerPool pool(threads == 0 ? AvailableCores() : threads);
+  WorkerPool pool(threads == 0 ? AvailableCores() : threads, true);
   return ComputeFieldMap(antennas, heights, pool);
 }
 

@@ -53,7 +53,7 @@ SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const doubl
   curve.x.reserve(points);
   // One row per height and antenna, height by height; each worker fills its own rows.
   std::vector<std::vector<double>> density(static_cast<std::size_t>(rows));
-  pool.ParallelFor(static_cast<std::size_t>(rows), 1, [&](std::size_t row, std::size_t) {
+  pool.ParallelFor(static_cast<std::size_t>(rows), 1, [&](std::size_t row, std::size_t, unsigned) {
     const std::size_t k = row / count;
     const SiteAntenna& a = antennas[row % count];
     SweepInputs in = a.inputs;
@@ -111,7 +111,7 @@ SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const doubl
 
 SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const double> heights,
                     unsigned threads) {
-  WorkerPool pool(threads == 0 ? AvailableCores() : threads);
+  WorkerPool pool(threads == 0 ? AvailableCores() : threads, true);
   return SweepSite(antennas, heights, pool);
 }
 

@@ -194,12 +194,13 @@ constexpr std::size_t kStationsPerBlock = 8;
 
 // Every station of the batch, spread over the pool's threads. Each station is computed alone,
 // so which thread takes it changes nothing in its result.
-void ComputeBatch(std::vector<Item>& items, WorkerPool& pool, const StationScreen& prototype,
+void ComputeBatch(std::vector<Item>& items, WorkerPool& pool, std::vector<StationScreen>& screens,
                   Progress& progress, std::size_t doneBefore, const LineSource& source) {
   std::atomic<std::size_t> done{0};
   const std::thread::id caller = std::this_thread::get_id();
-  pool.ParallelFor(items.size(), kStationsPerBlock, [&](std::size_t begin, std::size_t end) {
-    StationScreen screen = prototype;
+  const auto body = [&](std::size_t begin, std::size_t end, unsigned part) {
+    // A screen a thread, so that its curve's buffer is reused from station to station.
+    StationScreen& screen = screens[part];
     for (std::size_t i = begin; i < end; ++i) {
       Item& item = items[i];
       if (item.refused.empty()) {
@@ -216,7 +217,8 @@ void ComputeBatch(std::vector<Item>& items, WorkerPool& pool, const StationScree
     const std::size_t d = done.fetch_add(end - begin, std::memory_order_relaxed) + end - begin;
     // Only this thread writes to standard error.
     if (std::this_thread::get_id() == caller) progress.Update(doneBefore + d, source.consumed());
-  });
+  };
+  pool.ParallelFor(items.size(), kStationsPerBlock, body);
 }
 
 // The antenna types' patterns, each loaded the first time a row asks for it.
@@ -357,7 +359,8 @@ int RunStations(const StationsOptions& options) {
   Progress progress(options.progress && ::isatty(STDERR_FILENO) == 1, totalBytes);
   const unsigned threads = options.threads ? options.threads : AvailableCores();
   WorkerPool pool(threads);
-  const StationScreen screen(options.standard, options.custom);
+  std::vector<StationScreen> screens(pool.threads(),
+                                     StationScreen(options.standard, options.custom));
   const std::size_t batch = std::max<std::size_t>(1, options.batchPerThread * threads);
   WorstStations worst(options.top, limits);
 
@@ -424,7 +427,7 @@ int RunStations(const StationsOptions& options) {
           if (item.pattern) ++stations;
         }
       }
-      ComputeBatch(items, pool, screen, progress, screened + skipped, source);
+      ComputeBatch(items, pool, screens, progress, screened + skipped, source);
 
       bool cleared = false;
       const auto message = [&](const std::string& text) {

@@ -100,6 +100,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types,
   try {
     curve = SweepSite(site->antennas, heights, pool);
     if (study.map) map = ComputeFieldMap(site->antennas, mapHeights, pool);
+    pool.Release();  // the threads end while the files are written
   } catch (const Failure& failure) {
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
     return 1;
@@ -279,6 +280,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       Replay(*studyCurve, summarise || curvePictures ? static_cast<SweepSink&>(recorder) : sink);
       maximum = studyCurve->maximum;
       if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights, sweep.pool());
+      sweep.ReleaseThreads();  // they end while the curve and the map are written
       out.push_back(studyText);
     } else if (!streamed) {
       sweepCurve(nullptr);

@@ -113,7 +113,8 @@ TEST(WorkerPool, MoreTasksThanThreadsAreCutAndOneThreadIsTheCaller) {
   EXPECT_GE(AvailableCores(), 1u);
 }
 
-// Every index once, in blocks of the size asked for (the last one shorter), on any pool.
+// Every index once, in blocks of the size asked for (the last one shorter), on any pool; the
+// blocks of one part all on one thread, one at a time.
 TEST(WorkerPool, ParallelForCoversTheRangeInBlocks) {
   const struct {
     unsigned threads;
@@ -127,12 +128,27 @@ TEST(WorkerPool, ParallelForCoversTheRangeInBlocks) {
     WorkerPool pool(c.threads);
     std::vector<std::atomic<int>> seen(c.n);
     std::atomic<int> badBlocks{0};
+    std::atomic<int> badParts{0};
+    std::vector<std::atomic<bool>> busy(c.threads);
+    std::vector<std::thread::id> owner(c.threads);
+    std::mutex ownerMutex;
     const std::size_t block = c.block == 0 ? 1 : c.block;  // a block of 0 is one index
-    pool.ParallelFor(c.n, c.block, [&](std::size_t begin, std::size_t end) {
+    pool.ParallelFor(c.n, c.block, [&](std::size_t begin, std::size_t end, unsigned part) {
       if (begin % block != 0 || end != std::min(c.n, begin + block)) ++badBlocks;
+      if (part >= c.threads || busy[part].exchange(true)) {
+        ++badParts;
+        return;
+      }
+      {
+        const std::lock_guard lock(ownerMutex);
+        if (owner[part] == std::thread::id()) owner[part] = std::this_thread::get_id();
+        if (owner[part] != std::this_thread::get_id()) ++badParts;
+      }
       for (std::size_t i = begin; i < end; ++i) seen[i].fetch_add(1);
+      busy[part] = false;
     });
     EXPECT_EQ(badBlocks.load(), 0);
+    EXPECT_EQ(badParts.load(), 0);
     for (std::size_t i = 0; i < c.n; ++i) ASSERT_EQ(seen[i].load(), 1) << i;
   }
 }
@@ -145,7 +161,7 @@ TEST(WorkerPool, ParallelForRunsOnTheWorkersToo) {
   std::atomic<int> started{0};
   std::mutex mutex;
   std::set<std::thread::id> threads;
-  pool.ParallelFor(2, 1, [&](std::size_t, std::size_t) {
+  pool.ParallelFor(2, 1, [&](std::size_t, std::size_t, unsigned) {
     {
       const std::lock_guard lock(mutex);
       threads.insert(std::this_thread::get_id());
@@ -166,7 +182,7 @@ TEST(WorkerPool, ParallelForPassesOnTheLowestFailure) {
     for (int round = 0; round < 20; ++round) {
       std::vector<std::atomic<int>> ran(100);
       try {
-        pool.ParallelFor(100, 3, [&](std::size_t begin, std::size_t end) {
+        pool.ParallelFor(100, 3, [&](std::size_t begin, std::size_t end, unsigned) {
           for (std::size_t i = begin; i < end; ++i) {
             if (i == 80 || i == 41) throw std::runtime_error("index " + std::to_string(i));
             ran[i] = 1;
@@ -178,7 +194,8 @@ TEST(WorkerPool, ParallelForPassesOnTheLowestFailure) {
       }
       for (std::size_t i = 0; i < 41; ++i) ASSERT_EQ(ran[i].load(), 1) << i;
       std::atomic<std::size_t> after{0};
-      pool.ParallelFor(50, 4, [&](std::size_t begin, std::size_t end) { after += end - begin; });
+      pool.ParallelFor(50, 4,
+                       [&](std::size_t begin, std::size_t end, unsigned) { after += end - begin; });
       ASSERT_EQ(after.load(), 50u);
     }
   }
