@@ -56,7 +56,8 @@ class WorkerPool {
   // part run on one thread, one after another, so that part can index scratch space.
   // Blocks are handed out in order, so when bodies throw, the exception of the lowest failing
   // block is passed on after every block before it has run (later ones may be skipped): the
-  // failure does not depend on the threads. A body must not start a run of the same pool.
+  // failure does not depend on the threads. The caller starts any missing worker itself
+  // before its first block. A body must not start a run of the same pool.
   void ParallelFor(
       std::size_t n, std::size_t block,
       const std::function<void(std::size_t begin, std::size_t end, unsigned part)>& body);

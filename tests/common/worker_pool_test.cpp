@@ -114,7 +114,8 @@ TEST(WorkerPool, MoreTasksThanThreadsAreCutAndOneThreadIsTheCaller) {
 }
 
 // Every index once, in blocks of the size asked for (the last one shorter), on any pool; the
-// blocks of one part all on one thread, one at a time.
+// blocks of one part all on one thread, one at a time. Each pool runs the range twice: a pool
+// made for one run does the second on the caller.
 TEST(WorkerPool, ParallelForCoversTheRangeInBlocks) {
   const struct {
     unsigned threads;
@@ -123,33 +124,38 @@ TEST(WorkerPool, ParallelForCoversTheRangeInBlocks) {
   } cases[] = {{1, 10, 3},  {8, 10, 3},  {8, 3, 1}, {4, 1000, 7},
                {4, 64, 64}, {4, 5, 100}, {2, 9, 0}, {8, 0, 4}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.threads) + " threads, n " + std::to_string(c.n) + ", block " +
-                 std::to_string(c.block));
-    WorkerPool pool(c.threads);
-    std::vector<std::atomic<int>> seen(c.n);
-    std::atomic<int> badBlocks{0};
-    std::atomic<int> badParts{0};
-    std::vector<std::atomic<bool>> busy(c.threads);
-    std::vector<std::thread::id> owner(c.threads);
-    std::mutex ownerMutex;
-    const std::size_t block = c.block == 0 ? 1 : c.block;  // a block of 0 is one index
-    pool.ParallelFor(c.n, c.block, [&](std::size_t begin, std::size_t end, unsigned part) {
-      if (begin % block != 0 || end != std::min(c.n, begin + block)) ++badBlocks;
-      if (part >= c.threads || busy[part].exchange(true)) {
-        ++badParts;
-        return;
+    for (const bool oneRun : {false, true}) {
+      WorkerPool pool(c.threads, oneRun);
+      for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, n " + std::to_string(c.n) + ", block " +
+                     std::to_string(c.block) + (oneRun ? ", one run" : "") + ", run " +
+                     std::to_string(run));
+        std::vector<std::atomic<int>> seen(c.n);
+        std::atomic<int> badBlocks{0};
+        std::atomic<int> badParts{0};
+        std::vector<std::atomic<bool>> busy(c.threads);
+        std::vector<std::thread::id> owner(c.threads);
+        std::mutex ownerMutex;
+        const std::size_t block = c.block == 0 ? 1 : c.block;  // a block of 0 is one index
+        pool.ParallelFor(c.n, c.block, [&](std::size_t begin, std::size_t end, unsigned part) {
+          if (begin % block != 0 || end != std::min(c.n, begin + block)) ++badBlocks;
+          if (part >= c.threads || busy[part].exchange(true)) {
+            ++badParts;
+            return;
+          }
+          {
+            const std::lock_guard lock(ownerMutex);
+            if (owner[part] == std::thread::id()) owner[part] = std::this_thread::get_id();
+            if (owner[part] != std::this_thread::get_id()) ++badParts;
+          }
+          for (std::size_t i = begin; i < end; ++i) seen[i].fetch_add(1);
+          busy[part] = false;
+        });
+        EXPECT_EQ(badBlocks.load(), 0);
+        EXPECT_EQ(badParts.load(), 0);
+        for (std::size_t i = 0; i < c.n; ++i) ASSERT_EQ(seen[i].load(), 1) << i;
       }
-      {
-        const std::lock_guard lock(ownerMutex);
-        if (owner[part] == std::thread::id()) owner[part] = std::this_thread::get_id();
-        if (owner[part] != std::this_thread::get_id()) ++badParts;
-      }
-      for (std::size_t i = begin; i < end; ++i) seen[i].fetch_add(1);
-      busy[part] = false;
-    });
-    EXPECT_EQ(badBlocks.load(), 0);
-    EXPECT_EQ(badParts.load(), 0);
-    for (std::size_t i = 0; i < c.n; ++i) ASSERT_EQ(seen[i].load(), 1) << i;
+    }
   }
 }
 
