@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "calc/row_workers.hpp"
-
 namespace tolvane {
 namespace {
 
@@ -25,7 +23,7 @@ class AddingSink : public SweepSink {
 }  // namespace
 
 FieldMap ComputeFieldMap(std::span<const SiteAntenna> antennas, std::span<const double> heights,
-                         unsigned threads) {
+                         WorkerPool& pool) {
   if (antennas.empty() || heights.empty()) throw std::invalid_argument("an empty map");
   const SweepInputs& first = CheckDistanceAxis(antennas);
   const std::size_t columns = static_cast<std::size_t>(first.N) + 1;
@@ -34,17 +32,23 @@ FieldMap ComputeFieldMap(std::span<const SiteAntenna> antennas, std::span<const 
   map.x.resize(columns);
   map.heights.assign(heights.begin(), heights.end());
   map.density.resize(columns * heights.size());
-  ForEachRow(static_cast<int>(heights.size()), threads, [&](int row) {
-    double* out = map.density.data() + static_cast<std::size_t>(row) * columns;
+  pool.ParallelFor(heights.size(), 1, [&](std::size_t row, std::size_t, unsigned) {
+    double* out = map.density.data() + row * columns;
     for (std::size_t a = 0; a < antennas.size(); ++a) {
       SweepInputs in = antennas[a].inputs;
-      in.evaluationHeight = heights[static_cast<std::size_t>(row)];
+      in.evaluationHeight = heights[row];
       AddingSink sink(out, row == 0 && a == 0 ? map.x.data() : nullptr, a == 0);
       SweepMaximum unused;
       RunSweep(in, antennas[a].pattern, sink, unused);
     }
   });
   return map;
+}
+
+FieldMap ComputeFieldMap(std::span<const SiteAntenna> antennas, std::span<const double> heights,
+                         unsigned threads) {
+  WorkerPool pool(threads == 0 ? AvailableCores() : threads, true);
+  return ComputeFieldMap(antennas, heights, pool);
 }
 
 }  // namespace tolvane

@@ -2,8 +2,6 @@
 
 #include <stdexcept>
 
-#include "calc/row_workers.hpp"
-
 namespace tolvane {
 namespace {
 
@@ -44,7 +42,7 @@ const SweepInputs& CheckDistanceAxis(std::span<const SiteAntenna> antennas) {
 }
 
 SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const double> heights,
-                    unsigned threads) {
+                    WorkerPool& pool) {
   if (antennas.empty() || heights.empty()) throw std::invalid_argument("an empty site");
   const SweepInputs& first = CheckDistanceAxis(antennas);
   const std::size_t points = static_cast<std::size_t>(first.N) + 1;
@@ -55,12 +53,12 @@ SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const doubl
   curve.x.reserve(points);
   // One row per height and antenna, height by height; each worker fills its own rows.
   std::vector<std::vector<double>> density(static_cast<std::size_t>(rows));
-  ForEachRow(rows, threads, [&](int row) {
-    const std::size_t k = static_cast<std::size_t>(row) / count;
-    const SiteAntenna& a = antennas[static_cast<std::size_t>(row) % count];
+  pool.ParallelFor(static_cast<std::size_t>(rows), 1, [&](std::size_t row, std::size_t, unsigned) {
+    const std::size_t k = row / count;
+    const SiteAntenna& a = antennas[row % count];
     SweepInputs in = a.inputs;
     in.evaluationHeight = heights[k];
-    std::vector<double>& out = density[static_cast<std::size_t>(row)];
+    std::vector<double>& out = density[row];
     out.reserve(points);
     RowSink sink(out, row == 0 ? &curve.x : nullptr);
     SweepMaximum unused;
@@ -109,6 +107,12 @@ SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const doubl
     }
   }
   return curve;
+}
+
+SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const double> heights,
+                    unsigned threads) {
+  WorkerPool pool(threads == 0 ? AvailableCores() : threads, true);
+  return SweepSite(antennas, heights, pool);
 }
 
 SiteShares ShareSite(const SiteCurve& curve, std::span<const SiteAntenna> antennas,

@@ -13,6 +13,7 @@
 #include "calc/exposure_limits.hpp"
 #include "calc/pattern_table.hpp"
 #include "calc/sweep.hpp"
+#include "common/worker_pool.hpp"
 
 namespace tolvane {
 
@@ -41,11 +42,13 @@ struct SiteCurve {
   std::optional<std::size_t> maxIndex;
 };
 
-// Sweeps every antenna at every height on `threads` workers (0: one per core); the sums are
-// taken in the site's order of antennas and heights, so the result does not depend on the
-// threads. A failure of any sweep is thrown (the lowest height first, then the first
-// antenna); the antennas must share one axis. One antenna at one height gives the sweep's
-// values bit for bit.
+// Sweeps every antenna at every height on the pool's threads; the sums are taken in the
+// site's order of antennas and heights, so the result does not depend on the threads. A
+// failure of any sweep is thrown (the lowest height first, then the first antenna); the
+// antennas must share one axis. One antenna at one height gives the sweep's values bit for bit.
+SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const double> heights,
+                    WorkerPool& pool);
+// The same on a pool of its own of `threads` (0: one per core).
 SiteCurve SweepSite(std::span<const SiteAntenna> antennas, std::span<const double> heights,
                     unsigned threads = 0);
 

@@ -10,8 +10,8 @@ const char* VerdictWord(const StationTier& tier) {
 StationScreen::StationScreen(LimitStandard standard, LimitPair custom)
     : standard_(standard), custom_(custom) {}
 
-StationResult StationScreen::Screen(const Station& station, const PatternTable& pattern) {
-  const SweepInputs in = station.Inputs();
+StationResult StationScreen::Screen(const SweepInputs& in, double frequencyMHz,
+                                    const PatternTable& pattern) {
   CheckSeriesLength(in.N);
   curve_.clear();
   curve_.reserve(static_cast<std::size_t>(in.N) + 1);
@@ -19,7 +19,7 @@ StationResult StationScreen::Screen(const Station& station, const PatternTable& 
   SweepMaximum maximum;
   RunSweep(in, pattern, recorder, maximum);
 
-  const LimitPair limits = LimitsFor(standard_, station.frequencyMHz, custom_);
+  const LimitPair limits = LimitsFor(standard_, frequencyMHz, custom_);
   const ComplianceSummary s = SummariseCompliance(curve_, limits, in.H);
   StationResult r;
   r.maxPowerDensity = s.maxPowerDensity;

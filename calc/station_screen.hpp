@@ -9,7 +9,7 @@
 #include "calc/compliance.hpp"
 #include "calc/exposure_limits.hpp"
 #include "calc/pattern_table.hpp"
-#include "calc/station_list.hpp"
+#include "calc/sweep.hpp"
 
 namespace tolvane {
 
@@ -43,8 +43,9 @@ class StationScreen {
   // two values. A tabled standard's limits are taken at each station's frequency.
   StationScreen(LimitStandard standard, LimitPair custom);
 
-  // Throws the sweep's Failure.
-  StationResult Screen(const Station& station, const PatternTable& pattern);
+  // The sweep of a station on `frequencyMHz`, with its maximum and, with limits, how far it
+  // lies from them. Throws the sweep's Failure.
+  StationResult Screen(const SweepInputs& in, double frequencyMHz, const PatternTable& pattern);
 
  private:
   LimitStandard standard_;

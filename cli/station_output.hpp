@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/station_screen.hpp"
+#include "files/station_list_reader.hpp"
 
 namespace tolvane {
 

@@ -13,11 +13,9 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "calc/station_list.hpp"
 #include "calc/station_screen.hpp"
 #include "cli/station_output.hpp"
 #include "cli/sweep_output.hpp"
@@ -29,6 +27,7 @@
 #include "common/worker_pool.hpp"
 #include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"
+#include "files/station_list_reader.hpp"
 
 namespace tolvane {
 namespace {
@@ -189,39 +188,37 @@ struct Item {
   std::optional<FailureKind> failure;
 };
 
-// Every station of the batch, spread over the threads by an atomic counter. Each station is
-// computed alone, so which thread takes it changes nothing in its result.
-void ComputeBatch(std::vector<Item>& items, std::vector<StationScreen>& screens, Progress& progress,
-                  std::size_t doneBefore, const LineSource& source) {
-  std::atomic<std::size_t> next{0};
+// Stations the pool's threads take at a time: enough that taking one costs nothing beside
+// their sweeps, few enough that the threads end a batch together.
+constexpr std::size_t kStationsPerBlock = 8;
+
+// Every station of the batch, spread over the pool's threads. Each station is computed alone,
+// so which thread takes it changes nothing in its result.
+void ComputeBatch(std::vector<Item>& items, WorkerPool& pool, std::vector<StationScreen>& screens,
+                  Progress& progress, std::size_t doneBefore, const LineSource& source) {
   std::atomic<std::size_t> done{0};
-  const auto work = [&](StationScreen& screen, bool reports) {
-    for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < items.size();) {
+  const std::thread::id caller = std::this_thread::get_id();
+  const auto body = [&](std::size_t begin, std::size_t end, unsigned part) {
+    // A screen a thread, so that its curve's buffer is reused from station to station.
+    StationScreen& screen = screens[part];
+    for (std::size_t i = begin; i < end; ++i) {
       Item& item = items[i];
       if (item.refused.empty()) {
         try {
-          item.result = screen.Screen(item.station, *item.pattern);
+          item.result =
+              screen.Screen(item.station.Inputs(), item.station.frequencyMHz, *item.pattern);
         } catch (const Failure& f) {
           item.failure = f.kind();
         } catch (const std::bad_alloc&) {
           item.failure = FailureKind::OutOfMemory;
         }
       }
-      const std::size_t d = done.fetch_add(1, std::memory_order_relaxed) + 1;
-      if (reports) progress.Update(doneBefore + d, source.consumed());
     }
+    const std::size_t d = done.fetch_add(end - begin, std::memory_order_relaxed) + end - begin;
+    // Only this thread writes to standard error.
+    if (std::this_thread::get_id() == caller) progress.Update(doneBefore + d, source.consumed());
   };
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t t = 1; t < screens.size() && t < items.size(); ++t) {
-      try {
-        workers.emplace_back([&, t] { work(screens[t], false); });
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: the ones running share the work
-      }
-    }
-    work(screens[0], true);  // this thread works too and keeps the progress line
-  }
+  pool.ParallelFor(items.size(), kStationsPerBlock, body);
 }
 
 // The antenna types' patterns, each loaded the first time a row asks for it.
@@ -361,7 +358,9 @@ int RunStations(const StationsOptions& options) {
   const bool limits = options.standard != LimitStandard::None;
   Progress progress(options.progress && ::isatty(STDERR_FILENO) == 1, totalBytes);
   const unsigned threads = options.threads ? options.threads : AvailableCores();
-  std::vector<StationScreen> screens(threads, StationScreen(options.standard, options.custom));
+  WorkerPool pool(threads);
+  std::vector<StationScreen> screens(pool.threads(),
+                                     StationScreen(options.standard, options.custom));
   const std::size_t batch = std::max<std::size_t>(1, options.batchPerThread * threads);
   WorstStations worst(options.top, limits);
 
@@ -428,7 +427,7 @@ int RunStations(const StationsOptions& options) {
           if (item.pattern) ++stations;
         }
       }
-      ComputeBatch(items, screens, progress, screened + skipped, source);
+      ComputeBatch(items, pool, screens, progress, screened + skipped, source);
 
       bool cleared = false;
       const auto message = [&](const std::string& text) {

@@ -89,7 +89,7 @@ bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
 
 // --site: the antennas' summed curve, their shares and the map of the site.
 int RunSite(const Options& options, const std::vector<std::string>& types, ReplaceOptions inputs,
-            const std::string& helper) {
+            const std::string& helper, WorkerPool& pool) {
   const StudyOptions& study = options.study;
   const ComplianceOptions& compliance = options.compliance;
   std::string error;
@@ -129,8 +129,9 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   std::optional<SiteStudy> result;
   std::optional<FieldMap> map;
   try {
-    result.emplace(site->antennas, heights);
-    if (study.map) map = ComputeFieldMap(site->antennas, mapHeights);
+    result.emplace(site->antennas, heights, pool);
+    if (study.map) map = ComputeFieldMap(site->antennas, mapHeights, pool);
+    pool.Release();  // the threads end while the files are written
   } catch (const Failure& failure) {
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
     return 1;
@@ -311,10 +312,11 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       CurveText sink(studyText, lines.format());
       CurveRecorder recorder(curve, &sink);
       const SiteAntenna one{"", compliance.frequencyMHz, in, batch.pattern};
-      studyCurve = SweepSite(std::span(&one, 1), heights);
+      studyCurve = SweepSite(std::span(&one, 1), heights, sweep.pool());
       Replay(*studyCurve, summarise || curvePictures ? static_cast<SweepSink&>(recorder) : sink);
       maximum = studyCurve->maximum;
-      if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights);
+      if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights, sweep.pool());
+      sweep.ReleaseThreads();  // they end while the curve and the map are written
       out.push_back(studyText);
     } else if (!streamed) {
       sweepCurve(nullptr);
@@ -473,7 +475,9 @@ int Run(const Options& options, const PatternLookup& lookup) {
     }
     shared.helper = *helper;
   }
-  if (options.study.site) return RunSite(options, shared.types, shared.inputs, shared.helper);
+  if (options.study.site) {
+    return RunSite(options, shared.types, shared.inputs, shared.helper, sweep.pool());
+  }
   shared.typeCount =
       std::to_string(shared.types.size()) + (shared.types.size() == 1 ? " type" : " types");
   if (options.overrides.type) {

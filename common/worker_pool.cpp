@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 
 namespace tolvane {
@@ -37,8 +38,8 @@ unsigned AvailableCores() {
 }
 
 // A run's word counts its tasks in 16 bits.
-WorkerPool::WorkerPool(unsigned threads)
-    : threads_(std::clamp(threads, 1u, 0xffffu)), slots_(new Slot[threads_ - 1]) {}
+WorkerPool::WorkerPool(unsigned threads, bool oneRun)
+    : threads_(std::clamp(threads, 1u, 0xffffu)), oneRun_(oneRun), slots_(new Slot[threads_ - 1]) {}
 
 WorkerPool::~WorkerPool() {
   std::unique_lock lock(mutex_);
@@ -80,7 +81,7 @@ void* WorkerPool::ThreadMain(void* slot) {
     int next;
     {
       const std::lock_guard lock(pool.mutex_);
-      next = pool.ReserveStart();
+      next = pool.startsByCaller_ ? -1 : pool.ReserveStart();
     }
     if (next < 0) break;
     pool.Start(next);
@@ -89,14 +90,25 @@ void* WorkerPool::ThreadMain(void* slot) {
   return nullptr;
 }
 
-void WorkerPool::WantWorkers(unsigned workers) {
-  int slot;
+void WorkerPool::WantWorkers(unsigned workers, bool allByCaller) {
   {
     const std::lock_guard lock(mutex_);
     wanted_ = std::max(wanted_, std::min(workers, threads_ - 1));
-    slot = ReserveStart();
+    startsByCaller_ = allByCaller;
   }
-  if (slot >= 0) Start(slot);
+  // The caller starts one worker, and that one starts more, so that the caller soon gets on
+  // with its own work. For a long run the caller starts them all, at once: workers that
+  // start others get to their tasks late on a busy machine, and contend with one another
+  // for the memory map.
+  do {
+    int slot;
+    {
+      const std::lock_guard lock(mutex_);
+      slot = ReserveStart();
+    }
+    if (slot < 0) break;
+    Start(slot);
+  } while (allByCaller);
 }
 
 void WorkerPool::Release() {
@@ -135,7 +147,7 @@ void WorkerPool::Prepare(unsigned count) {
     toWake = std::min(sleeping_, count - 1);
   }
   for (unsigned i = 0; i < toWake; ++i) wake_.notify_one();
-  WantWorkers(count - 1);
+  WantWorkers(count - 1, false);
 }
 
 namespace {
@@ -174,6 +186,11 @@ void WorkerPool::FinishTask(unsigned count) {
 }
 
 void WorkerPool::Run(unsigned count, const std::function<void(unsigned)>& task) {
+  RunTasks(count, task, oneRun_);
+}
+
+void WorkerPool::RunTasks(unsigned count, const std::function<void(unsigned)>& task,
+                          bool allByCaller) {
   count = std::min(count, threads_);
   if (count == 0) return;
   if (count == 1) {
@@ -191,7 +208,7 @@ void WorkerPool::Run(unsigned count, const std::function<void(unsigned)>& task) 
     toWake = std::min(sleeping_, count - 1);
   }
   for (unsigned i = 0; i < toWake; ++i) wake_.notify_one();
-  WantWorkers(count - 1);
+  WantWorkers(count - 1, allByCaller);
   task(0);
   finished_.fetch_add(1, std::memory_order_acq_rel);
   // What no worker has taken yet, the caller runs.
@@ -208,6 +225,36 @@ void WorkerPool::Run(unsigned count, const std::function<void(unsigned)>& task) 
     }
     CpuRelax();
   }
+}
+
+void WorkerPool::ParallelFor(std::size_t n, std::size_t block,
+                             const std::function<void(std::size_t, std::size_t, unsigned)>& body) {
+  if (n == 0) return;
+  block = std::max<std::size_t>(block, 1);
+  const std::size_t blocks = (n - 1) / block + 1;  // n + block - 1 could overflow
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> firstFailed{blocks};
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  const std::function<void(unsigned)> task = [&](unsigned part) {
+    for (;;) {
+      const std::size_t b = next.fetch_add(1, std::memory_order_relaxed);
+      // Every block below a failed one has been taken, and runs to its end.
+      if (b >= blocks || b > firstFailed.load(std::memory_order_acquire)) return;
+      const std::size_t begin = b * block;
+      try {
+        body(begin, begin + std::min(block, n - begin), part);
+      } catch (...) {
+        const std::lock_guard lock(failureMutex);
+        if (b < firstFailed.load(std::memory_order_relaxed)) {
+          firstFailed.store(b, std::memory_order_release);
+          failure = std::current_exception();
+        }
+      }
+    }
+  };
+  RunTasks(static_cast<unsigned>(std::min<std::size_t>(blocks, threads_)), task, true);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void WorkerPool::SpinWhileIdle(std::uint64_t run,
@@ -239,6 +286,7 @@ void WorkerPool::Work() {
         (*task)(static_cast<unsigned>(k));
         FinishTask(RunCount(word));
       }
+      if (oneRun_) return;
       afterRun = true;
       continue;
     }

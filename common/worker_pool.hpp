@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,8 +24,10 @@ unsigned AvailableCores();
 class WorkerPool {
  public:
   // threads counts the calling thread too: a pool of 1 runs everything on the caller. At
-  // most 65535 are kept.
-  explicit WorkerPool(unsigned threads);
+  // most 65535 are kept. oneRun: a pool for a single run, whose workers end as soon as they
+  // find no task left in it rather than wait for the next run, so that the pool's end waits
+  // for no sleeping worker to wake; a later run is done by the caller alone.
+  explicit WorkerPool(unsigned threads, bool oneRun = false);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -47,6 +50,18 @@ class WorkerPool {
   // must not wait for one another; one run at a time.
   void Run(unsigned count, const std::function<void(unsigned)>& task);
 
+  // Runs body(begin, end, part) over the indices [0, n) in blocks of `block` (the last one
+  // may be shorter), on the workers and the caller, and returns when all blocks are done.
+  // part, below threads(), is the share of the work a block belongs to: all blocks of one
+  // part run on one thread, one after another, so that part can index scratch space.
+  // Blocks are handed out in order, so when bodies throw, the exception of the lowest failing
+  // block is passed on after every block before it has run (later ones may be skipped): the
+  // failure does not depend on the threads. The caller starts any missing worker itself
+  // before its first block. A body must not start a run of the same pool.
+  void ParallelFor(
+      std::size_t n, std::size_t block,
+      const std::function<void(std::size_t begin, std::size_t end, unsigned part)>& body);
+
  private:
   struct Slot {
     WorkerPool* pool = nullptr;
@@ -58,7 +73,9 @@ class WorkerPool {
   // Reserves the next slot to start, under the lock; -1 when none is wanted or possible.
   int ReserveStart();
   void Start(int slot);
-  void WantWorkers(unsigned workers);
+  // allByCaller: the caller starts every missing worker itself, without the workers' help.
+  void WantWorkers(unsigned workers, bool allByCaller);
+  void RunTasks(unsigned count, const std::function<void(unsigned)>& task, bool allByCaller);
   // Joins the workers a Release let go, so that new ones can take their places.
   void JoinReleased();
   void Work();
@@ -68,6 +85,8 @@ class WorkerPool {
   void SpinWhileIdle(std::uint64_t run, std::chrono::steady_clock::time_point until) const;
 
   const unsigned threads_;
+  const bool oneRun_;
+  bool startsByCaller_ = false;    // under the lock: the workers start no others
   std::unique_ptr<Slot[]> slots_;  // threads_ - 1 workers
 
   std::mutex mutex_;

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "calc/station_list.hpp"
 #include "common/text_lines.hpp"
+#include "files/station_list_reader.hpp"
 
 namespace {
 

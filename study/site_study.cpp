@@ -12,6 +12,12 @@ SiteStudy::SiteStudy(std::vector<SiteAntenna> antennas, std::vector<double> heig
       heights_(std::move(heights)),
       curve_(SweepSite(antennas_, heights_, threads)) {}
 
+SiteStudy::SiteStudy(std::vector<SiteAntenna> antennas, std::vector<double> heights,
+                     WorkerPool& pool)
+    : antennas_(std::move(antennas)),
+      heights_(std::move(heights)),
+      curve_(SweepSite(antennas_, heights_, pool)) {}
+
 double SiteStudy::LowestAntenna() const {
   double lowest = antennas_.front().inputs.H;
   for (const SiteAntenna& a : antennas_) lowest = std::min(lowest, a.inputs.H);

@@ -46,6 +46,8 @@ class SiteStudy {
   // Sweeps every antenna at every height on `threads` workers (0: one per core). The antennas
   // share one axis. Throws the sweep's Failure.
   SiteStudy(std::vector<SiteAntenna> antennas, std::vector<double> heights, unsigned threads = 0);
+  // On a pool the caller keeps (the tool's, so that its thread count holds for every step).
+  SiteStudy(std::vector<SiteAntenna> antennas, std::vector<double> heights, WorkerPool& pool);
 
   const std::vector<SiteAntenna>& antennas() const { return antennas_; }
   const std::vector<double>& heights() const { return heights_; }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -200,6 +202,100 @@ TEST(WorkerPool, MoreTasksThanThreadsAreCutAndOneThreadIsTheCaller) {
   EXPECT_EQ(ran, 1);
   EXPECT_EQ(WorkerPool(0).threads(), 1u);
   EXPECT_GE(AvailableCores(), 1u);
+}
+
+// Every index once, in blocks of the size asked for (the last one shorter), on any pool; the
+// blocks of one part all on one thread, one at a time. Each pool runs the range twice: a pool
+// made for one run does the second on the caller.
+TEST(WorkerPool, ParallelForCoversTheRangeInBlocks) {
+  const struct {
+    unsigned threads;
+    std::size_t n;
+    std::size_t block;
+  } cases[] = {{1, 10, 3},  {8, 10, 3},  {8, 3, 1}, {4, 1000, 7},
+               {4, 64, 64}, {4, 5, 100}, {2, 9, 0}, {8, 0, 4}};
+  for (const auto& c : cases) {
+    for (const bool oneRun : {false, true}) {
+      WorkerPool pool(c.threads, oneRun);
+      for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(std::to_string(c.threads) + " threads, n " + std::to_string(c.n) + ", block " +
+                     std::to_string(c.block) + (oneRun ? ", one run" : "") + ", run " +
+                     std::to_string(run));
+        std::vector<std::atomic<int>> seen(c.n);
+        std::atomic<int> badBlocks{0};
+        std::atomic<int> badParts{0};
+        std::vector<std::atomic<bool>> busy(c.threads);
+        std::vector<std::thread::id> owner(c.threads);
+        std::mutex ownerMutex;
+        const std::size_t block = c.block == 0 ? 1 : c.block;  // a block of 0 is one index
+        pool.ParallelFor(c.n, c.block, [&](std::size_t begin, std::size_t end, unsigned part) {
+          if (begin % block != 0 || end != std::min(c.n, begin + block)) ++badBlocks;
+          if (part >= c.threads || busy[part].exchange(true)) {
+            ++badParts;
+            return;
+          }
+          {
+            const std::lock_guard lock(ownerMutex);
+            if (owner[part] == std::thread::id()) owner[part] = std::this_thread::get_id();
+            if (owner[part] != std::this_thread::get_id()) ++badParts;
+          }
+          for (std::size_t i = begin; i < end; ++i) seen[i].fetch_add(1);
+          busy[part] = false;
+        });
+        EXPECT_EQ(badBlocks.load(), 0);
+        EXPECT_EQ(badParts.load(), 0);
+        for (std::size_t i = 0; i < c.n; ++i) ASSERT_EQ(seen[i].load(), 1) << i;
+      }
+    }
+  }
+}
+
+// The blocks share the caller and the workers: the first block to start waits for another
+// thread to start a second one (the bound only keeps a pool that runs everything on the
+// caller from hanging the test).
+TEST(WorkerPool, ParallelForRunsOnTheWorkersToo) {
+  WorkerPool pool(2);
+  std::atomic<int> started{0};
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  pool.ParallelFor(2, 1, [&](std::size_t, std::size_t, unsigned) {
+    {
+      const std::lock_guard lock(mutex);
+      threads.insert(std::this_thread::get_id());
+    }
+    ++started;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (started < 2 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  });
+  EXPECT_EQ(threads.size(), 2u);
+}
+
+// Of several failing blocks the lowest one's exception comes out, on any number of threads,
+// after every block before it has run; the pool then runs the next range whole.
+TEST(WorkerPool, ParallelForPassesOnTheLowestFailure) {
+  for (const unsigned threads : {1u, 2u, 8u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    WorkerPool pool(threads);
+    for (int round = 0; round < 20; ++round) {
+      std::vector<std::atomic<int>> ran(100);
+      try {
+        pool.ParallelFor(100, 3, [&](std::size_t begin, std::size_t end, unsigned) {
+          for (std::size_t i = begin; i < end; ++i) {
+            if (i == 80 || i == 41) throw std::runtime_error("index " + std::to_string(i));
+            ran[i] = 1;
+          }
+        });
+        ADD_FAILURE() << "nothing thrown";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "index 41");
+      }
+      for (std::size_t i = 0; i < 41; ++i) ASSERT_EQ(ran[i].load(), 1) << i;
+      std::atomic<std::size_t> after{0};
+      pool.ParallelFor(50, 4,
+                       [&](std::size_t begin, std::size_t end, unsigned) { after += end - begin; });
+      ASSERT_EQ(after.load(), 50u);
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The station list's reader: fields, strict numbers, the header and each column's rule.
-#include "calc/station_list.hpp"
+#include "files/station_list_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -275,7 +275,7 @@ TEST(StationScreen, ClearDistanceAndVerdicts) {
   s.distance = 100;
   s.points = 1000;
   StationScreen us(LimitStandard::Us, {});
-  StationResult r = us.Screen(s, iso);
+  StationResult r = us.Screen(s.Inputs(), s.frequencyMHz, iso);
   EXPECT_NEAR(r.maxPowerDensity, 2088.1128533656, 1e-6);
   EXPECT_EQ(r.maxDistance, 0.0);
   ASSERT_TRUE(r.clearBeyond);
@@ -285,29 +285,29 @@ TEST(StationScreen, ClearDistanceAndVerdicts) {
   EXPECT_NEAR(*r.occupational.percent, 208.81128533656, 1e-6);
 
   s.distance = 15;  // still above the limit at the last sample
-  r = us.Screen(s, iso);
+  r = us.Screen(s.Inputs(), s.frequencyMHz, iso);
   EXPECT_FALSE(r.clearBeyond);
   EXPECT_TRUE(r.aboveAtEnd);
 
   s.horizontalErp = s.verticalErp = 100;  // 104 uW/cm^2 at most: within everywhere
-  r = us.Screen(s, iso);
+  r = us.Screen(s.Inputs(), s.frequencyMHz, iso);
   EXPECT_EQ(r.clearBeyond, 0.0);
   EXPECT_STREQ(VerdictWord(r.generalPublic), "within");
 
   s.frequencyMHz = 10;  // no ICNIRP 2020 limit defined down there
   StationScreen icnirp(LimitStandard::Icnirp2020, {});
-  r = icnirp.Screen(s, iso);
+  r = icnirp.Screen(s.Inputs(), s.frequencyMHz, iso);
   EXPECT_FALSE(r.clearBeyond);
   EXPECT_FALSE(r.aboveAtEnd);
   EXPECT_STREQ(VerdictWord(r.generalPublic), "not defined");
 
   StationScreen none(LimitStandard::None, {});
-  r = none.Screen(s, iso);
+  r = none.Screen(s.Inputs(), s.frequencyMHz, iso);
   EXPECT_FALSE(r.generalPublic.percent);
   EXPECT_FALSE(r.clearBeyond);
 
   StationScreen custom(LimitStandard::Custom, LimitPair{50.0, 100.0});
-  r = custom.Screen(s, iso);
+  r = custom.Screen(s.Inputs(), s.frequencyMHz, iso);
   EXPECT_NEAR(*r.generalPublic.percent, 100 * r.maxPowerDensity / 50, 1e-9);
   EXPECT_TRUE(r.occupational.exceeded);
 }

@@ -1,4 +1,4 @@
-#include "calc/station_list.hpp"
+#include "files/station_list_reader.hpp"
 
 #include <algorithm>
 #include <charconv>
