@@ -196,6 +196,9 @@ void ComplianceMenu::CmdDisplayCompliance() {
                                   preferences_.EffectiveUnit()};
     text = ComplianceText(summary, choice);
   }
+  if (const std::string note = overlay_->NearFieldNote(); !note.empty()) {
+    *text += "\r\n\r\n" + note;
+  }
   prompts_.Message(window_, QString::fromUtf8(kComplianceTitle), QString::fromStdString(*text),
                    MessageIcon::None);
 }

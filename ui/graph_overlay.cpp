@@ -9,6 +9,7 @@
 
 #include "calc/compliance.hpp"
 #include "calc/compliance_text.hpp"
+#include "calc/far_field.hpp"
 #include "ui/graph.hpp"
 
 namespace tolvane {
@@ -102,6 +103,21 @@ GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_
   readout_->position->setType(QCPItemPosition::ptAxisRectRatio);
   readout_->setVisible(false);
 
+  // Under the grid and the curves, and an empty layer costs nothing while there is no band.
+  plot->addLayer(QStringLiteral("nearField"), plot->layer(QStringLiteral("grid")),
+                 QCustomPlot::limBelow);
+  nearField_ = new QCPItemRect(plot);
+  nearField_->setObjectName(QStringLiteral("nearFieldBand"));
+  nearField_->setLayer(QStringLiteral("nearField"));
+  nearField_->setPen(Qt::NoPen);
+  nearField_->setBrush(QColor(255, 236, 204));
+  nearField_->setSelectable(false);
+  nearField_->topLeft->setTypeX(QCPItemPosition::ptPlotCoords);
+  nearField_->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+  nearField_->bottomRight->setTypeX(QCPItemPosition::ptPlotCoords);
+  nearField_->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+  nearField_->setVisible(false);
+
   plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   plot->axisRect()->setRangeDrag(Qt::Horizontal);
   plot->axisRect()->setRangeZoom(Qt::Horizontal);
@@ -161,6 +177,13 @@ void GraphOverlay::SeriesPushed() {
   const QCPRange x = plot->xAxis->range();
   drawnLower_ = x.lower;
   drawnUpper_ = x.upper;
+
+  nearFieldReach_ = nearFieldSource_ && !drawn_.empty() ? nearFieldSource_() : std::nullopt;
+  nearField_->setVisible(nearFieldReach_.has_value());
+  if (nearFieldReach_) {
+    nearField_->topLeft->setCoords(0, 0);
+    nearField_->bottomRight->setCoords(*nearFieldReach_, 1);
+  }
 
   // The lines only where the axis the curve set already reaches: they never stretch it.
   const QCPRange y = plot->yAxis->range();
@@ -243,6 +266,11 @@ void GraphOverlay::ShowLevel(int t) {
                       QStringLiteral(": each antenna's own limit"));
   const QCPRange y = plot_->yAxis->range();
   labels_[t]->setVisible(v >= y.lower && v <= y.upper);
+}
+
+std::string GraphOverlay::NearFieldNote() const {
+  if (drawn_.empty()) return {};
+  return NearFieldSentence(nearFieldReach_, drawn_.back().x);
 }
 
 QString GraphOverlay::ReadoutText(double distance) const {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "calc/curve_point.hpp"
@@ -14,6 +15,7 @@
 
 class QCustomPlot;
 class QCPGraph;
+class QCPItemRect;
 class QCPItemStraightLine;
 class QCPItemText;
 class QCPItemTracer;
@@ -43,6 +45,16 @@ class GraphOverlay : public QObject {
   void SetLimitLevels(std::function<std::optional<LimitLevels>()> levels) {
     levelSource_ = std::move(levels);
   }
+
+  // How far from the tower the ground distances reach where the model's far-field estimate
+  // does not hold (nothing: nowhere). Asked at each draw; that stretch is shaded under the
+  // curve.
+  void SetNearFieldReach(std::function<std::optional<double>()> reach) {
+    nearFieldSource_ = std::move(reach);
+  }
+  // The sentence on that stretch of the curve last drawn; empty when there is none.
+  std::string NearFieldNote() const;
+  QCPItemRect* nearFieldBand() const { return nearField_; }
 
   // The distance at a pixel of the plot, and what the readout says there; empty outside the
   // curve.
@@ -78,6 +90,9 @@ class GraphOverlay : public QObject {
   double drawnUpper_ = 1;
   bool maximumOnLeft_ = true;
 
+  std::function<std::optional<double>()> nearFieldSource_;
+  std::optional<double> nearFieldReach_;
+  QCPItemRect* nearField_ = nullptr;
   std::function<std::optional<LimitLevels>()> levelSource_;
   std::optional<LimitLevels> levels_;
   QCPGraph* levelGraphs_[2] = {};

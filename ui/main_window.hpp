@@ -138,6 +138,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
 
   // The heights the sweep evaluates at, and the antennas of the field map.
   std::vector<double> EvaluationHeights() const;
+  // Where the drawn curve is closer to an antenna than its far-field distance.
+  std::optional<double> NearFieldReach() const;
   FieldMapSource FieldMapAntennas() const;
   FieldMapWindow* fieldMap() const { return fieldMap_; }
   // File > Import Antenna Pattern: a measured pattern appended to the pattern file as a new

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "calc/compliance_text.hpp"
+#include "calc/far_field.hpp"
 #include "calc/heights.hpp"
 #include "calc/site.hpp"
 #include "common/lenient_number.hpp"
@@ -47,6 +48,7 @@ void MainWindow::CreateStudyMenus() {
   connect(mSaveSite, &QAction::triggered, this, &MainWindow::CmdSaveSite);
 
   compliance_->SetStudyMessage([this] { return SiteComplianceMessage(); });
+  compliance_->overlay().SetNearFieldReach([this] { return NearFieldReach(); });
   // A site's antennas are judged each at its own frequency: the graph's limit lines follow the
   // level where their percents add up to 100.
   compliance_->overlay().SetLimitLevels([this]() -> std::optional<GraphOverlay::LimitLevels> {
@@ -64,6 +66,24 @@ void MainWindow::CreateStudyMenus() {
     }
     return levels;
   });
+}
+
+std::optional<double> MainWindow::NearFieldReach() const {
+  std::vector<FarFieldSource> sources;
+  if (siteWindow_ && siteStudy_) {
+    for (const SiteAntenna& a : siteStudy_->antennas()) {
+      sources.push_back({FarFieldDistanceM(a.inputs.M, a.inputs.S, a.frequencyMHz), a.inputs.H});
+    }
+  } else {
+    try {
+      const SweepInputs in = model_.ReadSweepInputs();
+      sources.push_back(
+          {FarFieldDistanceM(in.M, in.S, compliance_->preferences().frequencyMHz), in.H});
+    } catch (const Failure&) {
+      return std::nullopt;  // no curve was drawn from these fields either
+    }
+  }
+  return tolvane::NearFieldReach(sources, EvaluationHeights());
 }
 
 std::vector<double> MainWindow::EvaluationHeights() const {

@@ -386,6 +386,7 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
     flow.Paragraph(
         QStringLiteral("Number of sample points: ") + QString::number(c.model.numberOfSamplePoints),
         body);
+    if (!c.nearFieldNote.empty()) flow.Paragraph(QString::fromStdString(c.nearFieldNote), body);
     if (compliance) {
       QString standard =
           QStringLiteral("Exposure limits: ") + Text(StandardName(compliance->choice.standard));

@@ -491,3 +491,50 @@ TEST(GraphOverlay, LimitLabelsStayApart) {
 
 }  // namespace
 }  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// The stretch where the far-field estimate does not hold is shaded from the tower to its reach,
+// under the curve; without one the graph is drawn as before, pixel for pixel.
+TEST(GraphOverlay, NearFieldBandCoversTheDistancesItReaches) {
+  struct Drawn {
+    Graph graph;
+    GraphOverlay overlay{graph};
+    QImage image;
+    explicit Drawn(std::optional<std::optional<double>> reach) {
+      if (reach) overlay.SetNearFieldReach([r = *reach] { return r; });
+      graph.resize(800, 500);
+      Fill(graph, {{0, 10}, {50, 8}, {100, 2}});
+      graph.Draw();
+      image = graph.plot()->toPixmap(800, 500).toImage();
+    }
+    QColor At(double x, int y) const {
+      return image.pixelColor(static_cast<int>(std::lround(graph.plot()->xAxis->coordToPixel(x))),
+                              y);
+    }
+  };
+  const Drawn plain(std::nullopt);
+  EXPECT_EQ(Drawn(std::optional<double>()).image, plain.image);
+  EXPECT_FALSE(plain.overlay.nearFieldBand()->visible());
+
+  const Drawn shaded(30.0);
+  QCustomPlot* plot = shaded.graph.plot();
+  const QCPItemRect* band = shaded.overlay.nearFieldBand();
+  ASSERT_TRUE(band->visible());
+  EXPECT_LT(band->layer()->index(), plot->layer(QStringLiteral("grid"))->index());
+  const QColor tint = band->brush().color();
+  const int y = plot->axisRect()->rect().top() + 5;  // above the curve
+  for (double x : {2.0, 15.0, 29.0}) EXPECT_EQ(shaded.At(x, y), tint) << x;
+  for (double x : {31.0, 60.0}) EXPECT_EQ(shaded.At(x, y), plain.At(x, y)) << x;
+  EXPECT_EQ(shaded.overlay.NearFieldNote().substr(0, 16), "From 0 m to 30 m");
+
+  // Reaching past the curve: the whole width, and the sentence ends at the last distance.
+  const Drawn all(250.0);
+  EXPECT_EQ(all.At(99, y), tint);
+  EXPECT_EQ(all.overlay.NearFieldNote().substr(0, 17), "From 0 m to 100 m");
+  EXPECT_EQ(plain.overlay.NearFieldNote(), "");
+}
+
+}  // namespace
+}  // namespace tolvane

@@ -277,7 +277,16 @@ TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
       " % of its general public limit, " + QString::number(Closed(0) / 10, 'g', 4) +
       " % of its occupational limit\r\nWBBB (101.5 MHz): "))
       << text.toStdString();
-  EXPECT_TRUE(text.endsWith("general public: WAAA, WBBB; occupational: WAAA, WBBB."))
+  // Single elements 8 m above the point: closer than 3 wavelengths of the lower frequency, the
+  // curve is outside the model's range of validity.
+  const double lambda = 299792458.0 / 98e6;
+  const QString reach = QString::number(std::sqrt(9 * lambda * lambda - 64), 'g', 4);
+  EXPECT_TRUE(
+      text.endsWith("general public: WAAA, WBBB; occupational: WAAA, WBBB.\r\n\r\n"
+                    "From 0 m to " +
+                    reach +
+                    " m the values are estimates outside the model's range of validity: "
+                    "there the point is closer to the antenna than its far-field distance."))
       << text.toStdString();
 
   // Without a site the message is the model's alone.
