@@ -87,6 +87,29 @@ void Replay(const SiteCurve& curve, SweepSink& sink) {
   }
 }
 
+void AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
+                     const SiteVerdict& verdict) {
+  const SiteCurve& curve = study.curve();
+  const std::optional<std::vector<double>> percent =
+      options.csv && options.compliance.units == DensityUnit::PercentOfGeneralPublic
+          ? study.PercentOfGeneralPublic(verdict)
+          : std::nullopt;
+  if (!percent) {
+    const CurveLines lines(options, options.compliance.Limits().generalPublic);
+    CurveText sink(out, lines.format());
+    Replay(curve, sink);
+    return;
+  }
+  const CsvLineFormat asIs(DensityUnit::MicrowattsPerCm2, std::nullopt);
+  CurveText sink(out, asIs);
+  for (std::size_t i = 0; i < curve.x.size(); ++i) {
+    PointResult p;
+    p.x = curve.x[i];
+    p.P = (*percent)[i];
+    sink.Point(static_cast<int>(i), p);
+  }
+}
+
 std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,
                         const ComplianceOptions& compliance) {
   std::string line = name + ": " + FormatGeneral(summary.maxPowerDensity) + " uW/cm2";

@@ -20,6 +20,7 @@
 #include "common/number_format.hpp"
 #include "files/curve_file.hpp"
 #include "files/safe_write.hpp"
+#include "study/site_study.hpp"
 
 namespace tolvane {
 
@@ -90,6 +91,11 @@ std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n);
 
 // Hands a computed curve to a sink as the sweep would.
 void Replay(const SiteCurve& curve, SweepSink& sink);
+
+// A site's curve in the chosen form. As a percent each antenna's density counts against its own
+// limit at its own frequency.
+void AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
+                     const SiteVerdict& verdict);
 
 // "NAME: MAX uW/cm2 at D m, N points", and with limits each tier's percent and verdict.
 std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,

@@ -134,13 +134,10 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     return 1;
   }
   const SiteCurve& curve = result->curve();
-  const LimitPair limits = compliance.Limits();
   std::string out = CurveHeader(options);
-  const CurveLines lines(options, limits.generalPublic);
-  CurveText sink(out, lines.format());
-  Replay(curve, sink);
   const SiteVerdict verdict =
       result->Judge({compliance.Standard(), compliance.values.value_or(LimitPair{})});
+  AppendSiteCurve(out, options, *result, verdict);
   const SiteShares& shares = verdict.shares;
 
   const std::string_view whole = out;
