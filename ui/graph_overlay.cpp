@@ -124,6 +124,7 @@ GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_
   plot->setMouseTracking(true);
   plot->installEventFilter(this);
 
+  connect(&graph, &Graph::SeriesAboutToPush, this, &GraphOverlay::SeriesAboutToPush);
   connect(&graph, &Graph::SeriesPushed, this, &GraphOverlay::SeriesPushed);
   // The reading belongs to the pointer, not to a copy or a printout.
   connect(&graph, &Graph::PictureRequested, this, &GraphOverlay::HideReadout);
@@ -164,6 +165,24 @@ double GraphOverlay::Shown(double microwatts) const {
   return ConvertDensity(microwatts, unit_, limits_.generalPublic).value_or(microwatts);
 }
 
+double GraphOverlay::ShownAt(double distance, double microwatts) const {
+  if (!sitePercent_) return Shown(microwatts);
+  // Where the antennas' percents add up to 100 the sum is at its general public level.
+  const std::optional<double> level = CurveValueAt(levels_->tiers[0], distance);
+  return level && *level > 0 ? 100.0 * microwatts / *level : std::nan("");
+}
+
+void GraphOverlay::SeriesAboutToPush() {
+  levels_ = levelSource_ ? levelSource_() : std::nullopt;
+  sitePercent_ = unit_ == DensityUnit::PercentOfGeneralPublic && levels_ &&
+                 !levels_->percent.empty() && !levels_->tiers[0].empty();
+  if (sitePercent_) {
+    graph_.SetShownValues(levels_->percent, levels_->partPercents);
+  } else {
+    graph_.SetShownValues({}, {});
+  }
+}
+
 void GraphOverlay::SeriesPushed() {
   QCustomPlot* plot = plot_;
   // The series as drawn, for the readout and the marker.
@@ -188,7 +207,6 @@ void GraphOverlay::SeriesPushed() {
   // The lines only where the axis the curve set already reaches: they never stretch it.
   const QCPRange y = plot->yAxis->range();
   const bool log = plot->yAxis->scaleType() == QCPAxis::stLogarithmic;
-  levels_ = levelSource_ ? levelSource_() : std::nullopt;
   for (int t = 0; t < kTierCount; ++t) {
     if (levels_ || levelGraphs_[t]) ShowLevel(t);
     if (levels_) continue;
@@ -214,10 +232,11 @@ void GraphOverlay::SeriesPushed() {
   }
   const bool comparing = levels_ ? !levels_->tiers[0].empty() || !levels_->tiers[1].empty()
                                  : limits_.generalPublic || limits_.occupational;
-  const bool markerShown = comparing && best && !(log && !(Shown(best->p) > 0));
+  const double bestShown = best ? ShownAt(best->x, best->p) : 0;
+  const bool markerShown = comparing && best && !(log && !(bestShown > 0));
   marker_->setVisible(markerShown);
   if (best) {
-    marker_->position->setCoords(best->x, Shown(best->p));
+    marker_->position->setCoords(best->x, bestShown);
     maximumOnLeft_ = best->x <= (x.lower + x.upper) / 2;
   }
   HideReadout();
@@ -253,13 +272,13 @@ void GraphOverlay::ShowLevel(int t) {
   const CurvePoint* last = nullptr;
   for (const CurvePoint& p : *level) {
     keys.push_back(p.x);
-    values.push_back(std::isnan(p.p) ? p.p : Shown(p.p));
+    values.push_back(std::isnan(p.p) ? p.p : ShownAt(p.x, p.p));
     if (!std::isnan(p.p)) last = &p;
   }
   graph->setData(keys, values, true);
   if (!last) return;
   // Named at the right, where the line ends.
-  const double v = Shown(last->p);
+  const double v = ShownAt(last->x, last->p);
   lineValues_[t] = v;  // where KeepLabelsApart puts the label back
   labels_[t]->position->setCoords(0.99, v);
   labels_[t]->setText(QString::fromUtf8(TierName(kTiers[t]).data()) +
@@ -277,9 +296,11 @@ QString GraphOverlay::ReadoutText(double distance) const {
   const std::optional<double> p = CurveValueAt(drawn_, distance);
   if (!p) return {};
   QString text = QString::fromStdString(FormatSignificant(distance)) + QStringLiteral(" m   ") +
-                 QString::fromStdString(FormatSignificant(Shown(*p))) + QStringLiteral(" ") +
-                 Utf8(UnitLabel(unit_));
-  if (levels_) {
+                 QString::fromStdString(FormatSignificant(ShownAt(distance, *p))) +
+                 QStringLiteral(" ") + Utf8(UnitLabel(unit_));
+  if (sitePercent_) {
+    // The curve is that percent already.
+  } else if (levels_) {
     // The antennas' percents of their own limits, added up.
     const std::optional<double> level = CurveValueAt(levels_->tiers[0], distance);
     if (level && *level > 0) {

@@ -39,8 +39,12 @@ class GraphOverlay : public QObject {
   // at each distance; empty for a tier without limits. Asked at each draw; while it gives
   // levels they are drawn in place of the straight lines, and the readout's percent is the
   // site's.
+  // With the percent unit the summed curve and each antenna's own are shown as the percents
+  // of the general public limits at each antenna's own frequency (empty: not defined).
   struct LimitLevels {
     std::vector<CurvePoint> tiers[2];
+    std::vector<double> percent;                    // the sum's, by point of the series
+    std::vector<std::vector<double>> partPercents;  // each antenna's of its own limit
   };
   void SetLimitLevels(std::function<std::optional<LimitLevels>()> levels) {
     levelSource_ = std::move(levels);
@@ -71,6 +75,7 @@ class GraphOverlay : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  void SeriesAboutToPush();
   void SeriesPushed();
   // Draws or hides tier t's level of a site.
   void ShowLevel(int t);
@@ -79,6 +84,8 @@ class GraphOverlay : public QObject {
   void KeepLabelsApart();
   void HideReadout();
   double Shown(double microwatts) const;
+  // A density at a distance in the unit shown: a site's percent takes the antennas' own limits.
+  double ShownAt(double distance, double microwatts) const;
 
   Graph& graph_;
   QCustomPlot* plot_;
@@ -95,6 +102,7 @@ class GraphOverlay : public QObject {
   QCPItemRect* nearField_ = nullptr;
   std::function<std::optional<LimitLevels>()> levelSource_;
   std::optional<LimitLevels> levels_;
+  bool sitePercent_ = false;  // the curve shows a site's percents
   QCPGraph* levelGraphs_[2] = {};
   double lineValues_[2] = {};  // in the unit shown
   QCPItemStraightLine* lines_[2] = {};

@@ -64,6 +64,15 @@ void MainWindow::CreateStudyMenus() {
       out.reserve(x.size());
       for (std::size_t i = 0; i < x.size(); ++i) out.push_back({x[i], level[i]});
     }
+    if (p.EffectiveUnit() == DensityUnit::PercentOfGeneralPublic) {
+      if (auto percent = siteStudy_->PercentOfGeneralPublic(verdict)) {
+        levels.percent = std::move(*percent);
+        for (std::size_t a = 0; a < siteStudy_->antennas().size(); ++a) {
+          levels.partPercents.push_back(siteStudy_->AntennaPercentOfGeneralPublic(verdict, a)
+                                            .value_or(std::vector<double>{}));
+        }
+      }
+    }
     return levels;
   });
 }

@@ -18,6 +18,7 @@
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
+#include "ui/graph_overlay.hpp"
 #include "ui/report.hpp"
 
 namespace tolvane::testing {
@@ -260,6 +261,38 @@ TEST_F(SiteWindowTest, SaveSiteStartsFromTheFieldsAndKeepsModelFilesRelative) {
   ASSERT_EQ(prompts.Messages().size(), 1u);
   EXPECT_EQ(prompts.Messages()[0].title, "Site");
   EXPECT_EQ(site.path(), PathOf("sub/again.toml"));
+}
+
+// As a percent of the general public limit each antenna counts against its own limit at its own
+// frequency: at 600 MHz the US limit is 400 uW/cm^2, twice the FM band's.
+TEST_F(SiteWindowTest, PercentCurveTakesEachAntennaAtItsOwnFrequency) {
+  SiteWindow& site = OpenTwo();
+  Item("mUS")->trigger();
+  Item("mPercentOfGeneralPublic")->trigger();
+  SetCell(site, 1, kSiteFrequency, "600");
+  Update(site);
+  Settle();
+  QCustomPlot* plot = TheGraph().plot();
+  ASSERT_EQ(TheGraph().parts().size(), 2u);
+  const auto plotted = [&](QCPGraph* g, std::size_t i) {
+    return (g->data()->constBegin() + i)->value;
+  };
+  for (std::size_t i : {0u, 500u, 1000u}) {
+    const double c = Closed(static_cast<double>(i) * 0.1);
+    EXPECT_NEAR(plotted(plot->graph(0), i), 100 * c / 200 + 100 * c / 400, 1e-9 * c) << i;
+    EXPECT_NEAR(plotted(TheGraph().partGraph(0), i), 100 * c / 200, 1e-9 * c) << i;
+    EXPECT_NEAR(plotted(TheGraph().partGraph(1), i), 100 * c / 400, 1e-9 * c) << i;
+  }
+  // The site's limit is at 100 % all along, and the readout gives the curve's percent once.
+  QCPGraph* level = Ui(*window).Graph->findChild<QCPGraph*>("generalPublicLimitLevel");
+  ASSERT_NE(level, nullptr);
+  EXPECT_NEAR(plotted(level, 500), 100, 1e-9);
+  const GraphOverlay* overlay = Ui(*window).Graph->findChild<GraphOverlay*>();
+  ASSERT_NE(overlay, nullptr);
+  const double c = Closed(50);
+  EXPECT_EQ(overlay->ReadoutText(50),
+            "50 m   " + QString::fromStdString(FormatSignificant(0.75 * c)) + " " +
+                QString::fromUtf8(UnitLabel(DensityUnit::PercentOfGeneralPublic).data()));
 }
 
 TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
