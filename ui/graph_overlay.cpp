@@ -53,6 +53,13 @@ QString GraphTitle(DensityUnit unit) {
   return QString::fromUtf8(kGraphTitle);
 }
 
+QString GraphOverlay::DensityBeside(double microwatts) const {
+  // A field strength limit with the power density limit its percents are taken of.
+  if (unit_ != DensityUnit::VoltsPerMetre) return {};
+  return QStringLiteral(" (") + QString::fromStdString(FormatSignificant(microwatts)) +
+         QStringLiteral(" ") + Utf8(UnitLabel(DensityUnit::MicrowattsPerCm2)) + QStringLiteral(")");
+}
+
 GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_(graph.plot()) {
   QCustomPlot* plot = plot_;
   for (int t = 0; t < kTierCount; ++t) {
@@ -222,7 +229,7 @@ void GraphOverlay::SeriesPushed() {
     labels_[t]->position->setCoords(0.99, v);
     labels_[t]->setText(QString::fromUtf8(TierName(kTiers[t]).data()) + QStringLiteral(" ") +
                         QString::fromStdString(FormatSignificant(v)) + QStringLiteral(" ") +
-                        Utf8(UnitLabel(unit_)));
+                        Utf8(UnitLabel(unit_)) + DensityBeside(*limit));
   }
 
   // The maximum with the sweep's rule: the first point above all others and above 0.
@@ -306,12 +313,14 @@ QString GraphOverlay::ReadoutText(double distance) const {
     if (level && *level > 0) {
       text += QStringLiteral("   ") +
               QString::fromStdString(FormatSignificant(100.0 * *p / *level)) +
-              QStringLiteral(" % of general public limits");
+              QStringLiteral(" % ") +
+              Utf8(PercentOfGeneralPublicWords(unit_))
+                  .replace(QStringLiteral("limit"), QStringLiteral("limits"));
     }
   } else if (limits_.generalPublic && unit_ != DensityUnit::PercentOfGeneralPublic) {
     text += QStringLiteral("   ") +
             QString::fromStdString(FormatSignificant(ToPercentOf(*p, *limits_.generalPublic))) +
-            QStringLiteral(" % of general public limit");
+            QStringLiteral(" % ") + Utf8(PercentOfGeneralPublicWords(unit_));
   }
   return text;
 }

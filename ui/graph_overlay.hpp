@@ -84,6 +84,8 @@ class GraphOverlay : public QObject {
   void KeepLabelsApart();
   void HideReadout();
   double Shown(double microwatts) const;
+  // Under V/m, " (200 µW/cm²)" for a limit; else nothing.
+  QString DensityBeside(double microwatts) const;
   // A density at a distance in the unit shown: a site's percent takes the antennas' own limits.
   double ShownAt(double distance, double microwatts) const;
 

@@ -98,8 +98,10 @@ TEST_F(PictureTool, SvgCarriesTheUnitTheLimitsAndASitesAntennas) {
   const std::string svg = Slurp(dir_ / "curve.SVG");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("Electric Field (V/m)"), std::string::npos);
-  // 10 uW/cm2 is 6.14 V/m, within the curve's range: the limit's line and label are drawn.
-  EXPECT_NE(svg.find(">General public 6.14 V/m<"), std::string::npos);
+  // 10 uW/cm2 is 6.14 V/m, within the curve's range: the limit's line and label are drawn, the
+  // label with the density limit its percents are of.
+  EXPECT_NE(svg.find(">General public 6.14 V/m (10 \xC2\xB5W/cm\xC2\xB2)<"), std::string::npos)
+      << svg.substr(svg.find("General public"), 60);
 
   std::ofstream(dir_ / "site.toml") << "distance = 100\npoints = 50\n"
                                        "[[antenna]]\nname = \"north mast\"\nfrequency = 98.1\n"

@@ -439,7 +439,15 @@ TEST(GraphOverlay, ReadoutPercentIsTheSameInEveryUnit) {
     g.Draw();
     const QString text = overlay.ReadoutText(0);
     EXPECT_EQ(percent.match(text).captured(1).toStdString(), "200") << text.toStdString();
+    // Beside a field strength it is said to be of the power density limit.
+    EXPECT_EQ(text.endsWith(QStringLiteral("% of general public power density limit (exposure "
+                                           "ratio)")),
+              unit == DensityUnit::VoltsPerMetre)
+        << text.toStdString();
   }
+  // And the limit's label gives the density limit beside the field strength limit.
+  EXPECT_EQ(overlay.limitLabel(LimitTier::GeneralPublic)->text(),
+            QString::fromUtf8("General public 27.46 V/m (200 \u00B5W/cm\u00B2)"));
 }
 
 // Each limit's label sits at its line, and the two never overlap or leave the plot, however
