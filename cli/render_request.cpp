@@ -283,6 +283,7 @@ std::string EncodeRenderRequest(const RenderRequest& q) {
   w.Doubles(q.map.x);
   w.Doubles(q.map.heights);
   w.Doubles(q.map.density);
+  for (const std::vector<double>& percent : q.map.percent) w.Doubles(percent);
   return std::move(w.out());
 }
 
@@ -328,6 +329,7 @@ std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::st
   q.map.x = r.Doubles();
   q.map.heights = r.Doubles();
   q.map.density = r.Doubles();
+  for (std::vector<double>& percent : q.map.percent) percent = r.Doubles();
   if (!r.ok() || !r.AtEnd()) {
     error = "the request is cut short or has bytes past its end";
     return std::nullopt;
@@ -338,6 +340,9 @@ std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::st
   fits = fits &&
          q.map.density.size() / std::max<std::size_t>(q.map.x.size(), 1) == q.map.heights.size() &&
          q.map.density.size() == q.map.x.size() * q.map.heights.size();
+  for (const std::vector<double>& percent : q.map.percent) {
+    fits = fits && (percent.empty() || percent.size() == q.map.density.size());
+  }
   if (!fits) {
     error = "the request's curves or map do not have a value for every point";
     return std::nullopt;

@@ -291,10 +291,12 @@ bool WriteCurvePictures(const Options& options, const std::string& helper, Rende
 }
 
 bool WriteMap(const Options& options, const std::string& helper, FieldMap map,
-              const ReplaceOptions& inputs) {
+              const ReplaceOptions& inputs, std::optional<LimitPair> siteLimits) {
   const std::string& path = *options.study.map;
   if (RenderFormatFor(path)) {
-    return WritePicture("--map", path, helper, MapRequest(options, std::move(map)), inputs);
+    RenderRequest request = MapRequest(options, std::move(map));
+    if (siteLimits) request.limits = *siteLimits;
+    return WritePicture("--map", path, helper, request, inputs);
   }
   const std::string csv = FieldMapCsv(map);
   const std::string_view piece = csv;

@@ -119,9 +119,10 @@ bool WriteSweptCurve(const char* option, const std::string& path, std::string_vi
 // The graph and the report of a curve, as --plot and --report ask.
 bool WriteCurvePictures(const Options& options, const std::string& helper, RenderRequest request,
                         const ReplaceOptions& inputs);
-// The map as CSV, or as a picture for a picture's suffix.
+// The map as CSV, or as a picture for a picture's suffix; a site's picture draws `siteLimits`
+// (those its antennas share) in place of the limits at --frequency.
 bool WriteMap(const Options& options, const std::string& helper, FieldMap map,
-              const ReplaceOptions& inputs);
+              const ReplaceOptions& inputs, std::optional<LimitPair> siteLimits = std::nullopt);
 // The curve to --out, or else to standard output unless --json takes it.
 bool WriteCurve(const Options& options, std::span<const std::string_view> out,
                 const ReplaceOptions& inputs);

@@ -124,11 +124,16 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     Warn(problem);
     return 1;
   }
+  // The map's contours take each antenna against its own limits, at its own frequency.
+  const std::vector<LimitPair> antennaLimits =
+      compliance.Compares() ? AntennaLimits(site->antennas, compliance.Standard(),
+                                            compliance.values.value_or(LimitPair{}))
+                            : std::vector<LimitPair>{};
   std::optional<SiteStudy> result;
   std::optional<FieldMap> map;
   try {
     result.emplace(site->antennas, heights);
-    if (study.map) map = ComputeFieldMap(site->antennas, mapHeights);
+    if (study.map) map = ComputeFieldMap(site->antennas, mapHeights, 0, antennaLimits);
   } catch (const Failure& failure) {
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
     return 1;
@@ -142,7 +147,9 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
 
   const std::string_view whole = out;
   if (!WriteCurve(options, std::span(&whole, 1), inputs)) return 1;
-  if (map && !WriteMap(options, helper, std::move(*map), inputs)) return 1;
+  if (map && !WriteMap(options, helper, std::move(*map), inputs, SharedLimits(antennaLimits))) {
+    return 1;
+  }
   if (options.plot) {
     std::vector<CurvePoint> points;
     points.reserve(curve.x.size());

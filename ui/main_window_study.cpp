@@ -7,6 +7,7 @@
 
 #include "calc/compliance_text.hpp"
 #include "calc/far_field.hpp"
+#include "calc/field_map.hpp"
 #include "calc/heights.hpp"
 #include "calc/site.hpp"
 #include "common/lenient_number.hpp"
@@ -222,6 +223,12 @@ FieldMapSource MainWindow::FieldMapAntennas() const {
     std::string problem;
     if (auto antennas = siteWindow_->Antennas(problem)) {
       source.antennas = std::move(*antennas);
+      // Each antenna against its own limits, at its own frequency.
+      const ExposurePreferences& p = compliance_->preferences();
+      if (p.standard != LimitStandard::None) {
+        source.antennaLimits = AntennaLimits(source.antennas, p.standard, p.custom);
+        source.limits = SharedLimits(source.antennaLimits);
+      }
     } else {
       source.problem = QString::fromStdString(problem);
     }

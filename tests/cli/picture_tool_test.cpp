@@ -174,6 +174,20 @@ TEST_F(PictureTool, MapPictureInPlaceOfTheCsv) {
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(0, 8), kPng);
   EXPECT_EQ(BigEndian(png, 16), 1600u);
+
+  // A site's contours take each antenna at its own frequency: the general public limits (200
+  // and 400 uW/cm^2) differ, the occupational ones too (1000 and 2000).
+  std::ofstream(dir_ / "site.toml") << "distance = 100\npoints = 50\n"
+                                       "[[antenna]]\nname = \"fm\"\nfrequency = 98.1\n"
+                                       "model = \"a.TOL\"\n"
+                                       "[[antenna]]\nname = \"uhf\"\nfrequency = 600\n"
+                                       "model = \"a.TOL\"\n";
+  const Finished site = Run(
+      {"--site", "site.toml", "--map", "map.svg", "--map-heights", "0:0.5:8", "--limits", "us"});
+  ASSERT_EQ(site.status, 0) << site.err;
+  const std::string svg = Slurp(dir_ / "map.svg");
+  EXPECT_NE(svg.find("General public limit: each antenna's own"), std::string::npos);
+  EXPECT_EQ(svg.find("General public limit 200"), std::string::npos);
 }
 
 // As installed: the helper in ../lib/tolvane/ of the tool's folder.

@@ -38,6 +38,7 @@ RenderRequest Example() {
   q.map.x = {0, 100};
   q.map.heights = {0, 1, 2};
   q.map.density = {1, 2, 3, 4, 5, 6};
+  q.map.percent[1] = {10, 20, 30, 40, 50, 60};  // a site's occupational percents
   return q;
 }
 
@@ -70,6 +71,8 @@ TEST(RenderRequest, ComesBackAsItWasEncoded) {
   EXPECT_EQ(back->evaluationHeights, q.evaluationHeights);
   EXPECT_EQ(back->map.density, q.map.density);
   EXPECT_EQ(back->map.heights, q.map.heights);
+  EXPECT_TRUE(back->map.percent[0].empty());
+  EXPECT_EQ(back->map.percent[1], q.map.percent[1]);
 }
 
 TEST(RenderRequest, RefusesWhatIsNotAWholeRequest) {
@@ -86,6 +89,9 @@ TEST(RenderRequest, RefusesWhatIsNotAWholeRequest) {
   q.map.density.pop_back();
   EXPECT_FALSE(DecodeRenderRequest(EncodeRenderRequest(q), error));
   EXPECT_NE(error.find("every point"), std::string::npos) << error;
+  q = Example();
+  q.map.percent[1].pop_back();
+  EXPECT_FALSE(DecodeRenderRequest(EncodeRenderRequest(q), error));
   std::string bad = whole;
   bad[std::string_view("tolvane-render request 1\n").size()] = 7;  // the kind
   EXPECT_FALSE(DecodeRenderRequest(bad, error));

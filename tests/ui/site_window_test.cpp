@@ -127,6 +127,28 @@ TEST_F(SiteWindowTest, TheFieldMapShowsTheSitesSum) {
   EXPECT_NEAR(map.At(0, 1000), 2 * kK / (100 + 100 * 100), 1e-9 * kK);
 }
 
+// The limit contours take each antenna against its own limits at its own frequency: with one
+// at 600 MHz (US 400 and 2000 uW/cm^2) the general public contour is where the percents
+// add up to 100, not where the sum reaches the 200 of the FM band.
+TEST_F(SiteWindowTest, TheFieldMapsContoursTakeEachAntennaAtItsOwnFrequency) {
+  SiteWindow& site = OpenTwo();
+  Item("mUS")->trigger();
+  SetCell(site, 1, kSiteFrequency, "600");
+  Update(site);
+  Item("mFieldMap")->trigger();
+  Settle();
+  ASSERT_NE(window->fieldMap(), nullptr);
+  const FieldMap& map = window->fieldMap()->map();
+  ASSERT_FALSE(map.percent[0].empty());
+  ASSERT_FALSE(map.percent[1].empty()) << "1000 and 2000 uW/cm^2";
+  EXPECT_NEAR(map.percent[0][0], 100 * (kK / 100) / 200 + 100 * (kK / 100) / 400, 1e-9 * kK);
+  EXPECT_NEAR(map.percent[1][0], 100 * (kK / 100) / 1000 + 100 * (kK / 100) / 2000, 1e-9 * kK);
+  QStringList names;
+  for (QCPCurve* c : window->fieldMap()->findChildren<QCPCurve*>()) names << c->name();
+  EXPECT_TRUE(names.contains(QStringLiteral("General public limit: each antenna's own")))
+      << names.join(", ").toStdString();
+}
+
 TEST_F(SiteWindowTest, TheTableIsEditedAddedToAndRemovedFrom) {
   SiteWindow& site = OpenTwo();
   SetCell(site, 0, kSiteHorizontalErp, "0");
