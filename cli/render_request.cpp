@@ -280,6 +280,7 @@ std::string EncodeRenderRequest(const RenderRequest& q) {
   w.F64(q.maximum.maxPowerDensity);
   w.Optional(q.maximum.maxDistance);
   w.Doubles(q.evaluationHeights);
+  w.Optional(q.nearFieldReach);
   w.Doubles(q.map.x);
   w.Doubles(q.map.heights);
   w.Doubles(q.map.density);
@@ -326,6 +327,7 @@ std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::st
   q.maximum.maxPowerDensity = r.F64();
   q.maximum.maxDistance = r.Optional();
   q.evaluationHeights = r.Doubles();
+  q.nearFieldReach = r.Optional();
   q.map.x = r.Doubles();
   q.map.heights = r.Doubles();
   q.map.density = r.Doubles();

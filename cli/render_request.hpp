@@ -58,6 +58,8 @@ struct RenderRequest {
   PatternTable pattern;
   SweepMaximum maximum;
   std::vector<double> evaluationHeights;  // the curve's height, or the heights of its mean
+  // How far from the tower the curve is closer than the far field begins; nothing: nowhere.
+  std::optional<double> nearFieldReach;
 
   // The map.
   FieldMap map;

@@ -16,6 +16,7 @@
 
 #include "calc/compliance.hpp"
 #include "calc/compliance_text.hpp"
+#include "calc/far_field.hpp"
 #include "calc/field_map.hpp"
 #include "calc/heights.hpp"
 #include "calc/model.hpp"
@@ -160,6 +161,11 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
       request.parts.push_back({site->antennas[a].name, curve.each[a]});
     }
     request.maximum = curve.maximum;
+    std::vector<FarFieldSource> sources;
+    for (const SiteAntenna& a : site->antennas) {
+      sources.push_back({FarFieldDistanceM(a.inputs.M, a.inputs.S, a.frequencyMHz), a.inputs.H});
+    }
+    request.nearFieldReach = NearFieldReach(sources, heights);
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
   }
   if (compliance.json) {
@@ -349,6 +355,8 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
     request.pattern = batch.pattern;
     request.maximum = maximum;
     request.evaluationHeights = heights;
+    const FarFieldSource source{FarFieldDistanceM(in.M, in.S, compliance.frequencyMHz), in.H};
+    request.nearFieldReach = NearFieldReach(std::span(&source, 1), heights);
     if (!WriteCurvePictures(options, shared.helper, std::move(request), shared.inputs)) return 1;
   }
   if (compliance.json) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "calc/compliance.hpp"
+#include "calc/far_field.hpp"
 #include "ui/exports.hpp"
 #include "ui/field_map_plot.hpp"
 #include "ui/graph.hpp"
@@ -41,6 +42,7 @@ void DrawCurve(const RenderRequest& q, Graph& graph) {
   }
   auto* overlay = new GraphOverlay(graph);
   overlay->SetChoice(q.limits, q.unit);
+  overlay->SetNearFieldReach([reach = q.nearFieldReach] { return reach; });
   if (!q.parts.empty()) {
     std::vector<GraphPart> parts;
     for (const RenderPart& p : q.parts) parts.push_back({p.name, q.positions, p.density});
@@ -65,6 +67,7 @@ QByteArray Report(const RenderRequest& q, Graph& graph) {
   c.maximum = q.maximum;
   c.plot = graph.plot();
   c.evaluationHeights = q.evaluationHeights;
+  if (!q.x.empty()) c.nearFieldNote = NearFieldSentence(q.nearFieldReach, q.x.back());
   if (q.standard != LimitStandard::None) {
     std::vector<CurvePoint> curve;
     curve.reserve(q.x.size());

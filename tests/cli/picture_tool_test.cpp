@@ -5,7 +5,9 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -134,6 +136,13 @@ TEST_F(PictureTool, ReportRepeatsTheInputsAndTheToolsOwnMaximum) {
                                "computed for a point 8 m above"}) {
     EXPECT_NE(text.out.find(expected), std::string::npos) << expected;
   }
+  // 2 m below a single element: closer than its far field of 3 wavelengths out to here.
+  const double lambda = 299792458.0 / 98e6;
+  char reach[32];
+  std::snprintf(reach, sizeof reach, "%.4g", std::sqrt(9 * lambda * lambda - 4));
+  EXPECT_NE(text.out.find("From 0 m to " + std::string(reach) + " m the values are"),
+            std::string::npos)
+      << text.out;
   ASSERT_EQ(Run({"a.TOL", "--report", "mean.pdf", "--average"}).status, 0);
   EXPECT_NE(RunToEnd({"/usr/bin/pdftotext", "mean.pdf", "-"}, dir_)
                 .out.find("the mean over 10 heights from 0.2 m to 2 m above"),

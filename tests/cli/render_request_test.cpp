@@ -35,6 +35,7 @@ RenderRequest Example() {
   q.pattern.Vertical[0] = 1;
   q.maximum = {104.4, 0.0};
   q.evaluationHeights = {0.2, 0.4};
+  q.nearFieldReach = 57.6;
   q.map.x = {0, 100};
   q.map.heights = {0, 1, 2};
   q.map.density = {1, 2, 3, 4, 5, 6};
@@ -69,6 +70,7 @@ TEST(RenderRequest, ComesBackAsItWasEncoded) {
   EXPECT_EQ(back->maximum.maxPowerDensity, 104.4);
   EXPECT_EQ(back->maximum.maxDistance, 0.0);
   EXPECT_EQ(back->evaluationHeights, q.evaluationHeights);
+  EXPECT_EQ(back->nearFieldReach, 57.6);
   EXPECT_EQ(back->map.density, q.map.density);
   EXPECT_EQ(back->map.heights, q.map.heights);
   EXPECT_TRUE(back->map.percent[0].empty());
