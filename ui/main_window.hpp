@@ -276,6 +276,10 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // The site's antennas as the height check found them, and the last site sweep.
   std::shared_ptr<std::vector<SiteAntenna>> siteAntennas_;
   std::shared_ptr<const SiteStudy> siteStudy_;
+  // The model and heights of the last sweep, for what is drawn beside its curve: the fields and
+  // the choices may have changed since.
+  std::optional<SweepInputs> sweptInputs_;
+  std::vector<double> sweptHeights_;
   // A model a second start asked for, while a prompt keeps it waiting.
   std::optional<std::string> pendingOpen_;
   static constexpr int kOpenRetryMs = 200;

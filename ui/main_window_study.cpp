@@ -85,15 +85,12 @@ std::optional<double> MainWindow::NearFieldReach() const {
       sources.push_back({FarFieldDistanceM(a.inputs.M, a.inputs.S, a.frequencyMHz), a.inputs.H});
     }
   } else {
-    try {
-      const SweepInputs in = model_.ReadSweepInputs();
-      sources.push_back(
-          {FarFieldDistanceM(in.M, in.S, compliance_->preferences().frequencyMHz), in.H});
-    } catch (const Failure&) {
-      return std::nullopt;  // no curve was drawn from these fields either
-    }
+    if (!sweptInputs_) return std::nullopt;
+    const SweepInputs& in = *sweptInputs_;
+    sources.push_back(
+        {FarFieldDistanceM(in.M, in.S, compliance_->preferences().frequencyMHz), in.H});
   }
-  return tolvane::NearFieldReach(sources, EvaluationHeights());
+  return tolvane::NearFieldReach(sources, sweptHeights_);
 }
 
 std::vector<double> MainWindow::EvaluationHeights() const {
@@ -145,6 +142,8 @@ SweepInputs MainWindow::StudyInputs() const {
 void MainWindow::RunStudySweep(const SweepInputs& inputs, SweepSink& sink) {
   const std::vector<double> heights = EvaluationHeights();
   studySweep_ = siteAntennas_ || heights.size() != 1;
+  sweptInputs_ = inputs;
+  sweptHeights_ = heights;
   if (!siteAntennas_) {
     Graph->SetParts({}, {});
     siteStudy_.reset();

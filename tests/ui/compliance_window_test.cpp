@@ -244,6 +244,11 @@ TEST_F(ComplianceWindowTest, WhereTheFarFieldBeginsFollowsTheModel) {
         "closer to the antenna than its far-field distance."))
         << LastMessageText().toStdString();
   }
+  // A redraw for another unit keeps the stretch of the curve swept, not of the fields since.
+  const double drawn = PlotItem<QCPItemRect>("nearFieldBand")->bottomRight->coords().x();
+  ui.Text6->setText("1");
+  Item("mWattsPerM2")->trigger();
+  EXPECT_EQ(PlotItem<QCPItemRect>("nearFieldBand")->bottomRight->coords().x(), drawn);
 }
 
 TEST_F(ComplianceWindowTest, CustomAsksForBothValuesUntilTheyAreGood) {
