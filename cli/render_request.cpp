@@ -281,6 +281,9 @@ std::string EncodeRenderRequest(const RenderRequest& q) {
   w.Optional(q.maximum.maxDistance);
   w.Doubles(q.evaluationHeights);
   w.Optional(q.nearFieldReach);
+  for (const std::vector<double>& level : q.limitLevels) w.Doubles(level);
+  w.Doubles(q.percent);
+  for (const RenderPart& p : q.parts) w.Doubles(p.percent);
   w.Doubles(q.map.x);
   w.Doubles(q.map.heights);
   w.Doubles(q.map.density);
@@ -328,6 +331,9 @@ std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::st
   q.maximum.maxDistance = r.Optional();
   q.evaluationHeights = r.Doubles();
   q.nearFieldReach = r.Optional();
+  for (std::vector<double>& level : q.limitLevels) level = r.Doubles();
+  q.percent = r.Doubles();
+  for (RenderPart& p : q.parts) p.percent = r.Doubles();
   q.map.x = r.Doubles();
   q.map.heights = r.Doubles();
   q.map.density = r.Doubles();
@@ -339,6 +345,12 @@ std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::st
   // Every curve and part has a value for each point, and the map one for each cell.
   bool fits = q.positions.size() == q.x.size() && q.density.size() == q.x.size();
   for (const RenderPart& p : q.parts) fits = fits && p.density.size() == q.x.size();
+  // A site's levels and percents are there for every point or not at all.
+  const auto whole = [&](const std::vector<double>& v) {
+    return v.empty() || v.size() == q.x.size();
+  };
+  fits = fits && whole(q.limitLevels[0]) && whole(q.limitLevels[1]) && whole(q.percent);
+  for (const RenderPart& p : q.parts) fits = fits && whole(p.percent);
   fits = fits &&
          q.map.density.size() / std::max<std::size_t>(q.map.x.size(), 1) == q.map.heights.size() &&
          q.map.density.size() == q.map.x.size() * q.map.heights.size();

@@ -32,6 +32,7 @@ std::optional<RenderFormat> RenderFormatFor(std::string_view path);
 struct RenderPart {
   std::string name;  // UTF-8
   std::vector<double> density;
+  std::vector<double> percent;  // of its own general public limit, with the percent unit
 };
 
 struct RenderRequest {
@@ -51,6 +52,12 @@ struct RenderRequest {
   LimitPair limits;
   double frequencyMHz = kDefaultFrequencyMHz;
   DensityUnit unit = DensityUnit::MicrowattsPerCm2;
+
+  // A site whose antennas have limits of their own: per tier (general public, occupational) the
+  // summed density where their percents of their own limits add up to 100, by point (empty for
+  // a tier whose limit they share); with the percent unit the sum's percents.
+  std::vector<double> limitLevels[2];
+  std::vector<double> percent;
 
   // The report's inputs and result.
   std::string modelName;  // the model file's name; empty for one of the command line alone

@@ -116,6 +116,10 @@ bool WriteOutput(const char* option, const std::string& path,
 bool WriteSweptCurve(const char* option, const std::string& path, std::string_view header,
                      const ParallelSweep& lines, const std::function<void(LineStream*)>& sweep,
                      const ReplaceOptions& inputs);
+// A site's picture judges each antenna at its own frequency: the limits its antennas share, and
+// where some differ the levels where their percents add up to 100 (and the percents).
+void AddSiteLimits(RenderRequest& request, const SiteStudy& study, const SiteVerdict& verdict,
+                   DensityUnit unit);
 // The graph and the report of a curve, as --plot and --report ask.
 bool WriteCurvePictures(const Options& options, const std::string& helper, RenderRequest request,
                         const ReplaceOptions& inputs);

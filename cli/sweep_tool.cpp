@@ -166,6 +166,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
       sources.push_back({FarFieldDistanceM(a.inputs.M, a.inputs.S, a.frequencyMHz), a.inputs.H});
     }
     request.nearFieldReach = NearFieldReach(sources, heights);
+    AddSiteLimits(request, *result, verdict, compliance.units);
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
   }
   if (compliance.json) {

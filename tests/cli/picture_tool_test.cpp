@@ -116,6 +116,26 @@ TEST_F(PictureTool, SvgCarriesTheUnitTheLimitsAndASitesAntennas) {
   for (const char* name : {"Site total", "north mast", "south mast"}) {
     EXPECT_NE(drawn.find(name), std::string::npos) << name;
   }
+  // Both at 98-ish MHz share the US limits: straight lines, as for one model.
+  ASSERT_EQ(Run({"--site", "site.toml", "--plot", "same.svg", "--limits", "us"}).status, 0);
+  EXPECT_NE(Slurp(dir_ / "same.svg").find(">General public 200 \xC2\xB5W/cm\xC2\xB2<"),
+            std::string::npos);
+
+  // One at 600 MHz: each antenna against its own limits (200 and 400 uW/cm^2: their percents
+  // add up to 100 where the sum is 267, under the peak of 418), in percent too.
+  const std::string antenna = "horizontal_erp = 200\nvertical_erp = 200\nheight = 10\ntype = 1\n";
+  std::ofstream(dir_ / "mixed.toml")
+      << "distance = 100\npoints = 50\n"
+         "[[antenna]]\nname = \"fm\"\nfrequency = 98.1\n" +
+             antenna + "[[antenna]]\nname = \"uhf\"\nfrequency = 600\n" + antenna;
+  for (const char* unit : {"uW/cm2", "percent"}) {
+    const Finished mixed =
+        Run({"--site", "mixed.toml", "--plot", "mixed.svg", "--limits", "us", "--units", unit});
+    ASSERT_EQ(mixed.status, 0) << mixed.err;
+    const std::string svg = Slurp(dir_ / "mixed.svg");
+    EXPECT_NE(svg.find(">General public: each antenna's own limit<"), std::string::npos) << unit;
+    EXPECT_EQ(svg.find(">General public 200"), std::string::npos) << unit;
+  }
 }
 
 // The report holds the inputs and the maximum of the curve the tool computed (here at 8 m,
