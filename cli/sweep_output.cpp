@@ -87,18 +87,22 @@ void Replay(const SiteCurve& curve, SweepSink& sink) {
   }
 }
 
-void AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
+bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
                      const SiteVerdict& verdict) {
   const SiteCurve& curve = study.curve();
+  const bool asPercent =
+      options.csv && options.compliance.units == DensityUnit::PercentOfGeneralPublic;
   const std::optional<std::vector<double>> percent =
-      options.csv && options.compliance.units == DensityUnit::PercentOfGeneralPublic
-          ? study.PercentOfGeneralPublic(verdict)
-          : std::nullopt;
+      asPercent ? study.PercentOfGeneralPublic(verdict) : std::nullopt;
+  if (asPercent && !percent) {
+    Warn("--units percent needs a general public limit at the frequency of every antenna");
+    return false;
+  }
   if (!percent) {
     const CurveLines lines(options, options.compliance.Limits().generalPublic);
     CurveText sink(out, lines.format());
     Replay(curve, sink);
-    return;
+    return true;
   }
   const CsvLineFormat asIs(DensityUnit::MicrowattsPerCm2, std::nullopt);
   CurveText sink(out, asIs);
@@ -108,6 +112,7 @@ void AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& 
     p.P = (*percent)[i];
     sink.Point(static_cast<int>(i), p);
   }
+  return true;
 }
 
 std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,

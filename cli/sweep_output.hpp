@@ -93,8 +93,8 @@ std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n);
 void Replay(const SiteCurve& curve, SweepSink& sink);
 
 // A site's curve in the chosen form. As a percent each antenna's density counts against its own
-// limit at its own frequency.
-void AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
+// limit at its own frequency; false after a message when some antenna has none.
+bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
                      const SiteVerdict& verdict);
 
 // "NAME: MAX uW/cm2 at D m, N points", and with limits each tier's percent and verdict.

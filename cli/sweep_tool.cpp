@@ -143,7 +143,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   std::string out = CurveHeader(options);
   const SiteVerdict verdict =
       result->Judge({compliance.Standard(), compliance.values.value_or(LimitPair{})});
-  AppendSiteCurve(out, options, *result, verdict);
+  if (!AppendSiteCurve(out, options, *result, verdict)) return 1;
   const SiteShares& shares = verdict.shares;
 
   const std::string_view whole = out;

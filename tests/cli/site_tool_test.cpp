@@ -188,6 +188,16 @@ TEST_F(SiteTool, PercentCurveTakesEachAntennaAtItsOwnFrequency) {
       EXPECT_NEAR(p[i], 1.5 * p1[i], 1e-12 * p[i]) << frequency << " " << i;
     }
   }
+
+  // The US limits end at 100 GHz: an antenna above has none, so there is no percent to give.
+  mixed.replace(mixed.find("frequency = 600"), 15, "frequency = 200000");
+  WriteSite(mixed);
+  const Result none = Run(percent);
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("needs a general public limit at the frequency of every antenna"),
+            std::string::npos)
+      << none.err;
 }
 
 TEST_F(SiteTool, SiteJsonNamesTheSharesAndTheResponsibleAntennas) {
