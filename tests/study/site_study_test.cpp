@@ -88,6 +88,16 @@ TEST(SiteStudy, PercentOfGeneralPublicTakesEachAntennasOwnLimit) {
   EXPECT_FALSE(lf.PercentOfGeneralPublic(undefined));
   EXPECT_FALSE(lf.AntennaPercentOfGeneralPublic(undefined, 1));
   EXPECT_TRUE(lf.AntennaPercentOfGeneralPublic(undefined, 0));
+
+  // Beside field strengths the message names the percents as of the power density limits.
+  const std::string field = SiteComplianceText(mixed, v, DensityUnit::VoltsPerMetre);
+  EXPECT_NE(field.find("At the maximum the antennas' percents of their own power density limits "
+                       "(exposure ratios) add up to "),
+            std::string::npos)
+      << field;
+  EXPECT_NE(SiteComplianceText(mixed, v, DensityUnit::MicrowattsPerCm2)
+                .find("At the maximum the antennas' percents of their own limits add up to "),
+            std::string::npos);
 }
 
 TEST(SiteStudy, TheMessageSaysWhereEachTierIsUndefined) {
