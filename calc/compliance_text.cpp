@@ -149,9 +149,15 @@ std::string ComplianceText(const ComplianceSummary& summary, const ComplianceCho
       text += kLineEnd;
       continue;
     }
-    text += Density(*v.limit, choice.unit, general) + kLineEnd;
-    text += "The maximum is " + FormatSignificant(*v.percent) +
-            " % of the limit: " + (v.exceeded ? "exceeds it" : "within the limit") + kLineEnd;
+    text += Density(*v.limit, choice.unit, general);
+    // The field strength limit, and the density limit its percent is taken of.
+    if (choice.unit == DensityUnit::VoltsPerMetre) {
+      text += " (" + Density(*v.limit, DensityUnit::MicrowattsPerCm2, general) + ")";
+    }
+    text += kLineEnd;
+    text += "The maximum is " + FormatSignificant(*v.percent) + " % " +
+            std::string(PercentOfLimitWords(choice.unit)) + ": " +
+            (v.exceeded ? "exceeds it" : "within the limit") + kLineEnd;
     if (!v.ranges.empty()) {
       text += "Above the limit " + ExceedanceText(v.ranges, summary.lastDistance) + kLineEnd;
     }

@@ -90,4 +90,15 @@ std::optional<DensityUnit> UnitFromKey(std::string_view key) {
   return std::nullopt;
 }
 
+std::string_view PercentOfLimitWords(DensityUnit unit) {
+  return unit == DensityUnit::VoltsPerMetre ? "of the power density limit (exposure ratio)"
+                                            : "of the limit";
+}
+
+std::string_view PercentOfGeneralPublicWords(DensityUnit unit) {
+  return unit == DensityUnit::VoltsPerMetre
+             ? "of general public power density limit (exposure ratio)"
+             : "of general public limit";
+}
+
 }  // namespace tolvane

@@ -36,6 +36,13 @@ std::optional<double> ConvertDensity(double microwattsPerCm2, DensityUnit unit,
 
 // "µW/cm²", "W/m²", "mW/cm²", "V/m", "% of general public limit" (UTF-8).
 std::string_view UnitLabel(DensityUnit unit);
+// The words after a percent of a limit ("45 % of the limit"). A percent is always of the power
+// density limit, the exposure ratio; beside field strengths (V/m) that is said, for it is not
+// the percent of the field strength limit: "of the limit" or "of the power density limit
+// (exposure ratio)", "of general public limit" or "of general public power density limit
+// (exposure ratio)".
+std::string_view PercentOfLimitWords(DensityUnit unit);
+std::string_view PercentOfGeneralPublicWords(DensityUnit unit);
 // The density column's name in a CSV curve: "power_density_uW_per_cm2",
 // "power_density_W_per_m2", "power_density_mW_per_cm2", "electric_field_V_per_m",
 // "percent_of_general_public_limit".

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/compliance_text.hpp"
+#include "calc/far_field.hpp"
 #include "calc/sweep.hpp"
 #include "common/lenient_number.hpp"
 
@@ -187,6 +188,9 @@ std::string ComplianceJson(const SummaryFacts& facts) {
         {"trusted_spacing_m", s.trustedSpacing},
         {"too_coarse", s.tooCoarse},
         {"warning", s.tooCoarse ? Json(CoarseSamplingWarning(s)) : Json(nullptr)}}},
+      // Closer than this to the radiation centre the values are outside the model's validity.
+      {"far_field_m", FarFieldDistanceM(ParseLenientNumber(m.numberOfElements),
+                                        ParseLenientNumber(m.elementSpacing), o.frequencyMHz)},
   };
   if (o.Compares()) {
     const LimitStandard standard = o.Standard();

@@ -391,9 +391,14 @@ std::string EncodeRenderRequest(const RenderRequest& q) {
   w.Optional(q.maximum.maxDistance);
   w.Doubles(q.evaluationHeights);
   WriteSite(w, q.site);
+  w.Optional(q.nearFieldReach);
+  for (const std::vector<double>& level : q.limitLevels) w.Doubles(level);
+  w.Doubles(q.percent);
+  for (const RenderPart& p : q.parts) w.Doubles(p.percent);
   w.Doubles(q.map.x);
   w.Doubles(q.map.heights);
   w.Doubles(q.map.density);
+  for (const std::vector<double>& percent : q.map.percent) w.Doubles(percent);
   return std::move(w.out());
 }
 
@@ -437,9 +442,14 @@ std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::st
   q.maximum.maxDistance = r.Optional();
   q.evaluationHeights = r.Doubles();
   ReadSite(r, q.site);
+  q.nearFieldReach = r.Optional();
+  for (std::vector<double>& level : q.limitLevels) level = r.Doubles();
+  q.percent = r.Doubles();
+  for (RenderPart& p : q.parts) p.percent = r.Doubles();
   q.map.x = r.Doubles();
   q.map.heights = r.Doubles();
   q.map.density = r.Doubles();
+  for (std::vector<double>& percent : q.map.percent) percent = r.Doubles();
   if (!r.ok() || !r.AtEnd()) {
     error = "the request is cut short or has bytes past its end";
     return std::nullopt;
@@ -447,9 +457,18 @@ std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::st
   // Every curve and part has a value for each point, and the map one for each cell.
   bool fits = q.positions.size() == q.x.size() && q.density.size() == q.x.size();
   for (const RenderPart& p : q.parts) fits = fits && p.density.size() == q.x.size();
+  // A site's levels and percents are there for every point or not at all.
+  const auto whole = [&](const std::vector<double>& v) {
+    return v.empty() || v.size() == q.x.size();
+  };
+  fits = fits && whole(q.limitLevels[0]) && whole(q.limitLevels[1]) && whole(q.percent);
+  for (const RenderPart& p : q.parts) fits = fits && whole(p.percent);
   fits = fits &&
          q.map.density.size() / std::max<std::size_t>(q.map.x.size(), 1) == q.map.heights.size() &&
          q.map.density.size() == q.map.x.size() * q.map.heights.size();
+  for (const std::vector<double>& percent : q.map.percent) {
+    fits = fits && (percent.empty() || percent.size() == q.map.density.size());
+  }
   if (!fits) {
     error = "the request's curves or map do not have a value for every point";
     return std::nullopt;

@@ -33,6 +33,7 @@ std::optional<RenderFormat> RenderFormatFor(std::string_view path);
 struct RenderPart {
   std::string name;  // UTF-8
   std::vector<double> density;
+  std::vector<double> percent;  // of its own general public limit, with the percent unit
 };
 
 // One antenna of a site's report: its inputs, and at the site's maximum its share and limits.
@@ -79,6 +80,12 @@ struct RenderRequest {
   double frequencyMHz = kDefaultFrequencyMHz;
   DensityUnit unit = DensityUnit::MicrowattsPerCm2;
 
+  // A site whose antennas have limits of their own: per tier (general public, occupational) the
+  // summed density where their percents of their own limits add up to 100, by point (empty for
+  // a tier whose limit they share); with the percent unit the sum's percents.
+  std::vector<double> limitLevels[2];
+  std::vector<double> percent;
+
   // The report's inputs and result.
   std::string modelName;  // the model file's name; empty for one of the command line alone
   ModelValues model;
@@ -86,6 +93,8 @@ struct RenderRequest {
   SweepMaximum maximum;
   std::vector<double> evaluationHeights;  // the curve's height, or the heights of its mean
   std::optional<RenderSite> site;         // a site's report in place of the model's
+  // How far from the tower the curve is closer than the far field begins; nothing: nowhere.
+  std::optional<double> nearFieldReach;
 
   // The map.
   FieldMap map;

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/compliance_text.hpp"
+#include "calc/far_field.hpp"
 #include "cli/compliance_json.hpp"
 #include "common/number_format.hpp"
 
@@ -56,6 +57,7 @@ std::string SiteJson(const SiteFacts& f) {
         {"antenna_type_name", f.site.typeNames[a]},
         {"number_of_elements", s.inputs.M},
         {"element_spacing_wavelengths", s.inputs.S},
+        {"far_field_m", FarFieldDistanceM(s.inputs.M, s.inputs.S, s.frequencyMHz)},
         {"power_density_uW_per_cm2", share.density},
         {"share_percent", Optional(share.sharePercent)},
     };

@@ -94,6 +94,34 @@ void Replay(const SiteCurve& curve, SweepSink& sink) {
   }
 }
 
+bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
+                     const SiteVerdict& verdict) {
+  const SiteCurve& curve = study.curve();
+  const bool asPercent =
+      options.csv && options.compliance.units == DensityUnit::PercentOfGeneralPublic;
+  const std::optional<std::vector<double>> percent =
+      asPercent ? study.PercentOfGeneralPublic(verdict) : std::nullopt;
+  if (asPercent && !percent) {
+    Warn("--units percent needs a general public limit at the frequency of every antenna");
+    return false;
+  }
+  if (!percent) {
+    const CurveLines lines(options, options.compliance.Limits().generalPublic);
+    CurveText sink(out, lines.format());
+    Replay(curve, sink);
+    return true;
+  }
+  const CsvLineFormat asIs(DensityUnit::MicrowattsPerCm2, std::nullopt);
+  CurveText sink(out, asIs);
+  for (std::size_t i = 0; i < curve.x.size(); ++i) {
+    PointResult p;
+    p.x = curve.x[i];
+    p.P = (*percent)[i];
+    sink.Point(static_cast<int>(i), p);
+  }
+  return true;
+}
+
 std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,
                         const ComplianceOptions& compliance) {
   std::string line = name + ": " + FormatGeneral(summary.maxPowerDensity) + " uW/cm2";
@@ -259,6 +287,30 @@ bool WritePicture(const char* option, const std::string& path, const std::string
 
 }  // namespace
 
+void AddSiteLimits(RenderRequest& request, const SiteStudy& study, const SiteVerdict& verdict,
+                   DensityUnit unit) {
+  if (!verdict.limits.Compares()) return;
+  const ComplianceSummary& s = verdict.summary;
+  request.limits = {s.generalPublic.limit, s.occupational.limit};
+  bool differ = false;
+  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+    differ = differ || (verdict.Defined(tier) && !s[tier].limit);
+  }
+  if (!differ) return;  // one limit per tier: straight lines, as for one model
+  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+    if (verdict.Defined(tier)) {
+      request.limitLevels[tier == LimitTier::GeneralPublic ? 0 : 1] =
+          study.LimitLevel(verdict, tier);
+    }
+  }
+  if (unit != DensityUnit::PercentOfGeneralPublic) return;
+  if (auto percent = study.PercentOfGeneralPublic(verdict)) request.percent = std::move(*percent);
+  for (std::size_t a = 0; a < request.parts.size(); ++a) {
+    request.parts[a].percent =
+        study.AntennaPercentOfGeneralPublic(verdict, a).value_or(std::vector<double>{});
+  }
+}
+
 bool WriteCurvePictures(const Options& options, const std::string& helper, RenderRequest request,
                         const ReplaceOptions& inputs) {
   if (options.plot) {
@@ -275,10 +327,12 @@ bool WriteCurvePictures(const Options& options, const std::string& helper, Rende
 }
 
 bool WriteMap(const Options& options, const std::string& helper, FieldMap map,
-              const ReplaceOptions& inputs) {
+              const ReplaceOptions& inputs, std::optional<LimitPair> siteLimits) {
   const std::string& path = *options.study.map;
   if (RenderFormatFor(path)) {
-    return WritePicture("--map", path, helper, MapRequest(options, std::move(map)), inputs);
+    RenderRequest request = MapRequest(options, std::move(map));
+    if (siteLimits) request.limits = *siteLimits;
+    return WritePicture("--map", path, helper, request, inputs);
   }
   const std::string csv = FieldMapCsv(map);
   const std::string_view piece = csv;

@@ -20,6 +20,7 @@
 #include "common/number_format.hpp"
 #include "files/curve_file.hpp"
 #include "files/safe_write.hpp"
+#include "study/site_study.hpp"
 
 namespace tolvane {
 
@@ -92,6 +93,11 @@ std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n);
 // Hands a computed curve to a sink as the sweep would.
 void Replay(const SiteCurve& curve, SweepSink& sink);
 
+// A site's curve in the chosen form. As a percent each antenna's density counts against its own
+// limit at its own frequency; false after a message when some antenna has none.
+bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
+                     const SiteVerdict& verdict);
+
 // "NAME: MAX uW/cm2 at D m, N points", and with limits each tier's percent and verdict.
 std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,
                         const ComplianceOptions& compliance);
@@ -111,12 +117,17 @@ bool WriteOutput(const char* option, const std::string& path,
 bool WriteSweptCurve(const char* option, const std::string& path, std::string_view header,
                      const ParallelSweep& lines, const std::function<void(LineStream*)>& sweep,
                      const ReplaceOptions& inputs);
+// A site's picture judges each antenna at its own frequency: the limits its antennas share, and
+// where some differ the levels where their percents add up to 100 (and the percents).
+void AddSiteLimits(RenderRequest& request, const SiteStudy& study, const SiteVerdict& verdict,
+                   DensityUnit unit);
 // The graph and the report of a curve, as --plot and --report ask.
 bool WriteCurvePictures(const Options& options, const std::string& helper, RenderRequest request,
                         const ReplaceOptions& inputs);
-// The map as CSV, or as a picture for a picture's suffix.
+// The map as CSV, or as a picture for a picture's suffix; a site's picture draws `siteLimits`
+// (those its antennas share) in place of the limits at --frequency.
 bool WriteMap(const Options& options, const std::string& helper, FieldMap map,
-              const ReplaceOptions& inputs);
+              const ReplaceOptions& inputs, std::optional<LimitPair> siteLimits = std::nullopt);
 // The curve to --out, or else to standard output unless --json takes it.
 bool WriteCurve(const Options& options, std::span<const std::string_view> out,
                 const ReplaceOptions& inputs);

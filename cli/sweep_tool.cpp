@@ -16,6 +16,7 @@
 
 #include "calc/compliance.hpp"
 #include "calc/compliance_text.hpp"
+#include "calc/far_field.hpp"
 #include "calc/field_map.hpp"
 #include "calc/heights.hpp"
 #include "calc/model.hpp"
@@ -126,29 +127,33 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     Warn(problem);
     return 1;
   }
+  // The map's contours take each antenna against its own limits, at its own frequency.
+  const std::vector<LimitPair> antennaLimits =
+      compliance.Compares() ? AntennaLimits(site->antennas, compliance.Standard(),
+                                            compliance.values.value_or(LimitPair{}))
+                            : std::vector<LimitPair>{};
   std::optional<SiteStudy> result;
   std::optional<FieldMap> map;
   try {
     result.emplace(site->antennas, heights, pool);
-    if (study.map) map = ComputeFieldMap(site->antennas, mapHeights, pool);
+    if (study.map) map = ComputeFieldMap(site->antennas, mapHeights, pool, antennaLimits);
     pool.Release();  // the threads end while the files are written
   } catch (const Failure& failure) {
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
     return 1;
   }
   const SiteCurve& curve = result->curve();
-  const LimitPair limits = compliance.Limits();
   std::string out = CurveHeader(options);
-  const CurveLines lines(options, limits.generalPublic);
-  CurveText sink(out, lines.format());
-  Replay(curve, sink);
   const SiteVerdict verdict =
       result->Judge({compliance.Standard(), compliance.values.value_or(LimitPair{})});
+  if (!AppendSiteCurve(out, options, *result, verdict)) return 1;
   const SiteShares& shares = verdict.shares;
 
   const std::string_view whole = out;
   if (!WriteCurve(options, std::span(&whole, 1), inputs)) return 1;
-  if (map && !WriteMap(options, helper, std::move(*map), inputs)) return 1;
+  if (map && !WriteMap(options, helper, std::move(*map), inputs, SharedLimits(antennaLimits))) {
+    return 1;
+  }
   if (options.plot || options.report) {
     std::vector<CurvePoint> points;
     points.reserve(curve.x.size());
@@ -160,6 +165,12 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     }
     request.maximum = curve.maximum;
     if (options.report) request.site = ReportSiteRequest(*site, verdict);
+    std::vector<FarFieldSource> sources;
+    for (const SiteAntenna& a : site->antennas) {
+      sources.push_back({FarFieldDistanceM(a.inputs.M, a.inputs.S, a.frequencyMHz), a.inputs.H});
+    }
+    request.nearFieldReach = NearFieldReach(sources, heights);
+    AddSiteLimits(request, *result, verdict, compliance.units);
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
   }
   if (compliance.json) {
@@ -352,6 +363,8 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
     request.pattern = batch.pattern;
     request.maximum = maximum;
     request.evaluationHeights = heights;
+    const FarFieldSource source{FarFieldDistanceM(in.M, in.S, compliance.frequencyMHz), in.H};
+    request.nearFieldReach = NearFieldReach(std::span(&source, 1), heights);
     if (!WriteCurvePictures(options, shared.helper, std::move(request), shared.inputs)) return 1;
   }
   if (compliance.json) {

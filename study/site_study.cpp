@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "calc/density_units.hpp"
+
 namespace tolvane {
 
 SiteStudy::SiteStudy(std::vector<SiteAntenna> antennas, std::vector<double> heights,
@@ -68,6 +70,32 @@ std::vector<double> SiteStudy::LimitLevel(const SiteVerdict& verdict, LimitTier 
     if (site.percents[i] > 0) level[i] = 100.0 * curve_.total[i] / site.percents[i];
   }
   return level;
+}
+
+std::optional<std::vector<double>> SiteStudy::PercentOfGeneralPublic(
+    const SiteVerdict& verdict) const {
+  const SiteTierVerdict& site = verdict.shares.generalPublic;
+  if (!site.defined) return std::nullopt;
+  if (const std::optional<double>& common = verdict.summary.generalPublic.limit) {
+    // One limit for all: the percent of the sum, as for a single antenna's curve.
+    std::vector<double> percent(curve_.total.size());
+    for (std::size_t i = 0; i < percent.size(); ++i) {
+      percent[i] = ToPercentOf(curve_.total[i], *common);
+    }
+    return percent;
+  }
+  return site.percents;
+}
+
+std::optional<std::vector<double>> SiteStudy::AntennaPercentOfGeneralPublic(
+    const SiteVerdict& verdict, std::size_t a) const {
+  const std::optional<double>& limit = verdict.shares.antennas.at(a).limits.generalPublic;
+  if (!limit) return std::nullopt;
+  std::vector<double> percent(curve_.each.at(a).size());
+  for (std::size_t i = 0; i < percent.size(); ++i) {
+    percent[i] = ToPercentOf(curve_.each[a][i], *limit);
+  }
+  return percent;
 }
 
 }  // namespace tolvane

@@ -63,6 +63,14 @@ class SiteStudy {
   // crosses its limit.
   std::vector<double> LimitLevel(const SiteVerdict& verdict, LimitTier tier) const;
 
+  // The summed curve as a percent of the general public limit, each antenna's density taken
+  // against its own limit at its own frequency; nothing when some antenna has no such limit.
+  // Where every antenna has one limit it is that limit's percent of the sum.
+  std::optional<std::vector<double>> PercentOfGeneralPublic(const SiteVerdict& verdict) const;
+  // Antenna a's own curve as a percent of its own general public limit; nothing without one.
+  std::optional<std::vector<double>> AntennaPercentOfGeneralPublic(const SiteVerdict& verdict,
+                                                                   std::size_t a) const;
+
  private:
   std::vector<SiteAntenna> antennas_;
   std::vector<double> heights_;

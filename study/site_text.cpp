@@ -58,7 +58,10 @@ std::string SiteComplianceText(const SiteStudy& study, const SiteVerdict& verdic
     }
     text += v.limit ? Density(*v.limit, unit, general) : std::string("each antenna's own");
     text += kLineEnd;
-    text += "At the maximum the antennas' percents of their own limits add up to " +
+    // Beside field strengths the percents are said to be of the power density limits.
+    const std::string own =
+        unit == DensityUnit::VoltsPerMetre ? "power density limits (exposure ratios)" : "limits";
+    text += "At the maximum the antennas' percents of their own " + own + " add up to " +
             Percent(v.percent) + ": " + (v.exceeded ? "exceeds it" : "within the limit") + kLineEnd;
     if (!v.ranges.empty()) {
       text += "Above the limit " + ExceedanceText(v.ranges, s.lastDistance) + kLineEnd;

@@ -213,6 +213,9 @@ void ComplianceMenu::CmdDisplayCompliance() {
     const std::string answer = ComplianceAnswerLine(summary, preferences_.standard);
     text = (answer.empty() ? std::string() : answer + "\r\n\r\n") + ComplianceText(summary, choice);
   }
+  if (const std::string note = overlay_->NearFieldNote(); !note.empty()) {
+    *text += "\r\n\r\n" + note;
+  }
   *text += "\r\n\r\n" + ConditionsText(Conditions(site));
   prompts_.Message(window_, QString::fromUtf8(kComplianceTitle), QString::fromStdString(*text),
                    MessageIcon::None);

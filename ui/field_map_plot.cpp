@@ -185,18 +185,28 @@ void FieldMapPlot::DrawContours(const FieldMap& map, const LimitPair& limits) {
     QCPCurve* curve = contours_[t];
     curve->data()->clear();
     curve->removeFromLegend();
+    // Antennas with limits of their own: where their percents of them add up to 100.
+    const bool own = !map.percent[t].empty();
     const std::optional<double>& level = limits[tiers[t]];
-    curve->setVisible(level.has_value());
-    if (!level) continue;
+    curve->setVisible(own || level.has_value());
+    if (!own && !level) continue;
+    std::vector<ContourSegment> segments;
+    if (own) {
+      segments = Contour(FieldMap{map.x, map.heights, map.percent[t], {}}, 100);
+    } else {
+      segments = Contour(map, *level);
+    }
     // Each stretch ends in a gap, so the pieces are drawn apart.
     QVector<double> keys, values;
-    for (const ContourSegment& s : Contour(map, *level)) {
+    for (const ContourSegment& s : segments) {
       keys << s.x1 << s.x2 << kNaN;
       values << s.h1 << s.h2 << kNaN;
     }
     curve->setData(keys, values);
-    curve->setName(names[t] + QStringLiteral(" ") + QString::fromStdString(FormatGeneral(*level)) +
-                   QStringLiteral(" \u00B5W/cm\u00B2"));
+    curve->setName(own ? names[t] + QStringLiteral(": each antenna's own")
+                       : names[t] + QStringLiteral(" ") +
+                             QString::fromStdString(FormatGeneral(*level)) +
+                             QStringLiteral(" \u00B5W/cm\u00B2"));
     curve->addToLegend();
     any = true;
   }

@@ -120,7 +120,7 @@ void FieldMapWindow::Recompute() {
                     static_cast<std::int16_t>(std::min<int>(axis.N, kFieldMapMostColumns)));
   try {
     try {
-      map_ = ComputeFieldMap(source.antennas, heights);
+      map_ = ComputeFieldMap(source.antennas, heights, 0, source.antennaLimits);
     } catch (const std::bad_alloc&) {
       throw Failure(FailureKind::OutOfMemory);
     }

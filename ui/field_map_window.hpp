@@ -30,7 +30,8 @@ class Prompts;
 struct FieldMapSource {
   std::vector<SiteAntenna> antennas;
   QString problem;
-  LimitPair limits;  // uW/cm^2; the limits drawn as contours
+  LimitPair limits;                      // uW/cm^2; the limits drawn as contours
+  std::vector<LimitPair> antennaLimits;  // a site's, each antenna's own; else empty
 };
 
 // The map's rows: from the ground up to just below the lowest antenna.

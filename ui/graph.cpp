@@ -387,13 +387,14 @@ void Graph::PushSeries() {
   QCPGraphData* out = data.data();
   qsizetype count = 0;
   const bool transform = static_cast<bool>(transform_);
+  const bool shown = shownSeries_.size() == n;
   Range xr;
   Range yr;
   bool sorted = true;
   for (std::size_t i = 0; i < n; ++i) {
     const double k = keys_[i];
     if (std::isnan(k)) continue;  // a point the sweep never reached
-    double v = transform ? transform_(values_[i]) : values_[i];
+    double v = shown ? shownSeries_[i] : transform ? transform_(values_[i]) : values_[i];
     // A logarithmic axis has no place for zero or below: those points are gaps.
     if (log && !(v > 0)) v = kNaN;
     if (count > 0 && k < out[count - 1].key) sorted = false;
@@ -489,7 +490,10 @@ void Graph::PushParts(bool log) {
     QVector<QCPGraphData> data;
     data.reserve(static_cast<qsizetype>(part.keys.size()));
     for (std::size_t i = 0; i < part.keys.size() && i < part.values.size(); ++i) {
-      double v = transform_ ? transform_(part.values[i]) : part.values[i];
+      const bool shown = p < shownParts_.size() && i < shownParts_[p].size();
+      double v = shown        ? shownParts_[p][i]
+                 : transform_ ? transform_(part.values[i])
+                              : part.values[i];
       if (log && !(v > 0)) v = kNaN;
       data.push_back(QCPGraphData(part.keys[i], v));
     }
@@ -517,6 +521,7 @@ void Graph::Draw() {
   lastAction_ = GraphAction::Draw;
   // The line's workers get going while the series is handed over and the axes drawn.
   PrepareLine();
+  emit SeriesAboutToPush();
   PushSeries();
   emit SeriesPushed();
   plot_->replot();

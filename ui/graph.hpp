@@ -97,6 +97,14 @@ class Graph : public QWidget {
     transform_ = std::move(transform);
   }
 
+  // The values to draw in place of the transformed ones: the series' (by point) and each
+  // part's, where a unit cannot be had from a value alone (a site's percent, each antenna
+  // against its own limit). Empty: the transform. Takes effect at the next Draw.
+  void SetShownValues(std::vector<double> series, std::vector<std::vector<double>> parts) {
+    shownSeries_ = std::move(series);
+    shownParts_ = std::move(parts);
+  }
+
   // Curves drawn beside the series in lighter colours, with a legend that names them and the
   // series; none draws the series alone, as at the start. Takes effect at the next Draw.
   void SetParts(std::string seriesName, std::vector<GraphPart> parts);
@@ -112,6 +120,8 @@ class Graph : public QWidget {
   int lastLineStripes() const { return lineWorkers_.lastStripes; }
 
  signals:
+  // Draw is about to put the series into the plot.
+  void SeriesAboutToPush();
   // Draw has put the series and the axis ranges into the plot; the plot is painted next.
   void SeriesPushed();
   // Copy or Print is about to take the graph's picture.
@@ -136,6 +146,8 @@ class Graph : public QWidget {
   int secondYAxis_ = 1;
   int printDisplay_ = 0;
   std::function<double(double)> transform_;
+  std::vector<double> shownSeries_;
+  std::vector<std::vector<double>> shownParts_;
   std::string seriesName_;
   std::vector<GraphPart> parts_;
   std::vector<QCPGraph*> partGraphs_;

@@ -9,6 +9,7 @@
 
 #include "calc/compliance.hpp"
 #include "calc/compliance_text.hpp"
+#include "calc/far_field.hpp"
 #include "ui/graph.hpp"
 
 namespace tolvane {
@@ -50,6 +51,13 @@ QString GraphYTitle(DensityUnit unit) {
 QString GraphTitle(DensityUnit unit) {
   if (unit == DensityUnit::VoltsPerMetre) return QStringLiteral("Electric Field  vs  Distance");
   return QString::fromUtf8(kGraphTitle);
+}
+
+QString GraphOverlay::DensityBeside(double microwatts) const {
+  // A field strength limit with the power density limit its percents are taken of.
+  if (unit_ != DensityUnit::VoltsPerMetre) return {};
+  return QStringLiteral(" (") + QString::fromStdString(FormatSignificant(microwatts)) +
+         QStringLiteral(" ") + Utf8(UnitLabel(DensityUnit::MicrowattsPerCm2)) + QStringLiteral(")");
 }
 
 GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_(graph.plot()) {
@@ -102,12 +110,28 @@ GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_
   readout_->position->setType(QCPItemPosition::ptAxisRectRatio);
   readout_->setVisible(false);
 
+  // Under the grid and the curves, and an empty layer costs nothing while there is no band.
+  plot->addLayer(QStringLiteral("nearField"), plot->layer(QStringLiteral("grid")),
+                 QCustomPlot::limBelow);
+  nearField_ = new QCPItemRect(plot);
+  nearField_->setObjectName(QStringLiteral("nearFieldBand"));
+  nearField_->setLayer(QStringLiteral("nearField"));
+  nearField_->setPen(Qt::NoPen);
+  nearField_->setBrush(QColor(255, 236, 204));
+  nearField_->setSelectable(false);
+  nearField_->topLeft->setTypeX(QCPItemPosition::ptPlotCoords);
+  nearField_->topLeft->setTypeY(QCPItemPosition::ptAxisRectRatio);
+  nearField_->bottomRight->setTypeX(QCPItemPosition::ptPlotCoords);
+  nearField_->bottomRight->setTypeY(QCPItemPosition::ptAxisRectRatio);
+  nearField_->setVisible(false);
+
   plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   plot->axisRect()->setRangeDrag(Qt::Horizontal);
   plot->axisRect()->setRangeZoom(Qt::Horizontal);
   plot->setMouseTracking(true);
   plot->installEventFilter(this);
 
+  connect(&graph, &Graph::SeriesAboutToPush, this, &GraphOverlay::SeriesAboutToPush);
   connect(&graph, &Graph::SeriesPushed, this, &GraphOverlay::SeriesPushed);
   // The reading belongs to the pointer, not to a copy or a printout.
   connect(&graph, &Graph::PictureRequested, this, &GraphOverlay::HideReadout);
@@ -148,6 +172,24 @@ double GraphOverlay::Shown(double microwatts) const {
   return ConvertDensity(microwatts, unit_, limits_.generalPublic).value_or(microwatts);
 }
 
+double GraphOverlay::ShownAt(double distance, double microwatts) const {
+  if (!sitePercent_) return Shown(microwatts);
+  // Where the antennas' percents add up to 100 the sum is at its general public level.
+  const std::optional<double> level = CurveValueAt(levels_->tiers[0], distance);
+  return level && *level > 0 ? 100.0 * microwatts / *level : std::nan("");
+}
+
+void GraphOverlay::SeriesAboutToPush() {
+  levels_ = levelSource_ ? levelSource_() : std::nullopt;
+  sitePercent_ = unit_ == DensityUnit::PercentOfGeneralPublic && levels_ &&
+                 !levels_->percent.empty() && !levels_->tiers[0].empty();
+  if (sitePercent_) {
+    graph_.SetShownValues(levels_->percent, levels_->partPercents);
+  } else {
+    graph_.SetShownValues({}, {});
+  }
+}
+
 void GraphOverlay::SeriesPushed() {
   QCustomPlot* plot = plot_;
   // The series as drawn, for the readout and the marker.
@@ -162,10 +204,16 @@ void GraphOverlay::SeriesPushed() {
   drawnLower_ = x.lower;
   drawnUpper_ = x.upper;
 
+  nearFieldReach_ = nearFieldSource_ && !drawn_.empty() ? nearFieldSource_() : std::nullopt;
+  nearField_->setVisible(nearFieldReach_.has_value());
+  if (nearFieldReach_) {
+    nearField_->topLeft->setCoords(0, 0);
+    nearField_->bottomRight->setCoords(*nearFieldReach_, 1);
+  }
+
   // The lines only where the axis the curve set already reaches: they never stretch it.
   const QCPRange y = plot->yAxis->range();
   const bool log = plot->yAxis->scaleType() == QCPAxis::stLogarithmic;
-  levels_ = levelSource_ ? levelSource_() : std::nullopt;
   for (int t = 0; t < kTierCount; ++t) {
     if (levels_ || levelGraphs_[t]) ShowLevel(t);
     if (levels_) continue;
@@ -181,7 +229,7 @@ void GraphOverlay::SeriesPushed() {
     labels_[t]->position->setCoords(0.99, v);
     labels_[t]->setText(QString::fromUtf8(TierName(kTiers[t]).data()) + QStringLiteral(" ") +
                         QString::fromStdString(FormatSignificant(v)) + QStringLiteral(" ") +
-                        Utf8(UnitLabel(unit_)));
+                        Utf8(UnitLabel(unit_)) + DensityBeside(*limit));
   }
 
   // The maximum with the sweep's rule: the first point above all others and above 0.
@@ -191,10 +239,11 @@ void GraphOverlay::SeriesPushed() {
   }
   const bool comparing = levels_ ? !levels_->tiers[0].empty() || !levels_->tiers[1].empty()
                                  : limits_.generalPublic || limits_.occupational;
-  const bool markerShown = comparing && best && !(log && !(Shown(best->p) > 0));
+  const double bestShown = best ? ShownAt(best->x, best->p) : 0;
+  const bool markerShown = comparing && best && !(log && !(bestShown > 0));
   marker_->setVisible(markerShown);
   if (best) {
-    marker_->position->setCoords(best->x, Shown(best->p));
+    marker_->position->setCoords(best->x, bestShown);
     maximumOnLeft_ = best->x <= (x.lower + x.upper) / 2;
   }
   HideReadout();
@@ -230,13 +279,13 @@ void GraphOverlay::ShowLevel(int t) {
   const CurvePoint* last = nullptr;
   for (const CurvePoint& p : *level) {
     keys.push_back(p.x);
-    values.push_back(std::isnan(p.p) ? p.p : Shown(p.p));
+    values.push_back(std::isnan(p.p) ? p.p : ShownAt(p.x, p.p));
     if (!std::isnan(p.p)) last = &p;
   }
   graph->setData(keys, values, true);
   if (!last) return;
   // Named at the right, where the line ends.
-  const double v = Shown(last->p);
+  const double v = ShownAt(last->x, last->p);
   lineValues_[t] = v;  // where KeepLabelsApart puts the label back
   labels_[t]->position->setCoords(0.99, v);
   labels_[t]->setText(QString::fromUtf8(TierName(kTiers[t]).data()) +
@@ -245,24 +294,33 @@ void GraphOverlay::ShowLevel(int t) {
   labels_[t]->setVisible(v >= y.lower && v <= y.upper);
 }
 
+std::string GraphOverlay::NearFieldNote() const {
+  if (drawn_.empty()) return {};
+  return NearFieldSentence(nearFieldReach_, drawn_.back().x);
+}
+
 QString GraphOverlay::ReadoutText(double distance) const {
   const std::optional<double> p = CurveValueAt(drawn_, distance);
   if (!p) return {};
   QString text = QString::fromStdString(FormatSignificant(distance)) + QStringLiteral(" m   ") +
-                 QString::fromStdString(FormatSignificant(Shown(*p))) + QStringLiteral(" ") +
-                 Utf8(UnitLabel(unit_));
-  if (levels_) {
+                 QString::fromStdString(FormatSignificant(ShownAt(distance, *p))) +
+                 QStringLiteral(" ") + Utf8(UnitLabel(unit_));
+  if (sitePercent_) {
+    // The curve is that percent already.
+  } else if (levels_) {
     // The antennas' percents of their own limits, added up.
     const std::optional<double> level = CurveValueAt(levels_->tiers[0], distance);
     if (level && *level > 0) {
       text += QStringLiteral("   ") +
               QString::fromStdString(FormatSignificant(100.0 * *p / *level)) +
-              QStringLiteral(" % of general public limits");
+              QStringLiteral(" % ") +
+              Utf8(PercentOfGeneralPublicWords(unit_))
+                  .replace(QStringLiteral("limit"), QStringLiteral("limits"));
     }
   } else if (limits_.generalPublic && unit_ != DensityUnit::PercentOfGeneralPublic) {
     text += QStringLiteral("   ") +
             QString::fromStdString(FormatSignificant(ToPercentOf(*p, *limits_.generalPublic))) +
-            QStringLiteral(" % of general public limit");
+            QStringLiteral(" % ") + Utf8(PercentOfGeneralPublicWords(unit_));
   }
   return text;
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "calc/curve_point.hpp"
@@ -14,6 +15,7 @@
 
 class QCustomPlot;
 class QCPGraph;
+class QCPItemRect;
 class QCPItemStraightLine;
 class QCPItemText;
 class QCPItemTracer;
@@ -37,12 +39,26 @@ class GraphOverlay : public QObject {
   // at each distance; empty for a tier without limits. Asked at each draw; while it gives
   // levels they are drawn in place of the straight lines, and the readout's percent is the
   // site's.
+  // With the percent unit the summed curve and each antenna's own are shown as the percents
+  // of the general public limits at each antenna's own frequency (empty: not defined).
   struct LimitLevels {
     std::vector<CurvePoint> tiers[2];
+    std::vector<double> percent;                    // the sum's, by point of the series
+    std::vector<std::vector<double>> partPercents;  // each antenna's of its own limit
   };
   void SetLimitLevels(std::function<std::optional<LimitLevels>()> levels) {
     levelSource_ = std::move(levels);
   }
+
+  // How far from the tower the ground distances reach where the model's far-field estimate
+  // does not hold (nothing: nowhere). Asked at each draw; that stretch is shaded under the
+  // curve.
+  void SetNearFieldReach(std::function<std::optional<double>()> reach) {
+    nearFieldSource_ = std::move(reach);
+  }
+  // The sentence on that stretch of the curve last drawn; empty when there is none.
+  std::string NearFieldNote() const;
+  QCPItemRect* nearFieldBand() const { return nearField_; }
 
   // The distance at a pixel of the plot, and what the readout says there; empty outside the
   // curve.
@@ -59,6 +75,7 @@ class GraphOverlay : public QObject {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  void SeriesAboutToPush();
   void SeriesPushed();
   // Draws or hides tier t's level of a site.
   void ShowLevel(int t);
@@ -67,6 +84,10 @@ class GraphOverlay : public QObject {
   void KeepLabelsApart();
   void HideReadout();
   double Shown(double microwatts) const;
+  // Under V/m, " (200 µW/cm²)" for a limit; else nothing.
+  QString DensityBeside(double microwatts) const;
+  // A density at a distance in the unit shown: a site's percent takes the antennas' own limits.
+  double ShownAt(double distance, double microwatts) const;
 
   Graph& graph_;
   QCustomPlot* plot_;
@@ -78,8 +99,12 @@ class GraphOverlay : public QObject {
   double drawnUpper_ = 1;
   bool maximumOnLeft_ = true;
 
+  std::function<std::optional<double>()> nearFieldSource_;
+  std::optional<double> nearFieldReach_;
+  QCPItemRect* nearField_ = nullptr;
   std::function<std::optional<LimitLevels>()> levelSource_;
   std::optional<LimitLevels> levels_;
+  bool sitePercent_ = false;  // the curve shows a site's percents
   QCPGraph* levelGraphs_[2] = {};
   double lineValues_[2] = {};  // in the unit shown
   QCPItemStraightLine* lines_[2] = {};

@@ -138,6 +138,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
 
   // The heights the sweep evaluates at, and the antennas of the field map.
   std::vector<double> EvaluationHeights() const;
+  // Where the drawn curve is closer to an antenna than its far-field distance.
+  std::optional<double> NearFieldReach() const;
   FieldMapSource FieldMapAntennas() const;
   FieldMapWindow* fieldMap() const { return fieldMap_; }
   // File > Import Antenna Pattern: a measured pattern appended to the pattern file as a new
@@ -274,6 +276,10 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // The site's antennas as the height check found them, and the last site sweep.
   std::shared_ptr<std::vector<SiteAntenna>> siteAntennas_;
   std::shared_ptr<const SiteStudy> siteStudy_;
+  // The model and heights of the last sweep, for what is drawn beside its curve: the fields and
+  // the choices may have changed since.
+  std::optional<SweepInputs> sweptInputs_;
+  std::vector<double> sweptHeights_;
   // A model a second start asked for, while a prompt keeps it waiting.
   std::optional<std::string> pendingOpen_;
   static constexpr int kOpenRetryMs = 200;

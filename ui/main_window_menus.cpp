@@ -18,6 +18,7 @@
 #include "platform/prompts.hpp"
 #include "ui/exports.hpp"
 #include "ui/graph.hpp"
+#include "ui/graph_overlay.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
 
@@ -292,6 +293,7 @@ ReportContents MainWindow::ReportNow() const {
   c.maximum = maximum_;
   c.plot = Graph->plot();
   c.evaluationHeights = EvaluationHeights();
+  c.nearFieldNote = compliance_->overlay().NearFieldNote();
   const ExposurePreferences& limits = compliance_->preferences();
   if (siteWindow_ && siteStudy_) {
     c.site = SiteReport(*siteStudy_, siteStudy_->Judge({limits.standard, limits.custom}));

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "calc/compliance_text.hpp"
+#include "calc/far_field.hpp"
+#include "calc/field_map.hpp"
 #include "calc/heights.hpp"
 #include "calc/site.hpp"
 #include "common/lenient_number.hpp"
@@ -47,6 +49,7 @@ void MainWindow::CreateStudyMenus() {
   connect(mSaveSite, &QAction::triggered, this, &MainWindow::CmdSaveSite);
 
   compliance_->SetStudyMessage([this] { return SiteComplianceMessage(); });
+  compliance_->overlay().SetNearFieldReach([this] { return NearFieldReach(); });
   // A site's antennas are judged each at its own frequency: the graph's limit lines follow the
   // level where their percents add up to 100.
   compliance_->overlay().SetLimitLevels([this]() -> std::optional<GraphOverlay::LimitLevels> {
@@ -62,8 +65,32 @@ void MainWindow::CreateStudyMenus() {
       out.reserve(x.size());
       for (std::size_t i = 0; i < x.size(); ++i) out.push_back({x[i], level[i]});
     }
+    if (p.EffectiveUnit() == DensityUnit::PercentOfGeneralPublic) {
+      if (auto percent = siteStudy_->PercentOfGeneralPublic(verdict)) {
+        levels.percent = std::move(*percent);
+        for (std::size_t a = 0; a < siteStudy_->antennas().size(); ++a) {
+          levels.partPercents.push_back(siteStudy_->AntennaPercentOfGeneralPublic(verdict, a)
+                                            .value_or(std::vector<double>{}));
+        }
+      }
+    }
     return levels;
   });
+}
+
+std::optional<double> MainWindow::NearFieldReach() const {
+  std::vector<FarFieldSource> sources;
+  if (siteWindow_ && siteStudy_) {
+    for (const SiteAntenna& a : siteStudy_->antennas()) {
+      sources.push_back({FarFieldDistanceM(a.inputs.M, a.inputs.S, a.frequencyMHz), a.inputs.H});
+    }
+  } else {
+    if (!sweptInputs_) return std::nullopt;
+    const SweepInputs& in = *sweptInputs_;
+    sources.push_back(
+        {FarFieldDistanceM(in.M, in.S, compliance_->preferences().frequencyMHz), in.H});
+  }
+  return tolvane::NearFieldReach(sources, sweptHeights_);
 }
 
 std::vector<double> MainWindow::EvaluationHeights() const {
@@ -115,6 +142,8 @@ SweepInputs MainWindow::StudyInputs() const {
 void MainWindow::RunStudySweep(const SweepInputs& inputs, SweepSink& sink) {
   const std::vector<double> heights = EvaluationHeights();
   studySweep_ = siteAntennas_ || heights.size() != 1;
+  sweptInputs_ = inputs;
+  sweptHeights_ = heights;
   if (!siteAntennas_) {
     Graph->SetParts({}, {});
     siteStudy_.reset();
@@ -193,6 +222,12 @@ FieldMapSource MainWindow::FieldMapAntennas() const {
     std::string problem;
     if (auto antennas = siteWindow_->Antennas(problem)) {
       source.antennas = std::move(*antennas);
+      // Each antenna against its own limits, at its own frequency.
+      const ExposurePreferences& p = compliance_->preferences();
+      if (p.standard != LimitStandard::None) {
+        source.antennaLimits = AntennaLimits(source.antennas, p.standard, p.custom);
+        source.limits = SharedLimits(source.antennaLimits);
+      }
     } else {
       source.problem = QString::fromStdString(problem);
     }

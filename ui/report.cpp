@@ -238,10 +238,16 @@ Table PatternTableRows(const ModelValues& m, const PatternTable& pattern) {
   return t;
 }
 
+// Beside field strengths the percent is said to be of the power density limit.
+QString MaximumPercentHeader(DensityUnit unit) {
+  if (unit != DensityUnit::VoltsPerMetre) return QStringLiteral("Maximum, % of limit");
+  return QStringLiteral("Maximum, % ") + Text(PercentOfLimitWords(unit));
+}
+
 Table LimitsTable(const ReportCompliance& c) {
   Table t{QString(),
           {0.17, 0.17, 0.14, 0.16, 0.36},
-          {QStringLiteral("Tier"), QStringLiteral("Limit"), QStringLiteral("Maximum, % of limit"),
+          {QStringLiteral("Tier"), QStringLiteral("Limit"), MaximumPercentHeader(c.choice.unit),
            QStringLiteral("Verdict"), QStringLiteral("Above the limit")},
           {}};
   const std::optional<double>& general = c.summary.generalPublic.limit;
@@ -266,8 +272,12 @@ Table LimitsTable(const ReportCompliance& c) {
     const QString ranges =
         v.ranges.empty() ? QStringLiteral("nowhere")
                          : QString::fromStdString(ExceedanceText(v.ranges, c.summary.lastDistance));
-    const QString limit =
+    QString limit =
         v.limit ? DensityText(*v.limit, c.choice, general) : QStringLiteral("each antenna's own");
+    if (v.limit && c.choice.unit == DensityUnit::VoltsPerMetre) {
+      limit += QStringLiteral(" (") + Text(FormatSignificant(*v.limit)) +
+               QStringLiteral(" \u00b5W/cm\u00b2)");
+    }
     t.rows.push_back({name, limit, percent,
                       v.exceeded ? QStringLiteral("Exceeded") : QStringLiteral("Within the limit"),
                       ranges});
@@ -506,6 +516,7 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
     flow.Paragraph(QStringLiteral("Number of sample points: ") +
                        QString::number(c.site ? c.site->intervals : c.model.numberOfSamplePoints),
                    body);
+    if (!c.nearFieldNote.empty()) flow.Paragraph(QString::fromStdString(c.nearFieldNote), body);
     if (compliance) {
       QString standard =
           QStringLiteral("Exposure limits: ") + Text(StandardName(compliance->choice.standard));

@@ -76,6 +76,8 @@ struct ReportContents {
   std::optional<ReportCompliance> compliance;
   // The heights the curve was taken at (several: their mean); none is the one height of 2 m.
   std::vector<double> evaluationHeights;
+  // Where the curve is closer to the antenna than the far field begins; empty when nowhere.
+  std::string nearFieldNote;
   // Drawn as it stands, limit lines and marker included; none leaves the graph out.
   QCustomPlot* plot = nullptr;
   // With a site open its antennas take the place of the model's inputs and pattern.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "calc/compliance.hpp"
+#include "calc/far_field.hpp"
 #include "study/conditions.hpp"
 #include "ui/exports.hpp"
 #include "ui/field_map_plot.hpp"
@@ -42,6 +43,19 @@ void DrawCurve(const RenderRequest& q, Graph& graph) {
   }
   auto* overlay = new GraphOverlay(graph);
   overlay->SetChoice(q.limits, q.unit);
+  overlay->SetNearFieldReach([reach = q.nearFieldReach] { return reach; });
+  if (!q.limitLevels[0].empty() || !q.limitLevels[1].empty()) {
+    // A site's antennas each at its own limits, drawn as the window draws them.
+    GraphOverlay::LimitLevels levels;
+    for (int t = 0; t < 2; ++t) {
+      for (std::size_t i = 0; i < q.limitLevels[t].size(); ++i) {
+        levels.tiers[t].push_back({q.x[i], q.limitLevels[t][i]});
+      }
+    }
+    levels.percent = q.percent;
+    for (const RenderPart& p : q.parts) levels.partPercents.push_back(p.percent);
+    overlay->SetLimitLevels([levels] { return std::optional(levels); });
+  }
   if (!q.parts.empty()) {
     std::vector<GraphPart> parts;
     for (const RenderPart& p : q.parts) parts.push_back({p.name, q.positions, p.density});
@@ -66,6 +80,7 @@ QByteArray Report(const RenderRequest& q, Graph& graph) {
   c.maximum = q.maximum;
   c.plot = graph.plot();
   c.evaluationHeights = q.evaluationHeights;
+  if (!q.x.empty()) c.nearFieldNote = NearFieldSentence(q.nearFieldReach, q.x.back());
   if (q.site) {
     // A site's verdict comes whole from the tool, each antenna judged at its own frequency.
     ReportSite site;

@@ -107,6 +107,13 @@ TEST(ComplianceText, WithinTheLimitsInAnotherUnit) {
   const std::string field =
       ComplianceText(s, {LimitStandard::Icnirp2020, 98, DensityUnit::VoltsPerMetre});
   EXPECT_NE(field.find("Maximum: 13.73 V/m at 0.5 m\r\n"), std::string::npos) << field;
+  // Beside field strengths the limit is a field strength too, with the density limit whose
+  // percent is given, and that percent is named for what it is.
+  EXPECT_NE(field.find("General public limit: 27.46 V/m (200 \u00B5W/cm\u00B2)\r\n"
+                       "The maximum is 25 % of the power density limit (exposure ratio): within "
+                       "the limit\r\n"),
+            std::string::npos)
+      << field;
 }
 
 TEST(ComplianceText, NoStandardUndefinedLimitsAndCoarseSampling) {

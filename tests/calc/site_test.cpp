@@ -304,6 +304,43 @@ TEST(FieldMap, IsotropicSiteFollowsTheClosedForm) {
   }
 }
 
+// Antennas whose limits differ are mapped in the sum of their percents of their own limits;
+// those that share one, or where one has none, are judged by the density alone.
+TEST(FieldMap, AntennasWithLimitsOfTheirOwnGetTheirPercents) {
+  const SiteAntenna site[] = {Antenna("100", "30", Uniform(1, 1)),
+                              Antenna("400", "15", Uniform(1, 1))};
+  std::string error;
+  const auto heights = *ParseHeightRange("0:1:4", error);
+  const LimitPair own[] = {{200, 1000}, {400, 1000}};
+  const FieldMap map = ComputeFieldMap(site, heights, 0, own);
+  ASSERT_EQ(map.percent[0].size(), map.density.size());
+  EXPECT_TRUE(map.percent[1].empty()) << "both have 1000";
+  for (std::size_t row = 0; row < heights.size(); ++row) {
+    for (std::size_t c = 0; c < map.x.size(); ++c) {
+      const double expected = 100 * Isotropic(site[0].inputs, map.x[c], heights[row]) / 200 +
+                              100 * Isotropic(site[1].inputs, map.x[c], heights[row]) / 400;
+      ASSERT_NEAR(map.percent[0][row * map.x.size() + c], expected, 1e-12 * expected);
+    }
+  }
+  EXPECT_EQ(map.density, ComputeFieldMap(site, heights).density);
+  EXPECT_EQ(SharedLimits(own), (LimitPair{std::nullopt, 1000}));
+
+  const LimitPair oneMissing[] = {{200, std::nullopt}, {400, 1000}};
+  const FieldMap partly = ComputeFieldMap(site, heights, 0, oneMissing);
+  EXPECT_FALSE(partly.percent[0].empty());
+  EXPECT_TRUE(partly.percent[1].empty());
+  EXPECT_EQ(SharedLimits(oneMissing), LimitPair{});
+
+  // Each antenna's own limits at its own frequency: the US limit is 200 in the FM band and
+  // f / 1.5 at 600 MHz.
+  SiteAntenna uhf[] = {site[0], site[1]};
+  uhf[1].frequencyMHz = 600;
+  const std::vector<LimitPair> us = AntennaLimits(uhf, LimitStandard::Us);
+  ASSERT_EQ(us.size(), 2u);
+  EXPECT_EQ(us[0].generalPublic, 200);
+  EXPECT_NEAR(us[1].generalPublic.value(), 400, 1e-9);
+}
+
 TEST(FieldMap, ThreadsGiveTheSingleThreadedResult) {
   const SiteAntenna site[] = {Antenna("5000", "40", Dipole(), 98, 300),
                               Antenna("2000", "31", Uniform(0.7, 0.2), 98, 300),

@@ -5,7 +5,9 @@
 #include <signal.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -99,8 +101,10 @@ TEST_F(PictureTool, SvgCarriesTheUnitTheLimitsAndASitesAntennas) {
   const std::string svg = Slurp(dir_ / "curve.SVG");
   EXPECT_NE(svg.find("<svg"), std::string::npos);
   EXPECT_NE(svg.find("Electric Field (V/m)"), std::string::npos);
-  // 10 uW/cm2 is 6.14 V/m, within the curve's range: the limit's line and label are drawn.
-  EXPECT_NE(svg.find(">General public 6.14 V/m<"), std::string::npos);
+  // 10 uW/cm2 is 6.14 V/m, within the curve's range: the limit's line and label are drawn, the
+  // label with the density limit its percents are of.
+  EXPECT_NE(svg.find(">General public 6.14 V/m (10 \xC2\xB5W/cm\xC2\xB2)<"), std::string::npos)
+      << svg.substr(svg.find("General public"), 60);
 
   std::ofstream(dir_ / "site.toml") << "distance = 100\npoints = 50\n"
                                        "[[antenna]]\nname = \"north mast\"\nfrequency = 98.1\n"
@@ -113,6 +117,27 @@ TEST_F(PictureTool, SvgCarriesTheUnitTheLimitsAndASitesAntennas) {
   for (const char* name : {"Site total", "north mast", "south mast"}) {
     EXPECT_NE(drawn.find(name), std::string::npos) << name;
   }
+  // Both at 98-ish MHz share the US limits: straight lines, as for one model.
+  ASSERT_EQ(Run({"--site", "site.toml", "--plot", "same.svg", "--limits", "us"}).status, 0);
+  EXPECT_NE(Slurp(dir_ / "same.svg").find(">General public 200 \xC2\xB5W/cm\xC2\xB2<"),
+            std::string::npos);
+
+  // One at 600 MHz: each antenna against its own limits (200 and 400 uW/cm^2: their percents
+  // add up to 100 where the sum is 267, under the peak of 418), in percent too.
+  const std::string antenna = "horizontal_erp = 200\nvertical_erp = 200\nheight = 10\ntype = 1\n";
+  std::ofstream(dir_ / "mixed.toml")
+      << "distance = 100\npoints = 50\n"
+         "[[antenna]]\nname = \"fm\"\nfrequency = 98.1\n" +
+             antenna + "[[antenna]]\nname = \"uhf\"\nfrequency = 600\n" + antenna;
+  for (const char* unit : {"uW/cm2", "percent"}) {
+    const Finished mixed =
+        Run({"--site", "mixed.toml", "--plot", "mixed.svg", "--limits", "us", "--units", unit});
+    ASSERT_EQ(mixed.status, 0) << mixed.err;
+    const std::string svg = Slurp(dir_ / "mixed.svg");
+    EXPECT_NE(svg.find(">General public: each antenna's own limit<"), std::string::npos) << unit;
+    EXPECT_EQ(svg.find(">General public 200"), std::string::npos) << unit;
+  }
+
   // Its caption says what the picture shows, out of its context.
   EXPECT_NE(drawn.find("Computed for 2 m above ground; limits: no exposure limits; each antenna "
                        "at its own frequency; units:"),
@@ -160,6 +185,13 @@ TEST_F(PictureTool, ReportRepeatsTheInputsAndTheToolsOwnMaximum) {
                                "computed for a point 8 m above"}) {
     EXPECT_NE(text.out.find(expected), std::string::npos) << expected;
   }
+  // 2 m below a single element: closer than its far field of 3 wavelengths out to here.
+  const double lambda = 299792458.0 / 98e6;
+  char reach[32];
+  std::snprintf(reach, sizeof reach, "%.4g", std::sqrt(9 * lambda * lambda - 4));
+  EXPECT_NE(text.out.find("From 0 m to " + std::string(reach) + " m the values are"),
+            std::string::npos)
+      << text.out;
   ASSERT_EQ(Run({"a.TOL", "--report", "mean.pdf", "--average"}).status, 0);
   EXPECT_NE(RunToEnd({"/usr/bin/pdftotext", "mean.pdf", "-"}, dir_)
                 .out.find("the mean over 10 heights from 0.2 m to 2 m above"),
@@ -200,6 +232,20 @@ TEST_F(PictureTool, MapPictureInPlaceOfTheCsv) {
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(0, 8), kPng);
   EXPECT_EQ(BigEndian(png, 16), 1600u);
+
+  // A site's contours take each antenna at its own frequency: the general public limits (200
+  // and 400 uW/cm^2) differ, the occupational ones too (1000 and 2000).
+  std::ofstream(dir_ / "site.toml") << "distance = 100\npoints = 50\n"
+                                       "[[antenna]]\nname = \"fm\"\nfrequency = 98.1\n"
+                                       "model = \"a.TOL\"\n"
+                                       "[[antenna]]\nname = \"uhf\"\nfrequency = 600\n"
+                                       "model = \"a.TOL\"\n";
+  const Finished site = Run(
+      {"--site", "site.toml", "--map", "map.svg", "--map-heights", "0:0.5:8", "--limits", "us"});
+  ASSERT_EQ(site.status, 0) << site.err;
+  const std::string svg = Slurp(dir_ / "map.svg");
+  EXPECT_NE(svg.find("General public limit: each antenna's own"), std::string::npos);
+  EXPECT_EQ(svg.find("General public limit 200"), std::string::npos);
 }
 
 // As installed: the helper in ../lib/tolvane/ of the tool's folder.

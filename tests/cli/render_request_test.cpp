@@ -17,7 +17,11 @@ RenderRequest Example() {
   q.x = {0, 50, 100};
   q.positions = {0, 50.000000000000007, 100};
   q.density = {104.4, 3.5, 0.9};
-  q.parts = {{"north", {52.2, 1.75, 0.45}}, {"south \xC2\xB5", {52.2, 1.75, 0.45}}};
+  q.parts = {{"north", {52.2, 1.75, 0.45}, {}}, {"south \xC2\xB5", {52.2, 1.75, 0.45}, {}}};
+  // A site's antennas at limits of their own.
+  q.parts[1].percent = {13, 0.4, 0.1};
+  q.limitLevels[0] = {267, 267, 267};
+  q.percent = {39, 1.3, 0.3};
   q.yAxisLinear = false;
   q.antennaHeight = 10;
   q.standard = LimitStandard::Custom;
@@ -55,9 +59,11 @@ RenderRequest Example() {
   site.summary.tooCoarse = true;
   site.defined[1] = true;
   q.site = site;
+  q.nearFieldReach = 57.6;
   q.map.x = {0, 100};
   q.map.heights = {0, 1, 2};
   q.map.density = {1, 2, 3, 4, 5, 6};
+  q.map.percent[1] = {10, 20, 30, 40, 50, 60};  // a site's occupational percents
   return q;
 }
 
@@ -107,8 +113,16 @@ TEST(RenderRequest, ComesBackAsItWasEncoded) {
   EXPECT_TRUE(back->site->summary.tooCoarse);
   EXPECT_FALSE(back->site->defined[0]);
   EXPECT_TRUE(back->site->defined[1]);
+  EXPECT_EQ(back->nearFieldReach, 57.6);
+  EXPECT_EQ(back->limitLevels[0], q.limitLevels[0]);
+  EXPECT_TRUE(back->limitLevels[1].empty());
+  EXPECT_EQ(back->percent, q.percent);
+  EXPECT_TRUE(back->parts[0].percent.empty());
+  EXPECT_EQ(back->parts[1].percent, q.parts[1].percent);
   EXPECT_EQ(back->map.density, q.map.density);
   EXPECT_EQ(back->map.heights, q.map.heights);
+  EXPECT_TRUE(back->map.percent[0].empty());
+  EXPECT_EQ(back->map.percent[1], q.map.percent[1]);
 }
 
 TEST(RenderRequest, RefusesWhatIsNotAWholeRequest) {
@@ -125,6 +139,13 @@ TEST(RenderRequest, RefusesWhatIsNotAWholeRequest) {
   q.map.density.pop_back();
   EXPECT_FALSE(DecodeRenderRequest(EncodeRenderRequest(q), error));
   EXPECT_NE(error.find("every point"), std::string::npos) << error;
+  for (auto cut : {+[](RenderRequest& r) { r.map.percent[1].pop_back(); },
+                   +[](RenderRequest& r) { r.limitLevels[0].pop_back(); },
+                   +[](RenderRequest& r) { r.parts[1].percent.pop_back(); }}) {
+    q = Example();
+    cut(q);
+    EXPECT_FALSE(DecodeRenderRequest(EncodeRenderRequest(q), error));
+  }
   std::string bad = whole;
   bad[std::string_view("tolvane-render request 1\n").size()] = 7;  // the kind
   EXPECT_FALSE(DecodeRenderRequest(bad, error));

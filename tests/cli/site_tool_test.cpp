@@ -162,6 +162,55 @@ TEST_F(SiteTool, AntennaNamesReachTheTerminalWithoutTheirControlCharacters) {
   EXPECT_NE(r.err.find("in\\x1b[2Jline: 104.405642668283"), std::string::npos) << r.err;
 }
 
+// As a percent of the general public limit each antenna counts against its own limit at its own
+// frequency, whatever --frequency says; a site on one frequency keeps the curve's own percent.
+TEST_F(SiteTool, PercentCurveTakesEachAntennaAtItsOwnFrequency) {
+  const std::vector<std::string> percent = {"--site",  "site.toml", "--csv", "--units",
+                                            "percent", "--limits",  "us"};
+  std::string one = kTwinSite;
+  one.erase(one.find("[[antenna]]\nname = \"inline\""));
+  WriteSite(one);
+  const Result single = Run(percent);
+  ASSERT_EQ(single.exitCode, 0) << single.err;
+  const Result model = Run({"a.TOL", "--csv", "--units", "percent", "--limits", "us"});
+  EXPECT_EQ(single.out, model.out);
+  EXPECT_EQ(single.out.substr(0, single.out.find('\n')),
+            "distance_m,percent_of_general_public_limit");
+
+  // Twice one antenna, both with the FM band's 200 uW/cm^2.
+  WriteSite(kTwinSite);
+  const auto twin = Densities(Run(percent).out);
+  const auto p1 = Densities(model.out);
+  ASSERT_EQ(twin.size(), p1.size());
+  for (std::size_t i = 0; i < p1.size(); ++i) EXPECT_NEAR(twin[i], 2 * p1[i], 1e-12 * twin[i]);
+
+  // At 600 MHz the general public limit is 400 uW/cm^2: that antenna counts half as much.
+  std::string mixed = kTwinSite;
+  mixed.replace(mixed.find("frequency = 101.5"), 17, "frequency = 600");
+  WriteSite(mixed);
+  for (const char* frequency : {"98", "600"}) {
+    std::vector<std::string> args = percent;
+    args.insert(args.end(), {"--frequency", frequency});
+    const Result r = Run(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto p = Densities(r.out);
+    ASSERT_EQ(p.size(), p1.size());
+    for (std::size_t i = 0; i < p1.size(); ++i) {
+      EXPECT_NEAR(p[i], 1.5 * p1[i], 1e-12 * p[i]) << frequency << " " << i;
+    }
+  }
+
+  // The US limits end at 100 GHz: an antenna above has none, so there is no percent to give.
+  mixed.replace(mixed.find("frequency = 600"), 15, "frequency = 200000");
+  WriteSite(mixed);
+  const Result none = Run(percent);
+  EXPECT_EQ(none.exitCode, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_NE(none.err.find("needs a general public limit at the frequency of every antenna"),
+            std::string::npos)
+      << none.err;
+}
+
 TEST_F(SiteTool, SiteJsonNamesTheSharesAndTheResponsibleAntennas) {
   // 208.8 uW/cm^2 below the tower: above the US 200, each antenna 52 % of it.
   WriteSite(kTwinSite);

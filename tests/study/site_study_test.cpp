@@ -80,6 +80,41 @@ TEST(SiteStudy, EachAntennaIsJudgedAtItsOwnFrequency) {
   EXPECT_TRUE(std::isnan(study.LimitLevel(none, LimitTier::Occupational)[0]));
 }
 
+// The curve as a percent of the general public limit: each antenna against its own; with one
+// limit for all, that limit's percent of the sum, as for one curve; nothing when one has none.
+TEST(SiteStudy, PercentOfGeneralPublicTakesEachAntennasOwnLimit) {
+  const SiteStudy mixed({Antenna("FM", 98, "200", "10"), Antenna("UHF", 600, "1000", "20")}, {2.0});
+  const SiteCurve& c = mixed.curve();
+  const SiteVerdict v = mixed.Judge({LimitStandard::Us, {}});
+  const auto percent = mixed.PercentOfGeneralPublic(v);
+  ASSERT_TRUE(percent);
+  EXPECT_EQ(*percent, v.shares.generalPublic.percents);
+  EXPECT_DOUBLE_EQ((*percent)[0], 100 * c.each[0][0] / 200 + 100 * c.each[1][0] / 400);
+  EXPECT_DOUBLE_EQ(mixed.AntennaPercentOfGeneralPublic(v, 1).value()[7], 100 * c.each[1][7] / 400);
+
+  const SiteStudy fm({Antenna("A", 98, "200", "10"), Antenna("B", 101.5, "1000", "20")}, {2.0});
+  const SiteVerdict same = fm.Judge({LimitStandard::Us, {}});
+  const auto one = fm.PercentOfGeneralPublic(same);
+  ASSERT_TRUE(one);
+  for (std::size_t i : {0u, 77u, 200u}) EXPECT_EQ((*one)[i], 100.0 * fm.curve().total[i] / 200);
+
+  const SiteStudy lf({Antenna("FM", 98, "200", "10"), Antenna("LF", 0.2, "10", "20")}, {2.0});
+  const SiteVerdict undefined = lf.Judge({LimitStandard::Us, {}});
+  EXPECT_FALSE(lf.PercentOfGeneralPublic(undefined));
+  EXPECT_FALSE(lf.AntennaPercentOfGeneralPublic(undefined, 1));
+  EXPECT_TRUE(lf.AntennaPercentOfGeneralPublic(undefined, 0));
+
+  // Beside field strengths the message names the percents as of the power density limits.
+  const std::string field = SiteComplianceText(mixed, v, DensityUnit::VoltsPerMetre);
+  EXPECT_NE(field.find("At the maximum the antennas' percents of their own power density limits "
+                       "(exposure ratios) add up to "),
+            std::string::npos)
+      << field;
+  EXPECT_NE(SiteComplianceText(mixed, v, DensityUnit::MicrowattsPerCm2)
+                .find("At the maximum the antennas' percents of their own limits add up to "),
+            std::string::npos);
+}
+
 TEST(SiteStudy, TheMessageSaysWhereEachTierIsUndefined) {
   // The US table has no limit below 0.3 MHz.
   const SiteStudy study({Antenna("FM", 98, "200", "10"), Antenna("LF", 0.2, "10", "20")}, {2.0});

@@ -7,6 +7,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "calc/compliance_text.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/graph.hpp"
 #include "ui/report.hpp"
@@ -214,6 +215,55 @@ TEST_F(ComplianceWindowTest, DisplayComplianceReportsAndFollowsDisplayMaximum) {
   EXPECT_TRUE(LastMessageText().contains(QString::fromUtf8("Maximum: ") +
                                          QString::number(kK / 81, 'g', 4) + " \u00B5W/cm\u00B2"))
       << LastMessageText().toStdString();
+}
+
+// The ground distances closer to the antenna than its far-field distance are shaded, and the
+// compliance message says so, for the model of the fields at the chosen frequency.
+TEST_F(ComplianceWindowTest, WhereTheFarFieldBeginsFollowsTheModel) {
+  StartDrawn(Strong());
+  const Form1Controls ui = Ui(*window);
+  Item("mUS")->trigger();
+  const double lambda = 299792458.0 / 98e6;
+  const struct {
+    const char* height;
+    const char* elements;
+    double farField;  // m
+  } cases[] = {
+      {"10", "1", 3 * lambda},              // 8 m above the point, within 3 lambda
+      {"11", "1", 3 * lambda},              // 9 m: just within
+      {"12", "1", 0},                       // 10 m: beyond it everywhere
+      {"50", "4", 2 * 3.5 * 3.5 * lambda},  // the shipped example: 4 bays 1 lambda apart
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    ui.Text5->setText(c.height);
+    ui.Text6->setText(c.elements);
+    ui.CmdDraw->click();
+    const double rise = std::atof(c.height) - 2;
+    auto* band = PlotItem<QCPItemRect>("nearFieldBand");
+    prompts.Clear();
+    Item("mDisplayCompliance")->trigger();
+    if (c.farField <= rise) {
+      EXPECT_FALSE(band->visible());
+      EXPECT_FALSE(LastMessageText().contains("far-field")) << LastMessageText().toStdString();
+      continue;
+    }
+    const double reach = std::sqrt(c.farField * c.farField - rise * rise);
+    ASSERT_TRUE(band->visible());
+    EXPECT_NEAR(band->bottomRight->coords().x(), reach, 1e-9);
+    EXPECT_EQ(band->topLeft->coords().x(), 0);
+    // The note comes last but for the conditions of the figures.
+    EXPECT_TRUE(LastMessageText().contains(
+        "\r\n\r\nFrom 0 m to " + QString::fromStdString(FormatSignificant(std::min(reach, 100.0))) +
+        " m the values are estimates outside the model's range of validity: there the point is "
+        "closer to the antenna than its far-field distance.\r\n\r\nComputed for "))
+        << LastMessageText().toStdString();
+  }
+  // A redraw for another unit keeps the stretch of the curve swept, not of the fields since.
+  const double drawn = PlotItem<QCPItemRect>("nearFieldBand")->bottomRight->coords().x();
+  ui.Text6->setText("1");
+  Item("mWattsPerM2")->trigger();
+  EXPECT_EQ(PlotItem<QCPItemRect>("nearFieldBand")->bottomRight->coords().x(), drawn);
 }
 
 TEST_F(ComplianceWindowTest, CustomAsksForBothValuesUntilTheyAreGood) {

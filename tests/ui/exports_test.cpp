@@ -640,6 +640,20 @@ TEST(Report, ComplianceResultsShowEachTiersLimitPercentVerdictAndRanges) {
     EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
   }
   EXPECT_FALSE(text.contains(QStringLiteral("Graph")));
+
+  // Beside field strengths: each limit as one with its density limit, and the percent named as
+  // of that density limit; the stretch where the model does not hold in one sentence.
+  c.compliance->choice.unit = DensityUnit::VoltsPerMetre;
+  c.nearFieldNote = "From 0 m to 12 m the values are estimates.";
+  out.open(QIODevice::WriteOnly);
+  out.write(ReportPdf(c, ReportPageSize(QLocale::c())));
+  out.close();
+  const QString field = PdfText(pdf).simplified();
+  for (const QString& expected : {QStringLiteral("of the power density limit (exposure ratio)"),
+                                  QStringLiteral("General public 27.46 V/m (200"),
+                                  QStringLiteral("From 0 m to 12 m the values are estimates.")}) {
+    EXPECT_TRUE(field.contains(expected)) << expected.toStdString() << "\n" << field.toStdString();
+  }
 }
 
 TEST(Exports, GraphFormatIsTheNamesExtensionElseTheChosenEntry) {

@@ -439,7 +439,15 @@ TEST(GraphOverlay, ReadoutPercentIsTheSameInEveryUnit) {
     g.Draw();
     const QString text = overlay.ReadoutText(0);
     EXPECT_EQ(percent.match(text).captured(1).toStdString(), "200") << text.toStdString();
+    // Beside a field strength it is said to be of the power density limit.
+    EXPECT_EQ(text.endsWith(QStringLiteral("% of general public power density limit (exposure "
+                                           "ratio)")),
+              unit == DensityUnit::VoltsPerMetre)
+        << text.toStdString();
   }
+  // And the limit's label gives the density limit beside the field strength limit.
+  EXPECT_EQ(overlay.limitLabel(LimitTier::GeneralPublic)->text(),
+            QString::fromUtf8("General public 27.46 V/m (200 \u00B5W/cm\u00B2)"));
 }
 
 // Each limit's label sits at its line, and the two never overlap or leave the plot, however
@@ -487,6 +495,53 @@ TEST(GraphOverlay, LimitLabelsStayApart) {
         << boxes[0].top() << " to " << boxes[0].bottom() << ", " << boxes[1].top() << " to "
         << boxes[1].bottom();
   }
+}
+
+}  // namespace
+}  // namespace tolvane
+
+namespace tolvane {
+namespace {
+
+// The stretch where the far-field estimate does not hold is shaded from the tower to its reach,
+// under the curve; without one the graph is drawn as before, pixel for pixel.
+TEST(GraphOverlay, NearFieldBandCoversTheDistancesItReaches) {
+  struct Drawn {
+    Graph graph;
+    GraphOverlay overlay{graph};
+    QImage image;
+    explicit Drawn(std::optional<std::optional<double>> reach) {
+      if (reach) overlay.SetNearFieldReach([r = *reach] { return r; });
+      graph.resize(800, 500);
+      Fill(graph, {{0, 10}, {50, 8}, {100, 2}});
+      graph.Draw();
+      image = graph.plot()->toPixmap(800, 500).toImage();
+    }
+    QColor At(double x, int y) const {
+      return image.pixelColor(static_cast<int>(std::lround(graph.plot()->xAxis->coordToPixel(x))),
+                              y);
+    }
+  };
+  const Drawn plain(std::nullopt);
+  EXPECT_EQ(Drawn(std::optional<double>()).image, plain.image);
+  EXPECT_FALSE(plain.overlay.nearFieldBand()->visible());
+
+  const Drawn shaded(30.0);
+  QCustomPlot* plot = shaded.graph.plot();
+  const QCPItemRect* band = shaded.overlay.nearFieldBand();
+  ASSERT_TRUE(band->visible());
+  EXPECT_LT(band->layer()->index(), plot->layer(QStringLiteral("grid"))->index());
+  const QColor tint = band->brush().color();
+  const int y = plot->axisRect()->rect().top() + 5;  // above the curve
+  for (double x : {2.0, 15.0, 29.0}) EXPECT_EQ(shaded.At(x, y), tint) << x;
+  for (double x : {31.0, 60.0}) EXPECT_EQ(shaded.At(x, y), plain.At(x, y)) << x;
+  EXPECT_EQ(shaded.overlay.NearFieldNote().substr(0, 16), "From 0 m to 30 m");
+
+  // Reaching past the curve: the whole width, and the sentence ends at the last distance.
+  const Drawn all(250.0);
+  EXPECT_EQ(all.At(99, y), tint);
+  EXPECT_EQ(all.overlay.NearFieldNote().substr(0, 17), "From 0 m to 100 m");
+  EXPECT_EQ(plain.overlay.NearFieldNote(), "");
 }
 
 }  // namespace

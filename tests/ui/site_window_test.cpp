@@ -18,6 +18,7 @@
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
+#include "ui/graph_overlay.hpp"
 #include "ui/report.hpp"
 
 namespace tolvane::testing {
@@ -124,6 +125,28 @@ TEST_F(SiteWindowTest, TheFieldMapShowsTheSitesSum) {
   // On the ground at the foot: twice K / 10^2.
   EXPECT_NEAR(map.At(0, 0), 2 * kK / 100, 1e-9 * kK);
   EXPECT_NEAR(map.At(0, 1000), 2 * kK / (100 + 100 * 100), 1e-9 * kK);
+}
+
+// The limit contours take each antenna against its own limits at its own frequency: with one
+// at 600 MHz (US 400 and 2000 uW/cm^2) the general public contour is where the percents
+// add up to 100, not where the sum reaches the 200 of the FM band.
+TEST_F(SiteWindowTest, TheFieldMapsContoursTakeEachAntennaAtItsOwnFrequency) {
+  SiteWindow& site = OpenTwo();
+  Item("mUS")->trigger();
+  SetCell(site, 1, kSiteFrequency, "600");
+  Update(site);
+  Item("mFieldMap")->trigger();
+  Settle();
+  ASSERT_NE(window->fieldMap(), nullptr);
+  const FieldMap& map = window->fieldMap()->map();
+  ASSERT_FALSE(map.percent[0].empty());
+  ASSERT_FALSE(map.percent[1].empty()) << "1000 and 2000 uW/cm^2";
+  EXPECT_NEAR(map.percent[0][0], 100 * (kK / 100) / 200 + 100 * (kK / 100) / 400, 1e-9 * kK);
+  EXPECT_NEAR(map.percent[1][0], 100 * (kK / 100) / 1000 + 100 * (kK / 100) / 2000, 1e-9 * kK);
+  QStringList names;
+  for (QCPCurve* c : window->fieldMap()->findChildren<QCPCurve*>()) names << c->name();
+  EXPECT_TRUE(names.contains(QStringLiteral("General public limit: each antenna's own")))
+      << names.join(", ").toStdString();
 }
 
 TEST_F(SiteWindowTest, TheTableIsEditedAddedToAndRemovedFrom) {
@@ -262,6 +285,38 @@ TEST_F(SiteWindowTest, SaveSiteStartsFromTheFieldsAndKeepsModelFilesRelative) {
   EXPECT_EQ(site.path(), PathOf("sub/again.toml"));
 }
 
+// As a percent of the general public limit each antenna counts against its own limit at its own
+// frequency: at 600 MHz the US limit is 400 uW/cm^2, twice the FM band's.
+TEST_F(SiteWindowTest, PercentCurveTakesEachAntennaAtItsOwnFrequency) {
+  SiteWindow& site = OpenTwo();
+  Item("mUS")->trigger();
+  Item("mPercentOfGeneralPublic")->trigger();
+  SetCell(site, 1, kSiteFrequency, "600");
+  Update(site);
+  Settle();
+  QCustomPlot* plot = TheGraph().plot();
+  ASSERT_EQ(TheGraph().parts().size(), 2u);
+  const auto plotted = [&](QCPGraph* g, std::size_t i) {
+    return (g->data()->constBegin() + i)->value;
+  };
+  for (std::size_t i : {0u, 500u, 1000u}) {
+    const double c = Closed(static_cast<double>(i) * 0.1);
+    EXPECT_NEAR(plotted(plot->graph(0), i), 100 * c / 200 + 100 * c / 400, 1e-9 * c) << i;
+    EXPECT_NEAR(plotted(TheGraph().partGraph(0), i), 100 * c / 200, 1e-9 * c) << i;
+    EXPECT_NEAR(plotted(TheGraph().partGraph(1), i), 100 * c / 400, 1e-9 * c) << i;
+  }
+  // The site's limit is at 100 % all along, and the readout gives the curve's percent once.
+  QCPGraph* level = Ui(*window).Graph->findChild<QCPGraph*>("generalPublicLimitLevel");
+  ASSERT_NE(level, nullptr);
+  EXPECT_NEAR(plotted(level, 500), 100, 1e-9);
+  const GraphOverlay* overlay = Ui(*window).Graph->findChild<GraphOverlay*>();
+  ASSERT_NE(overlay, nullptr);
+  const double c = Closed(50);
+  EXPECT_EQ(overlay->ReadoutText(50),
+            "50 m   " + QString::fromStdString(FormatSignificant(0.75 * c)) + " " +
+                QString::fromUtf8(UnitLabel(DensityUnit::PercentOfGeneralPublic).data()));
+}
+
 TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
   SiteWindow& site = OpenTwo();
   Item("mUS")->trigger();
@@ -277,9 +332,17 @@ TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
       " % of its general public limit, " + QString::number(Closed(0) / 10, 'g', 4) +
       " % of its occupational limit\r\nWBBB (101.5 MHz): "))
       << text.toStdString();
+  // Single elements 8 m above the point: closer than 3 wavelengths of the lower frequency, the
+  // curve is outside the model's range of validity.
+  const double lambda = 299792458.0 / 98e6;
+  const QString reach = QString::number(std::sqrt(9 * lambda * lambda - 64), 'g', 4);
   EXPECT_TRUE(
       text.contains("general public: WAAA, WBBB; occupational: WAAA, WBBB.\r\n\r\n"
-                    "Computed for 2 m above ground; limits: US 47 CFR 1.1310, general "
+                    "From 0 m to " +
+                    reach +
+                    " m the values are estimates outside the model's range of validity: "
+                    "there the point is closer to the antenna than its far-field distance."
+                    "\r\n\r\nComputed for 2 m above ground; limits: US 47 CFR 1.1310, general "
                     "public and occupational tiers; each antenna at its own frequency;"))
       << text.toStdString();
   EXPECT_TRUE(text.startsWith("Exceeds the limits. General public: worst " +
