@@ -83,6 +83,7 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
   const QSize outer(TwipsToPixels(8100, dpiX), TwipsToPixels(4095, dpiY));
   setGeometry(QRect(QPoint(TwipsToPixels(1020, dpiX), TwipsToPixels(1905, dpiY)), outer));
   KeepOuterSize(this, outer);
+  setAcceptDrops(true);
 }
 
 MainWindow::~MainWindow() { Graph->SetLineWorkers(nullptr); }
@@ -211,8 +212,8 @@ void MainWindow::OpenPendingModel() {
     return;
   }
   const std::string path = *std::exchange(pendingOpen_, std::nullopt);
-  LoadModelFile(path);
-  DrawGraph();
+  // As File > Open: the report and Open Recent then name the file.
+  OpenModelPath(FromPathBytes(path));
 }
 
 // ---- Model files ----

@@ -20,6 +20,7 @@
 #include "ui/graph.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/recent_files.hpp"
 
 namespace tolvane {
 
@@ -234,6 +235,7 @@ void MainWindow::CmdOpen() {
   // A model read only in part is not the file's.
   modelFile_ = whole ? *chosen : QString();
   modelFileText_ = ModelFileText(CurrentModel());
+  if (whole) NoteRecent(*chosen, RecentKind::kModel);
   DrawGraph();
 }
 
@@ -265,6 +267,7 @@ void MainWindow::CmdSaveAs() {
   if (!result.modelFailure && !result.error) {
     modelFile_ = *chosen;
     modelFileText_ = ModelFileText(CurrentModel());
+    NoteRecent(*chosen, RecentKind::kModel);
   }
 }
 

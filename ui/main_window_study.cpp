@@ -20,6 +20,7 @@
 #include "ui/graph_overlay.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/recent_files.hpp"
 #include "ui/report.hpp"
 #include "ui/site_window.hpp"
 
@@ -45,6 +46,7 @@ void MainWindow::CreateStudyMenus() {
   mFile->insertAction(mBlankf, mSaveSite);
   connect(mOpenSite, &QAction::triggered, this, &MainWindow::CmdOpenSite);
   connect(mSaveSite, &QAction::triggered, this, &MainWindow::CmdSaveSite);
+  CreateRecentMenu();
 
   compliance_->SetStudyMessage([this] { return SiteComplianceMessage(); });
   // A site's antennas are judged each at its own frequency: the graph's limit lines follow the
@@ -258,6 +260,7 @@ void MainWindow::CmdOpenSite() {
     }
     return;
   }
+  NoteRecent(*chosen, RecentKind::kSite);
   site->show();
   site->raise();
   DrawGraph();
@@ -283,7 +286,7 @@ void MainWindow::CmdSaveSite() {
                                   QString::fromLatin1(kSiteFileSuffix),
                                   FromPathBytes(siteWindow_->path())};
   const std::optional<QString> chosen = prompts_.SaveFileName(this, request);
-  if (chosen) siteWindow_->Save(PathBytes(*chosen));
+  if (chosen && siteWindow_->Save(PathBytes(*chosen))) NoteRecent(*chosen, RecentKind::kSite);
 }
 
 }  // namespace tolvane

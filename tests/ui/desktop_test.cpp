@@ -1,0 +1,306 @@
+// The desktop side of the main window: File > Open Recent with the desktop's recently-used
+// list, and files dropped onto the window.
+#include <QDateTime>
+#include <QDialog>
+#include <QDomDocument>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+#include <string>
+#include <vector>
+
+#include "tests/ui/window_fixture.hpp"
+#include "ui/recent_files.hpp"
+#include "ui/site_window.hpp"
+
+namespace tolvane::testing {
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+TEST(RecentList, NewestFirstWithoutRepeatsAndAtMostEight) {
+  std::vector<RecentEntry> list;
+  for (int i = 1; i <= 9; ++i) {
+    list = WithRecent(list, {QStringLiteral("/m/%1.TOL").arg(i), RecentKind::kModel});
+  }
+  ASSERT_EQ(list.size(), 8u);
+  EXPECT_EQ(list.front().path, "/m/9.TOL");
+  EXPECT_EQ(list.back().path, "/m/2.TOL");  // the oldest went
+
+  // Opened again: it moves to the top, once, with its new kind.
+  list = WithRecent(list, {QStringLiteral("/m/5.TOL"), RecentKind::kSite});
+  ASSERT_EQ(list.size(), 8u);
+  EXPECT_EQ(list.front(), (RecentEntry{"/m/5.TOL", RecentKind::kSite}));
+  EXPECT_EQ(std::count_if(list.begin(), list.end(),
+                          [](const RecentEntry& e) { return e.path == "/m/5.TOL"; }),
+            1);
+
+  // Stored and read back in order; an entry of an unknown kind is skipped.
+  QSettings settings = UserSettings();
+  WriteRecentFiles(settings, list);
+  settings.setValue(QStringLiteral("RecentFiles/2/kind"), QStringLiteral("picture"));
+  std::vector<RecentEntry> expected = list;
+  expected.erase(expected.begin() + 1);
+  EXPECT_EQ(ReadRecentFiles(settings), expected);
+  WriteRecentFiles(settings, {});
+}
+
+class RecentlyUsedListTest : public ::testing::Test {
+ protected:
+  QTemporaryDir dir_;
+  QString list_ = dir_.path() + "/share/recently-used.xbel";
+  QDateTime first_ = QDateTime(QDate(2027, 1, 4), QTime(10, 0), Qt::UTC);
+  QDateTime later_ = first_.addSecs(3600);
+};
+
+TEST_F(RecentlyUsedListTest, AFileIsAddedWithItsTypeAndProgramThenVisitedAgain) {
+  ASSERT_TRUE(AddToRecentlyUsedList(list_, "/data/mast 12.TOL", kModelMimeType, first_));
+  ASSERT_TRUE(AddToRecentlyUsedList(list_, "/data/mast 12.TOL", kModelMimeType, later_));
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(ReadBytes(list_), false));
+  const QDomElement root = doc.documentElement();
+  EXPECT_EQ(root.tagName(), "xbel");
+  const QDomNodeList bookmarks = root.elementsByTagName("bookmark");
+  ASSERT_EQ(bookmarks.size(), 1);
+  const QDomElement b = bookmarks.at(0).toElement();
+  EXPECT_EQ(b.attribute("href"), "file:///data/mast%2012.TOL");
+  EXPECT_EQ(b.attribute("added"), "2027-01-04T10:00:00.000Z");
+  EXPECT_EQ(b.attribute("modified"), "2027-01-04T11:00:00.000Z");
+  EXPECT_EQ(b.attribute("visited"), "2027-01-04T11:00:00.000Z");
+  EXPECT_EQ(b.elementsByTagName("mime:mime-type").at(0).toElement().attribute("type"),
+            "application/x-tolvane-model");
+  const QDomNodeList apps = b.elementsByTagName("bookmark:application");
+  ASSERT_EQ(apps.size(), 1);
+  const QDomElement app = apps.at(0).toElement();
+  EXPECT_EQ(app.attribute("name"), "Tolvane");
+  EXPECT_EQ(app.attribute("exec"), "tolvane-start %u");
+  EXPECT_EQ(app.attribute("count"), "2");
+}
+
+TEST_F(RecentlyUsedListTest, OtherProgramsEntriesStayAndAMalformedListIsLeftAlone) {
+  QDir().mkpath(dir_.path() + "/share");
+  const QByteArray others =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<xbel version=\"1.0\" xmlns:bookmark=\"http://www.freedesktop.org/standards/"
+      "desktop-bookmarks\" xmlns:mime=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+      "<bookmark href=\"file:///home/u/notes.txt\" added=\"2026-01-01T00:00:00Z\">\n"
+      "<info><metadata owner=\"http://freedesktop.org\"><mime:mime-type type=\"text/plain\"/>\n"
+      "<bookmark:applications><bookmark:application name=\"Editor\" exec=\"editor %u\" "
+      "count=\"3\"/></bookmark:applications></metadata></info></bookmark>\n"
+      "</xbel>\n";
+  {
+    QFile f(list_);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(others);
+  }
+  ASSERT_TRUE(AddToRecentlyUsedList(list_, "/data/tower.toml", kSiteMimeType, first_));
+  QDomDocument doc;
+  ASSERT_TRUE(doc.setContent(ReadBytes(list_), false));
+  const QDomNodeList bookmarks = doc.documentElement().elementsByTagName("bookmark");
+  ASSERT_EQ(bookmarks.size(), 2);
+  const QDomElement notes = bookmarks.at(0).toElement();
+  EXPECT_EQ(notes.attribute("href"), "file:///home/u/notes.txt");
+  EXPECT_EQ(notes.attribute("added"), "2026-01-01T00:00:00Z");
+  EXPECT_EQ(notes.elementsByTagName("bookmark:application").at(0).toElement().attribute("count"),
+            "3");
+  EXPECT_EQ(bookmarks.at(1).toElement().attribute("href"), "file:///data/tower.toml");
+
+  for (const QByteArray& bad :
+       {QByteArray("<xbel><bookmark href=\"x\">"), QByteArray("<?xml version=\"1.0\"?><other/>")}) {
+    {
+      QFile f(list_);
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(bad);
+    }
+    EXPECT_FALSE(AddToRecentlyUsedList(list_, "/data/tower.toml", kSiteMimeType, first_));
+    EXPECT_EQ(ReadBytes(list_), bad);
+  }
+}
+
+class DesktopWindowTest : public FreshSettingsWindowTest {
+ protected:
+  QMenu& RecentMenu() const { return *NamedChild<QMenu>(*window, "mOpenRecent"); }
+  // The menu's file commands, Clear Recent left out.
+  QStringList RecentTexts() const {
+    QStringList texts;
+    for (QAction* a : RecentMenu().actions()) {
+      if (!a->isSeparator() && a->objectName() != "mClearRecent") texts << a->text();
+    }
+    return texts;
+  }
+  QAction* RecentItem(int i) const {
+    return NamedChild<QAction>(RecentMenu(), ("mRecent" + std::to_string(i)).c_str());
+  }
+  void OpenModelByMenu(const std::string& name) {
+    prompts.fileAnswers.push_back(QString::fromStdString(PathOf(name)));
+    Ui(*window).mOpen->trigger();
+    Settle();
+  }
+  QString Distance() const { return Ui(*window).Text1->text(); }
+  QString XbelPath() const { return RecentlyUsedListPath(); }
+};
+
+TEST_F(DesktopWindowTest, OpenRecentReopensModelsAndForgetsMissingOnes) {
+  Model a, b;
+  a.distance = "200";
+  b.distance = "300";
+  WriteFile("a.TOL", ModelText(a));
+  WriteFile("b.TOL", ModelText(b));
+  StartDrawn();
+  QFile::remove(XbelPath());
+  EXPECT_EQ(RecentTexts(), QStringList());
+  EXPECT_FALSE(NamedChild<QAction>(RecentMenu(), "mClearRecent")->isEnabled());
+
+  OpenModelByMenu("a.TOL");
+  OpenModelByMenu("b.TOL");
+  EXPECT_EQ(RecentTexts(), QStringList({"&1 b.TOL", "&2 a.TOL"}));
+  // Each also went to the desktop's list.
+  const QByteArray xbel = ReadBytes(XbelPath());
+  EXPECT_TRUE(
+      xbel.contains(QUrl::fromLocalFile(QString::fromStdString(PathOf("a.TOL"))).toEncoded()));
+  EXPECT_TRUE(xbel.contains("application/x-tolvane-model"));
+
+  // Chosen again: opened as File > Open does, without a dialog, and first in the list.
+  prompts.Clear();
+  RecentItem(2)->trigger();
+  Settle();
+  EXPECT_EQ(Distance(), "200");
+  EXPECT_TRUE(prompts.calls.empty());
+  EXPECT_EQ(Ui(*window).Graph->lastAction(), GraphAction::Draw);
+  EXPECT_EQ(RecentTexts(), QStringList({"&1 a.TOL", "&2 b.TOL"}));
+  EXPECT_EQ(window->ModelName(), "a.TOL");
+
+  // A file gone since: said so, and dropped from the list; the fields stay.
+  QFile::remove(QString::fromStdString(PathOf("b.TOL")));
+  RecentItem(2)->trigger();
+  Settle();
+  const auto messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, QString::fromStdString(PathOf("b.TOL")) +
+                                  " cannot be found. It has been removed from the list of recent "
+                                  "files.");
+  EXPECT_EQ(Distance(), "200");
+  EXPECT_EQ(RecentTexts(), QStringList({"&1 a.TOL"}));
+
+  // Saving adds too; Clear Recent empties the list, in the preferences as well.
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("saved.TOL")));
+  Ui(*window).mSaveAs->trigger();
+  Settle();
+  EXPECT_EQ(RecentTexts(), QStringList({"&1 saved.TOL", "&2 a.TOL"}));
+  NamedChild<QAction>(RecentMenu(), "mClearRecent")->trigger();
+  Settle();
+  EXPECT_EQ(RecentTexts(), QStringList());
+  QSettings settings = UserSettings();
+  EXPECT_TRUE(ReadRecentFiles(settings).empty());
+  // Nothing of it in the model files.
+  EXPECT_EQ(ReadFile("saved.TOL").find("Recent"), std::string::npos);
+}
+
+// A drag carrying these files, as a file manager offers it.
+std::unique_ptr<QMimeData> Files(const std::vector<std::string>& paths) {
+  auto data = std::make_unique<QMimeData>();
+  QList<QUrl> urls;
+  for (const std::string& p : paths) urls << QUrl::fromLocalFile(QString::fromStdString(p));
+  data->setUrls(urls);
+  return data;
+}
+
+bool DragAccepted(QWidget& window, const QMimeData& data) {
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &enter);
+  return enter.isAccepted();
+}
+
+void Drop(QWidget& window, const QMimeData& data) {
+  ASSERT_TRUE(DragAccepted(window, data));
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &drop);
+  EXPECT_TRUE(drop.isAccepted());
+}
+
+TEST_F(DesktopWindowTest, OnlyOneModelSiteOrPatternFileIsTaken) {
+  Model m;
+  m.distance = "250";
+  WriteFile("drop.TOL", ModelText(m));
+  WriteFile("saved-as.txt", ModelText(m));  // a model by its first line
+  WriteFile("notes.txt", "Distance is 100 m\r\n");
+  WriteFile("site.toml", "distance = 100\n");
+  WriteFile("beam.msi", "NAME beam\n");
+  WriteFile("types.ANT", kPatternFile);
+  WriteFile("picture.png", "x");
+  StartDrawn();
+
+  const struct {
+    std::vector<std::string> files;
+    bool accepted;
+  } cases[] = {
+      {{"drop.TOL"}, true},     {{"saved-as.txt"}, true}, {{"site.toml"}, true},
+      {{"beam.msi"}, true},     {{"types.ANT"}, true},    {{"notes.txt"}, false},
+      {{"picture.png"}, false}, {{"missing.TOL"}, false}, {{"drop.TOL", "site.toml"}, false},
+      {{Dir()}, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> paths;
+    for (const std::string& f : c.files) paths.push_back(f == Dir() ? f : PathOf(f));
+    EXPECT_EQ(DragAccepted(*window, *Files(paths)), c.accepted) << c.files.front();
+  }
+  // Text alone, or a file on another machine, is no file to open.
+  QMimeData text;
+  text.setText(QString::fromStdString(PathOf("drop.TOL")));
+  EXPECT_FALSE(DragAccepted(*window, text));
+  QMimeData remote;
+  remote.setUrls({QUrl("https://example.org/drop.TOL")});
+  EXPECT_FALSE(DragAccepted(*window, remote));
+}
+
+TEST_F(DesktopWindowTest, ADroppedFileOpensAsItsMenuCommandWould) {
+  Model m;
+  m.distance = "250";
+  WriteFile("drop.TOL", ModelText(m));
+  WriteFile("b.TOL", ModelText(Model()));
+  WriteFile("site.toml",
+            "distance = 100\npoints = 100\n[[antenna]]\nname = \"WAAA\"\nfrequency = 98\n"
+            "model = \"b.TOL\"\n");
+  WriteFile("beam.csv", "0, 1\n");
+  WriteFile("beam.msi", "NAME beam\n");
+  StartDrawn();
+
+  Drop(*window, *Files({PathOf("drop.TOL")}));
+  Settle();
+  EXPECT_EQ(Distance(), "250");
+  EXPECT_EQ(Ui(*window).Graph->lastAction(), GraphAction::Draw);
+  EXPECT_EQ(window->ModelName(), "drop.TOL");
+
+  Drop(*window, *Files({PathOf("site.toml")}));
+  Settle();
+  ASSERT_NE(window->siteWindow(), nullptr);
+  EXPECT_EQ(window->siteWindow()->path(), PathOf("site.toml"));
+  QSettings settings = UserSettings();
+  const std::vector<RecentEntry> recent = ReadRecentFiles(settings);
+  ASSERT_EQ(recent.size(), 2u);
+  EXPECT_EQ(recent[0],
+            (RecentEntry{QString::fromStdString(PathOf("site.toml")), RecentKind::kSite}));
+
+  // A pattern opens the import dialog with the file in it, read at once.
+  QString filled;
+  prompts.Clear();
+  prompts.onDialog = [&](QDialog& d) { filled = NamedChild<QLineEdit>(d, "TxtBoth")->text(); };
+  Drop(*window, *Files({PathOf("beam.msi")}));
+  Settle();
+  prompts.onDialog = nullptr;
+  EXPECT_EQ(filled, QString::fromStdString(PathOf("beam.msi")));
+  bool dialogShown = false;
+  for (const PromptCall& call : prompts.calls) {
+    if (call.kind == PromptCall::Dialog) dialogShown = call.title == "Import Antenna Pattern";
+  }
+  EXPECT_TRUE(dialogShown);
+}
+
+}  // namespace
+}  // namespace tolvane::testing
