@@ -23,6 +23,7 @@
 #include "files/pattern_file.hpp"
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
+#include "platform/single_instance.hpp"
 #include "ui/app_icon.hpp"
 #include "ui/graph.hpp"
 #include "ui/help_messages.hpp"
@@ -192,6 +193,16 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 void MainWindow::RestoreFromSecondStart() {
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
+  raise();
+  activateWindow();
+}
+
+void MainWindow::ActivateFromSecondStart(const std::string& token) {
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  // Before the activation that uses it up: a compositor raises only a window that shows the
+  // token of the user's start.
+  PassActivationToken(windowHandle(), token, QGuiApplication::platformName());
   raise();
   activateWindow();
 }

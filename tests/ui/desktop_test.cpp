@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/single_instance.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/recent_files.hpp"
 #include "ui/site_window.hpp"
@@ -300,6 +301,50 @@ TEST_F(DesktopWindowTest, ADroppedFileOpensAsItsMenuCommandWould) {
     if (call.kind == PromptCall::Dialog) dialogShown = call.title == "Import Antenna Pattern";
   }
   EXPECT_TRUE(dialogShown);
+}
+
+TEST_F(DesktopWindowTest, ASecondStartsTokenRaisesTheRunningWindow) {
+  StartDrawn();
+  QTemporaryDir runtime;  // private, as the channel wants it
+  SingleInstance first(runtime.path().toStdString());
+  ASSERT_EQ(first.Start(), SingleInstance::Role::kFirst);
+  // Only the token's own request, so that it alone has to bring the window back.
+  std::string arrived;
+  QObject::connect(&first, &SingleInstance::activationRequested, window.get(),
+                   [&](const std::string& token) {
+                     arrived = token;
+                     window->ActivateFromSecondStart(token);
+                   });
+
+  // Another program's window in front, ours minimised.
+  window->showMinimized();
+  QWidget other;
+  other.resize(100, 100);
+  other.show();
+  other.activateWindow();
+  Settle();
+  ASSERT_FALSE(window->isActiveWindow());
+
+  SingleInstance second(runtime.path().toStdString());
+  ASSERT_EQ(second.Start(), SingleInstance::Role::kSecond);
+  ASSERT_TRUE(second.NotifyRunningInstance(SingleInstance::kRestoreMessage, "gnome-shell/42"));
+  for (int i = 0; i < 100 && arrived.empty(); ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  Settle();
+  EXPECT_EQ(arrived, "gnome-shell/42");
+  EXPECT_FALSE(window->isMinimized());
+  EXPECT_TRUE(window->isActiveWindow());
+
+  // On Wayland the token is where the activation request looks for it; a bad one is not.
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+  PassActivationToken(window->windowHandle(), "bad\ntoken", "wayland");
+  EXPECT_FALSE(qEnvironmentVariableIsSet("XDG_ACTIVATION_TOKEN"));
+  PassActivationToken(window->windowHandle(), "gnome-shell/42", "wayland");
+  EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), "gnome-shell/42");
+  qunsetenv("XDG_ACTIVATION_TOKEN");
+  // Without an X server behind it the X11 path does nothing, and nothing breaks.
+  PassActivationToken(window->windowHandle(), "x11-id_TIME1", "xcb");
 }
 
 }  // namespace
