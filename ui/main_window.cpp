@@ -24,8 +24,10 @@
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
 #include "platform/single_instance.hpp"
+#include "study/site_study.hpp"
 #include "ui/app_icon.hpp"
 #include "ui/graph.hpp"
+#include "ui/graph_description.hpp"
 #include "ui/help_messages.hpp"
 #include "ui/qt_text.hpp"
 
@@ -149,6 +151,19 @@ void MainWindow::ConnectAll() {
   connect(mOrvexaHelp, &QAction::triggered, this, [this] { OpenCreditsPanel(this); });
 
   connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::FocusWindowChanged);
+  connect(Graph, &Graph::SeriesPushed, this, &MainWindow::DescribeGraph);
+}
+
+void MainWindow::DescribeGraph() {
+  const ExposurePreferences& p = compliance_->preferences();
+  const bool compared = p.standard != LimitStandard::None;
+  if (siteWindow_ && siteStudy_) {
+    Graph->setAccessibleDescription(
+        GraphDescription(siteStudy_->Judge({p.standard, p.custom}).summary, compared));
+    return;
+  }
+  Graph->setAccessibleDescription(GraphDescription(
+      SummariseCompliance(sweptCurve_.points, p.Limits(), sweptCurve_.antennaHeight), compared));
 }
 
 // ---- Load and unload ----

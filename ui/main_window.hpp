@@ -215,6 +215,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void Activated();
   void FocusWindowChanged(QWindow* window);
   void OpenPendingModel();
+  // The graph's accessible description follows each draw.
+  void DescribeGraph();
 
   // The controls, under the names the tests and the stored layout know them by.
   QPushButton* CmdDraw = nullptr;

@@ -1,5 +1,6 @@
 // The desktop side of the main window: File > Open Recent with the desktop's recently-used
 // list, and files dropped onto the window.
+#include <QAccessible>
 #include <QDateTime>
 #include <QDialog>
 #include <QDomDocument>
@@ -8,12 +9,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTableWidget>
 #include <QUrl>
 #include <string>
 #include <vector>
 
 #include "platform/single_instance.hpp"
 #include "tests/ui/window_fixture.hpp"
+#include "ui/field_map_window.hpp"
+#include "ui/import_pattern_dialog.hpp"
 #include "ui/recent_files.hpp"
 #include "ui/site_window.hpp"
 
@@ -345,6 +349,96 @@ TEST_F(DesktopWindowTest, ASecondStartsTokenRaisesTheRunningWindow) {
   qunsetenv("XDG_ACTIVATION_TOKEN");
   // Without an X server behind it the X11 path does nothing, and nothing breaks.
   PassActivationToken(window->windowHandle(), "x11-id_TIME1", "xcb");
+}
+
+QString AccessibleText(QObject* object, QAccessible::Text text) {
+  QAccessibleInterface* i = QAccessible::queryAccessibleInterface(object);
+  return i ? i->text(text) : QString();
+}
+
+TEST_F(DesktopWindowTest, TheAddedControlsAreNamedAndTheGraphDescribesItself) {
+  WriteFile("b.TOL", ModelText(Model()));
+  WriteFile("site.toml",
+            "distance = 100\npoints = 100\n[[antenna]]\nname = \"WAAA\"\nfrequency = 98\n"
+            "horizontal_erp = 100\nvertical_erp = 100\nheight = 10\ntype = 1\n");
+  StartDrawn();
+  auto description = [&] { return AccessibleText(Ui(*window).Graph, QAccessible::Description); };
+  auto number = [](double v) { return QString::number(v, 'g', 6); };
+  const double first = window->maximum().maxPowerDensity;
+  EXPECT_TRUE(description().contains("Maximum " + number(first) + " µW/cm² at 0 m"))
+      << description().toStdString();
+  EXPECT_FALSE(description().contains("limit"));
+
+  // Compared with limits: each tier's limit and verdict; and it follows the next draw.
+  NamedChild<QAction>(*window, "mUS")->trigger();
+  Settle();
+  EXPECT_TRUE(description().contains("General public limit")) << description().toStdString();
+  EXPECT_TRUE(description().contains("Occupational limit")) << description().toStdString();
+  EXPECT_TRUE(description().contains("within.")) << description().toStdString();
+  Ui(*window).Text3->setText("100000");
+  Ui(*window).CmdDraw->click();
+  Settle();
+  const double second = window->maximum().maxPowerDensity;
+  ASSERT_NE(second, first);
+  EXPECT_TRUE(description().contains("Maximum " + number(second))) << description().toStdString();
+  EXPECT_TRUE(description().contains("exceeded.")) << description().toStdString();
+  NamedChild<QAction>(*window, "mNone")->trigger();
+  Settle();
+
+  ASSERT_TRUE(window->OpenSitePath(QString::fromStdString(PathOf("site.toml"))));
+  window->CmdFieldMap();
+  Settle();
+  ImportPatternDialog import(window.get(), prompts, PathOf("tolvane.ANT"));
+  QWidget* site = window->siteWindow();
+  QWidget* map = window->fieldMap();
+  const struct {
+    QWidget* window;
+    const char* name;
+  } controls[] = {
+      {site, "SiteDistance"},
+      {site, "SitePoints"},
+      {site, "SiteTable"},
+      {site, "SiteAdd"},
+      {site, "SiteAddModel"},
+      {site, "SiteRemove"},
+      {site, "SiteUpdate"},
+      {map, "FieldMapPlot"},
+      {map, "FieldMapReadout"},
+      {map, "FieldMapStatus"},
+      {map, "FieldMapExport"},
+      {&import, "OptBoth"},
+      {&import, "OptSeparate"},
+      {&import, "TxtBoth"},
+      {&import, "TxtHorizontal"},
+      {&import, "TxtVertical"},
+      {&import, "CmdBrowseBoth"},
+      {&import, "CmdBrowseHorizontal"},
+      {&import, "CmdBrowseVertical"},
+      {&import, "ChkDb"},
+      {&import, "ChkNormalise"},
+      {&import, "PatternPlot"},
+      {&import, "LblSource"},
+      {&import, "TxtName"},
+      {&import, "LblResult"},
+      {window.get(), "mOpenRecent"},
+      {window.get(), "mExport"},
+      {window.get(), "mExposureLimits"},
+      {window.get(), "mUnits"},
+  };
+  for (const auto& c : controls) {
+    ASSERT_NE(c.window, nullptr) << c.name;
+    QObject* control = c.window->findChild<QWidget*>(QString::fromLatin1(c.name));
+    ASSERT_NE(control, nullptr) << c.name;
+    EXPECT_FALSE(AccessibleText(control, QAccessible::Name).isEmpty()) << c.name;
+    EXPECT_FALSE(AccessibleText(control, QAccessible::Description).isEmpty()) << c.name;
+  }
+  // The type list of each row tells its row.
+  auto* table = site->findChild<QTableWidget*>("SiteTable");
+  EXPECT_EQ(AccessibleText(table->cellWidget(0, kSiteType), QAccessible::Description),
+            "Antenna type of row 1");
+  // Three browse buttons, three names.
+  EXPECT_NE(AccessibleText(import.findChild<QWidget*>("CmdBrowseBoth"), QAccessible::Name),
+            AccessibleText(import.findChild<QWidget*>("CmdBrowseVertical"), QAccessible::Name));
 }
 
 }  // namespace
