@@ -1,5 +1,7 @@
 // The desktop side of the main window: File > Open Recent with the desktop's recently-used
 // list, and files dropped onto the window.
+#include <qcustomplot.h>
+
 #include <QAccessible>
 #include <QDateTime>
 #include <QDialog>
@@ -11,6 +13,9 @@
 #include <QMimeData>
 #include <QTableWidget>
 #include <QUrl>
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -439,6 +444,86 @@ TEST_F(DesktopWindowTest, TheAddedControlsAreNamedAndTheGraphDescribesItself) {
   // Three browse buttons, three names.
   EXPECT_NE(AccessibleText(import.findChild<QWidget*>("CmdBrowseBoth"), QAccessible::Name),
             AccessibleText(import.findChild<QWidget*>("CmdBrowseVertical"), QAccessible::Name));
+}
+
+// Colours as a person with normal vision and with each kind of dichromacy sees them (the
+// full-severity simulations of Machado, Oliveira and Fernandes, 2009), in CIELAB.
+struct Lab {
+  double l, a, b;
+};
+double Linear(int v) {
+  const double s = v / 255.0;
+  return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+}
+double ContrastOnWhite(const QColor& c) {
+  const double y =
+      0.2126 * Linear(c.red()) + 0.7152 * Linear(c.green()) + 0.0722 * Linear(c.blue());
+  return 1.05 / (y + 0.05);
+}
+using Vision = std::array<std::array<double, 3>, 3>;
+constexpr Vision kVisions[] = {
+    {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+    {{{0.152286, 1.052583, -0.204868},
+      {0.114503, 0.786281, 0.099216},
+      {-0.003882, -0.048116, 1.051998}}},  // protanopia
+    {{{0.367322, 0.860646, -0.227968},
+      {0.280085, 0.672501, 0.047413},
+      {-0.011820, 0.042940, 0.968881}}},  // deuteranopia
+    {{{1.255528, -0.076749, -0.178779},
+      {-0.078411, 0.930809, 0.147602},
+      {0.004733, 0.691367, 0.303900}}},  // tritanopia
+};
+Lab Seen(const QColor& c, const Vision& v) {
+  const double in[3] = {Linear(c.red()), Linear(c.green()), Linear(c.blue())};
+  double rgb[3];
+  for (int i = 0; i < 3; ++i) {
+    rgb[i] = std::clamp(v[i][0] * in[0] + v[i][1] * in[1] + v[i][2] * in[2], 0.0, 1.0);
+  }
+  const double x = (0.4124 * rgb[0] + 0.3576 * rgb[1] + 0.1805 * rgb[2]) / 0.95047;
+  const double y = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+  const double z = (0.0193 * rgb[0] + 0.1192 * rgb[1] + 0.9505 * rgb[2]) / 1.08883;
+  auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116; };
+  return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+double Difference(const Lab& p, const Lab& q) {
+  return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b);
+}
+
+TEST_F(DesktopWindowTest, TheGraphsAddedColoursReadOnWhiteAndStayApartForColourBlindEyes) {
+  StartDrawn();
+  NamedChild<QAction>(*window, "mUS")->trigger();
+  Settle();
+  QCustomPlot* plot = Ui(*window).Graph->plot();
+  auto* general = NamedChild<QCPItemStraightLine>(*plot, "generalPublicLimitLine");
+  auto* occupational = NamedChild<QCPItemStraightLine>(*plot, "occupationalLimitLine");
+  auto* marker = NamedChild<QCPItemTracer>(*plot, "maximumMarker");
+  ASSERT_TRUE(marker->visible());
+  // The labels are written in their line's colour.
+  EXPECT_EQ(NamedChild<QCPItemText>(*plot, "generalPublicLimitLabel")->color(),
+            general->pen().color());
+  EXPECT_EQ(NamedChild<QCPItemText>(*plot, "occupationalLimitLabel")->color(),
+            occupational->pen().color());
+
+  const struct {
+    const char* name;
+    QColor colour;
+  } colours[] = {{"curve", plot->graph(0)->pen().color()},
+                 {"general public", general->pen().color()},
+                 {"occupational", occupational->pen().color()},
+                 {"maximum", marker->pen().color()}};
+  // The curve keeps its own dark blue.
+  EXPECT_EQ(colours[0].colour, QColor(0, 0, 160));
+  for (const auto& c : colours) EXPECT_GE(ContrastOnWhite(c.colour), 4.5) << c.name;
+  for (std::size_t v = 0; v < std::size(kVisions); ++v) {
+    for (std::size_t i = 0; i < std::size(colours); ++i) {
+      for (std::size_t j = i + 1; j < std::size(colours); ++j) {
+        EXPECT_GE(
+            Difference(Seen(colours[i].colour, kVisions[v]), Seen(colours[j].colour, kVisions[v])),
+            25)
+            << colours[i].name << " and " << colours[j].name << ", vision " << v;
+      }
+    }
+  }
 }
 
 }  // namespace
