@@ -245,6 +245,8 @@ void MainWindow::OpenPendingModel() {
 // ---- Model files ----
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  // A file dragged over a field is one to open, not its name to type in.
+  if (FieldOf(watched) && TakeFileDrag(e)) return true;
   if (e->type() == QEvent::ShortcutOverride &&
       IsCommandShortcut(*this, *static_cast<QKeyEvent*>(e))) {
     // A field claims some keys for its editing (on X11 Ctrl+E goes to the end of the line);

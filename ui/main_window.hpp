@@ -196,6 +196,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void NoteRecent(const QString& path, RecentKind kind);
   void OpenRecent(const RecentEntry& entry);
   void ImportPatternFrom(const QString& path);
+  // A drag of files over a field goes to the window: true when e was one and is handled.
+  bool TakeFileDrag(QEvent* e);
   // main_window_model.cpp: the model and the widgets that show it.
   QLineEdit* Field(ModelField field) const;
   std::optional<ModelField> FieldOf(const QObject* widget) const;

@@ -131,6 +131,27 @@ QString DraggedFile(const QMimeData* data) {
 
 }  // namespace
 
+bool MainWindow::TakeFileDrag(QEvent* e) {
+  switch (e->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      break;
+    default:
+      return false;
+  }
+  auto* drop = static_cast<QDropEvent*>(e);
+  if (drop->mimeData() == nullptr || !drop->mimeData()->hasUrls()) return false;
+  if (e->type() == QEvent::DragEnter) {
+    dragEnterEvent(static_cast<QDragEnterEvent*>(e));
+  } else if (e->type() == QEvent::DragMove) {
+    dragMoveEvent(static_cast<QDragMoveEvent*>(e));
+  } else {
+    dropEvent(drop);
+  }
+  return true;
+}
+
 void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
   if (ClassifyDroppedFile(DraggedFile(e->mimeData())) != DroppedFile::kNone) {
     e->acceptProposedAction();

@@ -260,6 +260,12 @@ TEST_F(DesktopWindowTest, OnlyOneModelSiteOrPatternFileIsTaken) {
     for (const std::string& f : c.files) paths.push_back(f == Dir() ? f : PathOf(f));
     EXPECT_EQ(DragAccepted(*window, *Files(paths)), c.accepted) << c.files.front();
   }
+  // Over a field too: the file is the window's to open, and its name is not typed in.
+  QLineEdit* distance = Ui(*window).Text1;
+  const QString before = distance->text();
+  EXPECT_TRUE(DragAccepted(*distance, *Files({PathOf("drop.TOL")})));
+  EXPECT_FALSE(DragAccepted(*distance, *Files({PathOf("picture.png")})));
+  EXPECT_EQ(distance->text(), before);
   // Text alone, or a file on another machine, is no file to open.
   QMimeData text;
   text.setText(QString::fromStdString(PathOf("drop.TOL")));
