@@ -87,6 +87,7 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
   setGeometry(QRect(QPoint(TwipsToPixels(1020, dpiX), TwipsToPixels(1905, dpiY)), outer));
   KeepOuterSize(this, outer);
   setAcceptDrops(true);
+  Graph->setAccessibleName(QStringLiteral("Graph"));
 }
 
 MainWindow::~MainWindow() { Graph->SetLineWorkers(nullptr); }

@@ -375,6 +375,7 @@ TEST_F(DesktopWindowTest, TheAddedControlsAreNamedAndTheGraphDescribesItself) {
   StartDrawn();
   auto description = [&] { return AccessibleText(Ui(*window).Graph, QAccessible::Description); };
   auto number = [](double v) { return QString::number(v, 'g', 6); };
+  EXPECT_EQ(AccessibleText(Ui(*window).Graph, QAccessible::Name), "Graph");
   const double first = window->maximum().maxPowerDensity;
   EXPECT_TRUE(description().contains("Maximum " + number(first) + " µW/cm² at 0 m"))
       << description().toStdString();
