@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/command_line.hpp"
+#include "platform/single_instance.hpp"
 #include "platform/termination_signals.hpp"
 #include "ui/start_program.hpp"
 
@@ -22,5 +23,7 @@ int main(int argc, char** argv) {
     case tolvane::CommandLine::Action::kRun:
       break;
   }
-  return tolvane::StartProgram(argc, argv, line.model);
+  // Taken before Qt starts: on X11 it removes the startup id from the environment.
+  const std::string token = tolvane::SingleInstance::ActivationTokenFromEnvironment();
+  return tolvane::StartProgram(argc, argv, line.model, token);
 }

@@ -36,18 +36,12 @@ bool IsOpenablePath(std::string_view path) {
          path.find('\n') == std::string_view::npos && path.find('\0') == std::string_view::npos;
 }
 
-// What a whole message asks for: a restore (no model) or opening a model; nothing for anything
-// else.
-std::optional<std::optional<std::string>> ParseRequest(const std::string& message) {
-  if (message == SingleInstance::kRestoreMessage) return std::optional<std::string>();
-  const std::string_view prefix = SingleInstance::kOpenPrefix;
-  if (message.size() > kMaxMessageBytes || !message.starts_with(prefix) ||
-      !message.ends_with('\n')) {
-    return std::nullopt;
+bool IsActivationToken(std::string_view token) {
+  if (token.empty() || token.size() > SingleInstance::kMaxActivationTokenBytes) return false;
+  for (const char c : token) {
+    if (c < 0x20 || c > 0x7e) return false;
   }
-  std::string path = message.substr(prefix.size(), message.size() - prefix.size() - 1);
-  if (!IsOpenablePath(path)) return std::nullopt;
-  return std::optional<std::string>(std::move(path));
+  return true;
 }
 
 // Anyone on the machine may connect to an abstract socket or listen on one: both ends make
@@ -130,6 +124,26 @@ std::string PrivateRuntimeDirectory(std::string* problem) {
   return PrivateRuntimeDirectory(std::getenv("XDG_RUNTIME_DIR"), "/tmp", ::geteuid(), problem);
 }
 
+// What a whole message asks for; nothing for anything else.
+struct SingleInstance::Request {
+  enum class Kind { kRestore, kOpen, kActivate } kind = Kind::kRestore;
+  std::string value;  // the model's path, or the token
+
+  static std::optional<Request> Parse(const std::string& message) {
+    if (message == kRestoreMessage) return Request{};
+    if (message.size() > kMaxMessageBytes || !message.ends_with('\n')) return std::nullopt;
+    for (auto [prefix, kind] :
+         {std::pair{kOpenPrefix, Kind::kOpen}, std::pair{kActivatePrefix, Kind::kActivate}}) {
+      if (!message.starts_with(prefix)) continue;
+      std::string value = message.substr(prefix.size(), message.size() - prefix.size() - 1);
+      const bool valid = kind == Kind::kOpen ? IsOpenablePath(value) : IsActivationToken(value);
+      if (!valid) return std::nullopt;
+      return Request{kind, std::move(value)};
+    }
+    return std::nullopt;
+  }
+};
+
 SingleInstance::SingleInstance(std::string directory, QObject* parent)
     : QObject(parent), directory_(std::move(directory)) {}
 
@@ -143,6 +157,19 @@ SingleInstance::~SingleInstance() {
 std::string SingleInstance::OpenMessage(const std::string& path) {
   if (!IsOpenablePath(path)) return {};
   return std::string(kOpenPrefix) + path + "\n";
+}
+
+std::string SingleInstance::ActivationMessage(std::string_view token) {
+  if (!IsActivationToken(token)) return {};
+  return std::string(kActivatePrefix) + std::string(token) + "\n";
+}
+
+std::string SingleInstance::ActivationTokenFromEnvironment() {
+  for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return value;
+  }
+  return {};
 }
 
 std::string SingleInstance::lockPath() const { return directory_ + "/" + kLockName; }
@@ -226,9 +253,14 @@ SingleInstance::FolderRole SingleInstance::LockFolder(const std::string& folder)
   return FolderRole::kOurs;
 }
 
-SingleInstance::Handover SingleInstance::NotifyFolderHolder(std::string_view message) {
+SingleInstance::Handover SingleInstance::NotifyFolderHolder(std::string_view message,
+                                                            std::string_view activationToken) {
   if (!folderKnown_) return Handover::kUnreachable;
-  return Deliver(QString::fromStdString(folderChannelName()), true, message);
+  const QString name = QString::fromStdString(folderChannelName());
+  const Handover handed = Deliver(name, true, message);
+  const std::string activation = ActivationMessage(activationToken);
+  if (handed == Handover::kDelivered && !activation.empty()) Deliver(name, true, activation);
+  return handed;
 }
 
 void SingleInstance::AcceptConnections(QLocalServer* server) {
@@ -263,29 +295,37 @@ void SingleInstance::AcceptConnections(QLocalServer* server) {
       if (*ended) return;
       received->append(socket->readAll());
       end();
-      std::optional<std::optional<std::string>> request = ParseRequest(received->toStdString());
+      std::optional<Request> request = Request::Parse(received->toStdString());
       if (!request) return;
       // Carried out from the event loop: what the request opens (a message box, say) may run
       // for as long as the user leaves it, and the connection is gone by then.
       QMetaObject::invokeMethod(
-          this, [this, model = std::move(*request)]() mutable { RequestArrived(std::move(model)); },
+          this, [this, request = std::move(*request)] { RequestArrived(request); },
           Qt::QueuedConnection);
     });
     timeout->start(connectionTimeoutMs_);
   }
 }
 
-void SingleInstance::RequestArrived(std::optional<std::string> model) {
+void SingleInstance::RequestArrived(const Request& request) {
   if (!holding_) {
-    if (model) {
-      emit openRequested(*model);
-    } else {
-      emit restoreRequested();
+    switch (request.kind) {
+      case Request::Kind::kRestore:
+        emit restoreRequested();
+        break;
+      case Request::Kind::kOpen:
+        emit openRequested(request.value);
+        break;
+      case Request::Kind::kActivate:
+        emit activationRequested(request.value);
+        break;
     }
     return;
   }
   requestHeld_ = true;
-  if (model) heldModel_ = std::move(model);  // the latest model wins; a restore keeps it
+  // The latest model and token win; a restore keeps them.
+  if (request.kind == Request::Kind::kOpen) heldModel_ = request.value;
+  if (request.kind == Request::Kind::kActivate) heldToken_ = request.value;
   emit heldRequestArrived();
 }
 
@@ -300,10 +340,18 @@ void SingleInstance::ReleaseRequests() {
   } else {
     emit restoreRequested();
   }
+  if (std::optional<std::string> token = std::exchange(heldToken_, std::nullopt)) {
+    emit activationRequested(*token);
+  }
 }
 
-bool SingleInstance::NotifyRunningInstance(std::string_view text) {
-  return Deliver(QString::fromStdString(socketPath()), false, text) == Handover::kDelivered;
+bool SingleInstance::NotifyRunningInstance(std::string_view text,
+                                           std::string_view activationToken) {
+  const QString name = QString::fromStdString(socketPath());
+  if (Deliver(name, false, text) != Handover::kDelivered) return false;
+  const std::string activation = ActivationMessage(activationToken);
+  if (!activation.empty()) Deliver(name, false, activation);
+  return true;
 }
 
 }  // namespace tolvane

@@ -20,6 +20,8 @@
 
 class QLocalServer;
 class QLocalSocket;
+class QString;
+class QWindow;
 
 namespace tolvane {
 
@@ -31,6 +33,12 @@ std::string PrivateRuntimeDirectory(const char* xdgRuntimeDir, const std::string
 
 // The same for this process: $XDG_RUNTIME_DIR, /tmp and the effective user id.
 std::string PrivateRuntimeDirectory(std::string* problem);
+
+// Hands a second start's activation token to the window system for window's next activation:
+// on Wayland as XDG_ACTIVATION_TOKEN, which QWindow::requestActivate() uses up; on X11 as the
+// window's _NET_STARTUP_ID, and the start's launch feedback is ended. platformName is
+// QGuiApplication::platformName(); elsewhere nothing is done. Raising is the caller's.
+void PassActivationToken(QWindow* window, const std::string& token, const QString& platformName);
 
 class SingleInstance : public QObject {
   Q_OBJECT
@@ -61,6 +69,20 @@ class SingleInstance : public QObject {
   // be, or holds a line end or a NUL.
   static std::string OpenMessage(const std::string& path);
 
+  // Followed by the desktop's activation token and a line end. Sent on a connection of its
+  // own after the restore or open message, which stays as it was: a copy that does not know
+  // this message drops it and still comes back.
+  static constexpr std::string_view kActivatePrefix = "tolvane:activate\n";
+  // Longer tokens are no token any desktop hands out.
+  static constexpr std::size_t kMaxActivationTokenBytes = 256;
+  // The activation message for token; empty when there is none, it is too long, or it holds
+  // anything but printable ASCII.
+  static std::string ActivationMessage(std::string_view token);
+  // The token a desktop gave this start: XDG_ACTIVATION_TOKEN (Wayland), else
+  // DESKTOP_STARTUP_ID (X11). Read before the application object exists, which on X11 takes
+  // the startup id out of the environment.
+  static std::string ActivationTokenFromEnvironment();
+
   // directory: from PrivateRuntimeDirectory; empty gives kUnguarded.
   explicit SingleInstance(std::string directory, QObject* parent = nullptr);
   ~SingleInstance() override;
@@ -70,7 +92,9 @@ class SingleInstance : public QObject {
   // Sends message (the restore message or an open message) to the running copy. Retries for
   // a moment, as the running copy may hold the lock but not be listening yet. False when
   // nobody took the message.
-  bool NotifyRunningInstance(std::string_view message = kRestoreMessage);
+  // A valid activationToken follows the message, for the running copy to raise its window with.
+  bool NotifyRunningInstance(std::string_view message = kRestoreMessage,
+                             std::string_view activationToken = {});
 
   // Takes an advisory lock on the folder's own directory, held while this object lives.
   // Nothing is added to the folder, and files replaced in it leave the lock alone. On kOurs
@@ -80,7 +104,8 @@ class SingleInstance : public QObject {
   // After kInUse: sends message, as NotifyRunningInstance does, to the copy that holds the
   // folder, retrying for a moment as that copy may not be listening yet. Only a listener of
   // our own user gets it.
-  Handover NotifyFolderHolder(std::string_view message = kRestoreMessage);
+  Handover NotifyFolderHolder(std::string_view message = kRestoreMessage,
+                              std::string_view activationToken = {});
 
   // The abstract socket name of the folder LockFolder looked at; empty before.
   std::string folderChannelName() const;
@@ -110,10 +135,13 @@ class SingleInstance : public QObject {
   void heldRequestArrived();
   // A second start asked to open the model file at path (absolute, as given to it).
   void openRequested(const std::string& path);
+  // A second start passed its desktop's activation token; after its restore or open when held.
+  void activationRequested(const std::string& token);
 
  private:
   void AcceptConnections(QLocalServer* server);
-  void RequestArrived(std::optional<std::string> model);
+  struct Request;
+  void RequestArrived(const Request& request);
 
   std::string directory_;
   std::string problem_;
@@ -128,6 +156,7 @@ class SingleInstance : public QObject {
   bool holding_ = false;
   bool requestHeld_ = false;
   std::optional<std::string> heldModel_;
+  std::optional<std::string> heldToken_;
   int connectionTimeoutMs_ = 2000;
 };
 

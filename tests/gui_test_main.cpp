@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
   // The user's own configuration is never read or written by a test.
   QTemporaryDir config;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+  // Nor the desktop's list of recently used files.
+  qputenv("XDG_DATA_HOME", config.path().toLocal8Bit());
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

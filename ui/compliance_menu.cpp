@@ -56,6 +56,9 @@ ComplianceMenu::~ComplianceMenu() = default;
 
 void ComplianceMenu::CreateMenus(QMenu* options, QMenu* specialFunctions) {
   mExposureLimits = options->addMenu(QStringLiteral("&Exposure Limits"));
+  mExposureLimits->setAccessibleName(QStringLiteral("Exposure Limits"));
+  mExposureLimits->setAccessibleDescription(
+      QStringLiteral("The standard the curve is compared with, and the frequency"));
   mExposureLimits->setObjectName(QStringLiteral("mExposureLimits"));
   mExposureLimits->menuAction()->setObjectName(QStringLiteral("mExposureLimits"));
   mNone = Item(mExposureLimits, QStringLiteral("&None"), "mNone");
@@ -68,6 +71,8 @@ void ComplianceMenu::CreateMenus(QMenu* options, QMenu* specialFunctions) {
   for (QAction* a : {mNone, mUS, mICNIRP2020, mCustom}) a->setCheckable(true);
 
   mUnits = options->addMenu(QStringLiteral("&Units"));
+  mUnits->setAccessibleName(QStringLiteral("Units"));
+  mUnits->setAccessibleDescription(QStringLiteral("The unit the graph and the messages use"));
   mUnits->setObjectName(QStringLiteral("mUnits"));
   mUnits->menuAction()->setObjectName(QStringLiteral("mUnits"));
   for (const UnitItem& u : kUnitItems) {

@@ -243,6 +243,8 @@ ExportMenu::ExportMenu(const Parts& parts)
   mExport = new QMenu(tr("&Export"), parts.file);
   mExport->setObjectName(QStringLiteral("mExport"));
   mExport->menuAction()->setObjectName(QStringLiteral("mExport"));
+  mExport->setAccessibleName(QStringLiteral("Export"));
+  mExport->setAccessibleDescription(QStringLiteral("Writes the graph, its data or the report"));
   parts.file->insertMenu(parts.before, mExport);
   auto item = [this](const char* caption, const char* name) {
     QAction* a = mExport->addAction(QString::fromUtf8(caption));

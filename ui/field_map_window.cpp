@@ -59,6 +59,9 @@ FieldMapWindow::FieldMapWindow(Prompts& prompts, std::function<FieldMapSource()>
   plot_ = new QCustomPlot(this);
   plot_->setObjectName(QStringLiteral("FieldMapPlot"));
   plot_->setMinimumSize(480, 320);
+  plot_->setAccessibleName(QStringLiteral("Field map"));
+  plot_->setAccessibleDescription(
+      QStringLiteral("Power density over the ground around the antennas, with the limit contours"));
   drawing_ = std::make_unique<FieldMapPlot>(plot_);
   colorMap_ = drawing_->colorMap();
   colorScale_ = drawing_->colorScale();
@@ -69,12 +72,17 @@ FieldMapWindow::FieldMapWindow(Prompts& prompts, std::function<FieldMapSource()>
 
   readout_ = new QLabel(this);
   readout_->setObjectName(QStringLiteral("FieldMapReadout"));
+  readout_->setAccessibleName(QStringLiteral("Reading"));
+  readout_->setAccessibleDescription(QStringLiteral("The power density under the pointer"));
   status_ = new QLabel(this);
   status_->setObjectName(QStringLiteral("FieldMapStatus"));
+  status_->setAccessibleName(QStringLiteral("Field map problem"));
+  status_->setAccessibleDescription(QStringLiteral("Why no map can be drawn"));
   status_->setWordWrap(true);
   status_->hide();
   export_ = new QPushButton(QStringLiteral("&Export..."), this);
   export_->setObjectName(QStringLiteral("FieldMapExport"));
+  export_->setAccessibleDescription(QStringLiteral("Writes the map to a picture or a CSV file"));
   connect(export_, &QPushButton::clicked, this, &FieldMapWindow::CmdExport);
 
   auto* bottom = new QHBoxLayout;

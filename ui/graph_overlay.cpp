@@ -53,6 +53,17 @@ QString GraphTitle(DensityUnit unit) {
   return QString::fromUtf8(kGraphTitle);
 }
 
+namespace {
+
+// On the graph's white, beside the curve's dark blue: dark enough for their labels to read
+// (4.5:1 and more), and apart in hue and lightness for every kind of colour blindness
+// (a dark vermilion and a dark bluish green after the Okabe-Ito palette; the marker black).
+const QColor kGeneralPublicColour(180, 70, 0);
+const QColor kOccupationalColour(0, 120, 86);
+const QColor kMaximumColour(0, 0, 0);
+
+}  // namespace
+
 QString GraphOverlay::DensityBeside(double microwatts) const {
   // A field strength limit with the power density limit its percents are taken of.
   if (unit_ != DensityUnit::VoltsPerMetre) return {};
@@ -65,7 +76,7 @@ GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_
   for (int t = 0; t < kTierCount; ++t) {
     auto* line = new QCPItemStraightLine(plot);
     line->setObjectName(QString::fromLatin1(kLineNames[t]));
-    QPen pen(t == 0 ? QColor(0, 128, 0) : QColor(192, 96, 0));
+    QPen pen(t == 0 ? kGeneralPublicColour : kOccupationalColour);
     pen.setStyle(Qt::DashLine);
     pen.setWidthF(1.2);
     line->setPen(pen);
@@ -91,7 +102,7 @@ GraphOverlay::GraphOverlay(Graph& graph) : QObject(&graph), graph_(graph), plot_
   marker_->setObjectName(QStringLiteral("maximumMarker"));
   marker_->setStyle(QCPItemTracer::tsCircle);
   marker_->setSize(9);
-  marker_->setPen(QPen(QColor(200, 0, 0), 1.5));
+  marker_->setPen(QPen(kMaximumColour, 1.5));
   marker_->setSelectable(false);
   marker_->setVisible(false);
 

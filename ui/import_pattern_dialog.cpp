@@ -94,6 +94,9 @@ void ImportPatternDialog::CreateControls() {
       new QRadioButton(QStringLiteral("&Separate files for the horizontal and vertical component")),
       "OptSeparate");
   OptBoth->setChecked(true);
+  OptBoth->setAccessibleDescription(QStringLiteral("One measured file gives both tables"));
+  OptSeparate->setAccessibleDescription(
+      QStringLiteral("One measured file for the horizontal table, another for the vertical"));
   auto row = [&](int r, QLabel*& label, const char* caption, const char* labelName,
                  QLineEdit*& field, const char* fieldName, QPushButton*& browse,
                  const char* browseName) {
@@ -114,18 +117,40 @@ void ImportPatternDialog::CreateControls() {
       CmdBrowseHorizontal, "CmdBrowseHorizontal");
   row(4, LblVertical, "&Vertical:", "LblVertical", TxtVertical, "TxtVertical", CmdBrowseVertical,
       "CmdBrowseVertical");
+  TxtBoth->setAccessibleName(QStringLiteral("Measured pattern file"));
+  TxtBoth->setAccessibleDescription(
+      QStringLiteral("An MSI pattern file or a table of angle and field"));
+  TxtHorizontal->setAccessibleName(QStringLiteral("Horizontal component file"));
+  TxtHorizontal->setAccessibleDescription(
+      QStringLiteral("The measured file of the horizontal table"));
+  TxtVertical->setAccessibleName(QStringLiteral("Vertical component file"));
+  TxtVertical->setAccessibleDescription(QStringLiteral("The measured file of the vertical table"));
+  CmdBrowseBoth->setAccessibleName(QStringLiteral("Browse for the measured pattern file"));
+  CmdBrowseBoth->setAccessibleDescription(QStringLiteral("Opens a file dialog for the file"));
+  CmdBrowseHorizontal->setAccessibleName(
+      QStringLiteral("Browse for the horizontal component file"));
+  CmdBrowseHorizontal->setAccessibleDescription(QStringLiteral("Opens a file dialog for the file"));
+  CmdBrowseVertical->setAccessibleName(QStringLiteral("Browse for the vertical component file"));
+  CmdBrowseVertical->setAccessibleDescription(QStringLiteral("Opens a file dialog for the file"));
   ChkDb =
       named(new QCheckBox(QStringLiteral("Tables give the &loss in dB, not the relative field")),
             "ChkDb");
   ChkNormalise =
       named(new QCheckBox(QStringLiteral("&Normalise: the largest measured field becomes 1")),
             "ChkNormalise");
+  ChkDb->setAccessibleDescription(QStringLiteral("The tables' second column is a loss in dB"));
+  ChkNormalise->setAccessibleDescription(
+      QStringLiteral("Both tables are divided by the largest measured field"));
   grid->addWidget(ChkDb, 5, 0, 1, 3);
   grid->addWidget(ChkNormalise, 6, 0, 1, 3);
 
   PatternPlot = named(new QCustomPlot(this), "PatternPlot");
   PatternPlot->setLocale(QLocale::c());
   PatternPlot->setMinimumSize(520, 260);
+  PatternPlot->setAccessibleName(QStringLiteral("Pattern plot"));
+  PatternPlot->setAccessibleDescription(QStringLiteral(
+      "Relative field against depression angle: the two tables the type will hold over the "
+      "measured points"));
   PatternPlot->xAxis->setLabel(QStringLiteral("Depression angle (degrees below the horizon)"));
   PatternPlot->yAxis->setLabel(QStringLiteral("Relative field"));
   PatternPlot->xAxis->setRange(0, 90);
@@ -161,12 +186,18 @@ void ImportPatternDialog::CreateControls() {
 
   LblSource = named(new QLabel(this), "LblSource");
   LblSource->setWordWrap(true);
+  LblSource->setAccessibleName(QStringLiteral("Measured pattern read"));
+  LblSource->setAccessibleDescription(QStringLiteral("What the dialog read from the files"));
   LblSource->setTextInteractionFlags(Qt::TextSelectableByMouse);
   auto* nameLabel = named(new QLabel(QStringLiteral("&Type name:"), this), "LblName");
   TxtName = named(new QLineEdit(this), "TxtName");
   nameLabel->setBuddy(TxtName);
+  TxtName->setAccessibleName(QStringLiteral("Type name"));
+  TxtName->setAccessibleDescription(QStringLiteral("The new antenna type's name in the list"));
   LblResult = named(new QLabel(this), "LblResult");
   LblResult->setWordWrap(true);
+  LblResult->setAccessibleName(QStringLiteral("Import result"));
+  LblResult->setAccessibleDescription(QStringLiteral("Where the new type goes, or what is wrong"));
   LblResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
   Buttons =
       named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "Buttons");

@@ -23,8 +23,11 @@
 #include "files/pattern_file.hpp"
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
+#include "platform/single_instance.hpp"
+#include "study/site_study.hpp"
 #include "ui/app_icon.hpp"
 #include "ui/graph.hpp"
+#include "ui/graph_description.hpp"
 #include "ui/help_messages.hpp"
 #include "ui/qt_text.hpp"
 
@@ -83,6 +86,8 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
   const QSize outer(TwipsToPixels(8100, dpiX), TwipsToPixels(4095, dpiY));
   setGeometry(QRect(QPoint(TwipsToPixels(1020, dpiX), TwipsToPixels(1905, dpiY)), outer));
   KeepOuterSize(this, outer);
+  setAcceptDrops(true);
+  Graph->setAccessibleName(QStringLiteral("Graph"));
 }
 
 MainWindow::~MainWindow() { Graph->SetLineWorkers(nullptr); }
@@ -147,6 +152,19 @@ void MainWindow::ConnectAll() {
   connect(mOrvexaHelp, &QAction::triggered, this, [this] { OpenCreditsPanel(this); });
 
   connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::FocusWindowChanged);
+  connect(Graph, &Graph::SeriesPushed, this, &MainWindow::DescribeGraph);
+}
+
+void MainWindow::DescribeGraph() {
+  const ExposurePreferences& p = compliance_->preferences();
+  const bool compared = p.standard != LimitStandard::None;
+  if (siteWindow_ && siteStudy_) {
+    Graph->setAccessibleDescription(
+        GraphDescription(siteStudy_->Judge({p.standard, p.custom}).summary, compared));
+    return;
+  }
+  Graph->setAccessibleDescription(GraphDescription(
+      SummariseCompliance(sweptCurve_.points, p.Limits(), sweptCurve_.antennaHeight), compared));
 }
 
 // ---- Load and unload ----
@@ -195,6 +213,16 @@ void MainWindow::RestoreFromSecondStart() {
   activateWindow();
 }
 
+void MainWindow::ActivateFromSecondStart(const std::string& token) {
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  // Before the activation that uses it up: a compositor raises only a window that shows the
+  // token of the user's start.
+  PassActivationToken(windowHandle(), token, QGuiApplication::platformName());
+  raise();
+  activateWindow();
+}
+
 void MainWindow::OpenFromSecondStart(const std::string& path) {
   RestoreFromSecondStart();
   const bool waiting = pendingOpen_.has_value();
@@ -211,13 +239,15 @@ void MainWindow::OpenPendingModel() {
     return;
   }
   const std::string path = *std::exchange(pendingOpen_, std::nullopt);
-  LoadModelFile(path);
-  DrawGraph();
+  // As File > Open: the report and Open Recent then name the file.
+  OpenModelPath(FromPathBytes(path));
 }
 
 // ---- Model files ----
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  // A file dragged over a field is one to open, not its name to type in.
+  if (FieldOf(watched) && TakeFileDrag(e)) return true;
   if (e->type() == QEvent::ShortcutOverride &&
       IsCommandShortcut(*this, *static_cast<QKeyEvent*>(e))) {
     // A field claims some keys for its editing (on X11 Ctrl+E goes to the end of the line);

@@ -24,6 +24,9 @@
 
 class QAction;
 class QComboBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +37,9 @@ class QWindow;
 namespace tolvane {
 
 class EvaluationMenu;
+class RecentFiles;
+struct RecentEntry;
+enum class RecentKind;
 class ExportMenu;
 class FieldMapWindow;
 class SiteWindow;
@@ -74,6 +80,9 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // Brings the window back and opens the model file at path as File > Open does, once no
   // prompt of the program is open any more.
   void OpenFromSecondStart(const std::string& path);
+  // Raises the window for a second start whose desktop gave it an activation token
+  // (XDG_ACTIVATION_TOKEN on Wayland, the startup id on X11); empty: raised as it can be.
+  void ActivateFromSecondStart(const std::string& token);
 
   const ProgramPaths& paths() const;
 
@@ -145,11 +154,20 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // File > Import Antenna Pattern: a measured pattern appended to the pattern file as a new
   // type, which then joins the list; the existing types and the selection stay.
   void CmdImportAntennaPattern();
+  // A model or a site file opened as File > Open or Open Site does after its dialog; false
+  // after the failure's message.
+  bool OpenModelPath(const QString& path);
+  bool OpenSitePath(const QString& path);
+  RecentFiles* recentFiles() const { return recent_; }
 
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  // One model, site or pattern file at a time may be dropped onto the window.
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   class WindowModelSink;
@@ -175,6 +193,13 @@ class MainWindow : public QMainWindow, public PrintTarget {
   std::optional<ReportCompliance> SiteReportCompliance() const;
   // The curve file's lines of the last sweep, as far as it came.
   std::span<const std::string_view> StudyLines() const;
+  // recent_files_window.cpp: File > Open Recent and dropped files.
+  void CreateRecentMenu();
+  void NoteRecent(const QString& path, RecentKind kind);
+  void OpenRecent(const RecentEntry& entry);
+  void ImportPatternFrom(const QString& path);
+  // A drag of files over a field goes to the window: true when e was one and is handled.
+  bool TakeFileDrag(QEvent* e);
   // main_window_model.cpp: the model and the widgets that show it.
   QLineEdit* Field(ModelField field) const;
   std::optional<ModelField> FieldOf(const QObject* widget) const;
@@ -194,6 +219,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void Activated();
   void FocusWindowChanged(QWindow* window);
   void OpenPendingModel();
+  // The graph's accessible description follows each draw.
+  void DescribeGraph();
 
   // The controls, under the names the tests and the stored layout know them by.
   QPushButton* CmdDraw = nullptr;
@@ -287,6 +314,7 @@ class MainWindow : public QMainWindow, public PrintTarget {
   QString modelFile_;
   std::string modelFileText_;
   ExportMenu* exports_ = nullptr;
+  RecentFiles* recent_ = nullptr;
 
   bool loaded_ = false;
   bool settingsNotSaved_ = false;

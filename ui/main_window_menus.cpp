@@ -21,6 +21,7 @@
 #include "ui/graph_overlay.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/recent_files.hpp"
 
 namespace tolvane {
 
@@ -238,6 +239,7 @@ void MainWindow::CmdOpen() {
   // A model read only in part is not the file's.
   modelFile_ = whole ? *chosen : QString();
   modelFileText_ = ModelFileText(CurrentModel());
+  if (whole) NoteRecent(*chosen, RecentKind::kModel);
   DrawGraph();
 }
 
@@ -269,6 +271,7 @@ void MainWindow::CmdSaveAs() {
   if (!result.modelFailure && !result.error) {
     modelFile_ = *chosen;
     modelFileText_ = ModelFileText(CurrentModel());
+    NoteRecent(*chosen, RecentKind::kModel);
   }
 }
 

@@ -22,6 +22,7 @@
 #include "ui/graph_overlay.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/recent_files.hpp"
 #include "ui/report.hpp"
 #include "ui/site_window.hpp"
 
@@ -47,6 +48,7 @@ void MainWindow::CreateStudyMenus() {
   mFile->insertAction(mBlankf, mSaveSite);
   connect(mOpenSite, &QAction::triggered, this, &MainWindow::CmdOpenSite);
   connect(mSaveSite, &QAction::triggered, this, &MainWindow::CmdSaveSite);
+  CreateRecentMenu();
 
   compliance_->SetStudyMessage([this] { return SiteComplianceMessage(); });
   compliance_->overlay().SetNearFieldReach([this] { return NearFieldReach(); });
@@ -293,6 +295,7 @@ void MainWindow::CmdOpenSite() {
     }
     return;
   }
+  NoteRecent(*chosen, RecentKind::kSite);
   site->show();
   site->raise();
   DrawGraph();
@@ -318,7 +321,7 @@ void MainWindow::CmdSaveSite() {
                                   QString::fromLatin1(kSiteFileSuffix),
                                   FromPathBytes(siteWindow_->path())};
   const std::optional<QString> chosen = prompts_.SaveFileName(this, request);
-  if (chosen) siteWindow_->Save(PathBytes(*chosen));
+  if (chosen && siteWindow_->Save(PathBytes(*chosen))) NoteRecent(*chosen, RecentKind::kSite);
 }
 
 }  // namespace tolvane

@@ -51,14 +51,21 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
 
   distance_ = new QLineEdit(this);
   distance_->setObjectName(QStringLiteral("SiteDistance"));
+  distance_->setAccessibleName(QStringLiteral("Distance (m)"));
+  distance_->setAccessibleDescription(QStringLiteral("How far from the antennas the graph goes"));
   points_ = new QLineEdit(this);
   points_->setObjectName(QStringLiteral("SitePoints"));
+  points_->setAccessibleName(QStringLiteral("Sample points"));
+  points_->setAccessibleDescription(QStringLiteral("The number of sample intervals of the graph"));
   auto* axis = new QFormLayout;
   axis->addRow(QStringLiteral("&Distance (m):"), distance_);
   axis->addRow(QStringLiteral("Sample &points:"), points_);
 
   table_ = new QTableWidget(0, kSiteColumns, this);
   table_->setObjectName(QStringLiteral("SiteTable"));
+  table_->setAccessibleName(QStringLiteral("Antennas"));
+  table_->setAccessibleDescription(
+      QStringLiteral("One row per antenna of the site, its values or its model file"));
   table_->setHorizontalHeaderLabels(
       {QStringLiteral("Name"), QStringLiteral("Frequency (MHz)"), QStringLiteral("Model File"),
        QStringLiteral("Horizontal ERP (W)"), QStringLiteral("Vertical ERP (W)"),
@@ -76,6 +83,10 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
   QPushButton* addModel = button("Add from &Model File...", "SiteAddModel");
   QPushButton* remove = button("&Remove", "SiteRemove");
   QPushButton* update = button("Update &Graph", "SiteUpdate");
+  add->setAccessibleDescription(QStringLiteral("Adds an antenna row"));
+  addModel->setAccessibleDescription(QStringLiteral("Adds an antenna taken from a model file"));
+  remove->setAccessibleDescription(QStringLiteral("Removes the selected antenna rows"));
+  update->setAccessibleDescription(QStringLiteral("Draws the site's total in the main window"));
   connect(add, &QPushButton::clicked, this, &SiteWindow::CmdAdd);
   connect(addModel, &QPushButton::clicked, this, &SiteWindow::CmdAddFromModelFile);
   connect(remove, &QPushButton::clicked, this, &SiteWindow::CmdRemove);
@@ -126,6 +137,8 @@ int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
   set(kSiteHeight, Number(e.antennaHeight), true);
   set(kSiteType, QString(), false);
   auto* type = new QComboBox(table_);
+  // A list's accessible name is its current entry: the row goes into the description.
+  type->setAccessibleDescription(QStringLiteral("Antenna type of row %1").arg(row + 1));
   for (const std::string& name : antennaTypes_) type->addItem(FromCp1252(name));
   type->setCurrentIndex(std::clamp(e.antennaType - 1, -1, type->count() - 1));
   table_->setCellWidget(row, kSiteType, type);

@@ -115,18 +115,21 @@ int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* c
                      &MainWindow::RestoreFromSecondStart);
     QObject::connect(channel, &SingleInstance::openRequested, window,
                      &MainWindow::OpenFromSecondStart);
+    QObject::connect(channel, &SingleInstance::activationRequested, window,
+                     &MainWindow::ActivateFromSecondStart);
     channel->ReleaseRequests();
   }
   return exitStatus(QApplication::exec());
 }
 
 std::optional<int> SettleSingleInstance(SingleInstance& channel, const std::string& runtimeProblem,
-                                        const std::string& folder, const std::string& model) {
+                                        const std::string& folder, const std::string& model,
+                                        const std::string& activationToken) {
   switch (channel.Start()) {
     case SingleInstance::Role::kSecond:
       // Nothing is read or written: the running copy comes back instead, and opens the
       // model when one was given.
-      if (!channel.NotifyRunningInstance(MessageForRunningCopy(model))) {
+      if (!channel.NotifyRunningInstance(MessageForRunningCopy(model), activationToken)) {
         std::fprintf(stderr, "tolvane: another copy runs but could not be brought back\n");
       }
       return 0;
@@ -146,7 +149,7 @@ std::optional<int> SettleSingleInstance(SingleInstance& channel, const std::stri
   // overwrite the other's settings file when it ends.
   switch (channel.LockFolder(folder)) {
     case SingleInstance::FolderRole::kInUse:
-      switch (channel.NotifyFolderHolder(MessageForRunningCopy(model))) {
+      switch (channel.NotifyFolderHolder(MessageForRunningCopy(model), activationToken)) {
         case SingleInstance::Handover::kDelivered:
           return 0;
         case SingleInstance::Handover::kOtherUser:
@@ -179,7 +182,8 @@ std::optional<int> SettleSingleInstance(SingleInstance& channel, const std::stri
   return std::nullopt;
 }
 
-int StartProgram(int argc, char** argv, const std::string& model) {
+int StartProgram(int argc, char** argv, const std::string& model,
+                 const std::string& activationToken) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
   QGuiApplication::setDesktopFileName(QStringLiteral("tolvane"));
@@ -188,7 +192,7 @@ int StartProgram(int argc, char** argv, const std::string& model) {
   std::string problem;
   SingleInstance channel(PrivateRuntimeDirectory(&problem));
   if (const std::optional<int> status =
-          SettleSingleInstance(channel, problem, WorkingDirectory(), model))
+          SettleSingleInstance(channel, problem, WorkingDirectory(), model, activationToken))
     return *status;
 
   // The program file's real name, whatever name or link it was started through.

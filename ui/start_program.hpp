@@ -31,11 +31,15 @@ int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* c
 // reading or writing a file (asking it to open model, if given): the exit status is returned.
 // Nothing when this start runs; channel then holds the folder until it goes. Problems are told on
 // standard error; runtimeProblem is why no private runtime directory could be had, if so.
+// activationToken, the desktop's for this start, goes with the message.
 std::optional<int> SettleSingleInstance(SingleInstance& channel, const std::string& runtimeProblem,
-                                        const std::string& folder, const std::string& model = {});
+                                        const std::string& folder, const std::string& model = {},
+                                        const std::string& activationToken = {});
 
 // The whole program; argv holds only Qt's own options and, in model, the file to open. When
-// another copy runs, that copy is asked to open the model instead.
-int StartProgram(int argc, char** argv, const std::string& model = {});
+// another copy runs, that copy is asked to open the model instead, and raises its window with
+// activationToken (read from the environment before Qt starts).
+int StartProgram(int argc, char** argv, const std::string& model = {},
+                 const std::string& activationToken = {});
 
 }  // namespace tolvane

@@ -107,8 +107,14 @@ class EndToEnd : public ::testing::Test {
 
   std::unique_ptr<Program> Start(const fs::path& directory,
                                  std::vector<std::string> arguments = {}) {
-    return std::make_unique<Program>(directory, runtime_, root_ / "log", TOLVANE_PROGRAM,
-                                     std::vector<std::string>{}, nullptr, std::move(arguments));
+    // The user's own preferences and recently-used list stay out of it.
+    const fs::path home = root_ / "home";
+    return std::make_unique<Program>(
+        directory, runtime_, root_ / "log", TOLVANE_PROGRAM,
+        std::vector<std::string>{"HOME=" + home.string(),
+                                 "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                 "XDG_DATA_HOME=" + (home / ".local/share").string()},
+        nullptr, std::move(arguments));
   }
 
   // The first graph is drawn when the window first shows, and writes the whole curve file.

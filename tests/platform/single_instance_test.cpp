@@ -19,6 +19,7 @@
 #include <QLocalSocket>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -205,6 +206,76 @@ TEST_F(SingleInstanceTest, AnOpenMessageCarriesOneAbsolutePath) {
   }
   EXPECT_EQ(opened, std::vector<std::string>{});
   EXPECT_EQ(restored, 0);
+}
+
+TEST_F(SingleInstanceTest, TheActivationTokenFollowsTheRequestOnAConnectionOfItsOwn) {
+  // What an older running copy receives: its own messages, byte for byte, and then one more
+  // that it drops.
+  {
+    QLocalServer older;
+    ASSERT_TRUE(older.listen(QString::fromStdString(dir_ + "/tolvane.socket")));
+    SingleInstance second(dir_);
+    const std::string open = SingleInstance::OpenMessage("/home/me/site.TOL");
+    ASSERT_TRUE(second.NotifyRunningInstance(open, "kwin-7_TIME42"));
+    std::vector<QByteArray> received;
+    while (older.waitForNewConnection(200)) {
+      QLocalSocket* socket = older.nextPendingConnection();
+      socket->waitForReadyRead(100);
+      received.push_back(socket->readAll());
+      delete socket;
+    }
+    EXPECT_EQ(received, (std::vector<QByteArray>{QByteArray::fromStdString(open),
+                                                 QByteArray("tolvane:activate\nkwin-7_TIME42\n")}));
+  }
+
+  SingleInstance first(dir_);
+  ASSERT_EQ(first.Start(), SingleInstance::Role::kFirst);
+  std::vector<std::string> events;
+  QObject::connect(&first, &SingleInstance::restoreRequested, [&] { events.push_back("restore"); });
+  QObject::connect(&first, &SingleInstance::openRequested,
+                   [&](const std::string& path) { events.push_back("open " + path); });
+  QObject::connect(&first, &SingleInstance::activationRequested,
+                   [&](const std::string& token) { events.push_back("token " + token); });
+  {
+    SingleInstance second(dir_);
+    ASSERT_EQ(second.Start(), SingleInstance::Role::kSecond);
+    ASSERT_TRUE(second.NotifyRunningInstance(SingleInstance::kRestoreMessage, "x11-startup 1"));
+    EXPECT_TRUE(WaitFor([&] { return events.size() == 2; }));
+  }
+  std::sort(events.begin(), events.end());  // two connections: either may be read first
+  EXPECT_EQ(events, (std::vector<std::string>{"restore", "token x11-startup 1"}));
+
+  // Held during a start-up message: the token comes after the model on release.
+  events.clear();
+  int held = 0;
+  QObject::connect(&first, &SingleInstance::heldRequestArrived, [&] { ++held; });
+  first.HoldRequests();
+  {
+    SingleInstance second(dir_);
+    ASSERT_EQ(second.Start(), SingleInstance::Role::kSecond);
+    ASSERT_TRUE(second.NotifyRunningInstance(SingleInstance::OpenMessage("/m.TOL"), "t1"));
+    EXPECT_TRUE(WaitFor([&] { return held == 2; }));
+  }
+  EXPECT_TRUE(events.empty());
+  first.ReleaseRequests();
+  EXPECT_EQ(events, (std::vector<std::string>{"open /m.TOL", "token t1"}));
+
+  // Without a token, or with one no desktop hands out, the request goes alone.
+  const std::string longest(SingleInstance::kMaxActivationTokenBytes, 't');
+  EXPECT_EQ(SingleInstance::ActivationMessage(longest), "tolvane:activate\n" + longest + "\n");
+  for (const std::string& token :
+       {std::string(), longest + "t", std::string("a\nb"), std::string("tab\t"),
+        std::string("\x7f"), std::string("caf\xc3\xa9"), std::string("a\0b", 3)}) {
+    EXPECT_EQ(SingleInstance::ActivationMessage(token), "") << token;
+  }
+  events.clear();
+  const QByteArray prefix(SingleInstance::kActivatePrefix.data());
+  for (const QByteArray& bytes : {prefix + "\n", prefix + "a\nb\n", prefix + "t",
+                                  prefix + QByteArray(257, 't') + "\n", prefix + "\x01\n"}) {
+    SendRaw(bytes, first);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(events.empty());
 }
 
 // A model opened from the shell whose error message the user leaves open: the connection that

@@ -93,6 +93,23 @@ TEST(FieldMapPlot, LegendIsReadableInLightAndDarkPalettes) {
   QApplication::setPalette(saved);
 }
 
+// The colour scale grows lighter all the way from the lowest density to the highest, so that
+// its order reads without telling hues apart (a rainbow goes dark again at its top).
+TEST(FieldMapPlot, ColourScaleLightensSteadilyFromLowToHigh) {
+  QCustomPlot plot;
+  FieldMapPlot drawing(&plot);
+  QCPColorGradient gradient = drawing.colorMap()->gradient();
+  double previous = -1;
+  for (int i = 0; i <= 40; ++i) {
+    const double l = Luminance(gradient.color(i / 40.0, QCPRange(0, 1)));
+    EXPECT_GT(l, previous) << i;
+    previous = l;
+  }
+  const double darkest = Luminance(gradient.color(0, QCPRange(0, 1)));
+  const double lightest = Luminance(gradient.color(1, QCPRange(0, 1)));
+  EXPECT_GE((lightest + 0.05) / (darkest + 0.05), 10);
+}
+
 // The exported picture has twice the window's pixels, as the graph's has.
 TEST(FieldMapWindow, PngExportIsAtTwiceTheScreensPixels) {
   SiteAntenna antenna;

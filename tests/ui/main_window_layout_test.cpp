@@ -165,10 +165,10 @@ TEST_F(MainWindowTest, MenuBarItemsTheirShortcutsTicksAndOrder) {
     for (QAction* a : m->actions()) out << a->objectName();
     return out;
   };
-  EXPECT_EQ(names(Ui(w).mFile),
-            QStringList({"mOpen", "mSaveAs", "mPrint", "mPrinterSetup", "mCopyToClipboard",
-                         "mExport", "mImportAntennaPattern", "mblanka", "mRedrawGraph",
-                         "mblankSite", "mOpenSite", "mSaveSite", "mBlankf", "mExit"}));
+  EXPECT_EQ(names(Ui(w).mFile), QStringList({"mOpen", "mSaveAs", "mPrint", "mPrinterSetup",
+                                             "mCopyToClipboard", "mExport", "mImportAntennaPattern",
+                                             "mblanka", "mRedrawGraph", "mblankSite", "mOpenSite",
+                                             "mSaveSite", "mOpenRecent", "mBlankf", "mExit"}));
   EXPECT_EQ(names(Ui(w).mHelp),
             QStringList({"mTolvaneInstructions", "mblank3", "mOrvexaHelp", "mblank2",
                          "mFileInformation", "mblank1", "mAboutTolvane"}));
