@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "calc/curve_point.hpp"
-#include "calc/density_units.hpp"
 #include "common/failure.hpp"
 #include "platform/prompts.hpp"
 #include "study/conditions.hpp"
+#include "ui/graph_file.hpp"
 #include "ui/report.hpp"
 
 class QAction;
@@ -30,48 +29,9 @@ namespace tolvane {
 
 class Graph;
 
-// The unit a curve leaves the window in, and the limit a percent needs.
-struct CurveUnit {
-  DensityUnit unit = DensityUnit::MicrowattsPerCm2;
-  std::optional<double> generalPublicLimit;
-};
-
-// The batch tool's CSV: its header line, distances in m, densities in the unit, LF line ends,
-// numbers in the program's general format (a '.' decimal point under every language).
-std::string CurveCsv(std::span<const CurvePoint> curve, const CurveUnit& unit = {});
-
-// Two tab-separated columns under the graph's axis titles, as a spreadsheet pastes them.
-QString CurveTabText(std::span<const CurvePoint> curve, const CurveUnit& unit = {});
-
-enum class GraphFormat { Png, Svg, Pdf };
-
-// The graph's file dialog entries, in this order: PNG, SVG, PDF.
-inline constexpr const char* kGraphFileFilter =
-    "PNG Image, (*.png)|*.png|SVG Drawing, (*.svg)|*.svg|PDF Document, (*.pdf)|*.pdf";
-inline constexpr const char* kCsvFileFilter = "CSV, (*.csv)|*.csv|All Files, (*.*)|*.*";
-inline constexpr const char* kReportFileFilter = "PDF Document, (*.pdf)|*.pdf";
-
-// The format a graph file is written in: the one its name's extension names, else the chosen
-// filter entry's.
-GraphFormat GraphFormatFor(const QString& path, int filter);
-
-// The graph drawn at size (in screen pixels): a PNG at twice that many pixels, or an SVG or a
-// one-page PDF of vectors and text, titled `title` (the graph's own title when empty). A
-// caption, when given, is a line of text under the graph within the same size, so the picture
-// says what it shows out of its context. Throws Failure when it cannot be drawn.
-QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size,
-                          const QString& title = {}, const QString& caption = {});
-
-// The program's name and version as a file's Creator: "tolvane 2.10".
-QString CreatorText();
-
 // Whether the data CSV begins with its conditions as "#" lines, kept in the user's settings.
 bool CsvCommentsChosen();
 bool StoreCsvCommentsChosen(bool chosen);
-
-// The size a graph file is drawn at: the graph's on screen, or a readable default when it is
-// hidden or too small.
-QSize GraphFileSize(const QCustomPlot& plot);
 
 // Why a file operation failed, in the system's words where a system call failed (translated
 // with the user's language), else in the failure's own description.

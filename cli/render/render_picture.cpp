@@ -10,9 +10,9 @@
 #include "calc/compliance.hpp"
 #include "calc/far_field.hpp"
 #include "study/conditions.hpp"
-#include "ui/exports.hpp"
 #include "ui/field_map_plot.hpp"
 #include "ui/graph.hpp"
+#include "ui/graph_file.hpp"
 #include "ui/graph_overlay.hpp"
 #include "ui/report.hpp"
 
