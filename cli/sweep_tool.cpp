@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <optional>
 #include <span>
@@ -26,6 +27,7 @@
 #include "cli/compliance_json.hpp"
 #include "cli/compliance_options.hpp"
 #include "cli/model_overrides.hpp"
+#include "cli/shell.hpp"
 #include "cli/site_options.hpp"
 #include "cli/site_study.hpp"
 #include "cli/stations.hpp"
@@ -49,15 +51,10 @@
 namespace tolvane {
 namespace {
 
-std::string WorkingDirectoryText() {
-  std::vector<char> buf(4096);
-  while (::getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE || buf.size() > (1u << 20)) return "";
-    buf.resize(buf.size() * 2);
-  }
-  std::string dir = buf.data();
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
+// The reader's step, without the file name that opening carries.
+std::string TrimmedStep(std::string_view step) {
+  while (step.starts_with(' ')) step.remove_prefix(1);
+  return std::string(step.substr(0, step.find(' ')));
 }
 
 double Highest(const std::vector<double>& heights) {
@@ -112,8 +109,8 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     for (const std::vector<double>* set : {&heights, &mapHeights}) {
       if (set == &mapHeights && !study.map) continue;
       if (!HeightAcceptableForAll(a.inputs.H, *set)) {
-        PrintMessage(kHeightErrorTitle, HeightErrorTextFor(Highest(*set)));
-        Warn("antenna \"" + a.name + "\" is " + FormatGeneral(a.inputs.H) + " m above ground");
+        Fail(*study.site, "antenna \"" + a.name + "\" is " + FormatGeneral(a.inputs.H) +
+                              " m above ground: " + HeightErrorTextFor(Highest(*set)));
         return 1;
       }
     }
@@ -131,7 +128,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     result.emplace(site->antennas, heights);
     if (study.map) map = ComputeFieldMap(site->antennas, mapHeights);
   } catch (const Failure& failure) {
-    PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
+    Fail(*study.site, SweepFailureText(failure));
     return 1;
   }
   const SiteCurve& curve = result->curve();
@@ -163,7 +160,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     const std::string json =
         SiteJson({*study.site, *site, heights, study.average, curve, verdict, compliance});
     if (!WriteAll(STDOUT_FILENO, json)) {
-      Warn(std::string("cannot write the summary: ") + FailureDescription(FailureFromErrno(errno)));
+      ReportWriteError(errno);
       return 1;
     }
   }
@@ -207,15 +204,22 @@ struct Job {
 // Reads, sweeps and writes one model. 0 done, 1 failed, 3 a limit exceeded with --check.
 int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   const std::string modelText = job.model ? job.name : "the command line";
+  // Several models' messages carry the model's name in front already.
+  const std::string fileText = options.Summaries() ? "" : job.name;
   BatchModel batch(shared.types, options.patterns);
   if (job.model) {
     std::optional<LoadError> error = *job.model == "-" ? ReadModelBytes(shared.inputBytes, batch)
                                                        : ReadModelFile(*job.model, batch);
     if (error) {
-      PrintMessage(kProgramTitle, LoadingErrorText(*error));
       if (batch.refusedPosition) {
-        Warn("type position " + std::to_string(*batch.refusedPosition + 1) + " in " + job.name +
-             " is not in the pattern file " + options.patterns + ", which has " + shared.typeCount);
+        Fail(fileText, "type position " + std::to_string(*batch.refusedPosition + 1) +
+                           " is not in the pattern file " + options.patterns + ", which has " +
+                           shared.typeCount);
+      } else if (error->failure.systemError() != 0) {
+        Fail(fileText, FailureReason(error->failure));
+      } else {
+        Fail(fileText, "cannot load the model (step " + TrimmedStep(error->step) +
+                           "): " + error->failure.description());
       }
       return 1;
     }
@@ -224,7 +228,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
     ApplyOverrides(batch, options.overrides, shared.type);
   } catch (const Failure& failure) {
     // Only a pattern too large for memory gets here: the type itself was checked.
-    PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
+    Fail(fileText, FailureReason(failure));
     return 1;
   }
   // Several models' messages carry the model's name in front already.
@@ -260,7 +264,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   for (const std::vector<double>* set : {&heights, &mapHeights}) {
     if (set == &mapHeights && !study.map) continue;
     if (!HeightAcceptableForAll(ParseLenientNumber(model.antennaHeight), *set)) {
-      PrintMessage(kHeightErrorTitle, HeightErrorTextFor(Highest(*set)));
+      Fail(fileText, HeightErrorTextFor(Highest(*set)));
       return 1;
     }
   }
@@ -321,7 +325,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
     if (summarise && !streamed) summary = SummariseCompliance(curve, limits, in.H);
   } catch (const Failure& failure) {
     // Nothing is written: a half curve would pass for a whole one.
-    PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
+    Fail(fileText, SweepFailureText(failure));
     return 1;
   }
 
@@ -331,7 +335,8 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       sweepCurve(stream);
       if (summarise) summary = SummariseCompliance(curve, limits, in.H);
     };
-    if (!WriteSweptCurve(outOption, *job.out, header, sweep, run, shared.inputs)) return 1;
+    if (!WriteSweptCurve(outOption, *job.out, fileText, header, sweep, run, shared.inputs))
+      return 1;
   } else if (job.out) {
     if (!WriteOutput(outOption, *job.out, out, shared.inputs)) return 1;
   } else if (writeCurve && !compliance.json && WriteStdout(out, "curve") != 0) {
@@ -399,8 +404,7 @@ bool ReadStandardInput(std::string& bytes) {
     if (n == 0) return true;
     if (n < 0) {
       if (errno == EINTR) continue;
-      Warn(std::string("cannot read the model from standard input: ") +
-           FailureDescription(FailureFromErrno(errno)));
+      Warn(std::string("standard input: cannot read the model: ") + std::strerror(errno));
       return false;
     }
     if (bytes.size() < kMost) bytes.append(buf, static_cast<std::size_t>(n));
@@ -433,9 +437,8 @@ int Run(const Options& options) {
       job.out = *options.outDir + "/" + CurveName(model) + (options.csv ? ".csv" : ".OUT");
       for (const Job& earlier : jobs) {
         if (*earlier.out == *job.out) {
-          Warn("--out-dir: " + earlier.name + " and " + job.name + " would both write " + *job.out);
-          PrintUsage(stderr);
-          return 2;
+          return UsageError("tolvane-sweep", "--out-dir: " + earlier.name + " and " + job.name +
+                                                 " would both write " + *job.out);
         }
       }
     }
@@ -448,12 +451,7 @@ int Run(const Options& options) {
   try {
     shared.types = LoadAntennaTypes(options.patterns);
   } catch (const Failure& failure) {
-    if (failure.kind() == FailureKind::OutOfMemory) {
-      PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
-    } else {
-      PrintMessage(kFatalErrorTitle, FatalPatternText(options.patterns, WorkingDirectoryText()));
-    }
-    Warn(failure.what());
+    ReportPatternFileFailure(options.patterns, failure);
     return 1;
   }
   if (options.Pictures()) {
@@ -472,16 +470,14 @@ int Run(const Options& options) {
   if (options.overrides.type) {
     std::string error;
     shared.type = FindAntennaType(*options.overrides.type, shared.types, options.patterns, error);
-    if (!shared.type) {
-      Warn(error);
-      return 2;
-    }
+    if (!shared.type) return UsageError("tolvane-sweep", error);
   }
   for (const std::string& model : options.models) {
     if (model == "-" && !ReadStandardInput(shared.inputBytes)) return 1;
   }
   if (options.outDir && ::mkdir(options.outDir->c_str(), 0777) != 0 && errno != EEXIST) {
-    Warn("--out-dir " + *options.outDir + ": " + FailureDescription(FailureFromErrno(errno)));
+    Fail(*options.outDir,
+         std::string("cannot make the folder (--out-dir): ") + std::strerror(errno));
     return 1;
   }
 
@@ -512,11 +508,11 @@ int SweepToolMain(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   const ParsedArguments parsed = ParseArguments(argc, argv);
   if (!parsed.options) {
-    const ArgumentError& e = parsed.error;
-    if (!e.reason.empty() && !e.reasonLast) Warn(e.reason);
-    PrintUsage(stderr);
-    if (!e.reason.empty() && e.reasonLast) Warn(e.reason);
-    return 2;
+    const std::string& reason = parsed.error.reason;
+    return UsageError("tolvane-sweep", reason.empty()
+                                           ? "no MODEL given (a model file, - for standard input, "
+                                             "--site, --stations or the stored values)"
+                                           : reason);
   }
   const Options& options = *parsed.options;
   if (options.help) {
@@ -528,9 +524,7 @@ int SweepToolMain(int argc, char** argv) {
     return 0;
   }
   if (const std::string bad = CheckOverrideValues(options.overrides); !bad.empty()) {
-    Warn(bad);
-    PrintUsage(stderr);
-    return 2;
+    return UsageError("tolvane-sweep", bad);
   }
   if (options.stations) {
     StationsOptions s;
@@ -547,14 +541,14 @@ int SweepToolMain(int argc, char** argv) {
     try {
       return RunStations(s);
     } catch (const std::bad_alloc&) {
-      PrintMessage(kGeneralErrorTitle, GeneralErrorText(Failure(FailureKind::OutOfMemory)));
+      Warn("out of memory");
       return 1;
     }
   }
   try {
     return Run(options);
   } catch (const std::bad_alloc&) {
-    PrintMessage(kGeneralErrorTitle, GeneralErrorText(Failure(FailureKind::OutOfMemory)));
+    Warn("out of memory");
     return 1;
   }
 }

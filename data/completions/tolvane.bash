@@ -5,7 +5,7 @@ _tolvane_options() {
   case $1 in
     tolvane | tolvane-start) opts="-h --help -V --version" ;;
     tolvane-sweep) opts="-p --patterns -o --out -O --out-dir --csv -n --points --strict --plot --report --distance --herp --verp --antenna-height --type --elements --spacing --limits --limit-values --frequency --json --check --units --height --average --heights --site --map --map-heights --stations --top --threads -h --help -V --version" ;;
-    tolvane-pattern) opts="--both --horizontal --vertical --to --name --db --normalise --dry-run --help --version" ;;
+    tolvane-pattern) opts="-b --both -H --horizontal -v --vertical -t --to -n --name -d --db -N --normalise --dry-run -h --help -V --version" ;;
   esac
 }
 
@@ -30,7 +30,7 @@ _tolvane() {
       return
       ;;
     -p | --patterns | -o | --out | --plot | --report | --site | --map | --stations | \
-      --both | --horizontal | --vertical | --to)
+      -b | --both | -H | --horizontal | -v | --vertical | -t | --to)
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return
       ;;

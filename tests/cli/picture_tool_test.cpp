@@ -198,7 +198,7 @@ TEST_F(PictureTool, RefusesWhatCannotBeDrawnOrWritten) {
       {{"--site", "s.toml", "--report", "r.pdf"}, 2, "--report is made for one MODEL"},
       {{"a.TOL", "--map", "m.png", "--map-heights", "1:1:1"}, 2, "two --map-heights or more"},
       {{"a.TOL", "--out", "x.png", "--plot", "x.png"}, 2, "--out and --plot name the same file"},
-      {{"model.png", "--plot", "model.png"}, 1, "is the input file"},
+      {{"model.png", "--plot", "model.png"}, 1, "model.png: --plot names the input file"},
       {{"a.TOL", "--plot", "missing/p.png"}, 1, "missing/p.png"},
   };
   for (const Case& c : cases) {
@@ -242,7 +242,7 @@ TEST_F(PictureTool, HelperMissingFailingOrHostileIsNamedAndNothingIsWritten) {
            "/tolvane-render is not executable: Permission denied"},
       {Planted::Folder, "", "/tolvane-render is not executable: Is a directory"},
       {Planted::Script, "#!/bin/sh\necho 'tolvane-render: the fonts are gone' >&2\nexit 1\n",
-       "--plot p.png: the picture could not be made: the fonts are gone"},
+       "p.png: the picture could not be made (--plot): the fonts are gone"},
       {Planted::Script, "#!/bin/sh\nkill -9 $$\n", "tolvane-render ended by signal 9"},
       {Planted::Script, note + "cat >/dev/null\n", "tolvane-render gave no picture"},
       {Planted::Script, note + "head -c 65536 /dev/urandom\n",
@@ -315,7 +315,8 @@ TEST_F(PictureTool, KeepsThePlatformTheCallerChose) {
   const Finished r =
       Run({"a.TOL", "--plot", "p.png"}, TOLVANE_SWEEP_TOOL, {"QT_QPA_PLATFORM=nothing-here"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("--plot p.png: the picture could not be made"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("p.png: the picture could not be made (--plot)"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("nothing-here"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir_ / "p.png"));
 }

@@ -1,5 +1,6 @@
 // tolvane-sweep as a shell tool: short options, standard streams, the stored values on the
 // command line, several models and the notes on leniently read values. Run as a process.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -83,7 +84,9 @@ TEST_F(ShellTool, ShortOptionsVersionAndTheStandardStreams) {
   const std::string junk = "not a model";
   r = Run({"-"}, &junk);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("Loading Error:\nDist\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err,
+            "tolvane-sweep: standard input: cannot load the model (step Dist): Input past end of "
+            "file\n");
 
   for (const char* v : {"-V", "--version"}) {
     r = Run({v});
@@ -130,8 +133,10 @@ TEST_F(ShellTool, BadArgumentsAreNamed) {
     const Result r = Run(c.args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("tolvane-sweep: " + std::string(c.reason)), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Usage: tolvane-sweep MODEL"), std::string::npos);
+    // One line naming the fault, then the hint.
+    EXPECT_EQ(r.err.rfind("tolvane-sweep: " + std::string(c.reason), 0), 0u) << r.err;
+    EXPECT_THAT(r.err, ::testing::EndsWith("\nTry 'tolvane-sweep --help' for more information.\n"));
+    EXPECT_EQ(SplitLines(r.err).size(), 2u) << r.err;
   }
   EXPECT_FALSE(fs::exists(dir_ / "x.OUT"));
   EXPECT_FALSE(fs::exists(dir_ / "d"));
@@ -200,9 +205,10 @@ TEST_F(ShellTool, SeveralModelsGiveOneSummaryEach) {
             "low.TOL: failed\n"
             "strong.TOL: 2088.11285336567 uW/cm2 at 0 m, 50 points; general public "
             "1044.05642668283 % exceeds; occupational 208.811285336567 % exceeds\n");
-  EXPECT_NE(r.err.find("tolvane-sweep: low.TOL: Error: Value of the Antenna Height\n"),
-            std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err,
+            "tolvane-sweep: low.TOL: An error occured with the entry of antenna height above the "
+            "ground.  Acceptable values for antenna radiation center height above ground level "
+            "must be greater than two meters.\n");
   EXPECT_EQ(r.err.find("Max Power Density"), std::string::npos);
 
   // --check: the exceeded one decides when none failed; the curves only with --out-dir.
@@ -258,7 +264,7 @@ TEST_F(ShellTool, OutDirHoldsACurveForEachModel) {
   Put(dir_ / "x.OUT", Slurp(dir_ / "weak.TOL"));
   r = Run({"x.OUT", "-O", "."});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("--out-dir ./x.OUT is the input file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("./x.OUT: --out-dir names the input file"), std::string::npos) << r.err;
   EXPECT_EQ(Slurp(dir_ / "x.OUT"), Slurp(dir_ / "weak.TOL"));
 }
 

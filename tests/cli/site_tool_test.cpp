@@ -222,24 +222,24 @@ type = 1
   const std::string patterns = Slurp(dir_ / "tolvane.ANT");
   const struct {
     std::vector<std::string> outputs;
-    std::string refused;  // option and path as said
+    std::string refused;  // path and option as said
     std::string input;
   } cases[] = {
-      {{"-o", "site.toml"}, "--out site.toml", "site.toml"},
-      {{"-o", "hard.OUT"}, "--out hard.OUT", "site.toml"},
-      {{"-o", "./sub/../m.pdf"}, "--out ./sub/../m.pdf", "sub/../m.pdf"},
-      {{"-o", "tolvane.ANT"}, "--out tolvane.ANT", "tolvane.ANT"},
+      {{"-o", "site.toml"}, "site.toml: --out", "site.toml"},
+      {{"-o", "hard.OUT"}, "hard.OUT: --out", "site.toml"},
+      {{"-o", "./sub/../m.pdf"}, "./sub/../m.pdf: --out", "sub/../m.pdf"},
+      {{"-o", "tolvane.ANT"}, "tolvane.ANT: --out", "tolvane.ANT"},
       // Refused before the curve, which is fine, is written.
-      {{"-o", "fresh.OUT", "--map", "m.pdf"}, "--map m.pdf", "sub/../m.pdf"},
-      {{"-o", "fresh.OUT", "--map", "hard.OUT"}, "--map hard.OUT", "site.toml"},
-      {{"-o", "fresh.OUT", "--plot", "link.pdf"}, "--plot link.pdf", "sub/../m.pdf"},
+      {{"-o", "fresh.OUT", "--map", "m.pdf"}, "m.pdf: --map", "sub/../m.pdf"},
+      {{"-o", "fresh.OUT", "--map", "hard.OUT"}, "hard.OUT: --map", "site.toml"},
+      {{"-o", "fresh.OUT", "--plot", "link.pdf"}, "link.pdf: --plot", "sub/../m.pdf"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--site", "site.toml"};
     args.insert(args.end(), c.outputs.begin(), c.outputs.end());
     const Result r = Run(args);
     EXPECT_EQ(r.exitCode, 1) << c.refused << "\n" << r.err;
-    EXPECT_NE(r.err.find(c.refused + " is the input file " + c.input + "; nothing was written"),
+    EXPECT_NE(r.err.find(c.refused + " names the input file " + c.input + "; nothing was written"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(Slurp(dir_ / "site.toml"), site);

@@ -1,0 +1,73 @@
+#include "cli/shell.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "common/control_chars.hpp"
+
+namespace tolvane {
+namespace {
+
+const char* NameOf(const option* options, int code) {
+  for (const option* o = options; o->name; ++o) {
+    if (o->val == code && !o->flag) return o->name;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int UsageError(const char* program, const std::string& reason) {
+  // The reason may quote an argument: its control characters are shown, not sent.
+  const std::string text = std::string(program) + ": " + EscapeControls(reason) + "\nTry '" +
+                           program + " --help' for more information.\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return 2;
+}
+
+std::string OptionRefusal(const option* options, int code, char** argv, int index) {
+  const std::string_view arg = index > 0 ? std::string_view(argv[index - 1]) : "";
+  if (code == ':') {
+    if (const char* name = NameOf(options, optopt)) {
+      return std::string("option --") + name + " needs a value";
+    }
+    return std::string("option -") + static_cast<char>(optopt) + " needs a value";
+  }
+  if (optopt > 0 && optopt < 256 && !arg.starts_with("--")) {
+    return std::string("unknown option -") + static_cast<char>(optopt);
+  }
+  if (arg.starts_with("--")) {
+    const std::string name(arg.substr(2, arg.find('=') - 2));
+    std::string matches;
+    int count = 0;
+    for (const option* o = options; o->name; ++o) {
+      if (name == o->name && o->has_arg == no_argument) {
+        return "option --" + name + " takes no value";
+      }
+      if (std::string_view(o->name).starts_with(name)) {
+        matches += (count++ ? ", --" : "--") + std::string(o->name);
+      }
+    }
+    if (count > 1) return "option --" + name + " is ambiguous: " + matches;
+    return "unknown option --" + name;
+  }
+  return "unknown option " + std::string(arg);
+}
+
+int FinishStandardOutput(const char* program, int status) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
+  int error = errno;
+  // A descriptor already closed by the caller's shell (>&-) is no failure when nothing was
+  // written to it.
+  const bool closed = std::fclose(stdout) == 0 || (errno == EBADF && flushed);
+  if (flushed && !closed) error = errno;
+  if (flushed && closed) return status;
+  std::fprintf(stderr, "%s: write error%s%s\n", program, error ? ": " : "",
+               error ? std::strerror(error) : "");
+  return 1;
+}
+
+}  // namespace tolvane
