@@ -10,6 +10,9 @@
 namespace tolvane {
 namespace {
 
+// The reason of the first write to standard output that failed.
+int gOutputError = 0;
+
 const char* NameOf(const option* options, int code) {
   for (const option* o = options; o->name; ++o) {
     if (o->val == code && !o->flag) return o->name;
@@ -56,10 +59,21 @@ std::string OptionRefusal(const option* options, int code, char** argv, int inde
   return "unknown option " + std::string(arg);
 }
 
+bool WriteStandardOutput(std::string_view text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0) {
+    return true;
+  }
+  if (gOutputError == 0) gOutputError = errno;
+  return false;
+}
+
 int FinishStandardOutput(const char* program, int status) {
+  // A write that failed through the buffer left its reason in errno: nothing ran since.
+  if (std::ferror(stdout) && gOutputError == 0) gOutputError = errno;
   errno = 0;
   const bool flushed = std::fflush(stdout) == 0 && !std::ferror(stdout);
-  int error = errno;
+  int error = gOutputError ? gOutputError : errno;
   // A descriptor already closed by the caller's shell (>&-) is no failure when nothing was
   // written to it.
   const bool closed = std::fclose(stdout) == 0 || (errno == EBADF && flushed);

@@ -5,6 +5,7 @@
 #include <getopt.h>
 
 #include <string>
+#include <string_view>
 
 namespace tolvane {
 
@@ -16,6 +17,10 @@ int UsageError(const char* program, const std::string& reason);
 // just looked at: "unknown option --x", "option --out needs a value", ... `options` ends with
 // the all-null entry.
 std::string OptionRefusal(const option* options, int code, char** argv, int index);
+
+// Writes text to standard output through its buffer, flushed at once: a failure keeps the
+// system's reason for FinishStandardOutput. False when it failed.
+bool WriteStandardOutput(std::string_view text);
 
 // Flushes and closes standard output: a full disk (/dev/full) or a closed descriptor shows only
 // there. A failure is "PROGRAM: write error: REASON" and status 1; otherwise status is

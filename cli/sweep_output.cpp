@@ -20,6 +20,7 @@ namespace tolvane {
 namespace {
 
 std::string gContext;
+bool gStandardOutputFailed = false;
 
 // As the JSON summary words it.
 const char* VerdictKey(const TierVerdict& tier) {
@@ -119,8 +120,14 @@ int WriteStdout(std::span<const std::string_view> pieces, const char* /*what*/) 
 }
 
 void ReportWriteError(int error) {
-  Warn(error ? std::string("write error: ") + std::strerror(error) : "write error");
+  // Standard output is the run's, not one model's: said once, without the model's name.
+  gStandardOutputFailed = true;
+  const std::string line = std::string("tolvane-sweep: write error") +
+                           (error ? std::string(": ") + std::strerror(error) : "") + '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
+
+bool StandardOutputFailed() { return gStandardOutputFailed; }
 
 int WriteStdout(const std::string& text, const char* what) {
   const std::string_view piece = text;

@@ -44,6 +44,8 @@ std::string SweepFailureText(const Failure& failure);
 
 // A failed write to standard output: "write error: " and the system's reason.
 void ReportWriteError(int error);
+// Whether a write to standard output failed: nothing more can reach it.
+bool StandardOutputFailed();
 
 // A CSV line in the chosen unit; the curve-file form is always in uW/cm^2.
 class CsvLineFormat : public LineFormat {

@@ -487,6 +487,7 @@ int Run(const Options& options) {
     if (options.Summaries()) SetMessageContext(job.name + ": ");
     const int status = RunModel(options, shared, job);
     SetMessageContext("");
+    if (StandardOutputFailed()) return 1;
     if (status == 1 && options.Summaries()) {
       // One line a model all the same, so that lines and models still pair up.
       const std::string line =
@@ -520,7 +521,7 @@ int SweepToolMain(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("tolvane-sweep %s\n", kVersion);
+    WriteStandardOutput(std::string("tolvane-sweep ") + kVersion + "\n");
     return 0;
   }
   if (const std::string bad = CheckOverrideValues(options.overrides); !bad.empty()) {

@@ -22,7 +22,11 @@ namespace {
 void Say(std::FILE* to, const std::string& text, bool lineEnd = true) {
   std::string shown = EscapeControlsKeepingLines(text);
   if (lineEnd) shown += '\n';
-  std::fwrite(shown.data(), 1, shown.size(), to);
+  if (to == stdout) {
+    WriteStandardOutput(shown);
+  } else {
+    std::fwrite(shown.data(), 1, shown.size(), to);
+  }
 }
 
 constexpr const char* kUsage =
@@ -246,11 +250,11 @@ int Main(int argc, char** argv) {
   try {
     options = ParseArguments(argc, argv);
     if (options.help) {
-      std::fputs(kUsage, stdout);
+      WriteStandardOutput(kUsage);
       return 0;
     }
     if (options.version) {
-      std::puts("tolvane-pattern " TOLVANE_VERSION);
+      WriteStandardOutput("tolvane-pattern " TOLVANE_VERSION "\n");
       return 0;
     }
     return Run(options);

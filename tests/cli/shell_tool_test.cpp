@@ -1,10 +1,14 @@
 // tolvane-sweep as a shell tool: short options, standard streams, the stored values on the
 // command line, several models and the notes on leniently read values. Run as a process.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -309,6 +313,96 @@ TEST_F(ShellTool, ValuesReadOtherThanTheyLookAreNamed) {
   EXPECT_NE(r.err.find("tolvane-sweep: --herp -5 is a negative ERP\n"), std::string::npos);
   EXPECT_EQ(r.err.find("5kW"), std::string::npos) << r.err;
 }
+
+// Standard output that cannot take the text: a full disk, a closed descriptor, a pipe whose
+// reader is gone (ended by the signal by default, as a shell pipeline expects).
+void FullOutput() { ::dup2(::open("/dev/full", O_WRONLY), 1); }
+void ClosedOutput() { ::close(1); }
+void BrokenPipe(bool signalIgnored) {
+  int fds[2];
+  if (::pipe(fds) != 0) ::_exit(125);
+  ::close(fds[0]);
+  ::dup2(fds[1], 1);
+  std::signal(SIGPIPE, signalIgnored ? SIG_IGN : SIG_DFL);
+}
+
+struct Exit {
+  std::vector<std::string> args;
+  std::function<void()> inChild;
+  int exitCode;     // -1: ended by SIGPIPE
+  std::string err;  // all of standard error; "..." at the start: a part of it
+};
+
+void ExpectExits(const char* program, const fs::path& dir, const std::vector<Exit>& cases) {
+  for (const Exit& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
+    const Result r = test_support::RunTool(program, c.args, dir, {.inChild = c.inChild});
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    if (c.exitCode == -1) EXPECT_EQ(r.signal, SIGPIPE);
+    if (c.err.starts_with("...")) {
+      EXPECT_THAT(r.err, ::testing::HasSubstr(c.err.substr(3)));
+    } else {
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+}
+
+TEST_F(ShellTool, ExitStatusOfEachEnd) {
+  const std::string hint = "Try 'tolvane-sweep --help' for more information.\n";
+  const std::string full = "tolvane-sweep: write error: No space left on device\n";
+  Put(dir_ / "list.csv",
+      "id,name,frequency_mhz,horizontal_erp_w,vertical_erp_w,height_m,"
+      "antenna_type,elements,spacing_wavelengths,distance_m,points\n"
+      "1,A,98,100,100,10,1,1,1,100,50\n");
+  ExpectExits(
+      TOLVANE_SWEEP_TOOL, dir_,
+      {
+          {{"weak.TOL"}, {}, 0, "...Note: Graph resolution is 50 points.\n"},
+          {{"--version"}, {}, 0, ""},
+          {{"missing.TOL"}, {}, 1, "tolvane-sweep: missing.TOL: No such file or directory\n"},
+          {{"weak.TOL", "-p", "none.ANT"},
+           {},
+           1,
+           "tolvane-sweep: none.ANT: cannot read the pattern file: No such file or "
+           "directory\n"},
+          {{}, {}, 2, "...\n" + hint},
+          {{"weak.TOL", "--bogus"}, {}, 2, "tolvane-sweep: unknown option --bogus\n" + hint},
+          {{"weak.TOL", "--type", "9"},
+           {},
+           2,
+           "tolvane-sweep: --type 9: the pattern file tolvane.ANT has 2 types\n" + hint},
+          {{"strong.TOL", "--limits", "us", "--check"},
+           {},
+           3,
+           "...The maximum is 1044 % of the limit: exceeds it\n"},
+          {{"--help"}, FullOutput, 1, full},
+          {{"-V"}, FullOutput, 1, full},
+          {{"weak.TOL"}, FullOutput, 1, full},
+          {{"weak.TOL", "--json"}, FullOutput, 1, full},
+          {{"weak.TOL", "strong.TOL"}, FullOutput, 1, full},
+          {{"--stations", "list.csv"}, FullOutput, 1, "..." + full},
+          {{"--version"}, ClosedOutput, 1, "tolvane-sweep: write error: Bad file descriptor\n"},
+          {{"--help"}, [] { BrokenPipe(false); }, -1, ""},
+          {{"weak.TOL"}, [] { BrokenPipe(true); }, 1, "tolvane-sweep: write error: Broken pipe\n"},
+      });
+}
+
+#ifdef TOLVANE_PROGRAM
+// The window's command line ends as the tools do, without a window.
+TEST_F(ShellTool, ExitStatusOfTheWindowsCommandLine) {
+  ExpectExits(TOLVANE_PROGRAM, dir_,
+              {
+                  {{"--version"}, {}, 0, ""},
+                  {{"--bogus"},
+                   {},
+                   2,
+                   "tolvane: unrecognized option '--bogus'\nTry 'tolvane --help' for more "
+                   "information.\n"},
+                  {{"--help"}, FullOutput, 1, "tolvane: write error: No space left on device\n"},
+                  {{"-V"}, FullOutput, 1, "tolvane: write error: No space left on device\n"},
+              });
+}
+#endif
 
 // The plain sweep is the core alone: no Qt library is loaded.
 TEST(ShellToolLinks, NoQt) {
