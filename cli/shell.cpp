@@ -1,5 +1,8 @@
 #include "cli/shell.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +60,20 @@ std::string OptionRefusal(const option* options, int code, char** argv, int inde
     return "unknown option --" + name;
   }
   return "unknown option " + std::string(arg);
+}
+
+int ReadStandardInput(std::string& bytes, std::size_t most) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n == 0) return 0;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    const std::size_t room = most - std::min(most, bytes.size());
+    bytes.append(buf, std::min(room, static_cast<std::size_t>(n)));
+  }
 }
 
 bool WriteStandardOutput(std::string_view text) {

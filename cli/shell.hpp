@@ -4,6 +4,7 @@
 
 #include <getopt.h>
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ int UsageError(const char* program, const std::string& reason);
 // just looked at: "unknown option --x", "option --out needs a value", ... `options` ends with
 // the all-null entry.
 std::string OptionRefusal(const option* options, int code, char** argv, int index);
+
+// Reads standard input to its end, keeping its first `most` bytes. 0 done, else the errno of
+// the read that failed.
+int ReadStandardInput(std::string& bytes, std::size_t most);
 
 // Writes text to standard output through its buffer, flushed at once: a failure keeps the
 // system's reason for FinishStandardOutput. False when it failed.

@@ -20,6 +20,7 @@
 
 #include "calc/station_list.hpp"
 #include "calc/station_screen.hpp"
+#include "cli/shell.hpp"
 #include "cli/station_output.hpp"
 #include "cli/sweep_output.hpp"
 #include "common/control_chars.hpp"
@@ -310,7 +311,16 @@ int RunStations(const StationsOptions& options) {
   std::string patternBytes;
   std::vector<std::string> types;
   try {
-    patternBytes = ReadPatternFile(options.patterns);
+    if (options.patterns == "-") {
+      if (const int error = ReadStandardInput(patternBytes, kMaxPatternFileBytes + 1)) {
+        throw Failure(FailureFromErrno(error), "", error);
+      }
+      if (patternBytes.size() > kMaxPatternFileBytes) {
+        throw Failure(FailureKind::OutOfMemory, "-: larger than 16 MiB");
+      }
+    } else {
+      patternBytes = ReadPatternFile(options.patterns);
+    }
     types = ParseAntennaTypes(patternBytes);
   } catch (const Failure& failure) {
     ReportPatternFileFailure(options.patterns, failure);
@@ -488,7 +498,11 @@ int RunStations(const StationsOptions& options) {
     // The screen never replaces a file it reads.
     ReplaceOptions inputs;
     if (auto id = IdentityOf(fd, listName)) inputs.inputs.push_back(*id);
-    if (auto id = IdentityOf(options.patterns)) inputs.inputs.push_back(*id);
+    if (options.patterns != "-") {
+      if (auto id = IdentityOf(options.patterns)) inputs.inputs.push_back(*id);
+    }
+    // A device or a fifo the user names (/dev/null, a pipe to a reader) is written in place.
+    inputs.specialFilesInPlace = true;
     try {
       // Streamed into the new file, which takes the old one's place only once it is whole.
       ReplaceFile(

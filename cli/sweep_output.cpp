@@ -194,6 +194,7 @@ ReplaceOptions ForOutput(const ReplaceOptions& inputs) {
 
 bool WriteOutput(const char* option, const std::string& path,
                  std::span<const std::string_view> pieces, const ReplaceOptions& inputs) {
+  if (path == "-") return WriteStdout(pieces, option) == 0;
   try {
     ReplaceFileAtomically(path, pieces, ForOutput(inputs));
   } catch (const Failure& failure) {
@@ -273,7 +274,7 @@ bool WriteCurvePictures(const Options& options, const std::string& helper, Rende
                         const ReplaceOptions& inputs) {
   if (options.plot) {
     request.kind = RenderKind::Plot;
-    request.format = *RenderFormatFor(*options.plot);
+    request.format = options.PlotFormat();
     if (!WritePicture("--plot", *options.plot, helper, request, inputs)) return false;
   }
   if (options.report) {
@@ -299,7 +300,7 @@ bool WriteCurve(const Options& options, std::span<const std::string_view> out,
                 const ReplaceOptions& inputs) {
   if (options.out) {
     if (!WriteOutput("--out", *options.out, out, inputs)) return false;
-  } else if (!options.compliance.json && !WriteAll(STDOUT_FILENO, out)) {
+  } else if (!options.StandardOutputTaken() && !WriteAll(STDOUT_FILENO, out)) {
     ReportWriteError(errno);
     return false;
   }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <span>
@@ -61,6 +62,65 @@ double Highest(const std::vector<double>& heights) {
   return *std::max_element(heights.begin(), heights.end());
 }
 
+// What an output names: its device and inode when it exists (one file under any name or
+// link), else its absolute path without "." and ".."; "-" is what standard output is.
+struct OutputPlace {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+  bool isNullDevice = false;
+  bool operator==(const OutputPlace& o) const {
+    return exists == o.exists && (exists ? device == o.device && inode == o.inode : path == o.path);
+  }
+};
+
+OutputPlace PlaceOf(const std::string& name) {
+  OutputPlace place;
+  struct stat st {};
+  if ((name == "-" ? ::fstat(STDOUT_FILENO, &st) : ::stat(name.c_str(), &st)) == 0) {
+    place.exists = true;
+    place.device = st.st_dev;
+    place.inode = st.st_ino;
+    struct stat null {};
+    place.isNullDevice =
+        S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && st.st_rdev == null.st_rdev;
+    return place;
+  }
+  if (name == "-") {
+    place.path = name;
+    return place;
+  }
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(name, error);
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  place.path = (error ? path.lexically_normal() : resolved).string();
+  return place;
+}
+
+// Two outputs in one file: the later would replace the earlier. The reason, or nothing;
+// checked before anything is read or written. /dev/null takes any number.
+std::string SameOutputs(const Options& options) {
+  const std::optional<std::string> out =
+      options.outIsStandardOutput ? std::optional<std::string>("-") : options.out;
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--out", &out},
+      {"--plot", &options.plot},
+      {"--report", &options.report},
+      {"--map", &options.study.map}};
+  std::vector<std::pair<const char*, OutputPlace>> places;
+  for (const auto& [option, name] : outputs) {
+    if (!*name) continue;
+    const OutputPlace place = PlaceOf(**name);
+    if (place.isNullDevice) continue;
+    for (const auto& [earlier, other] : places) {
+      if (other == place) return std::string(earlier) + " and " + option + " name the same file";
+    }
+    places.emplace_back(option, place);
+  }
+  return {};
+}
+
 // False, after the message, when an output of the run is one of the files it reads (the same
 // file under any name): checked before anything is computed or written.
 bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
@@ -70,7 +130,7 @@ bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
       {"--plot", &options.plot},
       {"--report", &options.report}};
   for (const auto& [option, path] : outputs) {
-    if (!*path) continue;
+    if (!*path || **path == "-") continue;
     const std::optional<FileIdentity> out = IdentityOf(**path);
     if (!out) continue;
     for (const FileIdentity& input : inputs.inputs) {
@@ -186,11 +246,12 @@ std::string FileName(std::string name) {
 // What all models of one run share.
 struct RunShared {
   std::vector<std::string> types;
-  std::string typeCount;    // "2 types"
-  std::optional<int> type;  // --type's position
-  std::string inputBytes;   // standard input, when a MODEL is "-"
-  std::string helper;       // the picture helper, when pictures are asked for
-  ReplaceOptions inputs;    // the files read: no curve may replace one
+  std::string typeCount;     // "2 types"
+  std::optional<int> type;   // --type's position
+  std::string inputBytes;    // standard input, when a MODEL is "-"
+  std::string patternBytes;  // standard input, with -p -
+  std::string helper;        // the picture helper, when pictures are asked for
+  ReplaceOptions inputs;     // the files read: no curve may replace one
   ParallelSweep* sweep = nullptr;
 };
 
@@ -207,6 +268,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   // Several models' messages carry the model's name in front already.
   const std::string fileText = options.Summaries() ? "" : job.name;
   BatchModel batch(shared.types, options.patterns);
+  if (options.patterns == "-") batch.UsePatternBytes(&shared.patternBytes);
   if (job.model) {
     std::optional<LoadError> error = *job.model == "-" ? ReadModelBytes(shared.inputBytes, batch)
                                                        : ReadModelFile(*job.model, batch);
@@ -339,7 +401,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       return 1;
   } else if (job.out) {
     if (!WriteOutput(outOption, *job.out, out, shared.inputs)) return 1;
-  } else if (writeCurve && !compliance.json && WriteStdout(out, "curve") != 0) {
+  } else if (writeCurve && !options.StandardOutputTaken() && WriteStdout(out, "curve") != 0) {
     return 1;
   }
   if (map && !WriteMap(options, shared.helper, std::move(*map), shared.inputs)) return 1;
@@ -396,19 +458,24 @@ std::string CurveName(const std::string& model) {
 }
 
 // Reads all of standard input, up to the most a model file's reader takes.
-bool ReadStandardInput(std::string& bytes) {
-  constexpr std::size_t kMost = 1u << 20;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Warn(std::string("standard input: cannot read the model: ") + std::strerror(errno));
-      return false;
-    }
-    if (bytes.size() < kMost) bytes.append(buf, static_cast<std::size_t>(n));
+bool ReadModelInput(std::string& bytes) {
+  if (const int error = ReadStandardInput(bytes, 1u << 20)) {
+    Warn(std::string("standard input: cannot read the model: ") + std::strerror(error));
+    return false;
   }
+  return true;
+}
+
+// The pattern file's bytes and types from standard input (-p -); throws the reader's Failure.
+std::vector<std::string> ReadPatternInput(std::string& bytes) {
+  if (const int error = ReadStandardInput(bytes, kMaxPatternFileBytes + 1)) {
+    throw Failure(FailureFromErrno(error), "", error);
+  }
+  if (bytes.size() > kMaxPatternFileBytes) {
+    throw Failure(FailureKind::OutOfMemory,
+                  "-: larger than " + std::to_string(kMaxPatternFileBytes >> 20) + " MiB");
+  }
+  return ParseAntennaTypes(bytes);
 }
 
 int Run(const Options& options) {
@@ -424,7 +491,7 @@ int Run(const Options& options) {
   }
   const std::string site = options.study.site.value_or("");
   for (const std::string* input : {&options.patterns, &site}) {
-    if (input->empty()) continue;
+    if (input->empty() || *input == "-") continue;
     if (auto id = IdentityOf(*input)) shared.inputs.inputs.push_back(*id);
   }
 
@@ -449,7 +516,8 @@ int Run(const Options& options) {
   }
 
   try {
-    shared.types = LoadAntennaTypes(options.patterns);
+    shared.types = options.patterns == "-" ? ReadPatternInput(shared.patternBytes)
+                                           : LoadAntennaTypes(options.patterns);
   } catch (const Failure& failure) {
     ReportPatternFileFailure(options.patterns, failure);
     return 1;
@@ -473,7 +541,7 @@ int Run(const Options& options) {
     if (!shared.type) return UsageError("tolvane-sweep", error);
   }
   for (const std::string& model : options.models) {
-    if (model == "-" && !ReadStandardInput(shared.inputBytes)) return 1;
+    if (model == "-" && !ReadModelInput(shared.inputBytes)) return 1;
   }
   if (options.outDir && ::mkdir(options.outDir->c_str(), 0777) != 0 && errno != EEXIST) {
     Fail(*options.outDir,
@@ -526,6 +594,9 @@ int SweepToolMain(int argc, char** argv) {
   }
   if (const std::string bad = CheckOverrideValues(options.overrides); !bad.empty()) {
     return UsageError("tolvane-sweep", bad);
+  }
+  if (const std::string same = SameOutputs(options); !same.empty()) {
+    return UsageError("tolvane-sweep", same);
   }
   if (options.stations) {
     StationsOptions s;

@@ -4,7 +4,7 @@
 _tolvane_options() {
   case $1 in
     tolvane | tolvane-start) opts="-h --help -V --version" ;;
-    tolvane-sweep) opts="-p --patterns -o --out -O --out-dir --csv -n --points --strict --plot --report --distance --herp --verp --antenna-height --type --elements --spacing --limits --limit-values --frequency --json --check --units --height --average --heights --site --map --map-heights --stations --top --threads -h --help -V --version" ;;
+    tolvane-sweep) opts="-p --patterns -o --out -O --out-dir --csv -n --points --strict --plot --format --report --distance --herp --verp --antenna-height --type --elements --spacing --limits --limit-values --frequency --json --check --units --height --average --heights --site --map --map-heights --stations --top --threads -h --help -V --version" ;;
     tolvane-pattern) opts="-b --both -H --horizontal -v --vertical -t --to -n --name -d --db -N --normalise --dry-run -h --help -V --version" ;;
   esac
 }
@@ -23,6 +23,10 @@ _tolvane() {
       ;;
     --units)
       mapfile -t COMPREPLY < <(compgen -W "uW/cm2 W/m2 mW/cm2 V/m percent" -- "$cur")
+      return
+      ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W "png svg pdf" -- "$cur")
       return
       ;;
     -O | --out-dir)

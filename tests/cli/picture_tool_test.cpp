@@ -91,6 +91,22 @@ TEST_F(PictureTool, PlotsThePngTheWindowExportsAndLeavesTheCurveAsItWas) {
   EXPECT_EQ(BigEndian(png, 20), 1000u);
 }
 
+// "-" is standard output, in the format --format names: the same bytes as the file, and the
+// curve is not written there too.
+TEST_F(PictureTool, PicturesGoToStandardOutputInTheFormatGiven) {
+  ASSERT_EQ(Run({"a.TOL", "--plot", "curve.svg"}).status, 0);
+  Finished r = Run({"a.TOL", "--plot", "-", "--format", "svg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Slurp(dir_ / "curve.svg"));
+  // --format wins over the suffix.
+  r = Run({"a.TOL", "--plot", "graph.img", "--format", "png", "-o", "/dev/null"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "graph.img").substr(0, 8), kPng);
+  r = Run({"a.TOL", "--report", "-", "-o", "a.OUT"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 5), "%PDF-");
+}
+
 TEST_F(PictureTool, SvgCarriesTheUnitTheLimitsAndASitesAntennas) {
   const Finished r =
       Run({"a.TOL", "--plot", "curve.SVG", "--units", "V/m", "--limit-values", "10,100"});

@@ -37,6 +37,12 @@ std::string ModelText(const std::string& distance, const std::string& herp, cons
          "\r\nY-axis (Linear)    = -1\r\nX-axis Setup       = 0, 50\r\n";
 }
 
+// One station of the Unity type, as a station list holds it.
+constexpr const char* kStationList =
+    "id,name,frequency_mhz,horizontal_erp_w,vertical_erp_w,height_m,antenna_type,elements,"
+    "spacing_wavelengths,distance_m,points\n"
+    "1,A,98,100,100,10,1,1,1,100,50\n";
+
 class ShellTool : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -314,6 +320,81 @@ TEST_F(ShellTool, ValuesReadOtherThanTheyLookAreNamed) {
   EXPECT_EQ(r.err.find("5kW"), std::string::npos) << r.err;
 }
 
+// "-" names standard input or output where a file is named; devices are written in place.
+TEST_F(ShellTool, DashAndSpecialFilesTakeTheirPlace) {
+  const std::string patterns = Slurp(dir_ / "tolvane.ANT");
+  const std::string model = Slurp(dir_ / "weak.TOL");
+  Put(dir_ / "list.csv", kStationList);
+  const Result plain = Run({"weak.TOL"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  ASSERT_EQ(Run({"weak.TOL", "--map", "map.csv"}).exitCode, 0);
+  const Result stations = Run({"--stations", "list.csv"});
+  ASSERT_EQ(stations.exitCode, 0) << stations.err;
+
+  const struct {
+    std::vector<std::string> args;
+    const std::string* input;
+    std::string out;
+  } same[] = {
+      // The map takes standard output from the curve.
+      {{"weak.TOL", "--map", "-"}, nullptr, Slurp(dir_ / "map.csv")},
+      {{"weak.TOL", "-p", "-"}, &patterns, plain.out},
+      {{"weak.TOL", "--patterns=-", "--out", "-"}, &patterns, plain.out},
+      {{"--stations", "list.csv", "-p", "-"}, &patterns, stations.out},
+      {{"weak.TOL", "--out", "/dev/null", "--map", "/dev/null"}, nullptr, ""},
+      {{"weak.TOL", "--out", "/dev/stdout"}, nullptr, plain.out},
+      {{"--stations", "list.csv", "--out", "/dev/null"}, nullptr, ""},
+  };
+  for (const auto& c : same) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    const Result r = Run(c.args, c.input);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+  EXPECT_EQ(Slurp(dir_ / "weak.TOL"), model);
+}
+
+// Two outputs in one file, by any name, or two on standard output, or standard input read
+// twice: refused before anything is read or written.
+TEST_F(ShellTool, OneFileTakesOneOutput) {
+  Put(dir_ / "a.csv", "earlier");
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("a.csv", dir_ / "link.csv");
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--out", "a.csv", "--map", "./a.csv"}, "--out and --map name the same file"},
+      {{"--out", "a.csv", "--map", "link.csv"}, "--out and --map name the same file"},
+      {{"--out", "new.csv", "--map", "sub/../new.csv"}, "--out and --map name the same file"},
+      {{"--out", (dir_ / "new.csv").string(), "--map", "new.csv"},
+       "--out and --map name the same file"},
+      {{"--out", "-", "--map", "-"}, "--out - and --map - would both write to standard output"},
+      {{"--map", "-", "--json"}, "--map - and --json would both write to standard output"},
+      {{"--plot", "-"}, "--plot - needs --format png, svg or pdf"},
+      {{"--plot", "p.gif"}, "--plot writes a .png, .svg or .pdf file, not \"p.gif\""},
+      {{"--plot", "p.png", "--format", "gif"}, "--format takes png, svg or pdf, not \"gif\""},
+      {{"--format", "png"}, "--format goes with --plot"},
+      {{"-", "-p", "-"}, "-p - and the MODEL - would both read standard input"},
+      {{"--stations", "-", "-p", "-"}, "-p - and --stations - would both read standard input"},
+      {{"--site", "s.toml", "-p", "-"}, "-p - goes with a MODEL or --stations, not --site"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::vector<std::string> args = c.args;
+    if (!args.front().starts_with("--s") && args.front() != "-") {
+      args.insert(args.begin(), "weak.TOL");
+    }
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("tolvane-sweep: " + std::string(c.reason), 0), 0u) << r.err;
+  }
+  EXPECT_EQ(Slurp(dir_ / "a.csv"), "earlier");
+  EXPECT_FALSE(fs::exists(dir_ / "new.csv"));
+}
+
 // Standard output that cannot take the text: a full disk, a closed descriptor, a pipe whose
 // reader is gone (ended by the signal by default, as a shell pipeline expects).
 void FullOutput() { ::dup2(::open("/dev/full", O_WRONLY), 1); }
@@ -350,10 +431,7 @@ void ExpectExits(const char* program, const fs::path& dir, const std::vector<Exi
 TEST_F(ShellTool, ExitStatusOfEachEnd) {
   const std::string hint = "Try 'tolvane-sweep --help' for more information.\n";
   const std::string full = "tolvane-sweep: write error: No space left on device\n";
-  Put(dir_ / "list.csv",
-      "id,name,frequency_mhz,horizontal_erp_w,vertical_erp_w,height_m,"
-      "antenna_type,elements,spacing_wavelengths,distance_m,points\n"
-      "1,A,98,100,100,10,1,1,1,100,50\n");
+  Put(dir_ / "list.csv", kStationList);
   ExpectExits(
       TOLVANE_SWEEP_TOOL, dir_,
       {
