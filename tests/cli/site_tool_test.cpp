@@ -283,6 +283,10 @@ TEST_F(SiteTool, RefusesWhatMakesNoSense) {
   WriteSite(kTwinSite);
   std::ofstream(dir_ / "bad.toml") << "distance = 100\n[[antenna]]\nname = \"x\"\n"
                                       "frequency = 98\nmodel = \"a.TOL\"\nheight = 3\n";
+  std::ofstream(dir_ / "huge.toml") << "distance = 100\n[[antenna]]\nname = \"h\"\n"
+                                       "frequency = 98\nhorizontal_erp = 1.5e308\n"
+                                       "vertical_erp = 1\nheight = 10\ntype = 1\n"
+                                       "elements = 1\nspacing = 1\n";
   std::ofstream(dir_ / "missing.toml") << "distance = 100\n[[antenna]]\nname = \"x\"\n"
                                           "frequency = 98\nmodel = \"nothing.TOL\"\n";
   struct Case {
@@ -307,8 +311,12 @@ TEST_F(SiteTool, RefusesWhatMakesNoSense) {
        1,
        "a map of 901 heights x 32768 points is more than 16777216 values"},
       {{"--site", "bad.toml"}, 1, "bad.toml:6: antenna 1 names a model file and gives values"},
-      {{"--site", "missing.toml"}, 1, "missing.toml:5: the model file"},
-      {{"--site", "none.toml"}, 1, "none.toml: cannot be read"},
+      {{"--site", "missing.toml"},
+       1,
+       "tolvane-sweep: missing.toml:5: the model file nothing.TOL of antenna \"x\": No such file "
+       "or directory\n"},
+      {{"--site", "none.toml"}, 1, "none.toml: cannot be read: No such file or directory\n"},
+      {{"--site", "huge.toml"}, 1, "huge.toml:2: antenna \"h\": Number too large (overflow)\n"},
       {{"--site", "site.toml", "--average", "--heights", "5:5:10"},
        1,
        "antenna \"from the model\""},
