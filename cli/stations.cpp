@@ -455,7 +455,7 @@ int RunStations(const StationsOptions& options) {
           ++skipped;
         } else if (item.failure) {
           message(at + "station " + EscapeControls(item.station.id) + ": the sweep failed (" +
-                  ErrorCodeLine(*item.failure) + "); the row is skipped");
+                  FailureDescription(*item.failure) + "); the row is skipped");
           ++skipped;
         } else {
           ++screened;
