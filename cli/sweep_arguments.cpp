@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/render_request.hpp"
+#include "cli/shell.hpp"
 
 namespace tolvane {
 namespace {
@@ -21,7 +22,8 @@ constexpr const char* kUsageOptions =
     "With several models, or with --out-dir, it writes one summary line a model instead.\n"
     "\n"
     "  -p, --patterns FILE\n"
-    "                   antenna pattern file (default: tolvane.ANT in the current directory)\n"
+    "                   antenna pattern file (default: tolvane.ANT in the current directory);\n"
+    "                   - is standard input\n"
     "  -o, --out FILE   write the curve to FILE (replaced as a whole) instead of standard\n"
     "                   output; - is standard output\n"
     "  -O, --out-dir DIR\n"
@@ -148,37 +150,6 @@ std::optional<unsigned long> WholeNumber(const std::string& text, unsigned long 
 
 ParsedArguments Refused(std::string reason, bool reasonLast) {
   return {std::nullopt, {std::move(reason), reasonLast}};
-}
-
-// Why getopt_long refused the argument it has just looked at.
-std::string RefusalText(const OptionTable& table, int code, char** argv, int index) {
-  const std::string_view arg = index > 0 ? std::string_view(argv[index - 1]) : "";
-  if (code == ':') {
-    if (const char* name = table.NameOf(optopt)) {
-      return std::string("option --") + name + " needs a value";
-    }
-    return std::string("option -") + static_cast<char>(optopt) + " needs a value";
-  }
-  if (optopt > 0 && optopt < 256 && !arg.starts_with("--")) {
-    return std::string("unknown option -") + static_cast<char>(optopt);
-  }
-  if (arg.starts_with("--")) {
-    const std::string name(arg.substr(2, arg.find('=') - 2));
-    std::string matches;
-    int count = 0;
-    for (const option& o : table.options) {
-      if (!o.name) continue;
-      if (name == o.name && o.has_arg == no_argument) {
-        return "option --" + name + " takes no value";
-      }
-      if (std::string_view(o.name).starts_with(name)) {
-        matches += (count++ ? ", --" : "--") + std::string(o.name);
-      }
-    }
-    if (count > 1) return "option --" + name + " is ambiguous: " + matches;
-    return "unknown option --" + name;
-  }
-  return "unknown option " + std::string(arg);
 }
 
 }  // namespace
@@ -314,7 +285,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
         const char* name = code == ':' ? table.NameOf(optopt) : nullptr;
         const bool compliance = optopt >= kCompliance;
         if (name && compliance) return Refused(std::string("--") + name + " needs a value", false);
-        return Refused(RefusalText(table, code, argv, optind), true);
+        return Refused(OptionRefusal(table.options.data(), code, argv, optind), true);
       }
       default: {
         if (code >= kStudy) {
