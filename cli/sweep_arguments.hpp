@@ -66,9 +66,8 @@ struct Options {
 };
 
 struct ArgumentError {
-  std::string reason;  // names the option or value; empty for a plain usage error
-  // The usage first and the reason last, as for the options that always printed the usage
-  // alone; else the reason, then the usage.
+  std::string reason;  // names the option or value; empty when nothing at all was asked
+  // Where the reason stood beside the whole usage once; the tool now says the reason alone.
   bool reasonLast = false;
 };
 
