@@ -62,7 +62,7 @@ void ReportPatternFileFailure(const std::string& path, const Failure& failure) {
   if (const std::string& d = failure.detail(); d.starts_with(path + ": ")) {
     reason += ": " + d.substr(path.size() + 2);
   }
-  Fail(path, "cannot read the pattern file: " + reason);
+  Fail(path == "-" ? "standard input" : path, "cannot read the pattern file: " + reason);
 }
 
 std::string SweepFailureText(const Failure& failure) {

@@ -443,6 +443,10 @@ TEST_F(ShellTool, ExitStatusOfEachEnd) {
            1,
            "tolvane-sweep: none.ANT: cannot read the pattern file: No such file or "
            "directory\n"},
+          {{"weak.TOL", "-p", "-"},
+           [] { ::close(0); },
+           1,
+           "tolvane-sweep: standard input: cannot read the pattern file: Bad file descriptor\n"},
           {{}, {}, 2, "...\n" + hint},
           {{"weak.TOL", "--bogus"}, {}, 2, "tolvane-sweep: unknown option --bogus\n" + hint},
           {{"weak.TOL", "--type", "9"},
