@@ -417,9 +417,11 @@ struct Exit {
 void ExpectExits(const char* program, const fs::path& dir, const std::vector<Exit>& cases) {
   for (const Exit& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
-    const Result r = test_support::RunTool(program, c.args, dir, {.inChild = c.inChild});
+    test_support::ToolRun run;
+    run.inChild = c.inChild;
+    const Result r = test_support::RunTool(program, c.args, dir, run);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
-    if (c.exitCode == -1) EXPECT_EQ(r.signal, SIGPIPE);
+    EXPECT_EQ(r.signal, c.exitCode == -1 ? SIGPIPE : 0);
     if (c.err.starts_with("...")) {
       EXPECT_THAT(r.err, ::testing::HasSubstr(c.err.substr(3)));
     } else {
