@@ -1,5 +1,7 @@
 // tolvane: predicts the RF power density two metres above ground near an FM antenna.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/command_line.hpp"
@@ -7,16 +9,27 @@
 #include "platform/termination_signals.hpp"
 #include "ui/start_program.hpp"
 
+namespace {
+
+// A full disk or a closed output shows only once the text goes out: said, and status 1.
+int Print(const std::string& text) {
+  errno = 0;
+  if (std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "tolvane: write error%s%s\n", errno ? ": " : "",
+               errno ? std::strerror(errno) : "");
+  return 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   tolvane::PrepareProcessSignals();
   const tolvane::CommandLine line = tolvane::ParseCommandLine(argc, argv);
   switch (line.action) {
     case tolvane::CommandLine::Action::kHelp:
-      std::fputs(tolvane::HelpText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return Print(tolvane::HelpText());
     case tolvane::CommandLine::Action::kVersion:
-      std::fputs(tolvane::VersionText().c_str(), stdout);
-      return std::fflush(stdout) == 0 ? 0 : 1;
+      return Print(tolvane::VersionText());
     case tolvane::CommandLine::Action::kError:
       std::fprintf(stderr, "tolvane: %s\n%s", line.error.c_str(), tolvane::kHelpHint);
       return 2;

@@ -19,8 +19,10 @@ void BatchModel::SelectAntennaType(int position) {
   patternNotes = {};
   if (position >= 0) {
     try {
-      patternLoaded =
-          LoadPatternForType(patternPath_, antennaTypes_[position], pattern, &patternNotes);
+      patternLoaded = patternBytes_ ? LoadPatternFromBytes(*patternBytes_, antennaTypes_[position],
+                                                           pattern, &patternNotes)
+                                    : LoadPatternForType(patternPath_, antennaTypes_[position],
+                                                         pattern, &patternNotes);
     } catch (const std::bad_alloc&) {
       // The reader reports it as the failure of this step.
       throw Failure(FailureKind::OutOfMemory);

@@ -47,10 +47,13 @@ class BatchModel : public ModelSink {
   std::optional<std::string> valueTexts[6];
 
   const std::vector<std::string>& antennaTypes() const { return antennaTypes_; }
+  // The pattern file's bytes, read already (from standard input), in place of the file.
+  void UsePatternBytes(const std::string* bytes) { patternBytes_ = bytes; }
 
  private:
   std::vector<std::string> antennaTypes_;
   std::string patternPath_;
+  const std::string* patternBytes_ = nullptr;
 };
 
 }  // namespace tolvane

@@ -1,5 +1,6 @@
 #include <malloc.h>
 
+#include "cli/shell.hpp"
 #include "cli/sweep_tool.hpp"
 
 int main(int argc, char** argv) {
@@ -7,5 +8,5 @@ int main(int argc, char** argv) {
   // would set up a heap arena for it (a 64 MB mapping, taken under the process's memory lock
   // while the others fault in their pages): one heap serves them all.
   mallopt(M_ARENA_MAX, 1);
-  return tolvane::SweepToolMain(argc, argv);
+  return tolvane::FinishStandardOutput("tolvane-sweep", tolvane::SweepToolMain(argc, argv));
 }

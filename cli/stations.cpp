@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "calc/station_screen.hpp"
+#include "cli/shell.hpp"
 #include "cli/station_output.hpp"
 #include "cli/sweep_output.hpp"
 #include "common/control_chars.hpp"
@@ -98,7 +100,10 @@ class LineSource {
         return true;
       }
       if (n == 0) return false;
-      if (errno != EINTR) throw Failure(FailureFromErrno(errno));
+      if (errno != EINTR) {
+        const int error = errno;
+        throw Failure(FailureFromErrno(error), "", error);
+      }
     }
   }
 
@@ -303,10 +308,19 @@ int RunStations(const StationsOptions& options) {
   std::string patternBytes;
   std::vector<std::string> types;
   try {
-    patternBytes = ReadPatternFile(options.patterns);
+    if (options.patterns == "-") {
+      if (const int error = ReadStandardInput(patternBytes, kMaxPatternFileBytes + 1)) {
+        throw Failure(FailureFromErrno(error), "", error);
+      }
+      if (patternBytes.size() > kMaxPatternFileBytes) {
+        throw Failure(FailureKind::OutOfMemory, "-: larger than 16 MiB");
+      }
+    } else {
+      patternBytes = ReadPatternFile(options.patterns);
+    }
     types = ParseAntennaTypes(patternBytes);
   } catch (const Failure& failure) {
-    Warn("cannot read the pattern file " + options.patterns + ": " + failure.what());
+    ReportPatternFileFailure(options.patterns, failure);
     return 1;
   }
   std::vector<std::string> typeNames;
@@ -321,30 +335,28 @@ int RunStations(const StationsOptions& options) {
     // Not blocking on the open: a named pipe would wait there for a writer.
     owned = UniqueFd(::open(options.list.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!owned.valid()) {
-      Warn("cannot open the station list " + listName + ": " +
-           FailureDescription(FailureFromErrno(errno)));
+      Warn(listName + ": cannot open the station list: " + std::strerror(errno));
       return 1;
     }
     fd = owned.get();
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    Warn("cannot read the station list " + listName + ": " +
-         FailureDescription(FailureFromErrno(errno)));
+    Warn(listName + ": cannot read the station list: " + std::strerror(errno));
     return 1;
   }
   if (S_ISDIR(st.st_mode)) {
-    Warn("the station list " + listName + " is a folder");
+    Warn(listName + ": the station list is a folder");
     return 1;
   }
   // A named list must be a file. Standard input may also be a pipe or a terminal, but not a
   // device: /dev/zero would be read for ever.
   if (!fromStdin && !S_ISREG(st.st_mode)) {
-    Warn("the station list " + listName + " is not a regular file");
+    Warn(listName + ": the station list is not a regular file");
     return 1;
   }
   if (fromStdin && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && ::isatty(fd) != 1) {
-    Warn("the station list on standard input is a device, not a file, a pipe or a terminal");
+    Warn("standard input: the station list is a device, not a file, a pipe or a terminal");
     return 1;
   }
   if (!fromStdin) {
@@ -388,7 +400,7 @@ int RunStations(const StationsOptions& options) {
     bool haveHeader = false;
     while (!haveHeader) {
       if (!next()) {
-        Warn("the station list " + listName + " has no header line; it starts with " +
+        Warn(listName + ": the station list has no header line; it starts with " +
              StationListHeader());
         return 1;
       }
@@ -402,7 +414,7 @@ int RunStations(const StationsOptions& options) {
       haveHeader = true;
     }
   } catch (const Failure& failure) {
-    Warn("cannot read the station list " + listName + ": " + FailureDescription(failure.kind()));
+    Warn(listName + ": cannot read the station list: " + FailureReason(failure));
     return 1;
   }
   if (!options.json) out += StationCsvHeader(limits);
@@ -442,7 +454,7 @@ int RunStations(const StationsOptions& options) {
           ++skipped;
         } else if (item.failure) {
           message(at + "station " + EscapeControls(item.station.id) + ": the sweep failed (" +
-                  ErrorCodeLine(*item.failure) + "); the row is skipped");
+                  FailureDescription(*item.failure) + "); the row is skipped");
           ++skipped;
         } else {
           ++screened;
@@ -467,20 +479,29 @@ int RunStations(const StationsOptions& options) {
   if (!options.out) {
     try {
       screenRows([](std::string_view bytes) {
-        if (!WriteAll(STDOUT_FILENO, bytes)) throw Failure(FailureFromErrno(errno));
+        if (!WriteAll(STDOUT_FILENO, bytes)) {
+          const int error = errno;
+          throw Failure(FailureFromErrno(error), "", error);
+        }
       });
     } catch (const Failure& failure) {
       progress.Clear();
-      Warn(std::string(readFailure ? "cannot read the station list " + listName
-                                   : std::string("cannot write the screen")) +
-           ": " + FailureDescription(failure.kind()));
+      if (readFailure) {
+        Warn(listName + ": cannot read the station list: " + FailureReason(failure));
+      } else {
+        ReportWriteError(failure.systemError());
+      }
       return 1;
     }
   } else {
     // The screen never replaces a file it reads.
     ReplaceOptions inputs;
     if (auto id = IdentityOf(fd, listName)) inputs.inputs.push_back(*id);
-    if (auto id = IdentityOf(options.patterns)) inputs.inputs.push_back(*id);
+    if (options.patterns != "-") {
+      if (auto id = IdentityOf(options.patterns)) inputs.inputs.push_back(*id);
+    }
+    // A device or a fifo the user names (/dev/null, a pipe to a reader) is written in place.
+    inputs.specialFilesInPlace = true;
     try {
       // Streamed into the new file, which takes the old one's place only once it is whole.
       ReplaceFile(
@@ -492,13 +513,13 @@ int RunStations(const StationsOptions& options) {
     } catch (const Failure& failure) {
       progress.Clear();
       if (readFailure) {
-        Warn("cannot read the station list " + listName + ": " +
-             FailureDescription(failure.kind()) + "; " + *options.out + " is left as it was");
+        Warn(listName + ": cannot read the station list: " + FailureReason(failure) + "; " +
+             *options.out + " is left as it was");
       } else if (failure.kind() == FailureKind::TargetIsInput) {
-        Warn("--out " + *options.out + " is the input file " + failure.detail() +
+        Warn(*options.out + ": --out names the input file " + failure.detail() +
              "; nothing was written");
       } else {
-        Warn("cannot write " + *options.out + ": " + failure.what());
+        Warn(*options.out + ": cannot write (--out): " + FailureReason(failure));
       }
       return 1;
     }

@@ -2,9 +2,11 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "cli/render_request.hpp"
+#include "cli/shell.hpp"
 
 namespace tolvane {
 namespace {
@@ -21,7 +23,8 @@ constexpr const char* kUsageOptions =
     "\n"
     "  -p, --patterns FILE\n"
     "                   antenna pattern file (default: ./tolvane.ANT, else tolvane/tolvane.ANT\n"
-    "                   in the XDG data folders, else the installation's own)\n"
+    "                   in the XDG data folders, else the installation's own); - is\n"
+    "                   standard input\n"
     "  -o, --out FILE   write the curve to FILE (replaced as a whole) instead of standard\n"
     "                   output; - is standard output\n"
     "  -O, --out-dir DIR\n"
@@ -34,7 +37,9 @@ constexpr const char* kUsageOptions =
     "  --strict         fail when a pattern line of the model's type looks cut short: it does\n"
     "                   not end with a complete number and a line end (otherwise a warning)\n"
     "  --plot FILE      also draw the curve as the window's graph does, into a PNG, SVG or PDF\n"
-    "                   file by the suffix of FILE, without a display\n"
+    "                   file by the suffix of FILE, without a display; - is standard output\n"
+    "  --format png|svg|pdf\n"
+    "                   the format of --plot, in place of the suffix's (needed with --plot -)\n"
     "  --report FILE.pdf\n"
     "                   also write the window's report of the model (or the --site) and\n"
     "                   its curve (PDF)\n"
@@ -83,6 +88,7 @@ enum Code : int {
   kPlot,
   kReport,
   kComments,
+  kFormat,
   kCompliance,   // kCompliance + i: kComplianceOptionNames[i]
   kStudy = 512,  // kStudy + i: kStudyOptionNames[i]
 };
@@ -117,6 +123,7 @@ struct OptionTable {
     add("plot", required_argument, kPlot);
     add("report", required_argument, kReport);
     add("comments", no_argument, kComments);
+    add("format", required_argument, kFormat);
     for (std::size_t i = 0; i < kComplianceCount; ++i) {
       const ComplianceOptionName& c = kComplianceOptionNames[i];
       add(c.name + 2, c.takesValue ? required_argument : no_argument,
@@ -151,41 +158,18 @@ ParsedArguments Refused(std::string reason, bool reasonLast) {
   return {std::nullopt, {std::move(reason), reasonLast}};
 }
 
-// Why getopt_long refused the argument it has just looked at.
-std::string RefusalText(const OptionTable& table, int code, char** argv, int index) {
-  const std::string_view arg = index > 0 ? std::string_view(argv[index - 1]) : "";
-  if (code == ':') {
-    if (const char* name = table.NameOf(optopt)) {
-      return std::string("option --") + name + " needs a value";
-    }
-    return std::string("option -") + static_cast<char>(optopt) + " needs a value";
-  }
-  if (optopt > 0 && optopt < 256 && !arg.starts_with("--")) {
-    return std::string("unknown option -") + static_cast<char>(optopt);
-  }
-  if (arg.starts_with("--")) {
-    const std::string name(arg.substr(2, arg.find('=') - 2));
-    std::string matches;
-    int count = 0;
-    for (const option& o : table.options) {
-      if (!o.name) continue;
-      if (name == o.name && o.has_arg == no_argument) {
-        return "option --" + name + " takes no value";
-      }
-      if (std::string_view(o.name).starts_with(name)) {
-        matches += (count++ ? ", --" : "--") + std::string(o.name);
-      }
-    }
-    if (count > 1) return "option --" + name + " is ambiguous: " + matches;
-    return "unknown option --" + name;
-  }
-  return "unknown option " + std::string(arg);
-}
-
 }  // namespace
 
 bool Options::Pictures() const {
   return plot || report || (study.map && RenderFormatFor(*study.map));
+}
+
+RenderFormat Options::PlotFormat() const {
+  return format ? *format : RenderFormatFor(*plot).value_or(RenderFormat::Png);
+}
+
+bool Options::StandardOutputTaken() const {
+  return compliance.json || study.map == "-" || plot == "-" || report == "-";
 }
 
 void PrintUsage(std::FILE* to) {
@@ -287,13 +271,19 @@ ParsedArguments ParseArguments(int argc, char** argv) {
         break;
       }
       case kPlot:
-        if (!RenderFormatFor(value)) {
-          return Refused("--plot writes a .png, .svg or .pdf file, not \"" + value + "\"", false);
-        }
+        if (value.empty()) return Refused("--plot needs a file name", false);
         o.plot = value;
         break;
+      case kFormat:
+        o.format = value == "png"   ? std::optional(RenderFormat::Png)
+                   : value == "svg" ? std::optional(RenderFormat::Svg)
+                   : value == "pdf" ? std::optional(RenderFormat::Pdf)
+                                    : std::nullopt;
+        if (!o.format)
+          return Refused("--format takes png, svg or pdf, not \"" + value + "\"", false);
+        break;
       case kReport:
-        if (RenderFormatFor(value) != RenderFormat::Pdf) {
+        if (value != "-" && RenderFormatFor(value) != RenderFormat::Pdf) {
           return Refused("--report writes a PDF file (.pdf), not \"" + value + "\"", false);
         }
         o.report = value;
@@ -304,7 +294,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
         const char* name = code == ':' ? table.NameOf(optopt) : nullptr;
         const bool compliance = optopt >= kCompliance;
         if (name && compliance) return Refused(std::string("--") + name + " needs a value", false);
-        return Refused(RefusalText(table, code, argv, optind), true);
+        return Refused(OptionRefusal(table.options.data(), code, argv, optind), true);
       }
       default: {
         if (code >= kStudy) {
@@ -338,7 +328,43 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   }
   for (int i = optind; i < argc; ++i) o.models.emplace_back(argv[i]);  // after "--"
   if (o.help || o.version) return {o, {}};
+  if (o.plot && !o.format && !RenderFormatFor(*o.plot)) {
+    return Refused(*o.plot == "-" ? "--plot - needs --format png, svg or pdf"
+                                  : "--plot writes a .png, .svg or .pdf file, not \"" + *o.plot +
+                                        "\"; or give --format",
+                   false);
+  }
+  if (o.format && !o.plot) return Refused("--format goes with --plot", false);
+  // Standard output takes one of them; the curve goes there only when none other does.
+  {
+    std::vector<const char*> takers;
+    if (o.out && *o.out == "-") takers.push_back("--out -");
+    if (o.study.map && *o.study.map == "-") takers.push_back("--map -");
+    if (o.plot && *o.plot == "-") takers.push_back("--plot -");
+    if (o.report && *o.report == "-") takers.push_back("--report -");
+    if (o.compliance.json) takers.push_back("--json");
+    if (takers.size() > 1) {
+      return Refused(
+          std::string(takers[0]) + " and " + takers[1] + " would both write to standard output",
+          false);
+    }
+  }
+  // Standard input is read once.
+  if (o.patterns == "-") {
+    const char* other = o.stations && *o.stations == "-" ? "--stations -"
+                        : std::find(o.models.begin(), o.models.end(), "-") != o.models.end()
+                            ? "the MODEL -"
+                            : nullptr;
+    if (other) {
+      return Refused(std::string("-p - and ") + other + " would both read standard input", false);
+    }
+    if (o.study.site) {
+      return Refused(
+          "-p - goes with a MODEL or --stations, not --site: give the pattern file's name", false);
+    }
+  }
   const bool outToStandardOutput = o.out && *o.out == "-";
+  o.outIsStandardOutput = outToStandardOutput;
   if (outToStandardOutput) o.out.reset();  // the curve's own place
 
   if (o.stations) {
@@ -422,21 +448,6 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     return Refused("--out takes the curve of one model; for several, use --out-dir DIR", false);
   }
   if (o.out && o.outDir) return Refused("give either --out or --out-dir", false);
-  // Two outputs in one file: the later would replace the earlier.
-  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-      {"--out", &o.out}, {"--plot", &o.plot}, {"--report", &o.report}, {"--map", &o.study.map}};
-  for (std::size_t i = 0; i < std::size(outputs); ++i) {
-    for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
-      if (*outputs[i].second && *outputs[j].second && **outputs[i].second == **outputs[j].second) {
-        return Refused(
-            std::string(outputs[i].first) + " and " + outputs[j].first + " name the same file",
-            false);
-      }
-    }
-  }
-  if (outToStandardOutput && o.compliance.json) {
-    return Refused("--out - and --json would both write to standard output", false);
-  }
   // The graph of a plot or a report is drawn in the unit too.
   if (const std::string conflict =
           ComplianceOptionsConflict(o.compliance, o.csv || o.plot || o.report);

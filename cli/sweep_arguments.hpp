@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/compliance_options.hpp"
+#include "cli/render_request.hpp"
 #include "cli/site_options.hpp"
 
 namespace tolvane {
@@ -46,20 +47,28 @@ struct Options {
   std::optional<unsigned> threads;
   bool frequencyGiven = false;
   StudyOptions study;
-  std::optional<std::string> plot;    // --plot: a PNG, SVG or PDF of the graph
-  std::optional<std::string> report;  // --report: the report, a PDF
+  std::optional<std::string> plot;     // --plot: a PNG, SVG or PDF of the graph; - stdout
+  std::optional<RenderFormat> format;  // --format: the plot's, in place of its suffix's
+  bool outIsStandardOutput = false;    // --out - was given (out is then unset)
+  std::optional<std::string> report;   // --report: the report, a PDF
 
   // The pictures, which need the picture helper: a plot, a report or a map that is one.
   bool Pictures() const;
+
+  // The plot's format: --format, else the suffix's.
+  RenderFormat PlotFormat() const;
+
+  // Another output than the curve takes standard output (- or --json): the curve is then not
+  // written there.
+  bool StandardOutputTaken() const;
 
   // One summary line (or JSON object) a model on standard output instead of the curve.
   bool Summaries() const { return models.size() > 1 || outDir.has_value(); }
 };
 
 struct ArgumentError {
-  std::string reason;  // names the option or value; empty for a plain usage error
-  // The usage first and the reason last, as for the options that always printed the usage
-  // alone; else the reason, then the usage.
+  std::string reason;  // names the option or value; empty when nothing at all was asked
+  // Where the reason stood beside the whole usage once; the tool now says the reason alone.
   bool reasonLast = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@ namespace tolvane {
 namespace {
 
 std::string gContext;
+bool gStandardOutputFailed = false;
 
 // As the JSON summary words it.
 const char* VerdictKey(const TierVerdict& tier) {
@@ -51,15 +53,21 @@ std::string ForTerminal(std::string_view text) {
   return out;
 }
 
-void PrintMessage(std::string_view title, std::string_view text) {
-  std::string s = "tolvane-sweep: ";
-  s += gContext;
-  s += title;
-  s += '\n';
-  s += ForTerminal(text);
-  s += '\n';
-  s = EscapeControlsKeepingLines(s);
-  std::fwrite(s.data(), 1, s.size(), stderr);
+void Fail(const std::string& file, const std::string& reason) {
+  Warn(file.empty() ? reason : file + ": " + reason);
+}
+
+void ReportPatternFileFailure(const std::string& path, const Failure& failure) {
+  std::string reason = FailureReason(failure);
+  // The reader names the file in front of what it found: the file is named once already.
+  if (const std::string& d = failure.detail(); d.starts_with(path + ": ")) {
+    reason += ": " + d.substr(path.size() + 2);
+  }
+  Fail(path == "-" ? "standard input" : path, "cannot read the pattern file: " + reason);
+}
+
+std::string SweepFailureText(const Failure& failure) {
+  return "the sweep failed: " + FailureReason(failure);
 }
 
 std::string CurveHeader(const Options& options) {
@@ -140,12 +148,21 @@ std::string SummaryLine(const std::string& name, const ComplianceSummary& summar
   return line + '\n';
 }
 
-int WriteStdout(std::span<const std::string_view> pieces, const char* what) {
+int WriteStdout(std::span<const std::string_view> pieces, const char* /*what*/) {
   if (WriteAll(STDOUT_FILENO, pieces)) return 0;
-  Warn(std::string("cannot write the ") + what + ": " +
-       FailureDescription(FailureFromErrno(errno)));
+  ReportWriteError(errno);
   return 1;
 }
+
+void ReportWriteError(int error) {
+  // Standard output is the run's, not one model's: said once, without the model's name.
+  gStandardOutputFailed = true;
+  const std::string line = std::string("tolvane-sweep: write error") +
+                           (error ? std::string(": ") + std::strerror(error) : "") + '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+bool StandardOutputFailed() { return gStandardOutputFailed; }
 
 int WriteStdout(const std::string& text, const char* what) {
   const std::string_view piece = text;
@@ -154,10 +171,10 @@ int WriteStdout(const std::string& text, const char* what) {
 
 void ReportDiskFailure(const char* option, const std::string& path, const Failure& failure) {
   if (failure.kind() == FailureKind::TargetIsInput) {
-    Warn(std::string(option) + " " + path + " is the input file " + failure.detail() +
+    Warn(path + ": " + option + " names the input file " + failure.detail() +
          "; nothing was written");
   } else {
-    Warn(std::string("cannot write ") + path + " (" + option + "): " + FailureReason(failure));
+    Warn(path + ": cannot write (" + option + "): " + FailureReason(failure));
   }
 }
 
@@ -212,6 +229,7 @@ ReplaceOptions ForOutput(const ReplaceOptions& inputs) {
 
 bool WriteOutput(const char* option, const std::string& path,
                  std::span<const std::string_view> pieces, const ReplaceOptions& inputs) {
+  if (path == "-") return WriteStdout(pieces, option) == 0;
   try {
     ReplaceFileAtomically(path, pieces, ForOutput(inputs));
   } catch (const Failure& failure) {
@@ -221,9 +239,9 @@ bool WriteOutput(const char* option, const std::string& path,
   return true;
 }
 
-bool WriteSweptCurve(const char* option, const std::string& path, std::string_view header,
-                     const ParallelSweep& lines, const std::function<void(LineStream*)>& sweep,
-                     const ReplaceOptions& inputs) {
+bool WriteSweptCurve(const char* option, const std::string& path, const std::string& model,
+                     std::string_view header, const ParallelSweep& lines,
+                     const std::function<void(LineStream*)>& sweep, const ReplaceOptions& inputs) {
   bool swept = false;
   bool sweepFailed = false;
   try {
@@ -255,13 +273,13 @@ bool WriteSweptCurve(const char* option, const std::string& path, std::string_vi
       try {
         sweep(nullptr);
       } catch (const Failure& sweepFailure) {
-        PrintMessage(kGeneralErrorTitle, GeneralErrorText(sweepFailure));
+        Fail(model, SweepFailureText(sweepFailure));
         return false;
       }
     }
     if (sweepFailed) {
       // Nothing is written: a half curve would pass for a whole one.
-      PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
+      Fail(model, SweepFailureText(failure));
     } else {
       ReportDiskFailure(option, path, failure);
     }
@@ -278,7 +296,7 @@ bool WritePicture(const char* option, const std::string& path, const std::string
   std::string error;
   const std::optional<std::string> bytes = RenderPicture(helper, request, error);
   if (!bytes) {
-    Warn(std::string(option) + " " + path + ": the picture could not be made: " + error);
+    Warn(path + ": the picture could not be made (" + option + "): " + error);
     return false;
   }
   const std::string_view piece = *bytes;
@@ -315,7 +333,7 @@ bool WriteCurvePictures(const Options& options, const std::string& helper, Rende
                         const ReplaceOptions& inputs) {
   if (options.plot) {
     request.kind = RenderKind::Plot;
-    request.format = *RenderFormatFor(*options.plot);
+    request.format = options.PlotFormat();
     if (!WritePicture("--plot", *options.plot, helper, request, inputs)) return false;
   }
   if (options.report) {
@@ -343,8 +361,8 @@ bool WriteCurve(const Options& options, std::span<const std::string_view> out,
                 const ReplaceOptions& inputs) {
   if (options.out) {
     if (!WriteOutput("--out", *options.out, out, inputs)) return false;
-  } else if (!options.compliance.json && !WriteAll(STDOUT_FILENO, out)) {
-    Warn(std::string("cannot write the curve: ") + FailureDescription(FailureFromErrno(errno)));
+  } else if (!options.StandardOutputTaken() && !WriteAll(STDOUT_FILENO, out)) {
+    ReportWriteError(errno);
     return false;
   }
   return true;

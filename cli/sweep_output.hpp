@@ -34,8 +34,19 @@ void Warn(const std::string& text);
 // Message texts keep the program's CR LF and lone CR; a terminal wants LF.
 std::string ForTerminal(std::string_view text);
 
-// One of the program's messages, its title on a line of its own.
-void PrintMessage(std::string_view title, std::string_view text);
+// "FILE: reason" as one message line; the reason alone for no file.
+void Fail(const std::string& file, const std::string& reason);
+
+// The pattern file could not be read.
+void ReportPatternFileFailure(const std::string& path, const Failure& failure);
+
+// "the sweep failed: " and the failure's reason.
+std::string SweepFailureText(const Failure& failure);
+
+// A failed write to standard output: "write error: " and the system's reason.
+void ReportWriteError(int error);
+// Whether a write to standard output failed: nothing more can reach it.
+bool StandardOutputFailed();
 
 // A CSV line in the chosen unit; the curve-file form is always in uW/cm^2.
 class CsvLineFormat : public LineFormat {
@@ -114,9 +125,10 @@ bool WriteOutput(const char* option, const std::string& path,
 // is ready, after the header. A failure of the sweep is its general error and leaves the
 // previous file; a failure of the disk is reported after the sweep, so that when both fail the
 // sweep's is the one reported, as when the file was written only at the end.
-bool WriteSweptCurve(const char* option, const std::string& path, std::string_view header,
-                     const ParallelSweep& lines, const std::function<void(LineStream*)>& sweep,
-                     const ReplaceOptions& inputs);
+// `model` names the model in the sweep's failure.
+bool WriteSweptCurve(const char* option, const std::string& path, const std::string& model,
+                     std::string_view header, const ParallelSweep& lines,
+                     const std::function<void(LineStream*)>& sweep, const ReplaceOptions& inputs);
 // A site's picture judges each antenna at its own frequency: the limits its antennas share, and
 // where some differ the levels where their percents add up to 100 (and the percents).
 void AddSiteLimits(RenderRequest& request, const SiteStudy& study, const SiteVerdict& verdict,

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <new>
 #include <optional>
 #include <span>
@@ -27,6 +29,7 @@
 #include "cli/compliance_json.hpp"
 #include "cli/compliance_options.hpp"
 #include "cli/model_overrides.hpp"
+#include "cli/shell.hpp"
 #include "cli/site_options.hpp"
 #include "cli/site_study.hpp"
 #include "cli/stations.hpp"
@@ -51,19 +54,73 @@
 namespace tolvane {
 namespace {
 
-std::string WorkingDirectoryText() {
-  std::vector<char> buf(4096);
-  while (::getcwd(buf.data(), buf.size()) == nullptr) {
-    if (errno != ERANGE || buf.size() > (1u << 20)) return "";
-    buf.resize(buf.size() * 2);
-  }
-  std::string dir = buf.data();
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
+// The reader's step, without the file name that opening carries.
+std::string TrimmedStep(std::string_view step) {
+  while (step.starts_with(' ')) step.remove_prefix(1);
+  return std::string(step.substr(0, step.find(' ')));
 }
 
 double Highest(const std::vector<double>& heights) {
   return *std::max_element(heights.begin(), heights.end());
+}
+
+// What an output names: its device and inode when it exists (one file under any name or
+// link), else its absolute path without "." and ".."; "-" is what standard output is.
+struct OutputPlace {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  std::string path;
+  bool isNullDevice = false;
+  bool operator==(const OutputPlace& o) const {
+    return exists == o.exists && (exists ? device == o.device && inode == o.inode : path == o.path);
+  }
+};
+
+OutputPlace PlaceOf(const std::string& name) {
+  OutputPlace place;
+  struct stat st {};
+  if ((name == "-" ? ::fstat(STDOUT_FILENO, &st) : ::stat(name.c_str(), &st)) == 0) {
+    place.exists = true;
+    place.device = st.st_dev;
+    place.inode = st.st_ino;
+    struct stat null {};
+    place.isNullDevice =
+        S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && st.st_rdev == null.st_rdev;
+    return place;
+  }
+  if (name == "-") {
+    place.path = name;
+    return place;
+  }
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(name, error);
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+  place.path = (error ? path.lexically_normal() : resolved).string();
+  return place;
+}
+
+// Two outputs in one file: the later would replace the earlier. The reason, or nothing;
+// checked before anything is read or written. /dev/null takes any number.
+std::string SameOutputs(const Options& options) {
+  const std::optional<std::string> out =
+      options.outIsStandardOutput ? std::optional<std::string>("-") : options.out;
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"--out", &out},
+      {"--plot", &options.plot},
+      {"--report", &options.report},
+      {"--map", &options.study.map}};
+  std::vector<std::pair<const char*, OutputPlace>> places;
+  for (const auto& [option, name] : outputs) {
+    if (!*name) continue;
+    const OutputPlace place = PlaceOf(**name);
+    if (place.isNullDevice) continue;
+    for (const auto& [earlier, other] : places) {
+      if (other == place) return std::string(earlier) + " and " + option + " name the same file";
+    }
+    places.emplace_back(option, place);
+  }
+  return {};
 }
 
 // False, after the message, when an output of the run is one of the files it reads (the same
@@ -75,7 +132,7 @@ bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
       {"--plot", &options.plot},
       {"--report", &options.report}};
   for (const auto& [option, path] : outputs) {
-    if (!*path) continue;
+    if (!*path || **path == "-") continue;
     const std::optional<FileIdentity> out = IdentityOf(**path);
     if (!out) continue;
     for (const FileIdentity& input : inputs.inputs) {
@@ -114,8 +171,8 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     for (const std::vector<double>* set : {&heights, &mapHeights}) {
       if (set == &mapHeights && !study.map) continue;
       if (!HeightAcceptableForAll(a.inputs.H, *set)) {
-        PrintMessage(kHeightErrorTitle, HeightErrorTextFor(Highest(*set)));
-        Warn("antenna \"" + a.name + "\" is " + FormatGeneral(a.inputs.H) + " m above ground");
+        Fail(*study.site, "antenna \"" + a.name + "\" is " + FormatGeneral(a.inputs.H) +
+                              " m above ground: " + HeightErrorTextFor(Highest(*set)));
         return 1;
       }
     }
@@ -139,7 +196,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     if (study.map) map = ComputeFieldMap(site->antennas, mapHeights, pool, antennaLimits);
     pool.Release();  // the threads end while the files are written
   } catch (const Failure& failure) {
-    PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
+    Fail(*study.site, SweepFailureText(failure));
     return 1;
   }
   const SiteCurve& curve = result->curve();
@@ -177,7 +234,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     const std::string json =
         SiteJson({*study.site, *site, heights, study.average, curve, verdict, compliance});
     if (!WriteAll(STDOUT_FILENO, json)) {
-      Warn(std::string("cannot write the summary: ") + FailureDescription(FailureFromErrno(errno)));
+      ReportWriteError(errno);
       return 1;
     }
   }
@@ -203,11 +260,12 @@ std::string FileName(std::string name) {
 // What all models of one run share.
 struct RunShared {
   std::vector<std::string> types;
-  std::string typeCount;    // "2 types"
-  std::optional<int> type;  // --type's position
-  std::string inputBytes;   // standard input, when a MODEL is "-"
-  std::string helper;       // the picture helper, when pictures are asked for
-  ReplaceOptions inputs;    // the files read: no curve may replace one
+  std::string typeCount;     // "2 types"
+  std::optional<int> type;   // --type's position
+  std::string inputBytes;    // standard input, when a MODEL is "-"
+  std::string patternBytes;  // standard input, with -p -
+  std::string helper;        // the picture helper, when pictures are asked for
+  ReplaceOptions inputs;     // the files read: no curve may replace one
   ParallelSweep* sweep = nullptr;
 };
 
@@ -221,15 +279,23 @@ struct Job {
 // Reads, sweeps and writes one model. 0 done, 1 failed, 3 a limit exceeded with --check.
 int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   const std::string modelText = job.model ? job.name : "the command line";
+  // Several models' messages carry the model's name in front already.
+  const std::string fileText = options.Summaries() ? "" : job.name;
   BatchModel batch(shared.types, options.patterns);
+  if (options.patterns == "-") batch.UsePatternBytes(&shared.patternBytes);
   if (job.model) {
     std::optional<LoadError> error = *job.model == "-" ? ReadModelBytes(shared.inputBytes, batch)
                                                        : ReadModelFile(*job.model, batch);
     if (error) {
-      PrintMessage(kProgramTitle, LoadingErrorText(*error));
       if (batch.refusedPosition) {
-        Warn("type position " + std::to_string(*batch.refusedPosition + 1) + " in " + job.name +
-             " is not in the pattern file " + options.patterns + ", which has " + shared.typeCount);
+        Fail(fileText, "type position " + std::to_string(*batch.refusedPosition + 1) +
+                           " is not in the pattern file " + options.patterns + ", which has " +
+                           shared.typeCount);
+      } else if (error->failure.systemError() != 0) {
+        Fail(fileText, FailureReason(error->failure));
+      } else {
+        Fail(fileText, "cannot load the model (step " + TrimmedStep(error->step) +
+                           "): " + error->failure.description());
       }
       return 1;
     }
@@ -238,7 +304,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
     ApplyOverrides(batch, options.overrides, shared.type);
   } catch (const Failure& failure) {
     // Only a pattern too large for memory gets here: the type itself was checked.
-    PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
+    Fail(fileText, FailureReason(failure));
     return 1;
   }
   // Several models' messages carry the model's name in front already.
@@ -274,7 +340,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   for (const std::vector<double>* set : {&heights, &mapHeights}) {
     if (set == &mapHeights && !study.map) continue;
     if (!HeightAcceptableForAll(ParseLenientNumber(model.antennaHeight), *set)) {
-      PrintMessage(kHeightErrorTitle, HeightErrorTextFor(Highest(*set)));
+      Fail(fileText, HeightErrorTextFor(Highest(*set)));
       return 1;
     }
   }
@@ -336,7 +402,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
     if (summarise && !streamed) summary = SummariseCompliance(curve, limits, in.H);
   } catch (const Failure& failure) {
     // Nothing is written: a half curve would pass for a whole one.
-    PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
+    Fail(fileText, SweepFailureText(failure));
     return 1;
   }
 
@@ -346,10 +412,11 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       sweepCurve(stream);
       if (summarise) summary = SummariseCompliance(curve, limits, in.H);
     };
-    if (!WriteSweptCurve(outOption, *job.out, header, sweep, run, shared.inputs)) return 1;
+    if (!WriteSweptCurve(outOption, *job.out, fileText, header, sweep, run, shared.inputs))
+      return 1;
   } else if (job.out) {
     if (!WriteOutput(outOption, *job.out, out, shared.inputs)) return 1;
-  } else if (writeCurve && !compliance.json && WriteStdout(out, "curve") != 0) {
+  } else if (writeCurve && !options.StandardOutputTaken() && WriteStdout(out, "curve") != 0) {
     return 1;
   }
   if (map && !WriteMap(options, shared.helper, std::move(*map), shared.inputs)) return 1;
@@ -409,20 +476,24 @@ std::string CurveName(const std::string& model) {
 }
 
 // Reads all of standard input, up to the most a model file's reader takes.
-bool ReadStandardInput(std::string& bytes) {
-  constexpr std::size_t kMost = 1u << 20;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-    if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Warn(std::string("cannot read the model from standard input: ") +
-           FailureDescription(FailureFromErrno(errno)));
-      return false;
-    }
-    if (bytes.size() < kMost) bytes.append(buf, static_cast<std::size_t>(n));
+bool ReadModelInput(std::string& bytes) {
+  if (const int error = ReadStandardInput(bytes, 1u << 20)) {
+    Warn(std::string("standard input: cannot read the model: ") + std::strerror(error));
+    return false;
   }
+  return true;
+}
+
+// The pattern file's bytes and types from standard input (-p -); throws the reader's Failure.
+std::vector<std::string> ReadPatternInput(std::string& bytes) {
+  if (const int error = ReadStandardInput(bytes, kMaxPatternFileBytes + 1)) {
+    throw Failure(FailureFromErrno(error), "", error);
+  }
+  if (bytes.size() > kMaxPatternFileBytes) {
+    throw Failure(FailureKind::OutOfMemory,
+                  "-: larger than " + std::to_string(kMaxPatternFileBytes >> 20) + " MiB");
+  }
+  return ParseAntennaTypes(bytes);
 }
 
 int Run(const Options& options, const PatternLookup& lookup) {
@@ -438,7 +509,7 @@ int Run(const Options& options, const PatternLookup& lookup) {
   }
   const std::string site = options.study.site.value_or("");
   for (const std::string* input : {&options.patterns, &site}) {
-    if (input->empty()) continue;
+    if (input->empty() || *input == "-") continue;
     if (auto id = IdentityOf(*input)) shared.inputs.inputs.push_back(*id);
   }
 
@@ -451,9 +522,8 @@ int Run(const Options& options, const PatternLookup& lookup) {
       job.out = *options.outDir + "/" + CurveName(model) + (options.csv ? ".csv" : ".OUT");
       for (const Job& earlier : jobs) {
         if (*earlier.out == *job.out) {
-          Warn("--out-dir: " + earlier.name + " and " + job.name + " would both write " + *job.out);
-          PrintUsage(stderr);
-          return 2;
+          return UsageError("tolvane-sweep", "--out-dir: " + earlier.name + " and " + job.name +
+                                                 " would both write " + *job.out);
         }
       }
     }
@@ -468,14 +538,10 @@ int Run(const Options& options, const PatternLookup& lookup) {
     return 1;
   }
   try {
-    shared.types = LoadAntennaTypes(options.patterns);
+    shared.types = options.patterns == "-" ? ReadPatternInput(shared.patternBytes)
+                                           : LoadAntennaTypes(options.patterns);
   } catch (const Failure& failure) {
-    if (failure.kind() == FailureKind::OutOfMemory) {
-      PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
-    } else {
-      PrintMessage(kFatalErrorTitle, FatalPatternText(options.patterns, WorkingDirectoryText()));
-    }
-    Warn(failure.what());
+    ReportPatternFileFailure(options.patterns, failure);
     return 1;
   }
   if (options.Pictures()) {
@@ -496,16 +562,14 @@ int Run(const Options& options, const PatternLookup& lookup) {
   if (options.overrides.type) {
     std::string error;
     shared.type = FindAntennaType(*options.overrides.type, shared.types, options.patterns, error);
-    if (!shared.type) {
-      Warn(error);
-      return 2;
-    }
+    if (!shared.type) return UsageError("tolvane-sweep", error);
   }
   for (const std::string& model : options.models) {
-    if (model == "-" && !ReadStandardInput(shared.inputBytes)) return 1;
+    if (model == "-" && !ReadModelInput(shared.inputBytes)) return 1;
   }
   if (options.outDir && ::mkdir(options.outDir->c_str(), 0777) != 0 && errno != EEXIST) {
-    Warn("--out-dir " + *options.outDir + ": " + FailureDescription(FailureFromErrno(errno)));
+    Fail(*options.outDir,
+         std::string("cannot make the folder (--out-dir): ") + std::strerror(errno));
     return 1;
   }
 
@@ -515,6 +579,7 @@ int Run(const Options& options, const PatternLookup& lookup) {
     if (options.Summaries()) SetMessageContext(job.name + ": ");
     const int status = RunModel(options, shared, job);
     SetMessageContext("");
+    if (StandardOutputFailed()) return 1;
     if (status == 1 && options.Summaries()) {
       // One line a model all the same, so that lines and models still pair up.
       const std::string line =
@@ -536,11 +601,11 @@ int SweepToolMain(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   const ParsedArguments parsed = ParseArguments(argc, argv);
   if (!parsed.options) {
-    const ArgumentError& e = parsed.error;
-    if (!e.reason.empty() && !e.reasonLast) Warn(e.reason);
-    PrintUsage(stderr);
-    if (!e.reason.empty() && e.reasonLast) Warn(e.reason);
-    return 2;
+    const std::string& reason = parsed.error.reason;
+    return UsageError("tolvane-sweep", reason.empty()
+                                           ? "no MODEL given (a model file, - for standard input, "
+                                             "--site, --stations or the stored values)"
+                                           : reason);
   }
   Options options = *parsed.options;
   PatternLookup lookup;
@@ -555,13 +620,14 @@ int SweepToolMain(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::printf("tolvane-sweep %s\n", kVersion);
+    WriteStandardOutput(std::string("tolvane-sweep ") + kVersion + "\n");
     return 0;
   }
   if (const std::string bad = CheckOverrideValues(options.overrides); !bad.empty()) {
-    Warn(bad);
-    PrintUsage(stderr);
-    return 2;
+    return UsageError("tolvane-sweep", bad);
+  }
+  if (const std::string same = SameOutputs(options); !same.empty()) {
+    return UsageError("tolvane-sweep", same);
   }
   if (options.stations) {
     if (options.patterns.empty()) {
@@ -582,14 +648,14 @@ int SweepToolMain(int argc, char** argv) {
     try {
       return RunStations(s);
     } catch (const std::bad_alloc&) {
-      PrintMessage(kGeneralErrorTitle, GeneralErrorText(Failure(FailureKind::OutOfMemory)));
+      Warn("out of memory");
       return 1;
     }
   }
   try {
     return Run(options, lookup);
   } catch (const std::bad_alloc&) {
-    PrintMessage(kGeneralErrorTitle, GeneralErrorText(Failure(FailureKind::OutOfMemory)));
+    Warn("out of memory");
     return 1;
   }
 }

@@ -57,6 +57,12 @@ std::size_t CountLineEnds(std::string_view bytes, std::size_t& from) {
   return lines;
 }
 
+// The failed call's, with its errno for the system's own words.
+Failure SystemError(const std::string& path) {
+  const int error = errno;
+  return Failure(FailureFromErrno(error), path, error);
+}
+
 }  // namespace
 
 std::string ReadFileHead(const std::string& path, std::size_t maxLines, std::size_t maxBytes,
@@ -65,9 +71,9 @@ std::string ReadFileHead(const std::string& path, std::size_t maxLines, std::siz
   // file must give a message, not hang the program.
   const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   const int fd = file.get();
-  if (fd < 0) throw Failure(FailureFromErrno(errno), path);
+  if (fd < 0) throw SystemError(path);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw Failure(FailureFromErrno(errno), path);
+  if (::fstat(fd, &st) != 0) throw SystemError(path);
   if (!S_ISREG(st.st_mode)) throw Failure(FailureKind::BadFileName, path);
   while (sharedLock && ::flock(fd, LOCK_SH | LOCK_NB) != 0) {
     if (errno != EINTR) throw Failure(FailureFromErrno(errno), path);
@@ -83,7 +89,7 @@ std::string ReadFileHead(const std::string& path, std::size_t maxLines, std::siz
     ssize_t n = ::read(fd, buf, std::min(sizeof buf, maxBytes - data.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw Failure(FailureFromErrno(errno), path);
+      throw SystemError(path);
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));

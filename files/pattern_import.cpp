@@ -11,6 +11,7 @@
 #include "common/failure.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
+#include "files/safe_write.hpp"
 
 namespace tolvane {
 namespace {
@@ -348,7 +349,7 @@ MeasuredPattern LoadMeasuredPattern(const std::string& path, TableUnit unit) {
   try {
     bytes = ReadFileHead(path, kNoLimit, kMaxInputBytes + 1);
   } catch (const Failure& failure) {
-    throw ImportError(path, 0, failure.description());
+    throw ImportError(path, 0, FailureReason(failure));
   }
   if (bytes.size() > kMaxInputBytes) {
     throw ImportError(path, 0, "larger than 16 MB: not a pattern file");

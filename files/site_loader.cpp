@@ -10,6 +10,7 @@
 #include "common/text_lines.hpp"
 #include "files/model_file.hpp"
 #include "files/pattern_file.hpp"
+#include "files/safe_write.hpp"
 
 namespace tolvane {
 namespace {
@@ -67,7 +68,8 @@ std::string ProblemText(const std::string& path, const SiteDescription& descript
   switch (p.kind) {
     case SiteLoadProblem::Kind::ModelFile:
       return path + ":" + std::to_string(e.modelLine) + ": the model file " + model +
-             " of antenna \"" + e.name + "\": " + p.reason;
+             " of antenna \"" + e.name +
+             "\": " + (p.shellReason.empty() ? p.reason : p.shellReason);
     case SiteLoadProblem::Kind::ModelSelectsNoType:
       return at + ": its model " + model + " selects no antenna type";
     case SiteLoadProblem::Kind::NoSuchType:
@@ -82,7 +84,7 @@ std::string ProblemText(const std::string& path, const SiteDescription& descript
     case SiteLoadProblem::Kind::Failure:
       break;
   }
-  return at + ": " + p.reason;
+  return at + ": " + (p.shellReason.empty() ? p.reason : p.shellReason);
 }
 
 }  // namespace
@@ -119,6 +121,10 @@ bool LoadSiteAntennas(const SiteDescription& description, const std::string& fol
         site.filesRead.push_back(file);
         SiteModel model(antennaTypes, patternPath);
         if (auto load = ReadModelFile(file, model)) {
+          problem.shellReason = load->failure.systemError()
+                                    ? FailureReason(load->failure)
+                                    : "cannot load the model (step " + OneLine(load->step) +
+                                          "): " + load->failure.description();
           return fail(SiteLoadProblem::Kind::ModelFile, OneLine(LoadingErrorText(*load)));
         }
         if (model.model.antennaType < 0) return fail(SiteLoadProblem::Kind::ModelSelectsNoType);
@@ -151,6 +157,7 @@ bool LoadSiteAntennas(const SiteDescription& description, const std::string& fol
       }
     } catch (const Failure& failure) {
       problem.description = failure.description();
+      problem.shellReason = FailureReason(failure);
       return fail(SiteLoadProblem::Kind::Failure, failure.what());
     }
     site.typeNames.push_back(Cp1252ToUtf8(antennaTypes[static_cast<std::size_t>(type - 1)]));

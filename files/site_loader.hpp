@@ -49,6 +49,8 @@ struct SiteLoadProblem {
   int type = 0;           // the inline type
   std::string reason;
   std::string description;  // Failure: the failure's description alone
+  // ModelFile and Failure: the reason in the shell's words, without the catalogue's number.
+  std::string shellReason;
 };
 
 // The antennas of a description; model paths are taken relative to `folder` (absolute ones as

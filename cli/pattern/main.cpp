@@ -1,10 +1,13 @@
 // tolvane-pattern: appends a type made from a measured elevation pattern to a pattern file.
+#include <getopt.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/shell.hpp"
 #include "common/control_chars.hpp"
 #include "common/text_lines.hpp"
 #include "files/pattern_append.hpp"
@@ -19,29 +22,35 @@ namespace {
 void Say(std::FILE* to, const std::string& text, bool lineEnd = true) {
   std::string shown = EscapeControlsKeepingLines(text);
   if (lineEnd) shown += '\n';
-  std::fwrite(shown.data(), 1, shown.size(), to);
+  if (to == stdout) {
+    WriteStandardOutput(shown);
+  } else {
+    std::fwrite(shown.data(), 1, shown.size(), to);
+  }
 }
 
 constexpr const char* kUsage =
-    "Usage: tolvane-pattern --both FILE [options]\n"
-    "       tolvane-pattern --horizontal FILE --vertical FILE [options]\n"
+    "Usage: tolvane-pattern --both FILE [OPTION]...\n"
+    "   or: tolvane-pattern --horizontal FILE --vertical FILE [OPTION]...\n"
     "\n"
     "Appends an antenna type made from a measured elevation pattern to a pattern file.\n"
     "The existing types and their order stay as they are; the file is replaced as a whole.\n"
     "\n"
-    "  --both FILE        one pattern for the horizontally and the vertically polarised\n"
+    "  -b, --both FILE    one pattern for the horizontally and the vertically polarised\n"
     "                     component\n"
-    "  --horizontal FILE  the pattern of the horizontally polarised component\n"
-    "  --vertical FILE    the pattern of the vertically polarised component\n"
-    "  --to FILE          the pattern file to append to (default: tolvane.ANT in the current\n"
+    "  -H, --horizontal FILE\n"
+    "                     the pattern of the horizontally polarised component\n"
+    "  -v, --vertical FILE\n"
+    "                     the pattern of the vertically polarised component\n"
+    "  -t, --to FILE      the pattern file to append to (default: tolvane.ANT in the current\n"
     "                     directory); it must exist\n"
-    "  --name NAME        the type's name (default: the NAME of the MSI file, else the file\n"
+    "  -n, --name NAME    the type's name (default: the NAME of the MSI file, else the file\n"
     "                     name without its extension)\n"
-    "  --db               tables give the loss in dB instead of the relative field\n"
-    "  --normalise        divide every field by the largest measured one, so that it is 1\n"
+    "  -d, --db           tables give the loss in dB instead of the relative field\n"
+    "  -N, --normalise    divide every field by the largest measured one, so that it is 1\n"
     "  --dry-run          print the section that would be appended and write nothing\n"
-    "  --help             show this help\n"
-    "  --version          show the version\n"
+    "  -h, --help         show this help\n"
+    "  -V, --version      show the version\n"
     "\n"
     "A pattern FILE is a Planet/MSI file, of which the VERTICAL block (0 at the horizon,\n"
     "90 straight down, 270 straight up, loss in dB) is used, or a table of depression angle\n"
@@ -62,77 +71,99 @@ struct Options {
   bool version = false;
 };
 
-struct UsageError {
+struct ArgumentError {
   std::string text;
 };
 
+enum Code : int { kDryRun = 256 };
+
+// Both spellings of --normalise share its code, so that "--normali" is no ambiguity.
+constexpr option kOptions[] = {
+    {"both", required_argument, nullptr, 'b'},     {"horizontal", required_argument, nullptr, 'H'},
+    {"vertical", required_argument, nullptr, 'v'}, {"to", required_argument, nullptr, 't'},
+    {"name", required_argument, nullptr, 'n'},     {"db", no_argument, nullptr, 'd'},
+    {"normalise", no_argument, nullptr, 'N'},      {"normalize", no_argument, nullptr, 'N'},
+    {"dry-run", no_argument, nullptr, kDryRun},    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},        {nullptr, 0, nullptr, 0},
+};
+
+const char* LongName(int code) {
+  for (const option& o : kOptions) {
+    if (o.name && o.val == code) return o.name;
+  }
+  return "";
+}
+
 Options ParseArguments(int argc, char** argv) {
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    const std::size_t eq = arg.find('=');
-    const std::string_view key = arg.starts_with("--") ? arg.substr(0, eq) : arg;
-
-    auto flag = [&](bool& target) {
-      if (eq != std::string_view::npos)
-        throw UsageError{"option " + std::string(key) + " takes no value"};
-      target = true;
-    };
+  opterr = 0;
+  optind = 0;
+  // "+": the first operand ends the options; ":": a missing value is told from an unknown
+  // option.
+  for (;;) {
+    const int code = getopt_long(argc, argv, "+:b:H:v:t:n:dNhV", kOptions, nullptr);
+    if (code == -1) break;
+    const std::string key = std::string("--") + LongName(code);
     auto value = [&]() -> std::string {
-      std::string v;
-      if (eq != std::string_view::npos) {
-        v = std::string(arg.substr(eq + 1));
-      } else if (i + 1 < argc) {
-        v = argv[++i];
-      } else {
-        throw UsageError{"option " + std::string(key) + " needs a value"};
-      }
-      if (v.empty()) throw UsageError{"option " + std::string(key) + " has an empty value"};
+      std::string v = optarg ? optarg : "";
+      if (v.empty()) throw ArgumentError{"option " + key + " has an empty value"};
       return v;
     };
     auto once = [&](std::optional<std::string>& target) {
-      if (target) throw UsageError{"option " + std::string(key) + " is given twice"};
+      if (target) throw ArgumentError{"option " + key + " is given twice"};
       target = value();
     };
-
-    if (key == "--help" || key == "-h") {
-      flag(o.help);
-    } else if (key == "--version") {
-      flag(o.version);
-    } else if (key == "--db") {
-      flag(o.db);
-    } else if (key == "--normalise" || key == "--normalize") {
-      flag(o.normalise);
-    } else if (key == "--dry-run") {
-      flag(o.dryRun);
-    } else if (key == "--both") {
-      once(o.both);
-    } else if (key == "--horizontal") {
-      once(o.horizontal);
-    } else if (key == "--vertical") {
-      once(o.vertical);
-    } else if (key == "--name") {
-      once(o.name);
-    } else if (key == "--to") {
-      if (o.toGiven) throw UsageError{"option --to is given twice"};
-      o.to = value();
-      o.toGiven = true;
-    } else if (arg.starts_with("-") && arg.size() > 1) {
-      throw UsageError{"unknown option " + std::string(key)};
-    } else {
-      throw UsageError{"unexpected argument \"" + std::string(arg) +
-                       "\" (give the pattern with --both, or --horizontal and --vertical)"};
+    switch (code) {
+      case 'h':
+        o.help = true;
+        break;
+      case 'V':
+        o.version = true;
+        break;
+      case 'd':
+        o.db = true;
+        break;
+      case 'N':
+        o.normalise = true;
+        break;
+      case kDryRun:
+        o.dryRun = true;
+        break;
+      case 'b':
+        once(o.both);
+        break;
+      case 'H':
+        once(o.horizontal);
+        break;
+      case 'v':
+        once(o.vertical);
+        break;
+      case 'n':
+        once(o.name);
+        break;
+      case 't':
+        if (o.toGiven) throw ArgumentError{"option --to is given twice"};
+        o.to = value();
+        o.toGiven = true;
+        break;
+      default:
+        throw ArgumentError{OptionRefusal(kOptions, code, argv, optind)};
     }
+  }
+  if (optind < argc) {
+    throw ArgumentError{"unexpected argument \"" + std::string(argv[optind]) +
+                        "\" (give the pattern with --both, or --horizontal and --vertical)"};
   }
   if (o.help || o.version) return o;
   if (o.both && (o.horizontal || o.vertical)) {
-    throw UsageError{"--both cannot be combined with --horizontal or --vertical"};
+    throw ArgumentError{"--both cannot be combined with --horizontal or --vertical"};
   }
   if (!o.both && !o.horizontal && !o.vertical) {
-    throw UsageError{"no pattern given (--both FILE, or --horizontal FILE and --vertical FILE)"};
+    throw ArgumentError{"no pattern given (--both FILE, or --horizontal FILE and --vertical FILE)"};
   }
-  if (!o.both && !o.vertical) throw UsageError{"--horizontal needs --vertical (or use --both)"};
-  if (!o.both && !o.horizontal) throw UsageError{"--vertical needs --horizontal (or use --both)"};
+  if (!o.both && !o.vertical) throw ArgumentError{"--horizontal needs --vertical (or use --both)"};
+  if (!o.both && !o.horizontal)
+    throw ArgumentError{"--vertical needs --horizontal (or use --both)"};
   return o;
 }
 
@@ -141,10 +172,10 @@ std::string TypeName(const Options& o, const MeasuredPattern& h, const MeasuredP
   if (o.name) {
     std::string name = Utf8ToCp1252(*o.name);
     if (Cp1252ToUtf8(name) != *o.name) {
-      throw UsageError{"--name \"" + *o.name + "\" has characters a pattern file cannot hold"};
+      throw ArgumentError{"--name \"" + *o.name + "\" has characters a pattern file cannot hold"};
     }
     if (auto problem = TypeNameProblem(name); !problem.empty()) {
-      throw UsageError{"--name \"" + *o.name + "\": " + problem};
+      throw ArgumentError{"--name \"" + *o.name + "\": " + problem};
     }
     return name;
   }
@@ -211,23 +242,24 @@ int Run(const Options& o) {
 }  // namespace
 }  // namespace tolvane
 
-int main(int argc, char** argv) {
+namespace {
+
+int Main(int argc, char** argv) {
   using namespace tolvane;
   Options options;
   try {
     options = ParseArguments(argc, argv);
     if (options.help) {
-      std::fputs(kUsage, stdout);
+      WriteStandardOutput(kUsage);
       return 0;
     }
     if (options.version) {
-      std::puts("tolvane-pattern " TOLVANE_VERSION);
+      WriteStandardOutput("tolvane-pattern " TOLVANE_VERSION "\n");
       return 0;
     }
     return Run(options);
-  } catch (const UsageError& e) {
-    Say(stderr, "tolvane-pattern: " + e.text + "\nTry 'tolvane-pattern --help'.");
-    return 2;
+  } catch (const ArgumentError& e) {
+    return UsageError("tolvane-pattern", e.text);
   } catch (const ImportError& e) {
     Say(stderr, std::string("tolvane-pattern: ") + e.what() + "\nNothing was written.");
     return 1;
@@ -235,4 +267,10 @@ int main(int argc, char** argv) {
     Say(stderr, std::string("tolvane-pattern: ") + e.what() + "\nNothing was written.");
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return tolvane::FinishStandardOutput("tolvane-pattern", Main(argc, argv));
 }

@@ -4,8 +4,8 @@
 _tolvane_options() {
   case $1 in
     tolvane | tolvane-start) opts="-h --help -V --version" ;;
-    tolvane-sweep) opts="-p --patterns -o --out -O --out-dir --csv --comments -n --points --strict --plot --report --distance --herp --verp --antenna-height --type --elements --spacing --limits --limit-values --frequency --json --check --units --height --average --heights --site --map --map-heights --stations --top --threads -h --help -V --version" ;;
-    tolvane-pattern) opts="--both --horizontal --vertical --to --name --db --normalise --dry-run --help --version" ;;
+    tolvane-sweep) opts="-p --patterns -o --out -O --out-dir --csv --comments -n --points --strict --plot --format --report --distance --herp --verp --antenna-height --type --elements --spacing --limits --limit-values --frequency --json --check --units --height --average --heights --site --map --map-heights --stations --top --threads -h --help -V --version" ;;
+    tolvane-pattern) opts="-b --both -H --horizontal -v --vertical -t --to -n --name -d --db -N --normalise --dry-run -h --help -V --version" ;;
   esac
 }
 
@@ -25,12 +25,16 @@ _tolvane() {
       mapfile -t COMPREPLY < <(compgen -W "uW/cm2 W/m2 mW/cm2 V/m percent" -- "$cur")
       return
       ;;
+    --format)
+      mapfile -t COMPREPLY < <(compgen -W "png svg pdf" -- "$cur")
+      return
+      ;;
     -O | --out-dir)
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return
       ;;
     -p | --patterns | -o | --out | --plot | --report | --site | --map | --stations | \
-      --both | --horizontal | --vertical | --to)
+      -b | --both | -H | --horizontal | -v | --vertical | -t | --to)
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return
       ;;

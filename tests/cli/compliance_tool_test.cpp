@@ -1,4 +1,5 @@
 // The batch tool's exposure-limit options, run as a process in a temporary directory.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -361,7 +362,8 @@ TEST_F(ComplianceTool, BadOptionsAreRefusedWithTheReason) {
     EXPECT_EQ(r.out, "") << c.reason;
     EXPECT_EQ(r.err.rfind("tolvane-sweep: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("\nUsage: tolvane-sweep MODEL"), std::string::npos) << c.reason;
+    EXPECT_THAT(r.err, ::testing::EndsWith("\nTry 'tolvane-sweep --help' for more information.\n"));
+    EXPECT_EQ(SplitLines(r.err).size(), 2u) << r.err;
   }
   const Result help = Run({"--help"});
   EXPECT_NE(help.out.find("  --limits us|icnirp2020|none\n"), std::string::npos);

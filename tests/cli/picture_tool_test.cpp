@@ -94,6 +94,22 @@ TEST_F(PictureTool, PlotsThePngTheWindowExportsAndLeavesTheCurveAsItWas) {
   EXPECT_EQ(BigEndian(png, 20), 1000u);
 }
 
+// "-" is standard output, in the format --format names: the same bytes as the file, and the
+// curve is not written there too.
+TEST_F(PictureTool, PicturesGoToStandardOutputInTheFormatGiven) {
+  ASSERT_EQ(Run({"a.TOL", "--plot", "curve.svg"}).status, 0);
+  Finished r = Run({"a.TOL", "--plot", "-", "--format", "svg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, Slurp(dir_ / "curve.svg"));
+  // --format wins over the suffix.
+  r = Run({"a.TOL", "--plot", "graph.img", "--format", "png", "-o", "/dev/null"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Slurp(dir_ / "graph.img").substr(0, 8), kPng);
+  r = Run({"a.TOL", "--report", "-", "-o", "a.OUT"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, 5), "%PDF-");
+}
+
 TEST_F(PictureTool, SvgCarriesTheUnitTheLimitsAndASitesAntennas) {
   const Finished r =
       Run({"a.TOL", "--plot", "curve.SVG", "--units", "V/m", "--limit-values", "10,100"});
@@ -271,7 +287,7 @@ TEST_F(PictureTool, RefusesWhatCannotBeDrawnOrWritten) {
       {{"--stations", "s.csv", "--plot", "p.png"}, 2, "--stations takes no --plot or --report"},
       {{"a.TOL", "--map", "m.png", "--map-heights", "1:1:1"}, 2, "two --map-heights or more"},
       {{"a.TOL", "--out", "x.png", "--plot", "x.png"}, 2, "--out and --plot name the same file"},
-      {{"model.png", "--plot", "model.png"}, 1, "is the input file"},
+      {{"model.png", "--plot", "model.png"}, 1, "model.png: --plot names the input file"},
       {{"a.TOL", "--plot", "missing/p.png"}, 1, "missing/p.png"},
   };
   for (const Case& c : cases) {
@@ -315,7 +331,7 @@ TEST_F(PictureTool, HelperMissingFailingOrHostileIsNamedAndNothingIsWritten) {
            "/tolvane-render is not executable: Permission denied"},
       {Planted::Folder, "", "/tolvane-render is not executable: Is a directory"},
       {Planted::Script, "#!/bin/sh\necho 'tolvane-render: the fonts are gone' >&2\nexit 1\n",
-       "--plot p.png: the picture could not be made: the fonts are gone"},
+       "p.png: the picture could not be made (--plot): the fonts are gone"},
       {Planted::Script, "#!/bin/sh\nkill -9 $$\n", "tolvane-render ended by signal 9"},
       {Planted::Script, note + "cat >/dev/null\n", "tolvane-render gave no picture"},
       {Planted::Script, note + "head -c 65536 /dev/urandom\n",
@@ -388,7 +404,8 @@ TEST_F(PictureTool, KeepsThePlatformTheCallerChose) {
   const Finished r =
       Run({"a.TOL", "--plot", "p.png"}, TOLVANE_SWEEP_TOOL, {"QT_QPA_PLATFORM=nothing-here"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("--plot p.png: the picture could not be made"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("p.png: the picture could not be made (--plot)"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("nothing-here"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir_ / "p.png"));
 }

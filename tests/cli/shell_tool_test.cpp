@@ -1,9 +1,14 @@
 // tolvane-sweep as a shell tool: short options, standard streams, the stored values on the
 // command line, several models and the notes on leniently read values. Run as a process.
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -31,6 +36,12 @@ std::string ModelText(const std::string& distance, const std::string& herp, cons
          "\r\nElement Spacing    = " + spacing +
          "\r\nY-axis (Linear)    = -1\r\nX-axis Setup       = 0, 50\r\n";
 }
+
+// One station of the Unity type, as a station list holds it.
+constexpr const char* kStationList =
+    "id,name,frequency_mhz,horizontal_erp_w,vertical_erp_w,height_m,antenna_type,elements,"
+    "spacing_wavelengths,distance_m,points\n"
+    "1,A,98,100,100,10,1,1,1,100,50\n";
 
 class ShellTool : public ::testing::Test {
  protected:
@@ -83,7 +94,9 @@ TEST_F(ShellTool, ShortOptionsVersionAndTheStandardStreams) {
   const std::string junk = "not a model";
   r = Run({"-"}, &junk);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("Loading Error:\nDist\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err,
+            "tolvane-sweep: standard input: cannot load the model (step Dist): Input past end of "
+            "file\n");
 
   for (const char* v : {"-V", "--version"}) {
     r = Run({v});
@@ -130,8 +143,10 @@ TEST_F(ShellTool, BadArgumentsAreNamed) {
     const Result r = Run(c.args);
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("tolvane-sweep: " + std::string(c.reason)), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Usage: tolvane-sweep MODEL"), std::string::npos);
+    // One line naming the fault, then the hint.
+    EXPECT_EQ(r.err.rfind("tolvane-sweep: " + std::string(c.reason), 0), 0u) << r.err;
+    EXPECT_THAT(r.err, ::testing::EndsWith("\nTry 'tolvane-sweep --help' for more information.\n"));
+    EXPECT_EQ(SplitLines(r.err).size(), 2u) << r.err;
   }
   EXPECT_FALSE(fs::exists(dir_ / "x.OUT"));
   EXPECT_FALSE(fs::exists(dir_ / "d"));
@@ -200,9 +215,10 @@ TEST_F(ShellTool, SeveralModelsGiveOneSummaryEach) {
             "low.TOL: failed\n"
             "strong.TOL: 2088.11285336567 uW/cm2 at 0 m, 50 points; general public "
             "1044.05642668283 % exceeds; occupational 208.811285336567 % exceeds\n");
-  EXPECT_NE(r.err.find("tolvane-sweep: low.TOL: Error: Value of the Antenna Height\n"),
-            std::string::npos)
-      << r.err;
+  EXPECT_EQ(r.err,
+            "tolvane-sweep: low.TOL: An error occured with the entry of antenna height above the "
+            "ground.  Acceptable values for antenna radiation center height above ground level "
+            "must be greater than two meters.\n");
   EXPECT_EQ(r.err.find("Max Power Density"), std::string::npos);
 
   // --check: the exceeded one decides when none failed; the curves only with --out-dir.
@@ -258,7 +274,7 @@ TEST_F(ShellTool, OutDirHoldsACurveForEachModel) {
   Put(dir_ / "x.OUT", Slurp(dir_ / "weak.TOL"));
   r = Run({"x.OUT", "-O", "."});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("--out-dir ./x.OUT is the input file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("./x.OUT: --out-dir names the input file"), std::string::npos) << r.err;
   EXPECT_EQ(Slurp(dir_ / "x.OUT"), Slurp(dir_ / "weak.TOL"));
 }
 
@@ -362,8 +378,178 @@ TEST(ShellToolLookup, ThePatternFileIsFoundInItsOrder) {
   EXPECT_EQ(lastLine(run({"-p", unity, "--help"}).out), "Pattern file: " + unity);
   const Result named = run({"weak.TOL", "-p", "missing.ANT"});
   EXPECT_EQ(named.exitCode, 1);
-  EXPECT_NE(named.err.find("Cannot find the file missing.ANT."), std::string::npos) << named.err;
+  EXPECT_EQ(
+      named.err,
+      "tolvane-sweep: missing.ANT: cannot read the pattern file: No such file or directory\n");
 }
+
+// "-" names standard input or output where a file is named; devices are written in place.
+TEST_F(ShellTool, DashAndSpecialFilesTakeTheirPlace) {
+  const std::string patterns = Slurp(dir_ / "tolvane.ANT");
+  const std::string model = Slurp(dir_ / "weak.TOL");
+  Put(dir_ / "list.csv", kStationList);
+  const Result plain = Run({"weak.TOL"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  ASSERT_EQ(Run({"weak.TOL", "--map", "map.csv"}).exitCode, 0);
+  const Result stations = Run({"--stations", "list.csv"});
+  ASSERT_EQ(stations.exitCode, 0) << stations.err;
+
+  const struct {
+    std::vector<std::string> args;
+    const std::string* input;
+    std::string out;
+  } same[] = {
+      // The map takes standard output from the curve.
+      {{"weak.TOL", "--map", "-"}, nullptr, Slurp(dir_ / "map.csv")},
+      {{"weak.TOL", "-p", "-"}, &patterns, plain.out},
+      {{"weak.TOL", "--patterns=-", "--out", "-"}, &patterns, plain.out},
+      {{"--stations", "list.csv", "-p", "-"}, &patterns, stations.out},
+      {{"weak.TOL", "--out", "/dev/null", "--map", "/dev/null"}, nullptr, ""},
+      {{"weak.TOL", "--out", "/dev/stdout"}, nullptr, plain.out},
+      {{"--stations", "list.csv", "--out", "/dev/null"}, nullptr, ""},
+  };
+  for (const auto& c : same) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    const Result r = Run(c.args, c.input);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, c.out);
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "-"));
+  EXPECT_EQ(Slurp(dir_ / "weak.TOL"), model);
+}
+
+// Two outputs in one file, by any name, or two on standard output, or standard input read
+// twice: refused before anything is read or written.
+TEST_F(ShellTool, OneFileTakesOneOutput) {
+  Put(dir_ / "a.csv", "earlier");
+  fs::create_directory(dir_ / "sub");
+  fs::create_symlink("a.csv", dir_ / "link.csv");
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--out", "a.csv", "--map", "./a.csv"}, "--out and --map name the same file"},
+      {{"--out", "a.csv", "--map", "link.csv"}, "--out and --map name the same file"},
+      {{"--out", "new.csv", "--map", "sub/../new.csv"}, "--out and --map name the same file"},
+      {{"--out", (dir_ / "new.csv").string(), "--map", "new.csv"},
+       "--out and --map name the same file"},
+      {{"--out", "-", "--map", "-"}, "--out - and --map - would both write to standard output"},
+      {{"--map", "-", "--json"}, "--map - and --json would both write to standard output"},
+      {{"--plot", "-"}, "--plot - needs --format png, svg or pdf"},
+      {{"--plot", "p.gif"}, "--plot writes a .png, .svg or .pdf file, not \"p.gif\""},
+      {{"--plot", "p.png", "--format", "gif"}, "--format takes png, svg or pdf, not \"gif\""},
+      {{"--format", "png"}, "--format goes with --plot"},
+      {{"-", "-p", "-"}, "-p - and the MODEL - would both read standard input"},
+      {{"--stations", "-", "-p", "-"}, "-p - and --stations - would both read standard input"},
+      {{"--site", "s.toml", "-p", "-"}, "-p - goes with a MODEL or --stations, not --site"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    std::vector<std::string> args = c.args;
+    if (!args.front().starts_with("--s") && args.front() != "-") {
+      args.insert(args.begin(), "weak.TOL");
+    }
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("tolvane-sweep: " + std::string(c.reason), 0), 0u) << r.err;
+  }
+  EXPECT_EQ(Slurp(dir_ / "a.csv"), "earlier");
+  EXPECT_FALSE(fs::exists(dir_ / "new.csv"));
+}
+
+// Standard output that cannot take the text: a full disk, a closed descriptor, a pipe whose
+// reader is gone (ended by the signal by default, as a shell pipeline expects).
+void FullOutput() { ::dup2(::open("/dev/full", O_WRONLY), 1); }
+void ClosedOutput() { ::close(1); }
+void BrokenPipe(bool signalIgnored) {
+  int fds[2];
+  if (::pipe(fds) != 0) ::_exit(125);
+  ::close(fds[0]);
+  ::dup2(fds[1], 1);
+  std::signal(SIGPIPE, signalIgnored ? SIG_IGN : SIG_DFL);
+}
+
+struct Exit {
+  std::vector<std::string> args;
+  std::function<void()> inChild;
+  int exitCode;     // -1: ended by SIGPIPE
+  std::string err;  // all of standard error; "..." at the start: a part of it
+};
+
+void ExpectExits(const char* program, const fs::path& dir, const std::vector<Exit>& cases) {
+  for (const Exit& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.front());
+    test_support::ToolRun run;
+    run.inChild = c.inChild;
+    const Result r = test_support::RunTool(program, c.args, dir, run);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_EQ(r.signal, c.exitCode == -1 ? SIGPIPE : 0);
+    if (c.err.starts_with("...")) {
+      EXPECT_THAT(r.err, ::testing::HasSubstr(c.err.substr(3)));
+    } else {
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+}
+
+TEST_F(ShellTool, ExitStatusOfEachEnd) {
+  const std::string hint = "Try 'tolvane-sweep --help' for more information.\n";
+  const std::string full = "tolvane-sweep: write error: No space left on device\n";
+  Put(dir_ / "list.csv", kStationList);
+  ExpectExits(
+      TOLVANE_SWEEP_TOOL, dir_,
+      {
+          {{"weak.TOL"}, {}, 0, "...Note: Graph resolution is 50 points.\n"},
+          {{"--version"}, {}, 0, ""},
+          {{"missing.TOL"}, {}, 1, "tolvane-sweep: missing.TOL: No such file or directory\n"},
+          {{"weak.TOL", "-p", "none.ANT"},
+           {},
+           1,
+           "tolvane-sweep: none.ANT: cannot read the pattern file: No such file or "
+           "directory\n"},
+          {{"weak.TOL", "-p", "-"},
+           [] { ::close(0); },
+           1,
+           "tolvane-sweep: standard input: cannot read the pattern file: Bad file descriptor\n"},
+          {{}, {}, 2, "...\n" + hint},
+          {{"weak.TOL", "--bogus"}, {}, 2, "tolvane-sweep: unknown option --bogus\n" + hint},
+          {{"weak.TOL", "--type", "9"},
+           {},
+           2,
+           "tolvane-sweep: --type 9: the pattern file tolvane.ANT has 2 types\n" + hint},
+          {{"strong.TOL", "--limits", "us", "--check"},
+           {},
+           3,
+           "...The maximum is 1044 % of the limit: exceeds it\n"},
+          {{"--help"}, FullOutput, 1, full},
+          {{"-V"}, FullOutput, 1, full},
+          {{"weak.TOL"}, FullOutput, 1, full},
+          {{"weak.TOL", "--json"}, FullOutput, 1, full},
+          {{"weak.TOL", "strong.TOL"}, FullOutput, 1, full},
+          {{"--stations", "list.csv"}, FullOutput, 1, "..." + full},
+          {{"--version"}, ClosedOutput, 1, "tolvane-sweep: write error: Bad file descriptor\n"},
+          {{"--help"}, [] { BrokenPipe(false); }, -1, ""},
+          {{"weak.TOL"}, [] { BrokenPipe(true); }, 1, "tolvane-sweep: write error: Broken pipe\n"},
+      });
+}
+
+#ifdef TOLVANE_PROGRAM
+// The window's command line ends as the tools do, without a window.
+TEST_F(ShellTool, ExitStatusOfTheWindowsCommandLine) {
+  ExpectExits(TOLVANE_PROGRAM, dir_,
+              {
+                  {{"--version"}, {}, 0, ""},
+                  {{"--bogus"},
+                   {},
+                   2,
+                   "tolvane: unrecognized option '--bogus'\nTry 'tolvane --help' for more "
+                   "information.\n"},
+                  {{"--help"}, FullOutput, 1, "tolvane: write error: No space left on device\n"},
+                  {{"-V"}, FullOutput, 1, "tolvane: write error: No space left on device\n"},
+              });
+}
+#endif
 
 // The plain sweep is the core alone: no Qt library is loaded.
 TEST(ShellToolLinks, NoQt) {

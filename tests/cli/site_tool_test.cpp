@@ -279,24 +279,24 @@ type = 1
   const std::string patterns = Slurp(dir_ / "tolvane.ANT");
   const struct {
     std::vector<std::string> outputs;
-    std::string refused;  // option and path as said
+    std::string refused;  // path and option as said
     std::string input;
   } cases[] = {
-      {{"-o", "site.toml"}, "--out site.toml", "site.toml"},
-      {{"-o", "hard.OUT"}, "--out hard.OUT", "site.toml"},
-      {{"-o", "./sub/../m.pdf"}, "--out ./sub/../m.pdf", "sub/../m.pdf"},
-      {{"-o", "tolvane.ANT"}, "--out tolvane.ANT", "tolvane.ANT"},
+      {{"-o", "site.toml"}, "site.toml: --out", "site.toml"},
+      {{"-o", "hard.OUT"}, "hard.OUT: --out", "site.toml"},
+      {{"-o", "./sub/../m.pdf"}, "./sub/../m.pdf: --out", "sub/../m.pdf"},
+      {{"-o", "tolvane.ANT"}, "tolvane.ANT: --out", "tolvane.ANT"},
       // Refused before the curve, which is fine, is written.
-      {{"-o", "fresh.OUT", "--map", "m.pdf"}, "--map m.pdf", "sub/../m.pdf"},
-      {{"-o", "fresh.OUT", "--map", "hard.OUT"}, "--map hard.OUT", "site.toml"},
-      {{"-o", "fresh.OUT", "--plot", "link.pdf"}, "--plot link.pdf", "sub/../m.pdf"},
+      {{"-o", "fresh.OUT", "--map", "m.pdf"}, "m.pdf: --map", "sub/../m.pdf"},
+      {{"-o", "fresh.OUT", "--map", "hard.OUT"}, "hard.OUT: --map", "site.toml"},
+      {{"-o", "fresh.OUT", "--plot", "link.pdf"}, "link.pdf: --plot", "sub/../m.pdf"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--site", "site.toml"};
     args.insert(args.end(), c.outputs.begin(), c.outputs.end());
     const Result r = Run(args);
     EXPECT_EQ(r.exitCode, 1) << c.refused << "\n" << r.err;
-    EXPECT_NE(r.err.find(c.refused + " is the input file " + c.input + "; nothing was written"),
+    EXPECT_NE(r.err.find(c.refused + " names the input file " + c.input + "; nothing was written"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(Slurp(dir_ / "site.toml"), site);
@@ -340,6 +340,10 @@ TEST_F(SiteTool, RefusesWhatMakesNoSense) {
   WriteSite(kTwinSite);
   std::ofstream(dir_ / "bad.toml") << "distance = 100\n[[antenna]]\nname = \"x\"\n"
                                       "frequency = 98\nmodel = \"a.TOL\"\nheight = 3\n";
+  std::ofstream(dir_ / "huge.toml") << "distance = 100\n[[antenna]]\nname = \"h\"\n"
+                                       "frequency = 98\nhorizontal_erp = 1.5e308\n"
+                                       "vertical_erp = 1\nheight = 10\ntype = 1\n"
+                                       "elements = 1\nspacing = 1\n";
   std::ofstream(dir_ / "missing.toml") << "distance = 100\n[[antenna]]\nname = \"x\"\n"
                                           "frequency = 98\nmodel = \"nothing.TOL\"\n";
   struct Case {
@@ -364,8 +368,12 @@ TEST_F(SiteTool, RefusesWhatMakesNoSense) {
        1,
        "a map of 901 heights x 32768 points is more than 16777216 values"},
       {{"--site", "bad.toml"}, 1, "bad.toml:6: antenna 1 names a model file and gives values"},
-      {{"--site", "missing.toml"}, 1, "missing.toml:5: the model file"},
-      {{"--site", "none.toml"}, 1, "none.toml: cannot be read"},
+      {{"--site", "missing.toml"},
+       1,
+       "tolvane-sweep: missing.toml:5: the model file nothing.TOL of antenna \"x\": No such file "
+       "or directory\n"},
+      {{"--site", "none.toml"}, 1, "none.toml: cannot be read: No such file or directory\n"},
+      {{"--site", "huge.toml"}, 1, "huge.toml:2: antenna \"h\": Number too large (overflow)\n"},
       {{"--site", "site.toml", "--average", "--heights", "5:5:10"},
        1,
        "antenna \"from the model\""},

@@ -276,8 +276,8 @@ TEST_F(StationsTool, BadRowsAreNamedByLineAndSkipped) {
             "row is skipped\n"
             "tolvane-sweep: list.csv: line 7: height_m \"1.5\" is not above 2 m, the height of "
             "the field point; the row is skipped\n"
-            "tolvane-sweep: list.csv: line 8: station A5: the sweep failed (Error Code: 6   "
-            "Number too large (overflow)); the row is skipped\n"
+            "tolvane-sweep: list.csv: line 8: station A5: the sweep failed (Number too large "
+            "(overflow)); the row is skipped\n"
             "tolvane-sweep: list.csv: line 9: the quote at column 4 is not closed; the row is "
             "skipped\n"
             "tolvane-sweep: list.csv: line 10: antenna_type \"Yagi\" is not a type of the "
@@ -312,16 +312,16 @@ TEST_F(StationsTool, AListThatCannotBeScreenedWritesNothing) {
     const char* message;
     const char* input = nullptr;  // standard input
   } cases[] = {
-      {"empty.csv", "", "the station list empty.csv has no header line; it starts with id,"},
-      {"comments.csv", "# nothing\n\n", "the station list comments.csv has no header line"},
+      {"empty.csv", "", "empty.csv: the station list has no header line; it starts with id,"},
+      {"comments.csv", "# nothing\n\n", "comments.csv: the station list has no header line"},
       {"semicolons.csv", "id;name;frequency_mhz\n",
        "semicolons.csv: line 1: the header has no column \"id;name;frequency_mhz\""},
-      {"missing.csv", {}, "cannot open the station list missing.csv: File not found"},
-      {"folder", {}, "the station list folder is a folder"},
+      {"missing.csv", {}, "missing.csv: cannot open the station list: No such file or directory\n"},
+      {"folder", {}, "folder: the station list is a folder"},
       // None of these is waited on or read for ever.
-      {"fifo", {}, "the station list fifo is not a regular file"},
-      {"/dev/zero", {}, "the station list /dev/zero is not a regular file"},
-      {"-", {}, "the station list on standard input is a device, not a file", "/dev/zero"},
+      {"fifo", {}, "fifo: the station list is not a regular file"},
+      {"/dev/zero", {}, "/dev/zero: the station list is not a regular file"},
+      {"-", {}, "standard input: the station list is a device, not a file", "/dev/zero"},
       {"long.csv", "# a\n" + std::string(kHeader) + std::string(70000, ' ') + "\n",
        "long.csv: line 2: the line is too long for a header"},
   };
@@ -532,7 +532,7 @@ TEST_F(StationsTool, StandardInputAndAFileReplacedAtTheEnd) {
     SCOPED_TRACE(target);
     const Result refused = Run({"--stations", "list.csv", "--out", target});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_NE(refused.err.find(std::string("--out ") + target + " is the input file"),
+    EXPECT_NE(refused.err.find(target + std::string(": --out names the input file")),
               std::string::npos)
         << refused.err;
     EXPECT_EQ(Slurp(dir_ / "list.csv"), list);

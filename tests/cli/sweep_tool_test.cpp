@@ -187,27 +187,24 @@ TEST_F(SweepTool, FailuresExitWithTheirMessage) {
   const Case cases[] = {
       {{model, "--patterns", "tolvane.ANT"},
        false,
-       "tolvane-sweep: Fatal Error\nCannot find the file tolvane.ANT.  This file contains the "
-       "data for the antenna element gain."},
-      {{"missing.TOL"},
-       true,
-       "tolvane-sweep: Tolvane for Windows\nLoading Error:\n PreOpen missing.TOL\n53\n"
-       "File not found\n"},
+       "tolvane-sweep: tolvane.ANT: cannot read the pattern file: No such file or directory\n"},
+      {{"missing.TOL"}, true, "tolvane-sweep: missing.TOL: No such file or directory\n"},
       {{Fixture("type_past_end_of_list.tol")},
        true,
-       "Loading Error:\nAntType\n380\nInvalid property value\n"},
+       "type_past_end_of_list.tol: type position 4 is not in the pattern file tolvane.ANT, "
+       "which has 2 types\n"},
       {{Fixture("sweep_height_two.tol")},
        true,
-       "tolvane-sweep: Error: Value of the Antenna Height\nAn error occured with the entry of "
-       "antenna height above the ground.  Acceptable values for antenna radiation center height "
-       "above ground level must be greater than two meters.\n"},
+       "sweep_height_two.tol: An error occured with the entry of antenna height above the "
+       "ground.  Acceptable values for antenna radiation center height above ground level must "
+       "be greater than two meters.\n"},
       {{Fixture("sweep_no_elements.tol"), "--out", "kept.OUT"},
        true,
-       "tolvane-sweep: A general error has occured.\nA general Error has occured.  Please check "
-       "to see if all data is enter corectly.\n\nError Code: 11   Division by zero\n"},
+       "sweep_no_elements.tol: the sweep failed: Division by zero\n"},
+      {{Fixture("sweep_no_elements.tol")}, true, "the sweep failed: Division by zero\n"},
       {{model, "--out", "no/such/dir/x.OUT"},
        true,
-       "tolvane-sweep: cannot write no/such/dir/x.OUT (--out): No such file or directory\n"},
+       "tolvane-sweep: no/such/dir/x.OUT: cannot write (--out): No such file or directory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -218,6 +215,7 @@ TEST_F(SweepTool, FailuresExitWithTheirMessage) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(SplitLines(r.err).size(), 1u) << r.err;  // one line a failure
     EXPECT_EQ(Slurp(dir_ / "kept.OUT"), "previous");
   }
   // The tool never writes a settings file.
@@ -259,7 +257,10 @@ TEST_F(SweepTool, ACurveWithNoPointAboveZeroSaysItHasNoMaximum) {
 TEST_F(SweepTool, Arguments) {
   Result r = Run({});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.err.rfind("Usage: tolvane-sweep MODEL", 0), 0u);
+  EXPECT_EQ(r.err,
+            "tolvane-sweep: no MODEL given (a model file, - for standard input, --site, "
+            "--stations or the stored values)\n"
+            "Try 'tolvane-sweep --help' for more information.\n");
   EXPECT_EQ(Run({"a.TOL", "b.TOL", "--out", "c.OUT"}).exitCode, 2);  // one --out, two curves
   EXPECT_EQ(Run({"a.TOL", "--verbose"}).exitCode, 2);
   EXPECT_EQ(Run({"a.TOL", "--out"}).exitCode, 2);
@@ -276,7 +277,8 @@ TEST_F(SweepTool, Arguments) {
     EXPECT_EQ(r.exitCode, c.exitCode) << c.points << ": " << r.err;
     EXPECT_EQ(SplitLines(r.out).size(), c.lines) << c.points;
     if (c.exitCode == 2) {
-      EXPECT_EQ(r.err.rfind("Usage: tolvane-sweep MODEL", 0), 0u) << c.points;
+      EXPECT_EQ(r.err.rfind("tolvane-sweep: --points takes a number from 1 to 32767", 0), 0u)
+          << r.err;
     }
   }
   // --threads takes 1 to 1024.
@@ -304,7 +306,7 @@ TEST_F(SweepTool, AModelWithoutAPatternToSweepIsAFailure) {
        "no antenna type is selected: type position 0 in none.TOL; the pattern file " +
            Fixture("unity.ANT") + " has 2 types\n"},
       {ExampleWithType("past.TOL", "3"), Fixture("unity.ANT"),
-       "type position 3 in past.TOL is not in the pattern file " + Fixture("unity.ANT") +
+       "past.TOL: type position 3 is not in the pattern file " + Fixture("unity.ANT") +
            ", which has 2 types\n"},
       {ExampleWithType("first.TOL", "1"), "noVertical.ANT",
        "the pattern of type position 1 (\"Unity\") could not be loaded completely from the "
@@ -380,12 +382,12 @@ TEST_F(SweepTool, OutputOntoAnInputOrThroughABadLinkIsRefused) {
     std::string message;
   };
   const Case cases[] = {
-      {"m.TOL", "--out m.TOL is the input file m.TOL; nothing was written\n"},
-      {"tolvane.ANT", "--out tolvane.ANT is the input file tolvane.ANT; nothing was written\n"},
-      {"link.TOL", "--out link.TOL is the input file m.TOL; nothing was written\n"},
-      {"dangling.OUT", "cannot write dangling.OUT (--out): Link points to no existing file\n"},
+      {"m.TOL", "m.TOL: --out names the input file m.TOL; nothing was written\n"},
+      {"tolvane.ANT", "tolvane.ANT: --out names the input file tolvane.ANT; nothing was written\n"},
+      {"link.TOL", "link.TOL: --out names the input file m.TOL; nothing was written\n"},
+      {"dangling.OUT", "dangling.OUT: cannot write (--out): Link points to no existing file\n"},
       {"shared/out.OUT",
-       "cannot write shared/out.OUT (--out): Link owned by another user in a shared folder\n"},
+       "shared/out.OUT: cannot write (--out): Link owned by another user in a shared folder\n"},
   };
   const std::string model = Slurp(dir_ / "m.TOL");
   const std::string patterns = Slurp(dir_ / "tolvane.ANT");
@@ -434,7 +436,7 @@ TEST_F(SweepTool, AnOutputThatCannotBeWrittenSaysWhy) {
       SCOPED_TRACE(std::string(option) + " " + c.target);
       const Result r = Run({"m.TOL", option, c.target}, asNobody);
       EXPECT_EQ(r.exitCode, 1);
-      EXPECT_NE(r.err.find(std::string("tolvane-sweep: cannot write ") + c.target + " (" + option +
+      EXPECT_NE(r.err.find(std::string("tolvane-sweep: ") + c.target + ": cannot write (" + option +
                            "): " + c.reason + "\n"),
                 std::string::npos)
           << r.err;
@@ -543,8 +545,8 @@ TEST_F(SweepTool, ALateFailureOfTheSweepOrOfTheDiskKeepsThePreviousFile) {
     text.replace(text.find("= 1,"), 4, "= 1e200,");
     std::ofstream(dir_ / "steep.ANT", std::ios::binary) << text;
   }
-  const std::string overflow = "Error Code: 6   Number too large (overflow)\n";
-  const std::string diskFull = "tolvane-sweep: cannot write kept.OUT (--out): File too large\n";
+  const std::string overflow = "sweep_example.tol: the sweep failed: Number too large (overflow)\n";
+  const std::string diskFull = "tolvane-sweep: kept.OUT: cannot write (--out): File too large\n";
   const struct {
     const char* what;
     const char* patterns;
@@ -576,7 +578,8 @@ TEST_F(SweepTool, ALateFailureOfTheSweepOrOfTheDiskKeepsThePreviousFile) {
       EXPECT_EQ(r.exitCode, 1);
       EXPECT_EQ(r.out, "");
       EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-      EXPECT_EQ(r.err.find(&c.message == &overflow ? "cannot write" : "general"), std::string::npos)
+      EXPECT_EQ(r.err.find(&c.message == &overflow ? "cannot write" : "sweep failed"),
+                std::string::npos)
           << r.err;
       EXPECT_EQ(Slurp(dir_ / "kept.OUT"), "previous");
       EXPECT_TRUE(Slurp(dir_ / "steep.ANT") == steep);
@@ -599,7 +602,7 @@ TEST_F(SweepTool, LimitsOfTheMachineAreFailuresWithTheirMessage) {
   });
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("tolvane-sweep: cannot write kept.OUT (--out): File too large\n"),
+  EXPECT_NE(r.err.find("tolvane-sweep: kept.OUT: cannot write (--out): File too large\n"),
             std::string::npos)
       << r.err;
   EXPECT_EQ(Slurp(dir_ / "kept.OUT"), "previous");
@@ -616,10 +619,9 @@ TEST_F(SweepTool, LimitsOfTheMachineAreFailuresWithTheirMessage) {
   });
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("tolvane-sweep: A general error has occured.\n"), std::string::npos)
-      << r.err;
-  EXPECT_NE(r.err.find("Error Code: 7   Out of memory\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("big.ANT: larger than 16 MiB"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err,
+            "tolvane-sweep: big.ANT: cannot read the pattern file: Out of memory: larger than 16 "
+            "MiB\n");
   EXPECT_EQ(r.out, "");
 #endif
 }
@@ -658,7 +660,7 @@ TEST(SweepOutput, ACurveWrittenAgainAfterItsNameWasTakenKeepsItsHeader) {
   bool written = false;
   {
     const ScopedSyncCalls scoped(calls);
-    written = WriteSweptCurve("--out", path, header, lines,
+    written = WriteSweptCurve("--out", path, "", header, lines,
                               [&](LineStream* stream) {
                                 SweepMaximum maximum;
                                 lines.Run(in, unity, format, nullptr, maximum, stream);

@@ -1,8 +1,10 @@
 // Runs the built tolvane-pattern as a process in a temporary working directory.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -169,6 +171,12 @@ TEST_F(PatternTool, BadArgumentsAndInputsSayWhatIsWrongAndWriteNothing) {
   const std::string tilt = Fixture("tilt10.msi");
   const Failing cases[] = {
       {{"--frobnicate"}, 2, "unknown option --frobnicate"},
+      {{"-x"}, 2, "unknown option -x"},
+      {{"-b"}, 2, "option --both needs a value"},
+      {{"-b", tilt, "--n", "x"}, 2, "option --n is ambiguous: --name, --normalise, --normalize"},
+      {{"-b", tilt, "-b", tilt}, 2, "option --both is given twice"},
+      {{"-b", tilt, "-t", ""}, 2, "option --to has an empty value"},
+      {{"-b", tilt, "--", "--db"}, 2, "unexpected argument \"--db\""},
       {{"--both", tilt, "--dry-run=yes"}, 2, "option --dry-run takes no value"},
       {{"--both"}, 2, "option --both needs a value"},
       {{"--both", tilt, "--to="}, 2, "option --to has an empty value"},
@@ -258,11 +266,92 @@ TEST_F(PatternTool, AFailedWriteGivesTheSystemsReason) {
   EXPECT_EQ(temp_.Entries(), std::vector<std::string>{"tolvane.ANT"});
 }
 
+// Short options, bundles, "=" forms, abbreviations and "--" all give the long form's result.
+TEST_F(PatternTool, TheOptionsTakeTheirShellForms) {
+  UseShippedPatterns();
+  Put(dir_ / "loud.csv", "angle,loss\n0,0\n45,3\n90,6\n");
+  const Result longForm =
+      Run({"--both", "loud.csv", "--db", "--normalise", "--name", "Loud", "--dry-run"});
+  ASSERT_EQ(longForm.exitCode, 0) << longForm.err;
+  ASSERT_THAT(longForm.out, HasSubstr("[Loud]\n"));
+  const std::vector<std::string> same[] = {
+      {"-b", "loud.csv", "-d", "-N", "-n", "Loud", "--dry-run"},
+      {"-dNbloud.csv", "-nLoud", "--dry"},
+      {"--both=loud.csv", "--db", "--normalize", "--na=Loud", "--dry-run"},
+      {"-H", "loud.csv", "-v", "loud.csv", "-dN", "--name", "Loud", "--dry-run"},
+      {"--dry-run", "-dN", "-n", "Loud", "-b", "loud.csv", "--"},
+  };
+  for (const auto& args : same) {
+    SCOPED_TRACE(args.front() + " " + args[1]);
+    const Result r = Run(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, longForm.out);
+  }
+  // -t names the file to append to.
+  fs::copy_file(dir_ / "tolvane.ANT", dir_ / "site.ANT");
+  const Result r = Run({"-t", "site.ANT", "-b", "loud.csv", "-dNn", "Loud"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_THAT(r.out, HasSubstr("to site.ANT\n"));
+  EXPECT_EQ(LoadAntennaTypes((dir_ / "site.ANT").string()).back(), "Loud");
+}
+
+// Every way the tool ends: its status, and standard output that cannot take the text.
+TEST_F(PatternTool, ExitStatusOfEachEnd) {
+  UseShippedPatterns();
+  const auto fullOutput = [] { ::dup2(::open("/dev/full", O_WRONLY), 1); };
+  const auto closedOutput = [] { ::close(1); };
+  const auto brokenPipe = [] {
+    int fds[2];
+    if (::pipe(fds) != 0) ::_exit(125);
+    ::close(fds[0]);
+    ::dup2(fds[1], 1);
+    std::signal(SIGPIPE, SIG_IGN);
+  };
+  const std::string hint = "Try 'tolvane-pattern --help' for more information.\n";
+  const struct {
+    std::vector<std::string> args;
+    std::function<void()> inChild;
+    int exitCode;
+    std::string err;  // all of standard error, or its start when it ends with "..."
+  } cases[] = {
+      {{"--version"}, {}, 0, ""},
+      {{"-h"}, {}, 0, ""},
+      {{"--both", Fixture("coarse.csv"), "--dry-run"}, {}, 0, "tolvane-pattern: ..."},
+      {{"--both", "missing.csv"},
+       {},
+       1,
+       "tolvane-pattern: missing.csv: No such file or directory\nNothing was written.\n"},
+      {{"--bogus"}, {}, 2, "tolvane-pattern: unknown option --bogus\n" + hint},
+      {{"--help"}, fullOutput, 1, "tolvane-pattern: write error: No space left on device\n"},
+      {{"-V"}, fullOutput, 1, "tolvane-pattern: write error: No space left on device\n"},
+      {{"--both", Fixture("coarse.csv"), "--dry-run"},
+       fullOutput,
+       1,
+       "...tolvane-pattern: write error: No space left on device\n"},
+      {{"--version"}, closedOutput, 1, "tolvane-pattern: write error: Bad file descriptor\n"},
+      {{"--version"}, brokenPipe, 1, "tolvane-pattern: write error: Broken pipe\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + (c.inChild ? " (output refused)" : ""));
+    const Result r = Run(c.args, c.inChild);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    if (c.err.starts_with("...")) {
+      EXPECT_THAT(r.err, ::testing::EndsWith(c.err.substr(3)));
+    } else if (c.err.ends_with("...")) {
+      EXPECT_THAT(r.err, StartsWith(c.err.substr(0, c.err.size() - 3)));
+    } else {
+      EXPECT_EQ(r.err, c.err);
+    }
+  }
+}
+
 TEST_F(PatternTool, HelpAndVersion) {
   Result r = Run({"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_THAT(r.out, StartsWith("Usage: tolvane-pattern --both FILE [options]\n"));
-  EXPECT_THAT(r.out, HasSubstr("--dry-run"));
+  EXPECT_THAT(r.out, StartsWith("Usage: tolvane-pattern --both FILE [OPTION]...\n"
+                                "   or: tolvane-pattern --horizontal FILE --vertical FILE "
+                                "[OPTION]...\n"));
+  EXPECT_THAT(r.out, HasSubstr("  -N, --normalise "));
   r = Run({"--version"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, "tolvane-pattern " TOLVANE_VERSION "\n");
