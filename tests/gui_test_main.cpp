@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <clocale>
 
+#include "tests/support/skips_fail_in_ci.hpp"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -16,5 +18,6 @@ int main(int argc, char** argv) {
   QTemporaryDir config;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
   ::testing::InitGoogleTest(&argc, argv);
+  tolvane::test_support::FailSkipsUnderCi();
   return RUN_ALL_TESTS();
 }
