@@ -46,9 +46,11 @@ class Package : public ::testing::Test {
       }
     }
     temp_ = new TempDir("tolvane-package-", "/tmp");
-    built_ = RunToEnd({TOLVANE_CPACK, "-G", "DEB", "--config",
-                       TOLVANE_BINARY_DIR "/CPackConfig.cmake", "-B", temp_->path().string()},
-                      temp_->path(), {}, 240s);
+    built_ = RunToEnd(
+        {TOLVANE_CPACK, "-G", "DEB", "--config",
+         TOLVANE_BINARY_DIR "/CPackConfig.cmake",  // NOLINT(bugprone-suspicious-missing-comma)
+         "-B", temp_->path().string()},
+        temp_->path(), {}, 240s);
     const std::string arch = Trimmed(RunToEnd({"/usr/bin/dpkg", "--print-architecture"}, "/").out);
     deb_ = temp_->path() / ("tolvane_" TOLVANE_PROJECT_VERSION "_" + arch + ".deb");
   }

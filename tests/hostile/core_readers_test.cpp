@@ -216,7 +216,7 @@ TEST(HostilePatternFile, SweepOverHostileValuesFailsWithOverflowNeverWritesInfin
 
 // A pattern file of one header followed by NULs up to size, sparse so it costs no disk.
 std::string SparsePatternFile(const TempDir& dir, std::uintmax_t size) {
-  const std::string path = dir.File("big" + std::to_string(size) + ".ANT");
+  std::string path = dir.File("big" + std::to_string(size) + ".ANT");
   Put(path, "[A]\r\n");
   fs::resize_file(path, size);
   return path;
