@@ -29,7 +29,7 @@ std::string FormatSignificant(double value, int digits) {
   for (; p < r.ptr && *p != 'e'; ++p) {
     if (*p != '.') mantissa += *p;
   }
-  const int exponent = std::atoi(p + 1);
+  const int exponent = std::atoi(p + 1);  // NOLINT(cert-err34-c): to_chars wrote it
   while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
   const int nd = static_cast<int>(mantissa.size());
 

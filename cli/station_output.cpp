@@ -84,7 +84,7 @@ std::size_t Width(const std::string& s) {
 
 // At most `most` code points; a longer text ends in "...".
 std::string Fit(const std::string& text, std::size_t most) {
-  const std::string s = EscapeControls(text);
+  std::string s = EscapeControls(text);
   if (Width(s) <= most) return s;
   std::size_t points = 0;
   std::size_t i = 0;

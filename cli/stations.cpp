@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -156,7 +157,7 @@ class Progress {
       std::string bar(kBar, '-');
       for (int i = 0; i < static_cast<int>(done * kBar); ++i) bar[i] = '#';
       const double left = done > 0 ? seconds * (1 - done) / done : 0.0;
-      const long l = static_cast<long>(left + 0.5);
+      const long l = std::lround(left);
       std::snprintf(text, sizeof text, "\r[%s] %3d%%  %zu stations  %.0f/s  %ld:%02ld left ",
                     bar.c_str(), static_cast<int>(done * 100), stations, rate, l / 60, l % 60);
     } else {

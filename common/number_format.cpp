@@ -400,7 +400,7 @@ void AppendGeneralReference(std::string& out, double value) {
   for (; p < r.ptr && *p != 'e'; ++p) {
     if (*p != '.') digits[nd++] = *p;
   }
-  int exponent = std::atoi(p + 1);  // p points at 'e'
+  int exponent = std::atoi(p + 1);  // NOLINT(cert-err34-c): p points at to_chars' 'e'
   while (nd > 1 && digits[nd - 1] == '0') --nd;
 
   if (negative) out += '-';

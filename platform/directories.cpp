@@ -31,7 +31,7 @@ std::string LoadedLibraryDirectory(const char* soname) {
   ::dlclose(handle);
   const auto slash = file.rfind('/');
   if (slash == std::string::npos) return {};
-  const std::string directory = file.substr(0, slash + 1);
+  std::string directory = file.substr(0, slash + 1);
   // /lib is a link to /usr/lib on current systems; show where the files really are.
   char resolved[PATH_MAX];
   if (::realpath(directory.c_str(), resolved) != nullptr) return resolved;

@@ -110,7 +110,7 @@ std::string PrivateRuntimeDirectory(const char* xdgRuntimeDir, const std::string
       IsPrivateDirectory(xdgRuntimeDir, uid, &ignored)) {
     return xdgRuntimeDir;
   }
-  const std::string fallback = tmpBase + "/tolvane-" + std::to_string(uid);
+  std::string fallback = tmpBase + "/tolvane-" + std::to_string(uid);
   if (::mkdir(fallback.c_str(), 0700) != 0 && errno != EEXIST) {
     *problem = fallback + ": " + std::strerror(errno);
     return {};

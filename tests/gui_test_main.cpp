@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <clocale>
 
+#include "tests/support/skips_fail_in_ci.hpp"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
@@ -18,5 +20,6 @@ int main(int argc, char** argv) {
   // Nor the desktop's list of recently used files.
   qputenv("XDG_DATA_HOME", config.path().toLocal8Bit());
   ::testing::InitGoogleTest(&argc, argv);
+  tolvane::test_support::FailSkipsUnderCi();
   return RUN_ALL_TESTS();
 }

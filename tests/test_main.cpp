@@ -3,8 +3,11 @@
 
 #include <clocale>
 
+#include "tests/support/skips_fail_in_ci.hpp"
+
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "C");
   ::testing::InitGoogleTest(&argc, argv);
+  tolvane::test_support::FailSkipsUnderCi();
   return RUN_ALL_TESTS();
 }

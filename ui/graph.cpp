@@ -180,6 +180,7 @@ class ChunkedLineGraph : public QCPGraph {
       if (painter->clipRegion().rectCount() > 1) return false;
       clip &= transform.mapRect(painter->clipBoundingRect()).toRect();
     }
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the stripes read a copy
     const QPen pen = painter->pen();
     const QPainter::RenderHints hints = painter->renderHints();
     const QPainter::CompositionMode mode = painter->compositionMode();

@@ -62,7 +62,7 @@ void MainWindow::CreateMenus() {
     m->menuAction()->setObjectName(QString::fromLatin1(name));
     return m;
   };
-  auto item = [](QMenu* m, const char* caption, const char* name, QKeySequence key = {}) {
+  auto item = [](QMenu* m, const char* caption, const char* name, const QKeySequence& key = {}) {
     QAction* a = m->addAction(QString::fromUtf8(caption));
     a->setObjectName(QString::fromLatin1(name));
     if (!key.isEmpty()) a->setShortcut(key);

@@ -47,7 +47,7 @@ std::string MessageForRunningCopy(const std::string& model) {
   if (model.empty()) return std::string(SingleInstance::kRestoreMessage);
   std::error_code error;
   const std::filesystem::path path = std::filesystem::absolute(model, error);
-  const std::string message = error ? std::string() : SingleInstance::OpenMessage(path.string());
+  std::string message = error ? std::string() : SingleInstance::OpenMessage(path.string());
   if (message.empty()) {
     std::fprintf(stderr, "tolvane: %s cannot be handed to the running copy\n", model.c_str());
     return std::string(SingleInstance::kRestoreMessage);

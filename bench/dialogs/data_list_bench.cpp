@@ -38,7 +38,7 @@ QString WriteCurve(const QTemporaryDir& dir, int lines) {
     tolvane::AppendCurveLine(bytes, x,
                              40.0 * std::exp(-std::pow((x - 120.0) / 60.0, 2)) + 1e-3 * x);
   }
-  const QString path = dir.filePath("TOLVANE.OUT");
+  QString path = dir.filePath("TOLVANE.OUT");
   QFile file(path);
   file.open(QIODevice::WriteOnly);
   file.write(bytes.data(), static_cast<qint64>(bytes.size()));

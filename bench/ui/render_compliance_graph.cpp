@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   tolvane::bench::Settle(20);
   if (argc > 3) {
     QCustomPlot* plot = graph->plot();
-    const QPointF at(plot->xAxis->coordToPixel(std::atof(argv[3])), plot->axisRect()->center().y());
+    const QPointF at(plot->xAxis->coordToPixel(std::strtod(argv[3], nullptr)),
+                     plot->axisRect()->center().y());
     QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(plot, &move);

@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
   tolvane::bench::Settle(20);
   if (argc > 3) {
     QCustomPlot* plot = map->plot();
-    const QPointF at(plot->xAxis->coordToPixel(std::atof(argv[2])),
-                     plot->yAxis->coordToPixel(std::atof(argv[3])));
+    const QPointF at(plot->xAxis->coordToPixel(std::strtod(argv[2], nullptr)),
+                     plot->yAxis->coordToPixel(std::strtod(argv[3], nullptr)));
     QMouseEvent move(QEvent::MouseMove, at, plot->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
     QApplication::sendEvent(plot, &move);

@@ -21,7 +21,7 @@ using tolvane::test_support::TempDir;
 TEST(BareXServer, FirstGraphIsDrawnWithoutAWindowManager) {
   if (::access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
   TempDir root("tolvane_barex_");
-  const fs::path work = root.path();
+  const fs::path& work = root.path();
   const fs::path runtime = work / "runtime";
   fs::create_directory(runtime);
   fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);

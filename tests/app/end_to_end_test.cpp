@@ -61,7 +61,7 @@ constexpr int kCurveLines = 301;
 class Program {
  public:
   Program(const fs::path& workingDirectory, const fs::path& runtimeDirectory, const fs::path& log,
-          std::string program = TOLVANE_PROGRAM, std::vector<std::string> environment = {},
+          const std::string& program = TOLVANE_PROGRAM, std::vector<std::string> environment = {},
           const std::function<void()>& inChild = {}, std::vector<std::string> arguments = {}) {
     environment.push_back("XDG_RUNTIME_DIR=" + runtimeDirectory.string());
     environment.push_back("QT_QPA_PLATFORM=offscreen");

@@ -53,7 +53,8 @@ QWidget* MainWindowShown() {
 }
 
 // Polls from inside the event loop until the condition holds; stops with its context.
-void When(QObject* context, std::function<bool()> condition, std::function<void()> then) {
+void When(QObject* context, const std::function<bool()>& condition,
+          const std::function<void()>& then) {
   if (condition()) {
     then();
     return;

@@ -86,6 +86,8 @@ TEST(EvaluationHeight, TwoMetresIsTheWindowsSweepBitForBit) {
   const auto c = Sweep(other, Dipole());
   ASSERT_EQ(a.size(), b.size());
   for (std::size_t i = 0; i < a.size(); ++i) {
+    // Bit for bit, signed zeros included.
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison)
     ASSERT_EQ(std::memcmp(&a[i].P, &b[i].P, sizeof(double)), 0) << i;
     ASSERT_EQ(a[i].theta, b[i].theta) << i;
   }

@@ -59,7 +59,8 @@ class PictureTool : public ::testing::Test {
 
   // Without a display and without a platform chosen: the tool must choose the offscreen one.
   Finished Run(std::vector<std::string> args, const std::string& tool = TOLVANE_SWEEP_TOOL,
-               std::vector<std::string> env = {"QT_QPA_PLATFORM=", "DISPLAY=", "WAYLAND_DISPLAY="},
+               const std::vector<std::string>& env = {"QT_QPA_PLATFORM=", "DISPLAY=",
+                                                      "WAYLAND_DISPLAY="},
                int seconds = 120) {
     args.insert(args.begin(), tool);
     return RunToEnd(args, dir_, env, std::chrono::seconds(seconds));

@@ -250,7 +250,7 @@ TEST(RenderedPicture, IsAWholePictureOfTheFormatAskedFor) {
       {RenderFormat::Svg, "<html></html></svg>", "root element is not <svg>"},
       {RenderFormat::Svg, "<svgx></svg>", "root element is not <svg>"},
       {RenderFormat::Svg, "<?xml version=\"1.0\" <svg></svg>", "prolog is not closed"},
-      {RenderFormat::Svg, std::string("<svg>\0</svg>", 13), "NUL byte"},
+      {RenderFormat::Svg, std::string("<svg>\0</svg>", 12), "NUL byte"},
       {RenderFormat::Svg, png, "NUL byte"},
 
       {RenderFormat::Pdf, "%PDF-1.4\n%\xC3\xA2\n1 0 obj\nstartxref\n9\n%%EOF\n", ""},

@@ -324,7 +324,8 @@ TEST_F(SiteTool, MapHoldsEveryDistanceAtEveryHeight) {
     double x = 0, y = 0, s = 0;
     ASSERT_EQ(std::sscanf(lines[i].c_str(), "%lf,%lf,%lf", &x, &y, &s), 3) << lines[i];
     EXPECT_EQ(x, 10.0 * ((i - 1) % 11)) << lines[i];
-    EXPECT_EQ(y, 0.5 * ((i - 1) / 11)) << lines[i];
+    const std::size_t row = (i - 1) / 11;
+    EXPECT_EQ(y, 0.5 * static_cast<double>(row)) << lines[i];
     EXPECT_NEAR(s, Isotropic(x, y), 1e-13 * s) << lines[i];
   }
   // The curve itself is unchanged by the map.

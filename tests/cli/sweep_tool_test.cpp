@@ -608,7 +608,7 @@ TEST_F(SweepTool, LimitsOfTheMachineAreFailuresWithTheirMessage) {
   EXPECT_EQ(Slurp(dir_ / "kept.OUT"), "previous");
   EXPECT_EQ(temp_.Entries(), (std::vector<std::string>{"kept.OUT", "tolvane.ANT"}));
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)  // sanitizers map past 512 MB
   // A pattern file of 2 GB under an address-space limit of 512 MB.
   const fs::path big = dir_ / "big.ANT";
   fs::copy_file(Fixture("unity.ANT"), big);

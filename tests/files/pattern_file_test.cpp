@@ -142,10 +142,9 @@ TEST(LoadPatternForType, MissingPiecesLeaveTheTableAsItWas) {
   EXPECT_EQ(t.Horizontal, Filled(7));
 }
 
+// Not in the AddressSanitizer build: it aborts on a failed allocation instead of throwing.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST(LoadPatternForType, RunningOutOfMemoryIsNotAMissingPattern) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer aborts on a failed allocation instead of throwing";
-#else
   // A sparse file far larger than the address space the child may use: reading it cannot
   // get the memory.
   test_support::TempDir dir;
@@ -163,8 +162,8 @@ TEST(LoadPatternForType, RunningOutOfMemoryIsNotAMissingPattern) {
   });
   // 0: bad_alloc came through; 1: it was taken for a missing pattern.
   EXPECT_EQ(code, 0);
-#endif
 }
+#endif
 
 TEST(LoadPatternForType, FileEndingBeforeTheVerticalLineKeepsTheHorizontal) {
   PatternTable t{Filled(7), Filled(8)};

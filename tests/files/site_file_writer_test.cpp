@@ -123,6 +123,7 @@ TEST(SiteFileWriter, ANumberReadsBackAsTheSameDouble) {
         << text;
     const SiteDescription back = ParseSiteText(text, "written.toml");
     const double erp = back.antennas[0].horizontalErp;
+    // NOLINTNEXTLINE(bugprone-suspicious-memory-comparison): bit for bit, signed zeros too
     EXPECT_EQ(std::memcmp(&erp, &c.value, sizeof erp), 0) << c.text;
     EXPECT_EQ(back.distance, site.distance) << c.text;
   }

@@ -216,7 +216,7 @@ TEST(HostilePatternFile, SweepOverHostileValuesFailsWithOverflowNeverWritesInfin
 
 // A pattern file of one header followed by NULs up to size, sparse so it costs no disk.
 std::string SparsePatternFile(const TempDir& dir, std::uintmax_t size) {
-  const std::string path = dir.File("big" + std::to_string(size) + ".ANT");
+  std::string path = dir.File("big" + std::to_string(size) + ".ANT");
   Put(path, "[A]\r\n");
   fs::resize_file(path, size);
   return path;
@@ -251,6 +251,8 @@ TEST(HostilePatternFile, FilesPastTheLimitAreRefusedWithoutReadingThemWhole) {
   }
 }
 
+// Not in the AddressSanitizer build: it aborts on a failed allocation instead of throwing.
+#if !defined(__SANITIZE_ADDRESS__)
 enum ReadOutcome { kOutOfMemory = 0, kOtherFailure = 1, kBadAlloc = 2, kRead = 3, kLoaded = 4 };
 
 // The type list, then the type's load, of the file at path.
@@ -273,9 +275,6 @@ int ReadUnderTheLimit(const std::string& path) {
 }
 
 TEST(HostilePatternFile, OutOfMemoryIsTheReadersFailureNeverAnAbort) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer aborts on a failed allocation instead of throwing";
-#else
   TempDir dir;
   // Past the limit: refused before anything is held.
   const std::string huge = SparsePatternFile(dir, std::uintmax_t{2} << 30);
@@ -293,8 +292,8 @@ TEST(HostilePatternFile, OutOfMemoryIsTheReadersFailureNeverAnAbort) {
         ::_exit(ReadUnderTheLimit(large));
       },
       ::testing::ExitedWithCode(kOutOfMemory), "");
-#endif
 }
+#endif
 
 // A data file replaced by a directory, a named pipe or a device gives the reader's failure at
 // once; nothing blocks waiting for a writer.

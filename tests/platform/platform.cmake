@@ -2,4 +2,5 @@ tolvane_add_test(NAME directories_test SOURCES directories_test.cpp LIBS tolvane
   LABELS core)
 # Needs an event loop for the local socket and the signal pipe.
 tolvane_add_test(NAME single_instance_test GUI
-  SOURCES single_instance_test.cpp termination_signals_test.cpp LIBS tolvane_platform)
+  SOURCES single_instance_test.cpp termination_signals_test.cpp LIBS tolvane_platform
+  LABELS threads)

@@ -363,7 +363,7 @@ TEST_F(SingleInstanceTest, LeftoversOfAKilledCopyDoNotStopTheNextStart) {
   // file nobody listens on.
   const std::string lock = dir_ + "/tolvane.lock";
   const std::string socket = dir_ + "/tolvane.socket";
-  std::ofstream{lock};
+  std::ofstream{lock};  // NOLINT(bugprone-unused-raii): made and closed, an empty file
   const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;

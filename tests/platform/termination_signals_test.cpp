@@ -36,7 +36,7 @@ TEST(TerminationSignals, EachSignalReachesTheEventLoopAndOldHandlersComeBack) {
 }
 
 // Runs the event loop until the handlers' signal came, or 3 s passed.
-std::vector<int> Received(TerminationSignals& handlers, std::function<void()> after) {
+std::vector<int> Received(TerminationSignals& handlers, const std::function<void()>& after) {
   std::vector<int> received;
   QObject::connect(&handlers, &TerminationSignals::terminationRequested,
                    [&](int n) { received.push_back(n); });

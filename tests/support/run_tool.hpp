@@ -25,13 +25,14 @@ struct ToolResult {
   std::string err;
 };
 
+// Every member has an initialiser, so that a designated initialiser may leave any out.
 struct ToolRun {
-  std::optional<fs::path> input;  // standard input; the test's own when not given
-  std::function<void()> inChild;  // runs in the child just before the tool starts
-  bool errOnTerminal = false;     // standard error on a terminal of its own
+  std::optional<fs::path> input{};  // standard input; the test's own when not given
+  std::function<void()> inChild{};  // runs in the child just before the tool starts
+  bool errOnTerminal = false;       // standard error on a terminal of its own
   // Where output and errors are caught; .stdout and .stderr in the folder when not given.
-  fs::path outFile;
-  fs::path errFile;
+  fs::path outFile{};
+  fs::path errFile{};
 };
 
 inline ToolResult RunTool(const char* program, std::vector<std::string> args, const fs::path& dir,

@@ -91,10 +91,9 @@ TEST_F(WindowFilesTest, PatternFileTooLargeOrNoMemoryAtStartUpIsTheGeneralErrorA
 #endif
 }
 
+// Not in the AddressSanitizer build: it aborts on a failed allocation instead of throwing.
+#if !defined(__SANITIZE_ADDRESS__)
 TEST_F(WindowFilesTest, NoMemoryForTheChosenTypesPatternIsReportedAsAGeneralError) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer aborts on a failed allocation instead of throwing";
-#else
   StartDrawn();
   // The pattern file becomes a sparse file far larger than the child may allocate.
   ASSERT_TRUE(test_support::MakeSparseFile(PathOf("tolvane.ANT"), off_t{64} << 30));
@@ -111,8 +110,8 @@ TEST_F(WindowFilesTest, NoMemoryForTheChosenTypesPatternIsReportedAsAGeneralErro
     return reported ? 0 : 1;
   });
   EXPECT_EQ(code, 0);
-#endif
 }
+#endif
 
 TEST_F(WindowFilesTest, MissingSettingsFileIsReportedAndStartUpGoesOn) {
   Open();
