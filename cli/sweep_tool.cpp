@@ -218,7 +218,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     RenderRequest request =
         CurveRequest(options, points, site->description.distance, site->description.points);
     for (std::size_t a = 0; a < site->antennas.size(); ++a) {
-      request.parts.push_back({site->antennas[a].name, curve.each[a]});
+      request.parts.push_back({site->antennas[a].name, curve.each[a], {}});
     }
     request.maximum = curve.maximum;
     if (options.report) request.site = ReportSiteRequest(*site, verdict);

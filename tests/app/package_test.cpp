@@ -153,7 +153,9 @@ TEST_F(Package, ControlFieldsNameTheProgramsAndTheLibrariesTheyLink) {
     if (p.window) {
       EXPECT_EQ(packages["tolvane-tools"], "(= " TOLVANE_PROJECT_VERSION ")") << depends;
     } else {
-      if (kReleaseLikeBuild) EXPECT_FALSE(packages.count("libqt6network6")) << depends;
+      if (kReleaseLikeBuild) {
+        EXPECT_FALSE(packages.count("libqt6network6")) << depends;
+      }
       EXPECT_FALSE(packages.count("tolvane")) << depends;
     }
   }

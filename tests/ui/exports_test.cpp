@@ -170,6 +170,7 @@ TEST_F(ExportTest, DataIsTheBatchToolsCsvInTheShownUnitWithADecimalPointUnderEve
                           {},
                           {},
                           {},
+                          {},
                           {}})
                   .menu()
                   ->findChild<QAction*>(QStringLiteral("mExportDataComments"))

@@ -83,7 +83,7 @@ void WindowTest::ShowAndActivate() {
   // Under a real X server the activation arrives when the server sends it, later on a busy
   // machine; offscreen it is at once.
   if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-    QTest::qWaitForWindowActive(window.get(), 10000);
+    (void)QTest::qWaitForWindowActive(window.get(), 10000);  // the draw below tells
   }
   Settle();
 }
