@@ -5,6 +5,7 @@
 
 #include "calc/compliance_text.hpp"
 #include "cli/compliance_json.hpp"
+#include "cli/site_plan.hpp"
 #include "common/number_format.hpp"
 
 namespace tolvane {
@@ -113,6 +114,7 @@ std::string SiteJson(const SiteFacts& f) {
   } else {
     doc["limits"] = nullptr;
   }
+  if (f.plan) f.plan->AddJson(doc);
   return JsonDocumentText(doc);
 }
 

@@ -415,7 +415,11 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   if (o.out && o.outDir) return Refused("give either --out or --out-dir", false);
   // Two outputs in one file: the later would replace the earlier.
   const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-      {"--out", &o.out}, {"--plot", &o.plot}, {"--report", &o.report}, {"--map", &o.study.map}};
+      {"--out", &o.out},
+      {"--plot", &o.plot},
+      {"--report", &o.report},
+      {"--map", &o.study.map},
+      {"--plan", &o.study.plan}};
   for (std::size_t i = 0; i < std::size(outputs); ++i) {
     for (std::size_t j = i + 1; j < std::size(outputs); ++j) {
       if (*outputs[i].second && *outputs[j].second && **outputs[i].second == **outputs[j].second) {
@@ -428,9 +432,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   if (outToStandardOutput && o.compliance.json) {
     return Refused("--out - and --json would both write to standard output", false);
   }
-  // The graph of a plot or a report is drawn in the unit too.
+  // The graph of a plot or a report is drawn in the unit too, and the plan is written in it.
   if (const std::string conflict =
-          ComplianceOptionsConflict(o.compliance, o.csv || o.plot || o.report);
+          ComplianceOptionsConflict(o.compliance, o.csv || o.plot || o.report || o.study.plan);
       !conflict.empty()) {
     return Refused(conflict, false);
   }

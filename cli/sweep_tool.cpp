@@ -27,6 +27,7 @@
 #include "cli/compliance_options.hpp"
 #include "cli/model_overrides.hpp"
 #include "cli/site_options.hpp"
+#include "cli/site_plan.hpp"
 #include "cli/site_study.hpp"
 #include "cli/stations.hpp"
 #include "cli/sweep_arguments.hpp"
@@ -72,7 +73,8 @@ bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
       {"--out", &options.out},
       {"--map", &options.study.map},
       {"--plot", &options.plot},
-      {"--report", &options.report}};
+      {"--report", &options.report},
+      {"--plan", &options.study.plan}};
   for (const auto& [option, path] : outputs) {
     if (!*path) continue;
     const std::optional<FileIdentity> out = IdentityOf(**path);
@@ -135,6 +137,11 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     PrintMessage(kGeneralErrorTitle, GeneralErrorText(failure));
     return 1;
   }
+  std::optional<SitePlanRun> plan;
+  if (SitePlanRun::Wanted(options, *site)) {
+    plan.emplace(options, *site, heights);
+    if (!plan->Compute()) return 1;
+  }
   const SiteCurve& curve = result->curve();
   const LimitPair limits = compliance.Limits();
   std::string out = CurveHeader(options);
@@ -148,6 +155,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   const std::string_view whole = out;
   if (!WriteCurve(options, std::span(&whole, 1), inputs)) return 1;
   if (map && !WriteMap(options, helper, std::move(*map), inputs)) return 1;
+  if (plan && !plan->WritePlan(inputs)) return 1;
   if (options.plot) {
     std::vector<CurvePoint> points;
     points.reserve(curve.x.size());
@@ -161,8 +169,8 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
   }
   if (compliance.json) {
-    const std::string json =
-        SiteJson({*study.site, *site, heights, study.average, curve, verdict, compliance});
+    const std::string json = SiteJson({*study.site, *site, heights, study.average, curve, verdict,
+                                       compliance, plan ? &*plan : nullptr});
     if (!WriteAll(STDOUT_FILENO, json)) {
       Warn(std::string("cannot write the summary: ") + FailureDescription(FailureFromErrno(errno)));
       return 1;
@@ -171,10 +179,11 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   std::string report = TerminalMaximumText(curve.maximum, site->description.points);
   if (study.average) report += WorstHeightText(curve);
   report += SiteSharesText(site->antennas, shares, compliance.Compares());
+  if (plan) report += plan->Text();
   // The antennas' names come from the site file: their control characters are shown.
   report = EscapeControlsKeepingLines(report);
   std::fwrite(report.data(), 1, report.size(), stderr);
-  if (compliance.check && shares.AnyExceeded()) return 3;
+  if (compliance.check && (shares.AnyExceeded() || (plan && plan->Exceeded()))) return 3;
   return 0;
 }
 
