@@ -1,5 +1,6 @@
 #include "study/site_plan.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
@@ -12,8 +13,8 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Room on the stack for the antennas of a point; a larger site takes the heap.
-constexpr std::size_t kStackAntennas = 32;
+// The points of a row taken together, a whole number of the kernel's blocks of 8.
+constexpr std::size_t kChunk = 64;
 
 }  // namespace
 
@@ -79,56 +80,76 @@ PlanSite::PlanSite(std::span<const SiteAntenna> antennas,
 }
 
 PointExposure PlanSite::At(double x, double y, std::span<const double> heights) const {
-  const std::size_t n = antennas_.size();
-  double stack[3 * kStackAntennas];
-  std::vector<double> heap;
-  double* buffer = stack;
-  if (n > kStackAntennas) {
-    heap.resize(3 * n);
-    buffer = heap.data();
-  }
-  double* distance = buffer;
-  double* fieldSquared = buffer + n;
-  double* each = buffer + 2 * n;
-  // Where each mast is from the point does not depend on the height.
-  for (std::size_t a = 0; a < n; ++a) {
-    const AntennaPlacement& p = placements_[a];
-    const double dx = x - p.x;
-    const double dy = y - p.y;
-    distance[a] = std::hypot(dx, dy);
-    const double f = AzimuthFieldAt(p, dx, dy, distance[a]);
-    fieldSquared[a] = f * f;
-  }
-  // The sums in the order of the site's curve: the antennas at each height, then the heights.
-  double sum = 0;
-  for (std::size_t k = 0; k < heights.size(); ++k) {
-    double t = 0;
-    for (std::size_t a = 0; a < n; ++a) {
-      const SiteAntenna& antenna = antennas_[a];
-      const double s = ElevationDensity(antenna.inputs, antenna.pattern, distance[a], heights[k]) *
-                       fieldSquared[a];
-      t = a == 0 ? s : t + s;
-      each[a] = k == 0 ? s : each[a] + s;
-    }
-    sum = k == 0 ? t : sum + t;
-  }
-  const double count = static_cast<double>(heights.size());
   PointExposure out;
-  out.density = sum / count;
-  for (std::size_t a = 0; a < n; ++a) {
-    each[a] /= count;
-    if (each[a] > each[out.leading]) out.leading = a;
-  }
-  for (std::size_t t = 0; t < 2; ++t) {
-    if (!defined_[t]) {
-      out.percent[t] = kNaN;
-      continue;
-    }
-    double p = 0;
-    for (std::size_t a = 0; a < n; ++a) p += 100.0 * each[a] / limits_[t][a];
-    out.percent[t] = p;
-  }
+  AtPoints(&x, y, 1, heights, &out);
   return out;
+}
+
+void PlanSite::AtPoints(const double* xs, double y, std::size_t count,
+                        std::span<const double> heights, PointExposure* out) const {
+  const std::size_t n = antennas_.size();
+  // Per antenna and point: the distance, the pattern's field squared, the mean over heights;
+  // per point the sums. Kept per thread, so a row allocates nothing.
+  thread_local std::vector<double> scratch;
+  for (std::size_t start = 0; start < count; start += kChunk) {
+    const std::size_t m = std::min(kChunk, count - start);
+    scratch.resize(3 * n * kChunk + 3 * kChunk);
+    double* distance = scratch.data();
+    double* fieldSquared = distance + n * kChunk;
+    double* each = fieldSquared + n * kChunk;
+    double* s = each + n * kChunk;
+    double* t = s + kChunk;
+    double* sum = t + kChunk;
+    // Where each mast is from the point does not depend on the height.
+    for (std::size_t a = 0; a < n; ++a) {
+      const AntennaPlacement& p = placements_[a];
+      for (std::size_t c = 0; c < m; ++c) {
+        const double dx = xs[start + c] - p.x;
+        const double dy = y - p.y;
+        const double d = std::hypot(dx, dy);
+        const double f = AzimuthFieldAt(p, dx, dy, d);
+        distance[a * kChunk + c] = d;
+        fieldSquared[a * kChunk + c] = f * f;
+      }
+    }
+    // The sums in the order of the site's curve: the antennas at each height, then the
+    // heights.
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+      for (std::size_t a = 0; a < n; ++a) {
+        SweepInputs in = antennas_[a].inputs;
+        in.evaluationHeight = heights[k];
+        DensitiesAtDistances(in, antennas_[a].pattern, distance + a * kChunk, static_cast<int>(m),
+                             s);
+        for (std::size_t c = 0; c < m; ++c) {
+          const double v = s[c] * fieldSquared[a * kChunk + c];
+          t[c] = a == 0 ? v : t[c] + v;
+          double& e = each[a * kChunk + c];
+          e = k == 0 ? v : e + v;
+        }
+      }
+      for (std::size_t c = 0; c < m; ++c) sum[c] = k == 0 ? t[c] : sum[c] + t[c];
+    }
+    const double heightCount = static_cast<double>(heights.size());
+    for (std::size_t c = 0; c < m; ++c) {
+      PointExposure& o = out[start + c];
+      o = {};
+      o.density = sum[c] / heightCount;
+      for (std::size_t a = 0; a < n; ++a) {
+        double& e = each[a * kChunk + c];
+        e /= heightCount;
+        if (e > each[o.leading * kChunk + c]) o.leading = a;
+      }
+      for (std::size_t tier = 0; tier < 2; ++tier) {
+        if (!defined_[tier]) {
+          o.percent[tier] = kNaN;
+          continue;
+        }
+        double p = 0;
+        for (std::size_t a = 0; a < n; ++a) p += 100.0 * each[a * kChunk + c] / limits_[tier][a];
+        o.percent[tier] = p;
+      }
+    }
+  }
 }
 
 bool SitePlan::Exceeded(LimitTier tier) const {
@@ -175,14 +196,17 @@ SitePlan ComputeSitePlan(const PlanSite& site, const PlanGrid& grid, WorkerPool&
       plan.percent[t].resize(cells);
     }
   }
+  std::vector<double> xs(grid.columns);
+  for (std::size_t c = 0; c < grid.columns; ++c) xs[c] = grid.X(c);
   ForEachPlanRow(pool, grid.rows, [&](std::size_t r) {
-    const double y = grid.Y(r);
+    thread_local std::vector<PointExposure> row;
+    row.resize(grid.columns);
+    site.AtPoints(xs.data(), grid.Y(r), grid.columns, site.heights(), row.data());
     const std::size_t first = r * grid.columns;
     for (std::size_t c = 0; c < grid.columns; ++c) {
-      const PointExposure e = site.At(grid.X(c), y);
-      plan.density[first + c] = e.density;
+      plan.density[first + c] = row[c].density;
       for (std::size_t t = 0; t < 2; ++t) {
-        if (!plan.percent[t].empty()) plan.percent[t][first + c] = e.percent[t];
+        if (!plan.percent[t].empty()) plan.percent[t][first + c] = row[c].percent[t];
       }
     }
   });

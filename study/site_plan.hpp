@@ -62,6 +62,10 @@ class PlanSite {
   // the sweep's Failure.
   PointExposure At(double x, double y) const { return At(x, y, heights_); }
   PointExposure At(double x, double y, std::span<const double> heights) const;
+  // The same for the points (xs[i], y), i < count, into out[i]: the kernel takes them a few
+  // at a time, so a row is much quicker than its points one by one.
+  void AtPoints(const double* xs, double y, std::size_t count, std::span<const double> heights,
+                PointExposure* out) const;
 
   static std::size_t Index(LimitTier tier) { return tier == LimitTier::GeneralPublic ? 0 : 1; }
 

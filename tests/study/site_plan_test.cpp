@@ -120,6 +120,13 @@ TEST(SitePlan, MastsAtTheOriginGiveTheSitesCurveBitForBit) {
         ASSERT_EQ(site.At(x, y).density, curve.total[i]) << x << ", " << y;
       }
     }
+    // A row of the plan, whose points the kernel takes eight at a time, and a column.
+    std::string error;
+    WorkerPool pool(2);
+    const SitePlan east = ComputeSitePlan(site, *MakePlanGrid(0, 100, 0, 0, 1, error), pool);
+    EXPECT_EQ(east.density, curve.total);
+    const SitePlan north = ComputeSitePlan(site, *MakePlanGrid(0, 0, 0, 100, 1, error), pool);
+    EXPECT_EQ(north.density, curve.total);
   }
 }
 
