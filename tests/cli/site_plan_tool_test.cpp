@@ -123,27 +123,39 @@ class SitePlanTool : public ::testing::Test {
 TEST_F(SitePlanTool, ThePlanFollowsTheRuleRowByRow) {
   const Result plain = Run({"--site", "site.toml"});
   ASSERT_EQ(plain.exitCode, 0) << plain.err;
-  for (const auto& [extra, unit] : {std::pair{std::vector<std::string>{}, "uW/cm2"},
-                                    {{"--units", "V/m", "--threads", "1"}, "V/m"},
-                                    {{"--height", "1.2"}, "uW/cm2"}}) {
-    const Result r = Run(Plan(extra));
+  enum class Unit { Density, Field, Percent };
+  const struct {
+    std::vector<std::string> extra;
+    const char* column;
+    double height;
+    Unit unit;
+  } cases[] = {
+      {{}, "power_density_uW_per_cm2", 2, Unit::Density},
+      {{"--units", "V/m", "--threads", "1"}, "electric_field_V_per_m", 2, Unit::Field},
+      // Both antennas on 98 MHz: 200 uW/cm^2 each.
+      {{"--units", "percent", "--limits", "us"},
+       "percent_of_general_public_limit",
+       2,
+       Unit::Percent},
+      {{"--height", "1.2"}, "power_density_uW_per_cm2", 1.2, Unit::Density},
+  };
+  for (const auto& c : cases) {
+    const Result r = Run(Plan(c.extra));
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    if (extra.empty()) {
+    if (c.extra.empty()) {
       EXPECT_EQ(r.out, plain.out) << "the curve is the site's";
     }
     std::string header;
     const std::vector<Row> rows = Rows(Slurp(dir_ / "plan.csv"), header);
-    EXPECT_EQ(header,
-              std::string("x_m,y_m,") + (std::string(unit) == "V/m" ? "electric_field_V_per_m"
-                                                                    : "power_density_uW_per_cm2"));
+    EXPECT_EQ(header, std::string("x_m,y_m,") + c.column);
     ASSERT_EQ(rows.size(), 53u * 41u);
-    const double h = extra.size() == 2 ? 1.2 : 2.0;
     for (std::size_t i = 0; i < rows.size(); i += 97) {
       const Row& row = rows[i];
       EXPECT_EQ(row.x, -50 + 2.5 * static_cast<double>(i % 53));
       EXPECT_EQ(row.y, -60 + 2.5 * static_cast<double>(i / 53));
-      double expected = Rule(row.x, row.y, h);
-      if (std::string(unit) == "V/m") expected = std::sqrt(377 * expected / 100);
+      double expected = Rule(row.x, row.y, c.height);
+      if (c.unit == Unit::Field) expected = std::sqrt(377 * expected / 100);
+      if (c.unit == Unit::Percent) expected = 100 * expected / 200;
       EXPECT_NEAR(row.value, expected, 1e-6 * expected) << row.x << ", " << row.y;
     }
   }
