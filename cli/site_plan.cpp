@@ -44,7 +44,8 @@ bool SitePlanRun::Compute() {
   const ComplianceOptions& c = options_.compliance;
   planSite_.emplace(site_.antennas, site_.placements, heights_,
                     SiteLimits{c.Standard(), c.values.value_or(LimitPair{})});
-  if (c.units == DensityUnit::PercentOfGeneralPublic &&
+  // The plan's column needs the percent at every point; a receptor's figure is null without.
+  if (options_.study.plan && c.units == DensityUnit::PercentOfGeneralPublic &&
       !planSite_->Defined(LimitTier::GeneralPublic)) {
     Warn(
         "--units percent: the general public limit is not defined at the frequency of every "
