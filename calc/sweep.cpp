@@ -103,16 +103,14 @@ struct FlagFailures {
 // operations. The steps run for all W points before the next step starts, so that the sines
 // and arc tangents of a block overlap in the processor; with W = 1 the checks meet each step
 // in the order of the computation of one point.
+// The steps from the ground distances x on; PointsAt below gives them the sweep's distances.
 template <int W, class Checks>
-inline void PointsAt(const SweepInputs& in, const Invariants& inv, const PatternTable& table,
-                     int first, PointResult* out, Checks& check) {
-  check.Divisor(in.N);
-  const double dOverN = check.Finite(inv.dOverN);
+inline void PointsFrom(const SweepInputs& in, const Invariants& inv, const PatternTable& table,
+                       const double* x, int first, PointResult* out, Checks& check) {
   const double h = in.H - in.evaluationHeight;  // exactly H - 2 at the window's 2 m
 
-  double x[W], r[W], t[W];
+  double r[W], t[W];
   for (int j = 0; j < W; ++j) {
-    x[j] = check.Finite(dOverN * (first + j));
     r[j] = check.Finite(std::sqrt(h * h + x[j] * x[j]));
     t[j] = std::atan(check.Divide(x[j], h));
   }
@@ -157,6 +155,16 @@ inline void PointsAt(const SweepInputs& in, const Invariants& inv, const Pattern
     out[j].theta = theta[j];
     out[j].af = af;
   }
+}
+
+template <int W, class Checks>
+inline void PointsAt(const SweepInputs& in, const Invariants& inv, const PatternTable& table,
+                     int first, PointResult* out, Checks& check) {
+  check.Divisor(in.N);
+  const double dOverN = check.Finite(inv.dOverN);
+  double x[W];
+  for (int j = 0; j < W; ++j) x[j] = check.Finite(dOverN * (first + j));
+  PointsFrom<W>(in, inv, table, x, first, out, check);
 }
 
 inline PointResult Compute(const SweepInputs& in, const Invariants& inv, const PatternTable& table,
@@ -230,6 +238,28 @@ int ComputePoints(const SweepInputs& in, const PatternTable& table, int first, i
     failure = std::current_exception();
   }
   return i;
+}
+
+void DensitiesAtDistances(const SweepInputs& in, const PatternTable& table, const double* distance,
+                          int count, double* density) {
+  // A sweep of one interval: its graph position is the only step that reads D and N.
+  SweepInputs one = in;
+  one.N = 1;
+  one.D = 0;
+  const Invariants inv = Prepare(one);
+  PointResult block[kBlock];
+  int i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    FlagFailures flag;
+    PointsFrom<kBlock>(one, inv, table, distance + i, 0, block, flag);
+    if (!flag.ok) break;  // again point by point below, up to the one that fails
+    for (int j = 0; j < kBlock; ++j) density[i + j] = block[j].P;
+  }
+  for (; i < count; ++i) {
+    RaiseFailures raise;
+    PointsFrom<1>(one, inv, table, distance + i, 0, block, raise);
+    density[i] = block[0].P;
+  }
 }
 
 void CheckSeriesLength(std::int16_t n) {

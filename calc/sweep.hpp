@@ -88,6 +88,12 @@ void RunSweep(const SweepInputs& in, const PatternTable& table, SweepSink& sink,
 int ComputePoints(const SweepInputs& in, const PatternTable& table, int first, int last,
                   PointResult* out, std::exception_ptr& failure);
 
+// The power density at each of `count` ground distances at in.evaluationHeight, each bit for
+// bit the point a sweep computes at that distance (D and N are not read). Throws the failure of
+// the first distance that fails, as ComputePoint would.
+void DensitiesAtDistances(const SweepInputs& in, const PatternTable& table, const double* distance,
+                          int count, double* density);
+
 // The graph refuses a series of fewer than one point: Failure(ValueRefused) when N + 1 < 1.
 void CheckSeriesLength(std::int16_t n);
 

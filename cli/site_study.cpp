@@ -6,6 +6,7 @@
 #include "calc/compliance_text.hpp"
 #include "calc/far_field.hpp"
 #include "cli/compliance_json.hpp"
+#include "cli/site_plan.hpp"
 #include "common/number_format.hpp"
 
 namespace tolvane {
@@ -117,6 +118,7 @@ std::string SiteJson(const SiteFacts& f) {
   }
   doc["answer"] = AnswerJson(f.verdict.summary, compares);
   doc["conditions"] = ConditionsJson(ConditionsOf(f.options, f.heights, true));
+  if (f.plan) f.plan->AddJson(doc);
   return JsonDocumentText(doc);
 }
 

@@ -14,6 +14,8 @@
 
 namespace tolvane {
 
+class SitePlanRun;
+
 struct SiteFacts {
   const std::string& file;
   const LoadedSite& site;
@@ -22,6 +24,7 @@ struct SiteFacts {
   const SiteCurve& curve;
   const SiteVerdict& verdict;
   const ComplianceOptions& options;
+  const SitePlanRun* plan = nullptr;  // the plan and the receptors, when there are any
 };
 
 // The site's summary as a JSON document, ended by a line feed.

@@ -448,9 +448,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     return Refused("--out takes the curve of one model; for several, use --out-dir DIR", false);
   }
   if (o.out && o.outDir) return Refused("give either --out or --out-dir", false);
-  // The graph of a plot or a report is drawn in the unit too.
+  // The graph of a plot or a report is drawn in the unit too, and the plan is written in it.
   if (const std::string conflict =
-          ComplianceOptionsConflict(o.compliance, o.csv || o.plot || o.report);
+          ComplianceOptionsConflict(o.compliance, o.csv || o.plot || o.report || o.study.plan);
       !conflict.empty()) {
     return Refused(conflict, false);
   }

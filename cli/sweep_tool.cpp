@@ -31,6 +31,7 @@
 #include "cli/model_overrides.hpp"
 #include "cli/shell.hpp"
 #include "cli/site_options.hpp"
+#include "cli/site_plan.hpp"
 #include "cli/site_study.hpp"
 #include "cli/stations.hpp"
 #include "cli/sweep_arguments.hpp"
@@ -109,7 +110,8 @@ std::string SameOutputs(const Options& options) {
       {"--out", &out},
       {"--plot", &options.plot},
       {"--report", &options.report},
-      {"--map", &options.study.map}};
+      {"--map", &options.study.map},
+      {"--plan", &options.study.plan}};
   std::vector<std::pair<const char*, OutputPlace>> places;
   for (const auto& [option, name] : outputs) {
     if (!*name) continue;
@@ -130,7 +132,8 @@ bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
       {"--out", &options.out},
       {"--map", &options.study.map},
       {"--plot", &options.plot},
-      {"--report", &options.report}};
+      {"--report", &options.report},
+      {"--plan", &options.study.plan}};
   for (const auto& [option, path] : outputs) {
     if (!*path || **path == "-") continue;
     const std::optional<FileIdentity> out = IdentityOf(**path);
@@ -199,6 +202,11 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     Fail(*study.site, SweepFailureText(failure));
     return 1;
   }
+  std::optional<SitePlanRun> plan;
+  if (SitePlanRun::Wanted(options, *site)) {
+    plan.emplace(options, *site, heights);
+    if (!plan->Compute()) return 1;
+  }
   const SiteCurve& curve = result->curve();
   std::string out = CurveHeader(options);
   const SiteVerdict verdict =
@@ -211,6 +219,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   if (map && !WriteMap(options, helper, std::move(*map), inputs, SharedLimits(antennaLimits))) {
     return 1;
   }
+  if (plan && !plan->WritePlan(inputs)) return 1;
   if (options.plot || options.report) {
     std::vector<CurvePoint> points;
     points.reserve(curve.x.size());
@@ -231,8 +240,8 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
   }
   if (compliance.json) {
-    const std::string json =
-        SiteJson({*study.site, *site, heights, study.average, curve, verdict, compliance});
+    const std::string json = SiteJson({*study.site, *site, heights, study.average, curve, verdict,
+                                       compliance, plan ? &*plan : nullptr});
     if (!WriteAll(STDOUT_FILENO, json)) {
       ReportWriteError(errno);
       return 1;
@@ -241,10 +250,11 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   std::string report = TerminalMaximumText(curve.maximum, site->description.points);
   if (study.average) report += WorstHeightText(curve);
   report += SiteSharesText(site->antennas, shares, compliance.Compares());
+  if (plan) report += plan->Text();
   // The antennas' names come from the site file: their control characters are shown.
   report = EscapeControlsKeepingLines(report);
   std::fwrite(report.data(), 1, report.size(), stderr);
-  if (compliance.check && shares.AnyExceeded()) return 3;
+  if (compliance.check && (shares.AnyExceeded() || (plan && plan->Exceeded()))) return 3;
   return 0;
 }
 

@@ -128,7 +128,8 @@ bool IsMsi(std::string_view bytes) {
   return false;
 }
 
-MeasuredPattern ReadMsi(std::string_view bytes, const std::string& file) {
+// The VERTICAL block's points, or with `horizontal` the HORIZONTAL block's.
+MeasuredPattern ReadMsi(std::string_view bytes, const std::string& file, bool horizontal = false) {
   MeasuredPattern p;
   p.file = file;
   p.format = MeasuredPattern::Format::Msi;
@@ -141,7 +142,8 @@ MeasuredPattern ReadMsi(std::string_view bytes, const std::string& file) {
   std::size_t blockLine = 0;
   bool haveHorizontal = false;
   bool haveVertical = false;
-  std::vector<MeasuredPoint> horizontal;
+  std::vector<MeasuredPoint> horizontalPoints;
+  std::size_t horizontalLine = 0;
 
   auto blockName = [&] { return block == Block::Vertical ? "VERTICAL" : "HORIZONTAL"; };
   auto shortBlock = [&](std::size_t line) {
@@ -177,7 +179,7 @@ MeasuredPattern ReadMsi(std::string_view bytes, const std::string& file) {
                           "angle " + Show(angle) + " is outside its range (0 to below 360)");
       }
       MeasuredPoint point{angle, FieldFromLoss(*loss), lineNo};
-      (block == Block::Vertical ? p.points : horizontal).push_back(point);
+      (block == Block::Vertical ? p.points : horizontalPoints).push_back(point);
       --remaining;
       continue;
     }
@@ -199,6 +201,7 @@ MeasuredPattern ReadMsi(std::string_view bytes, const std::string& file) {
       }
       declared = remaining = static_cast<long>(*count);
       blockLine = lineNo;
+      if (block == Block::Horizontal) horizontalLine = lineNo;
     } else if (word == "NAME") {
       p.name = std::string(rest);
     } else if (word == "FREQUENCY") {
@@ -209,6 +212,17 @@ MeasuredPattern ReadMsi(std::string_view bytes, const std::string& file) {
     // Every other keyword (TILT, POLARIZATION, COMMENT, ...) says nothing the table needs.
   }
   if (remaining > 0) shortBlock(lineNo);
+  if (horizontal) {
+    if (!haveHorizontal) {
+      throw ImportError(file, 0, "no HORIZONTAL block (the azimuth pattern) in the file");
+    }
+    if (horizontalPoints.size() < 2) {
+      throw ImportError(file, horizontalLine, "the HORIZONTAL block has fewer than two points");
+    }
+    p.points = std::move(horizontalPoints);
+    SortPoints(p);
+    return p;
+  }
   if (!haveVertical) {
     throw ImportError(file, 0, "no VERTICAL block (the elevation pattern) in the file");
   }
@@ -216,7 +230,7 @@ MeasuredPattern ReadMsi(std::string_view bytes, const std::string& file) {
     throw ImportError(file, blockLine, "the VERTICAL block has fewer than two points");
   }
   SortPoints(p);
-  p.horizontalBlockPoints = horizontal.size();
+  p.horizontalBlockPoints = horizontalPoints.size();
   return p;
 }
 
@@ -342,6 +356,12 @@ MeasuredPattern ReadMeasuredPattern(std::string_view bytes, const std::string& f
                                     TableUnit unit) {
   bytes = WithoutBom(bytes);
   return IsMsi(bytes) ? ReadMsi(bytes, file) : ReadTable(bytes, file, unit);
+}
+
+bool IsMsiPattern(std::string_view bytes) { return IsMsi(WithoutBom(bytes)); }
+
+MeasuredPattern ReadMsiHorizontal(std::string_view bytes, const std::string& file) {
+  return ReadMsi(WithoutBom(bytes), file, true);
 }
 
 MeasuredPattern LoadMeasuredPattern(const std::string& path, TableUnit unit) {

@@ -62,6 +62,12 @@ MeasuredPattern ReadMeasuredPattern(std::string_view bytes, const std::string& f
 // The same from a file on disk; unreadable or oversized files are ImportErrors too.
 MeasuredPattern LoadMeasuredPattern(const std::string& path, TableUnit unit);
 
+// Whether the bytes are an MSI file: a line begins with NAME, HORIZONTAL or VERTICAL.
+bool IsMsiPattern(std::string_view bytes);
+// The HORIZONTAL block of an MSI file as the points (angle 0 to below 360, field from the
+// loss in dB), sorted; the VERTICAL block may be missing. Throws ImportError as above.
+MeasuredPattern ReadMsiHorizontal(std::string_view bytes, const std::string& file);
+
 // The relative field at depression angles 0, 5, ... 90. MSI angles wrap around 360.
 PatternValues SamplePattern(const MeasuredPattern& pattern);
 

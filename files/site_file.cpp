@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "calc/exposure_limits.hpp"
+#include "calc/heights.hpp"
 #include "common/failure.hpp"
 #include "common/text_lines.hpp"
 #include "common/unique_fd.hpp"
@@ -428,6 +429,16 @@ class Reader {
         e.modelPath = Text(node, k);
         if (e.modelPath->empty()) Fail(node, "the model file of " + which + " is empty");
         e.modelLine = LineOf(node);
+      } else if (k == "x") {
+        e.x = Number(node, k);
+      } else if (k == "y") {
+        e.y = Number(node, k);
+      } else if (k == "azimuth_pattern") {
+        e.azimuthPattern = Text(node, k);
+        if (e.azimuthPattern->empty()) Fail(node, "the azimuth pattern of " + which + " is empty");
+        e.azimuthPatternLine = LineOf(node);
+      } else if (k == "orientation") {
+        e.orientation = Number(node, k);
       } else {
         if (k == "horizontal_erp") {
           e.horizontalErp = Number(node, k);
@@ -448,7 +459,7 @@ class Reader {
         } else {
           Fail(node, "unknown key \"" + std::string(k) + "\" in " + which +
                          " (name, frequency, model, horizontal_erp, vertical_erp, height, "
-                         "type, elements, spacing)");
+                         "type, elements, spacing, x, y, azimuth_pattern, orientation)");
         }
         if (!firstInline) firstInline = &node;
       }
@@ -470,10 +481,72 @@ class Reader {
     return e;
   }
 
+  SiteOrigin Origin(const toml::node& node) const {
+    const toml::table* t = node.as_table();
+    if (!t || t->is_inline()) Fail(node, "the origin is a table of its own: [origin]");
+    SiteOrigin o;
+    o.line = LineOf(*t);
+    bool haveLatitude = false, haveLongitude = false;
+    for (const auto& [key, value] : *t) {
+      const std::string_view k = key.str();
+      if (k == "latitude") {
+        o.latitude = Number(value, k);
+        if (!(std::fabs(o.latitude) <= 90)) {
+          Fail(value, "latitude is in degrees north (WGS 84), from -90 to 90");
+        }
+        haveLatitude = true;
+      } else if (k == "longitude") {
+        o.longitude = Number(value, k);
+        if (!(std::fabs(o.longitude) <= 180)) {
+          Fail(value, "longitude is in degrees east (WGS 84), from -180 to 180");
+        }
+        haveLongitude = true;
+      } else {
+        Fail(value, "unknown key \"" + std::string(k) + "\" in [origin] (latitude, longitude)");
+      }
+    }
+    if (!haveLatitude) Fail(*t, "[origin] has no latitude");
+    if (!haveLongitude) Fail(*t, "[origin] has no longitude");
+    return o;
+  }
+
+  SiteReceptor Receptor(const toml::table& t, std::size_t number) const {
+    SiteReceptor r;
+    r.line = LineOf(t);
+    const std::string which = "receptor " + std::to_string(number);
+    bool haveName = false, haveX = false, haveY = false;
+    for (const auto& [key, node] : t) {
+      const std::string_view k = key.str();
+      if (k == "name") {
+        r.name = Text(node, k);
+        if (r.name.empty()) Fail(node, "the name of " + which + " is empty");
+        haveName = true;
+      } else if (k == "x") {
+        r.x = Number(node, k);
+        haveX = true;
+      } else if (k == "y") {
+        r.y = Number(node, k);
+        haveY = true;
+      } else if (k == "height") {
+        r.height = Number(node, k);
+        if (!EvaluationHeightAcceptable(*r.height)) {
+          Fail(node, "height is in metres above ground, 0 or above");
+        }
+      } else {
+        Fail(node, "unknown key \"" + std::string(k) + "\" in " + which + " (name, x, y, height)");
+      }
+    }
+    if (!haveName) Fail(t, which + " has no name");
+    if (!haveX) Fail(t, which + " has no x");
+    if (!haveY) Fail(t, which + " has no y");
+    return r;
+  }
+
   SiteDescription Site(const toml::table& root) const {
     SiteDescription site;
     bool haveDistance = false;
     const toml::array* antennas = nullptr;
+    const toml::array* receptors = nullptr;
     for (const auto& [key, node] : root) {
       const std::string_view k = key.str();
       if (k == "distance") {
@@ -486,8 +559,16 @@ class Reader {
         if (!antennas || !antennas->is_array_of_tables()) {
           Fail(node, "antennas are tables of their own: [[antenna]]");
         }
+      } else if (k == "receptor") {
+        receptors = node.as_array();
+        if (!receptors || !receptors->is_array_of_tables()) {
+          Fail(node, "receptors are tables of their own: [[receptor]]");
+        }
+      } else if (k == "origin") {
+        site.origin = Origin(node);
       } else {
-        Fail(node, "unknown key \"" + std::string(k) + "\" (distance, points, [[antenna]])");
+        Fail(node, "unknown key \"" + std::string(k) +
+                       "\" (distance, points, [[antenna]], [origin], [[receptor]])");
       }
     }
     if (!haveDistance) throw SiteFileError(source_, 0, "the site has no distance");
@@ -497,6 +578,12 @@ class Reader {
     std::size_t number = 0;
     for (const toml::node& node : *antennas) {
       site.antennas.push_back(Antenna(*node.as_table(), ++number));
+    }
+    if (receptors) {
+      number = 0;
+      for (const toml::node& node : *receptors) {
+        site.receptors.push_back(Receptor(*node.as_table(), ++number));
+      }
     }
     return site;
   }

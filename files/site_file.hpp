@@ -1,6 +1,8 @@
 #pragma once
 // The site file: a TOML document with the site's distance axis and one [[antenna]] table per
-// antenna, each naming a model file or giving its values inline. Every fault names the line.
+// antenna, each naming a model file or giving its values inline, each at its place on the
+// site's plan; the plan's place on the Earth, and the places where people are. Every fault
+// names the line.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,12 +29,38 @@ struct SiteEntry {
   int antennaType = 0;       // place in the pattern file, 1 for the first
   double elements = 1;
   double spacing = 1;  // wavelengths; 1 for a single element, whatever is written
+  // The mast's place on the plan, m east and north of the site's origin.
+  double x = 0;
+  double y = 0;
+  // The horizontal pattern, as written: relative to the site file's folder. Without one the
+  // antenna radiates alike in every direction.
+  std::optional<std::string> azimuthPattern;
+  std::size_t azimuthPatternLine = 0;
+  double orientation = 0;  // degrees clockwise from north that the pattern's 0 points to
+};
+
+// Where the plan's origin lies on the Earth (WGS 84).
+struct SiteOrigin {
+  double latitude = 0;   // degrees north
+  double longitude = 0;  // degrees east
+  std::size_t line = 0;  // of the [origin] header
+};
+
+// A place where people are, judged on its own.
+struct SiteReceptor {
+  std::string name;              // UTF-8
+  double x = 0;                  // m east of the origin
+  double y = 0;                  // m north of it
+  std::optional<double> height;  // m above ground; none: the height the curve is taken at
+  std::size_t line = 0;          // of the [[receptor]] header
 };
 
 struct SiteDescription {
   double distance = 0;  // m, the distance every antenna is swept over
   std::int16_t points = 500;
   std::vector<SiteEntry> antennas;
+  std::optional<SiteOrigin> origin;
+  std::vector<SiteReceptor> receptors;
 };
 
 // "FILE:LINE: reason" (with ":COLUMN" where the parser knows it).

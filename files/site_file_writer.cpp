@@ -115,20 +115,39 @@ std::string SiteFileText(const SiteDescription& site) {
   Put(out, "points", Integer(site.points));
   for (const SiteEntry& e : site.antennas) {
     out += "\n[[antenna]]\n";
+    // The keys of the plan only where they say more than their defaults, so a site without
+    // a plan is written as before.
+    if (e.azimuthPattern) Put(out, "azimuth_pattern", Quoted(*e.azimuthPattern));
     if (e.modelPath) {
       Put(out, "frequency", Number(e.frequencyMHz));
       Put(out, "model", Quoted(*e.modelPath));
       Put(out, "name", Quoted(e.name));
+      if (e.orientation != 0) Put(out, "orientation", Number(e.orientation));
     } else {
       Put(out, "elements", Number(e.elements));
       Put(out, "frequency", Number(e.frequencyMHz));
       Put(out, "height", Number(e.antennaHeight));
       Put(out, "horizontal_erp", Number(e.horizontalErp));
       Put(out, "name", Quoted(e.name));
+      if (e.orientation != 0) Put(out, "orientation", Number(e.orientation));
       Put(out, "spacing", Number(e.spacing));
       Put(out, "type", Integer(e.antennaType));
       Put(out, "vertical_erp", Number(e.verticalErp));
     }
+    if (e.x != 0) Put(out, "x", Number(e.x));
+    if (e.y != 0) Put(out, "y", Number(e.y));
+  }
+  if (site.origin) {
+    out += "\n[origin]\n";
+    Put(out, "latitude", Number(site.origin->latitude));
+    Put(out, "longitude", Number(site.origin->longitude));
+  }
+  for (const SiteReceptor& r : site.receptors) {
+    out += "\n[[receptor]]\n";
+    if (r.height) Put(out, "height", Number(*r.height));
+    Put(out, "name", Quoted(r.name));
+    Put(out, "x", Number(r.x));
+    Put(out, "y", Number(r.y));
   }
   return out;
 }

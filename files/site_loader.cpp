@@ -1,9 +1,11 @@
 #include "files/site_loader.hpp"
 
 #include <filesystem>
+#include <memory>
 #include <new>
 
 #include "calc/model.hpp"
+#include "calc/model_rules.hpp"
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
 #include "common/number_format.hpp"
@@ -11,6 +13,7 @@
 #include "files/model_file.hpp"
 #include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"
+#include "files/site_file_azimuth.hpp"
 
 namespace tolvane {
 namespace {
@@ -81,6 +84,10 @@ std::string ProblemText(const std::string& path, const SiteDescription& descript
       }
       return at + ": the pattern of type " + std::to_string(p.type) +
              " could not be loaded completely from " + patternPath;
+    case SiteLoadProblem::Kind::AzimuthPattern:
+      return path + ":" + std::to_string(e.azimuthPatternLine) + ": azimuth_pattern \"" +
+             e.azimuthPattern.value_or("") +
+             "\": " + (p.line ? "line " + std::to_string(p.line) + ": " : std::string()) + p.reason;
     case SiteLoadProblem::Kind::Failure:
       break;
   }
@@ -160,6 +167,22 @@ bool LoadSiteAntennas(const SiteDescription& description, const std::string& fol
       problem.shellReason = FailureReason(failure);
       return fail(SiteLoadProblem::Kind::Failure, failure.what());
     }
+    AntennaPlacement placement;
+    placement.x = e.x;
+    placement.y = e.y;
+    placement.orientation = e.orientation;
+    if (e.azimuthPattern) {
+      const std::string file = (base / *e.azimuthPattern).string();
+      site.filesRead.push_back(file);
+      try {
+        placement.pattern = std::make_shared<const AzimuthPattern>(LoadAzimuthPattern(file));
+      } catch (const ImportError& bad) {
+        problem.azimuthFile = file;
+        problem.line = bad.line();
+        return fail(SiteLoadProblem::Kind::AzimuthPattern, OneLine(bad.reason()));
+      }
+    }
+    site.placements.push_back(std::move(placement));
     site.typeNames.push_back(Cp1252ToUtf8(antennaTypes[static_cast<std::size_t>(type - 1)]));
     site.typePositions.push_back(type);
     site.horizontalErps.push_back(herp);
@@ -187,6 +210,18 @@ std::optional<LoadedSite> LoadSite(const std::string& path, const std::string& p
                         patternPath, antennaTypes, site, problem)) {
     error = ProblemText(path, site.description, patternPath, antennaTypes.size(), problem);
     return std::nullopt;
+  }
+  // A receptor at or above an antenna's radiation centre is outside what the curve describes.
+  for (const SiteReceptor& r : site.description.receptors) {
+    if (!r.height) continue;
+    for (const SiteAntenna& a : site.antennas) {
+      if (!HeightAcceptable(a.inputs.H, *r.height)) {
+        error = path + ":" + std::to_string(r.line) + ": receptor \"" + r.name + "\" is " +
+                FormatGeneral(*r.height) + " m above ground, not below antenna \"" + a.name +
+                "\" (" + FormatGeneral(a.inputs.H) + " m)";
+        return std::nullopt;
+      }
+    }
   }
   return site;
 }

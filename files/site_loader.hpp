@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/plan_density.hpp"
 #include "calc/site.hpp"
 #include "files/site_file.hpp"
 
@@ -25,8 +26,10 @@ struct LoadedSite {
   std::vector<int> typePositions;      // 1-based
   std::vector<double> horizontalErps;  // W, as given
   std::vector<double> verticalErps;
-  // Every file the load read: the site file (when there is one), each model file, the pattern
-  // file. No output of a run may replace one of them.
+  // Each antenna's place on the plan and its horizontal pattern, in the site's order.
+  std::vector<AntennaPlacement> placements;
+  // Every file the load read: the site file (when there is one), each model file and azimuth
+  // pattern, the pattern file. No output of a run may replace one of them.
   std::vector<std::string> filesRead;
   std::vector<SiteWarning> warnings;
   // A warning with the site file's line of its antenna in front: "site.toml:7: ...".
@@ -41,6 +44,7 @@ struct SiteLoadProblem {
     NoSuchType,          // an inline type outside the pattern file (0: none chosen)
     PatternNotLoaded,    // the pattern of its type could not be read completely
     Failure,             // a value the sweep cannot take; `reason` is the failure's text
+    AzimuthPattern,      // its azimuth pattern could not be read; `line` and `reason` say why
   };
   Kind kind = Kind::Failure;
   std::size_t antenna = 0;  // its place in the site, from 0
@@ -51,6 +55,8 @@ struct SiteLoadProblem {
   std::string description;  // Failure: the failure's description alone
   // ModelFile and Failure: the reason in the shell's words, without the catalogue's number.
   std::string shellReason;
+  std::string azimuthFile;  // AzimuthPattern: the file as read
+  std::size_t line = 0;     // AzimuthPattern: the line of that file at fault, 0 for none
 };
 
 // The antennas of a description; model paths are taken relative to `folder` (absolute ones as
@@ -61,7 +67,7 @@ bool LoadSiteAntennas(const SiteDescription& description, const std::string& fol
                       LoadedSite& site, SiteLoadProblem& problem);
 
 // A site file and everything it names; nothing, with the reason naming the site file's line,
-// on any fault.
+// on any fault, also a receptor that is not below every antenna.
 std::optional<LoadedSite> LoadSite(const std::string& path, const std::string& patternPath,
                                    const std::vector<std::string>& antennaTypes,
                                    std::string& error);

@@ -32,6 +32,9 @@ namespace {
 
 const QString kTitle = QStringLiteral("Site");
 constexpr int kModelPathRole = Qt::UserRole;
+// The row's place on the plan (x, y, orientation, azimuth pattern as a whole path), which has
+// no column: kept so that saving writes it back.
+constexpr int kPlaceRole = Qt::UserRole + 1;
 
 QString Number(double v) { return QString::fromStdString(FormatGeneral(v)); }
 double Read(const QTableWidget* t, int row, int column) {
@@ -150,6 +153,8 @@ int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
 void SiteWindow::StartWith(const SiteEntry& first, double distance, std::int16_t points) {
   table_->setRowCount(0);
   path_.clear();
+  origin_.reset();
+  receptors_.clear();
   distance_->setText(Number(distance));
   points_->setText(QString::number(points));
   AddRow(first, {});
@@ -169,8 +174,16 @@ bool SiteWindow::Open(const std::string& path) {
   points_->setText(QString::number(site.points));
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   for (const SiteEntry& e : site.antennas) {
-    AddRow(e, e.modelPath ? (folder / *e.modelPath).lexically_normal().string() : std::string());
+    const int row = AddRow(
+        e, e.modelPath ? (folder / *e.modelPath).lexically_normal().string() : std::string());
+    const QString pattern =
+        e.azimuthPattern ? FromPathBytes((folder / *e.azimuthPattern).lexically_normal().string())
+                         : QString();
+    table_->item(row, kSiteName)
+        ->setData(kPlaceRole, QVariantList{e.x, e.y, e.orientation, pattern});
   }
+  origin_ = site.origin;
+  receptors_ = site.receptors;
   setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
   return true;
 }
@@ -200,8 +213,22 @@ SiteDescription SiteWindow::Description(const std::optional<std::string>& relati
       e.elements = std::trunc(Read(table_, row, kSiteElements));
       e.spacing = e.elements == 1 ? 1 : Read(table_, row, kSiteSpacing);
     }
+    const QVariantList place = table_->item(row, kSiteName)->data(kPlaceRole).toList();
+    if (place.size() == 4) {
+      e.x = place[0].toDouble();
+      e.y = place[1].toDouble();
+      e.orientation = place[2].toDouble();
+      const std::string pattern = PathBytes(place[3].toString());
+      if (!pattern.empty()) {
+        e.azimuthPattern = relativeTo
+                               ? std::filesystem::path(pattern).lexically_proximate(folder).string()
+                               : pattern;
+      }
+    }
     site.antennas.push_back(std::move(e));
   }
+  site.origin = origin_;
+  site.receptors = receptors_;
   return site;
 }
 
@@ -259,6 +286,11 @@ std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& proble
       break;
     case SiteLoadProblem::Kind::Failure:
       problem += p.description + ".";
+      break;
+    case SiteLoadProblem::Kind::AzimuthPattern:
+      problem += "the azimuth pattern " + p.azimuthFile + ": " +
+                 (p.line ? "line " + std::to_string(p.line) + ": " : std::string()) + p.reason +
+                 ".";
       break;
   }
   return std::nullopt;

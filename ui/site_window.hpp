@@ -86,6 +86,9 @@ class SiteWindow : public QWidget {
   QTableWidget* table_ = nullptr;
   QLineEdit* distance_ = nullptr;
   QLineEdit* points_ = nullptr;
+  // What the table has no place for yet, kept from the file opened.
+  std::optional<SiteOrigin> origin_;
+  std::vector<SiteReceptor> receptors_;
 };
 
 }  // namespace tolvane

@@ -4,7 +4,7 @@
 _tolvane_options() {
   case $1 in
     tolvane | tolvane-start) opts="-h --help -V --version" ;;
-    tolvane-sweep) opts="-p --patterns -o --out -O --out-dir --csv --comments -n --points --strict --plot --format --report --distance --herp --verp --antenna-height --type --elements --spacing --limits --limit-values --frequency --json --check --units --height --average --heights --site --map --map-heights --stations --top --threads -h --help -V --version" ;;
+    tolvane-sweep) opts="-p --patterns -o --out -O --out-dir --csv --comments -n --points --strict --plot --format --report --distance --herp --verp --antenna-height --type --elements --spacing --limits --limit-values --frequency --json --check --units --height --average --heights --site --map --map-heights --plan --plan-extent --plan-step --stations --top --threads -h --help -V --version" ;;
     tolvane-pattern) opts="-b --both -H --horizontal -v --vertical -t --to -n --name -d --db -N --normalise --dry-run -h --help -V --version" ;;
   esac
 }
@@ -33,14 +33,14 @@ _tolvane() {
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return
       ;;
-    -p | --patterns | -o | --out | --plot | --report | --site | --map | --stations | \
+    -p | --patterns | -o | --out | --plot | --report | --site | --map | --plan | --stations | \
       -b | --both | -H | --horizontal | -v | --vertical | -t | --to)
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return
       ;;
     -n | --points | --distance | --herp | --verp | --antenna-height | --type | --elements | \
       --spacing | --limit-values | --frequency | --height | --heights | --map-heights | --top | \
-      --threads | --name)
+      --threads | --name | --plan-extent | --plan-step)
       return
       ;;
   esac

@@ -70,6 +70,61 @@ TEST(SiteFile, ReadsTheAxisAndEachAntenna) {
             500);
 }
 
+TEST(SiteFile, ReadsThePlan) {
+  const SiteDescription site = ParseSiteText(R"(distance = 100
+[[antenna]]
+name = "east"
+frequency = 98
+model = "m.TOL"
+x = 40.5
+y = -12
+azimuth_pattern = "card.csv"
+orientation = 270
+
+[origin]
+latitude = 51.5
+longitude = -0.25
+
+[[receptor]]
+name = "House"
+x = -30
+y = 20.5
+
+[[receptor]]
+name = "Roof"
+x = 5
+y = 5
+height = 6
+)",
+                                             "s.toml");
+  ASSERT_EQ(site.antennas.size(), 1u);
+  const SiteEntry& a = site.antennas[0];
+  EXPECT_EQ(a.x, 40.5);
+  EXPECT_EQ(a.y, -12);
+  EXPECT_EQ(a.azimuthPattern, "card.csv");
+  EXPECT_EQ(a.azimuthPatternLine, 8u);
+  EXPECT_EQ(a.orientation, 270);
+  ASSERT_TRUE(site.origin);
+  EXPECT_EQ(site.origin->latitude, 51.5);
+  EXPECT_EQ(site.origin->longitude, -0.25);
+  ASSERT_EQ(site.receptors.size(), 2u);
+  EXPECT_EQ(site.receptors[0].name, "House");
+  EXPECT_EQ(site.receptors[0].x, -30);
+  EXPECT_EQ(site.receptors[0].y, 20.5);
+  EXPECT_FALSE(site.receptors[0].height);
+  EXPECT_EQ(site.receptors[0].line, 15u);
+  EXPECT_EQ(site.receptors[1].height, 6);
+
+  // Without them: the mast at the origin, no pattern, no origin, no receptors.
+  const SiteDescription plain = ParseSiteText(kSite, "s.toml");
+  EXPECT_EQ(plain.antennas[1].x, 0);
+  EXPECT_EQ(plain.antennas[1].y, 0);
+  EXPECT_FALSE(plain.antennas[1].azimuthPattern);
+  EXPECT_EQ(plain.antennas[1].orientation, 0);
+  EXPECT_FALSE(plain.origin);
+  EXPECT_TRUE(plain.receptors.empty());
+}
+
 TEST(SiteFile, EveryFaultNamesItsLine) {
   const std::string a = "distance = 100\n[[antenna]]\nname = \"A\"\nfrequency = 98\n";
   struct Case {
@@ -97,6 +152,24 @@ TEST(SiteFile, EveryFaultNamesItsLine) {
        "no distance"},
       {"distance = 100\n\n\nname = \"unclosed\n", 4, ""},  // the parser's own words
       {a + "name = \"twice\"\n", 5, ""},
+      // The plan's keys: each antenna's place is not a value its model file could give.
+      {a + "model = \"a.TOL\"\nx = \"east\"\n", 6, "x must be a number"},
+      {a + "model = \"a.TOL\"\norientation = nan\n", 6, "orientation must be a finite number"},
+      {a + "model = \"a.TOL\"\nazimuth_pattern = \"\"\n", 6,
+       "azimuth pattern of antenna 1 is empty"},
+      {a + "model = \"a.TOL\"\n[origin]\nlatitude = 91\nlongitude = 0\n", 7,
+       "latitude is in degrees north (WGS 84), from -90 to 90"},
+      {a + "model = \"a.TOL\"\n[origin]\nlatitude = 0\nlongitude = -180.5\n", 8,
+       "longitude is in degrees east (WGS 84), from -180 to 180"},
+      {a + "model = \"a.TOL\"\n[origin]\nlatitude = 10\n", 6, "[origin] has no longitude"},
+      {a + "model = \"a.TOL\"\n[origin]\nlat = 10\n", 7, "unknown key \"lat\" in [origin]"},
+      {"distance = 100\norigin = {latitude = 1, longitude = 2}\n", 2, "a table of its own"},
+      {a + "model = \"a.TOL\"\n[[receptor]]\nname = \"r\"\nx = 1\n", 6, "receptor 1 has no y"},
+      {a + "model = \"a.TOL\"\n[[receptor]]\nname = \"r\"\nx = 1\ny = 2\nheight = -1\n", 10,
+       "height is in metres above ground"},
+      {a + "model = \"a.TOL\"\n[[receptor]]\nname = \"r\"\nx = 1\ny = 2\nz = 3\n", 10,
+       "unknown key \"z\" in receptor 1"},
+      {"distance = 100\nreceptor = 3\n", 2, "[[receptor]]"},
   };
   for (const Case& c : cases) {
     try {

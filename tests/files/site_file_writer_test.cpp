@@ -53,6 +53,53 @@ TEST(SiteFileWriter, ASiteReadsBackAsWritten) {
   EXPECT_EQ(text.find("horizontal_erp"), text.rfind("horizontal_erp"));
 }
 
+TEST(SiteFileWriter, ThePlanReadsBackAsWritten) {
+  SiteDescription site;
+  site.distance = 100;
+  SiteEntry model;
+  model.name = "east";
+  model.frequencyMHz = 98.1;
+  model.modelPath = "m.TOL";
+  model.x = 40.5;
+  model.y = -0.1;
+  model.azimuthPattern = "patterns/card 'a'.csv";
+  model.orientation = 272.25;
+  SiteEntry inline_;
+  inline_.name = "west";
+  inline_.frequencyMHz = 101;
+  inline_.antennaType = 1;
+  inline_.y = 3;
+  inline_.orientation = -15;
+  site.antennas = {model, inline_};
+  site.origin = SiteOrigin{-33.865, 151.2094, 0};
+  site.receptors = {{"House", -30, 20.5, std::nullopt, 0}, {"Roof", 5, 0, 6.5, 0}};
+
+  const std::string text = SiteFileText(site);
+  const SiteDescription back = ParseSiteText(text, "written.toml");
+  ASSERT_EQ(back.antennas.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(back.antennas[i].x, site.antennas[i].x);
+    EXPECT_EQ(back.antennas[i].y, site.antennas[i].y);
+    EXPECT_EQ(back.antennas[i].azimuthPattern, site.antennas[i].azimuthPattern);
+    EXPECT_EQ(back.antennas[i].orientation, site.antennas[i].orientation);
+  }
+  ASSERT_TRUE(back.origin);
+  EXPECT_EQ(back.origin->latitude, -33.865);
+  EXPECT_EQ(back.origin->longitude, 151.2094);
+  ASSERT_EQ(back.receptors.size(), 2u);
+  EXPECT_EQ(back.receptors[0].name, "House");
+  EXPECT_EQ(back.receptors[0].x, -30);
+  EXPECT_EQ(back.receptors[0].y, 20.5);
+  EXPECT_FALSE(back.receptors[0].height);
+  EXPECT_EQ(back.receptors[1].height, 6.5);
+  // The numbers in their shortest form; the defaults are not written.
+  EXPECT_NE(text.find("\norientation = 272.25\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\ny = -0.1\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n[origin]\nlatitude = -33.865\nlongitude = 151.2094\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("x = 0"), std::string::npos) << text;
+}
+
 SiteEntry Inline(std::string name, double erp) {
   SiteEntry e;
   e.name = std::move(name);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -106,6 +107,83 @@ TEST_F(SiteLoader, EveryFaultNamesTheSiteFilesLine) {
     EXPECT_FALSE(Load(c.antennas, error)) << c.message;
     EXPECT_EQ(error.rfind(Path("site.toml") + c.message, 0), 0u) << error;
   }
+}
+
+TEST_F(SiteLoader, AnAzimuthPatternIsReadBesideTheSiteFile) {
+  std::ofstream(dir_ / "card.csv") << "bearing_deg,field\r\n# a cardioid\r\n180,0.1\r\n0,1\r\n"
+                                      "90,0.5\r\n";
+  std::ofstream(dir_ / "beam.msi") << "NAME beam\nHORIZONTAL 4\n0 0\n90 6.0206\n180 20\n"
+                                      "270 6.0206\nVERTICAL 2\n0 0\n90 3\n";
+  std::string error;
+  const auto site = Load(Inline("card", "1", "1", 1) +
+                             "x = 10\ny = -5\nazimuth_pattern = \"card.csv\"\n"
+                             "orientation = 45\n" +
+                             Inline("beam", "1", "1", 1) + "azimuth_pattern = \"beam.msi\"\n" +
+                             Inline("plain", "1", "1", 1),
+                         error);
+  ASSERT_TRUE(site) << error;
+  ASSERT_EQ(site->placements.size(), 3u);
+  const AntennaPlacement& card = site->placements[0];
+  EXPECT_EQ(card.x, 10);
+  EXPECT_EQ(card.y, -5);
+  EXPECT_EQ(card.orientation, 45);
+  ASSERT_TRUE(card.pattern);
+  ASSERT_EQ(card.pattern->points().size(), 3u);
+  EXPECT_EQ(card.pattern->points()[0].bearing, 0);  // sorted
+  EXPECT_EQ(card.pattern->FieldAt(45), 0.75);
+  // The HORIZONTAL block's losses as fields, 10^(-dB/20).
+  ASSERT_TRUE(site->placements[1].pattern);
+  EXPECT_EQ(site->placements[1].pattern->points()[2].field, std::pow(10.0, -20 / 20.0));
+  EXPECT_NEAR(site->placements[1].pattern->FieldAt(90), 0.5, 1e-5);
+  EXPECT_FALSE(site->placements[2].pattern);
+  EXPECT_EQ(site->filesRead, (std::vector<std::string>{Path("site.toml"), Path("card.csv"),
+                                                       Path("beam.msi"), Path("p.ANT")}));
+}
+
+TEST_F(SiteLoader, AMalformedAzimuthPatternNamesBothFilesLines) {
+  const std::string antenna = Inline("card", "1", "1", 1) + "azimuth_pattern = \"card.csv\"\n";
+  const struct {
+    std::string pattern;
+    std::string message;
+  } cases[] = {
+      {"bearing_deg,field\n0,1\n90,0.5\n370,0.2\n", "line 4: bearing 370 is outside 0..360"},
+      {"bearing_deg,field\n0,1\n90,1.5\n", "line 3: field 1.5 is outside 0..1"},
+      {"bearing_deg,field\n0,1\n90,half\n", "line 3: field \"half\" is not a number"},
+      {"bearing_deg,field\n0,1\n90\n",
+       "line 3: expected two values (bearing_deg and field), found 1"},
+      {"bearing_deg,field\n0,1\n\n0,0.5\n", "line 4: bearing 0 is given twice (also on line 2)"},
+      {"bearing_deg,field\n0,1\n", "fewer than two rows (1 found)"},
+      {"bearing_deg,field\n0,0\n180,0\n", "every field is 0"},
+      {"angle,level\n0,1\n", "line 1: the first line is neither the header bearing_deg,field"},
+      {"HORIZONTAL 2\n0 0\n180 -3\n", "line 3: a loss below 0 dB at 180 degrees"},
+      {"HORIZONTAL 3\n0 0\n180 3\n",
+       "line 3: the HORIZONTAL block (line 1) ends after 2 of its 3 lines"},
+      {"NAME x\nVERTICAL 2\n0 0\n90 3\n", "no HORIZONTAL block (the azimuth pattern) in the file"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir_ / "card.csv", std::ios::trunc) << c.pattern;
+    std::string error;
+    EXPECT_FALSE(Load(antenna, error)) << c.message;
+    // The start of the message: some go on to say why.
+    EXPECT_EQ(error.rfind(Path("site.toml") + ":10: azimuth_pattern \"card.csv\": " + c.message, 0),
+              0u)
+        << error;
+  }
+  std::string error;
+  EXPECT_FALSE(Load(Inline("a", "1", "1", 1) + "azimuth_pattern = \"gone.csv\"\n", error));
+  EXPECT_EQ(
+      error.rfind(Path("site.toml") + ":10: azimuth_pattern \"gone.csv\": cannot be read: ", 0), 0u)
+      << error;
+}
+
+TEST_F(SiteLoader, AReceptorIsBelowEveryAntenna) {
+  std::string error;
+  const std::string antennas = Inline("a", "1", "1", 1) + Inline("b", "1", "1", 1);
+  EXPECT_TRUE(Load(antennas + "[[receptor]]\nname = \"r\"\nx = 1\ny = 1\nheight = 9.5\n", error))
+      << error;
+  EXPECT_FALSE(Load(antennas + "[[receptor]]\nname = \"r\"\nx = 1\ny = 1\nheight = 10\n", error));
+  EXPECT_EQ(error, Path("site.toml") +
+                       ":17: receptor \"r\" is 10 m above ground, not below antenna \"a\" (10 m)");
 }
 
 TEST_F(SiteLoader, ANegativeInlineErpIsSaidAsTheModelReaderSaysIt) {

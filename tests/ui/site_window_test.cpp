@@ -317,6 +317,36 @@ TEST_F(SiteWindowTest, PercentCurveTakesEachAntennaAtItsOwnFrequency) {
                 QString::fromUtf8(UnitLabel(DensityUnit::PercentOfGeneralPublic).data()));
 }
 
+TEST_F(SiteWindowTest, SavingKeepsThePlanThatTheTableDoesNotShow) {
+  StartDrawn(Strong());
+  WriteFile("b.TOL", ModelText(Strong()));
+  WriteFile("card.csv", "bearing_deg,field\n0,1\n180,0.1\n");
+  WriteFile("plan.toml", std::string(kTwo) +
+                             "x = 30\ny = -4.5\nazimuth_pattern = \"card.csv\"\norientation = 90\n"
+                             "[origin]\nlatitude = 48.1\nlongitude = 11.5\n"
+                             "[[receptor]]\nname = \"House\"\nx = 40\ny = 0\nheight = 1.5\n");
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("plan.toml")));
+  Item("mOpenSite")->trigger();
+  Settle();
+  ASSERT_NE(window->siteWindow(), nullptr);
+  QDir().mkpath(QString::fromStdString(PathOf("sub")));
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("sub/again.toml")));
+  Item("mSaveSite")->trigger();
+  const SiteDescription again = ReadSiteFile(PathOf("sub/again.toml"));
+  ASSERT_EQ(again.antennas.size(), 2u);
+  EXPECT_EQ(again.antennas[0].x, 0);
+  const SiteEntry& b = again.antennas[1];
+  EXPECT_EQ(b.x, 30);
+  EXPECT_EQ(b.y, -4.5);
+  EXPECT_EQ(b.orientation, 90);
+  EXPECT_EQ(b.azimuthPattern, "../card.csv");  // relative to the new place, as the model is
+  ASSERT_TRUE(again.origin);
+  EXPECT_EQ(again.origin->latitude, 48.1);
+  ASSERT_EQ(again.receptors.size(), 1u);
+  EXPECT_EQ(again.receptors[0].name, "House");
+  EXPECT_EQ(again.receptors[0].height, 1.5);
+}
+
 TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
   SiteWindow& site = OpenTwo();
   Item("mUS")->trigger();

@@ -1,0 +1,249 @@
+#include "cli/site_plan.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "calc/density_units.hpp"
+#include "cli/sweep_output.hpp"
+#include "common/failure.hpp"
+#include "common/messages.hpp"
+#include "common/number_format.hpp"
+
+namespace tolvane {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr LimitTier kTiers[] = {LimitTier::GeneralPublic, LimitTier::Occupational};
+
+const char* TierKey(LimitTier tier) {
+  return tier == LimitTier::GeneralPublic ? "general_public" : "occupational";
+}
+
+Json Number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
+const char* Verdict(double percent) {
+  return std::isnan(percent) ? "not defined" : percent > 100.0 ? "exceeds" : "within";
+}
+
+}  // namespace
+
+bool SitePlanRun::Wanted(const Options& options, const LoadedSite& site) {
+  return options.study.plan || !site.description.receptors.empty();
+}
+
+SitePlanRun::SitePlanRun(const Options& options, const LoadedSite& site,
+                         std::span<const double> heights)
+    : options_(options), site_(site), heights_(heights.begin(), heights.end()) {}
+
+SitePlanRun::~SitePlanRun() = default;
+
+bool SitePlanRun::Compute() {
+  const ComplianceOptions& c = options_.compliance;
+  planSite_.emplace(site_.antennas, site_.placements, heights_,
+                    SiteLimits{c.Standard(), c.values.value_or(LimitPair{})});
+  // The plan's column needs the percent at every point; a receptor's figure is null without.
+  if (options_.study.plan && c.units == DensityUnit::PercentOfGeneralPublic &&
+      !planSite_->Defined(LimitTier::GeneralPublic)) {
+    Warn(
+        "--units percent: the general public limit is not defined at the frequency of every "
+        "antenna of the site");
+    return false;
+  }
+  std::optional<PlanGrid> grid;
+  if (options_.study.plan) {
+    const std::array<double, 4>& e = *options_.study.planExtent;
+    std::string error;
+    grid = MakePlanGrid(e[0], e[1], e[2], e[3], *options_.study.planStep, error);
+    if (!grid) {
+      Warn("--plan: " + error);
+      return false;
+    }
+  }
+  try {
+    if (grid) {
+      pool_ = std::make_unique<WorkerPool>(options_.threads.value_or(0) == 0 ? AvailableCores()
+                                                                             : *options_.threads);
+      plan_ = ComputeSitePlan(*planSite_, *grid, *pool_);
+    }
+    receptors_ = EvaluateReceptors(*planSite_, site_.description.receptors);
+  } catch (const Failure& failure) {
+    Fail(*options_.study.site, SweepFailureText(failure));
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> SitePlanRun::PlanLines() const {
+  const SitePlan& plan = *plan_;
+  const PlanGrid& g = plan.grid;
+  const DensityUnit unit = options_.compliance.units;
+  const bool percent = unit == DensityUnit::PercentOfGeneralPublic;
+  std::vector<std::string> pieces(g.rows + 1);
+  pieces[0] = "x_m,y_m," + std::string(CsvColumnName(unit)) + '\n';
+  // Each row's text on its own thread, written at the fast writer's pace into a buffer of the
+  // thread's own and then kept at its size.
+  ForEachPlanRow(*pool_, g.rows, [&](std::size_t r) {
+    thread_local std::vector<char> buffer;
+    buffer.resize(g.columns * (3 * kGeneralRoom + 3));
+    char* p = buffer.data();
+    char y[kGeneralRoom];
+    char* const yEnd = WriteGeneral(y, g.Y(r));
+    const std::size_t first = r * g.columns;
+    for (std::size_t c = 0; c < g.columns; ++c) {
+      const double density = plan.density[first + c];
+      p = WriteGeneral(p, g.X(c));
+      *p++ = ',';
+      p = std::copy(y, yEnd, p);
+      *p++ = ',';
+      p = WriteGeneral(p, percent ? plan.percent[0][first + c]
+                                  : ConvertDensity(density, unit, std::nullopt).value_or(density));
+      *p++ = '\n';
+    }
+    pieces[r + 1].assign(buffer.data(), p);
+  });
+  return pieces;
+}
+
+std::string SitePlanRun::PlanCsv() const {
+  std::string text;
+  for (const std::string& piece : PlanLines()) text += piece;
+  return text;
+}
+
+bool SitePlanRun::WritePlan(const ReplaceOptions& inputs) const {
+  if (!plan_) return true;
+  const std::vector<std::string> lines = PlanLines();
+  const std::vector<std::string_view> pieces(lines.begin(), lines.end());
+  return WriteOutput("--plan", *options_.study.plan, pieces, inputs);
+}
+
+void SitePlanRun::AddJson(Json& doc) const {
+  const ComplianceOptions& c = options_.compliance;
+  const bool compares = c.Compares();
+  const DensityUnit unit = c.units;
+  const auto inUnits = [&](const PointExposure& e) {
+    return unit == DensityUnit::PercentOfGeneralPublic
+               ? e.percent[0]
+               : ConvertDensity(e.density, unit, std::nullopt).value_or(e.density);
+  };
+  if (plan_) {
+    const SitePlan& p = *plan_;
+    const PlanGrid& g = p.grid;
+    const auto where = [&](std::optional<std::size_t> cell) {
+      return std::pair{cell ? Json(g.X(*cell % g.columns)) : Json(nullptr),
+                       cell ? Json(g.Y(*cell / g.columns)) : Json(nullptr)};
+    };
+    const auto [mx, my] = where(p.maxCell);
+    Json j = {
+        {"file", *options_.study.plan},
+        {"extent_m", {{"x0", g.x0}, {"x1", g.x1}, {"y0", g.y0}, {"y1", g.y1}}},
+        {"step_m", g.step},
+        {"columns", g.columns},
+        {"rows", g.rows},
+        {"origin", site_.description.origin
+                       ? Json{{"latitude", site_.description.origin->latitude},
+                              {"longitude", site_.description.origin->longitude}}
+                       : Json(nullptr)},
+        {"maximum", {{"power_density_uW_per_cm2", p.maxDensity}, {"x_m", mx}, {"y_m", my}}},
+    };
+    if (compares) {
+      for (LimitTier tier : kTiers) {
+        const std::size_t t = PlanSite::Index(tier);
+        if (!p.worstCell[t]) {
+          j[TierKey(tier)] = {{"percent_of_limit", nullptr},
+                              {"x_m", nullptr},
+                              {"y_m", nullptr},
+                              {"verdict", "not defined"}};
+          continue;
+        }
+        const double worst = p.percent[t][*p.worstCell[t]];
+        const auto [wx, wy] = where(p.worstCell[t]);
+        j[TierKey(tier)] = {
+            {"percent_of_limit", worst}, {"x_m", wx}, {"y_m", wy}, {"verdict", Verdict(worst)}};
+      }
+    }
+    doc["plan"] = std::move(j);
+  }
+  Json receptors = Json::array();
+  for (const ReceptorExposure& r : receptors_) {
+    const PointExposure& e = r.exposure;
+    Json j = {
+        {"name", r.receptor->name},
+        {"x_m", r.receptor->x},
+        {"y_m", r.receptor->y},
+        {"height_m", r.heights.size() == 1 ? Json(r.heights[0]) : Json(nullptr)},
+        {"power_density_uW_per_cm2", e.density},
+        {"units", std::string(UnitKey(unit))},
+        {"value_in_units", Number(inUnits(e))},
+        {"leading_antenna", site_.antennas[e.leading].name},
+    };
+    if (compares) {
+      bool anyDefined = false;
+      for (LimitTier tier : kTiers) {
+        const double percent = e.percent[PlanSite::Index(tier)];
+        anyDefined = anyDefined || !std::isnan(percent);
+        j[TierKey(tier)] = {{"percent_of_limit", Number(percent)}, {"verdict", Verdict(percent)}};
+      }
+      j["verdict"] = r.Exceeds() ? "exceeds" : anyDefined ? "within" : "not defined";
+    } else {
+      j["verdict"] = nullptr;
+    }
+    receptors.push_back(std::move(j));
+  }
+  doc["receptors"] = std::move(receptors);
+}
+
+std::string SitePlanRun::Text() const {
+  const bool compares = options_.compliance.Compares();
+  const auto percents = [&](const double(&percent)[2]) {
+    std::string out;
+    for (LimitTier tier : kTiers) {
+      const double p = percent[PlanSite::Index(tier)];
+      out += std::string(out.empty() ? "" : ", ") +
+             (tier == LimitTier::GeneralPublic ? "general public " : "occupational ") +
+             (std::isnan(p) ? std::string("not defined") : FormatGeneral(p) + " % " + Verdict(p));
+    }
+    return out;
+  };
+  std::string out;
+  if (plan_) {
+    const SitePlan& p = *plan_;
+    const PlanGrid& g = p.grid;
+    if (!p.maxCell) {
+      out += "No point of the plan is above 0 \u00B5W/cm\u00B2.\n";
+    } else {
+      out += "The plan's maximum is " + FormatGeneral(p.maxDensity) + " \u00B5W/cm\u00B2 at x " +
+             FormatGeneral(g.X(*p.maxCell % g.columns)) + " m, y " +
+             FormatGeneral(g.Y(*p.maxCell / g.columns)) + " m";
+      if (compares) {
+        double worst[2];
+        for (std::size_t t = 0; t < 2; ++t) {
+          worst[t] = p.worstCell[t] ? p.percent[t][*p.worstCell[t]] : NAN;
+        }
+        out += "; its worst points: " + percents(worst);
+      }
+      out += ".\n";
+    }
+  }
+  for (const ReceptorExposure& r : receptors_) {
+    const PointExposure& e = r.exposure;
+    out += "Receptor \"" + r.receptor->name + "\" at x " + FormatGeneral(r.receptor->x) + " m, y " +
+           FormatGeneral(r.receptor->y) + " m: " + FormatGeneral(e.density) + " \u00B5W/cm\u00B2";
+    if (compares) out += ", " + percents(e.percent);
+    out += "; most from \"" + site_.antennas[e.leading].name + "\".\n";
+  }
+  return out;
+}
+
+bool SitePlanRun::Exceeded() const {
+  for (const ReceptorExposure& r : receptors_) {
+    if (r.Exceeds()) return true;
+  }
+  return plan_ &&
+         (plan_->Exceeded(LimitTier::GeneralPublic) || plan_->Exceeded(LimitTier::Occupational));
+}
+
+}  // namespace tolvane

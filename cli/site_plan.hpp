@@ -1,0 +1,57 @@
+#pragma once
+// The batch tool's plan of a site and its receptors: computed with the site's curve, the plan
+// written as CSV to --plan, the figures added to --json and to the lines on standard error.
+
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/sweep_arguments.hpp"
+#include "common/worker_pool.hpp"
+#include "files/safe_write.hpp"
+#include "files/site_loader.hpp"
+#include "study/site_plan.hpp"
+
+namespace tolvane {
+
+class SitePlanRun {
+ public:
+  // Whether the run has a plan or receptors to compute.
+  static bool Wanted(const Options& options, const LoadedSite& site);
+
+  SitePlanRun(const Options& options, const LoadedSite& site, std::span<const double> heights);
+  ~SitePlanRun();
+  SitePlanRun(const SitePlanRun&) = delete;
+  SitePlanRun& operator=(const SitePlanRun&) = delete;
+
+  // The plan (with --plan) and the receptors; false after the message. Nothing is written.
+  bool Compute();
+  // The plan's CSV replaces the --plan file; false after the message.
+  bool WritePlan(const ReplaceOptions& inputs) const;
+  // "receptors", and with --plan "plan", added to the site's summary.
+  void AddJson(nlohmann::ordered_json& doc) const;
+  // The plan's maximum and each receptor's figures, a line each.
+  std::string Text() const;
+  // A receptor or a point of the plan is above a limit.
+  bool Exceeded() const;
+
+  // The plan's CSV: the header, then one line per point, row by row.
+  std::string PlanCsv() const;
+
+ private:
+  // The header, then the lines of each row.
+  std::vector<std::string> PlanLines() const;
+
+  const Options& options_;
+  const LoadedSite& site_;
+  std::vector<double> heights_;
+  std::unique_ptr<WorkerPool> pool_;
+  std::optional<PlanSite> planSite_;
+  std::optional<SitePlan> plan_;
+  std::vector<ReceptorExposure> receptors_;
+};
+
+}  // namespace tolvane

@@ -1,0 +1,250 @@
+#include "study/site_plan.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
+
+namespace tolvane {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The points of a row taken together, a whole number of the kernel's blocks of 8.
+constexpr std::size_t kChunk = 64;
+
+}  // namespace
+
+double PlanGrid::X(std::size_t column) const { return x0 + step * static_cast<double>(column); }
+double PlanGrid::Y(std::size_t row) const { return y0 + step * static_cast<double>(row); }
+
+std::optional<PlanGrid> MakePlanGrid(double x0, double x1, double y0, double y1, double step,
+                                     std::string& error) {
+  if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) {
+    error = "the plan's extent must be finite numbers of metres";
+    return std::nullopt;
+  }
+  if (x1 < x0 || y1 < y0) {
+    error = "the plan's extent is X0:X1:Y0:Y1 with X0 <= X1 and Y0 <= Y1";
+    return std::nullopt;
+  }
+  if (!(step > 0) || !std::isfinite(step)) {
+    error = "the plan's step must be above 0 m";
+    return std::nullopt;
+  }
+  // A relative tolerance lets -100:200 in steps of 0.1 end at 200, as a range of heights does.
+  const auto count = [&](double from, double to) {
+    return std::floor((to - from) / step * (1 + 1e-12) + 1e-9) + 1;
+  };
+  const double columns = count(x0, x1);
+  const double rows = count(y0, y1);
+  if (!(columns * rows <= static_cast<double>(kMostPlanCells))) {
+    error = "a plan of " +
+            std::to_string(static_cast<unsigned long long>(std::min(columns, 1e18))) + " x " +
+            std::to_string(static_cast<unsigned long long>(std::min(rows, 1e18))) +
+            " points is more than " + std::to_string(kMostPlanCells) +
+            ": use a larger step or a smaller extent";
+    return std::nullopt;
+  }
+  PlanGrid grid;
+  grid.x0 = x0;
+  grid.x1 = x1;
+  grid.y0 = y0;
+  grid.y1 = y1;
+  grid.step = step;
+  grid.columns = static_cast<std::size_t>(columns);
+  grid.rows = static_cast<std::size_t>(rows);
+  return grid;
+}
+
+PlanSite::PlanSite(std::span<const SiteAntenna> antennas,
+                   std::span<const AntennaPlacement> placements, std::span<const double> heights,
+                   const SiteLimits& limits)
+    : antennas_(antennas), placements_(placements), heights_(heights.begin(), heights.end()) {
+  if (antennas.empty() || heights.empty() || placements.size() != antennas.size()) {
+    throw std::invalid_argument("a plan needs antennas, one placement each, and heights");
+  }
+  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+    const std::size_t t = Index(tier);
+    defined_[t] = limits.Compares();
+    for (const SiteAntenna& a : antennas) {
+      const std::optional<double> limit =
+          LimitsFor(limits.standard, a.frequencyMHz, limits.custom)[tier];
+      defined_[t] = defined_[t] && limit.has_value();
+      limits_[t].push_back(limit.value_or(kNaN));
+    }
+  }
+}
+
+PointExposure PlanSite::At(double x, double y, std::span<const double> heights) const {
+  PointExposure out;
+  AtPoints(&x, y, 1, heights, &out);
+  return out;
+}
+
+void PlanSite::AtPoints(const double* xs, double y, std::size_t count,
+                        std::span<const double> heights, PointExposure* out) const {
+  const std::size_t n = antennas_.size();
+  // Per antenna and point: the distance, the pattern's field squared, the mean over heights;
+  // per point the sums. Kept per thread, so a row allocates nothing.
+  thread_local std::vector<double> scratch;
+  for (std::size_t start = 0; start < count; start += kChunk) {
+    const std::size_t m = std::min(kChunk, count - start);
+    scratch.resize(3 * n * kChunk + 3 * kChunk);
+    double* distance = scratch.data();
+    double* fieldSquared = distance + n * kChunk;
+    double* each = fieldSquared + n * kChunk;
+    double* s = each + n * kChunk;
+    double* t = s + kChunk;
+    double* sum = t + kChunk;
+    // Where each mast is from the point does not depend on the height.
+    for (std::size_t a = 0; a < n; ++a) {
+      const AntennaPlacement& p = placements_[a];
+      for (std::size_t c = 0; c < m; ++c) {
+        const double dx = xs[start + c] - p.x;
+        const double dy = y - p.y;
+        const double d = std::hypot(dx, dy);
+        const double f = AzimuthFieldAt(p, dx, dy, d);
+        distance[a * kChunk + c] = d;
+        fieldSquared[a * kChunk + c] = f * f;
+      }
+    }
+    // The sums in the order of the site's curve: the antennas at each height, then the
+    // heights.
+    for (std::size_t k = 0; k < heights.size(); ++k) {
+      for (std::size_t a = 0; a < n; ++a) {
+        SweepInputs in = antennas_[a].inputs;
+        in.evaluationHeight = heights[k];
+        DensitiesAtDistances(in, antennas_[a].pattern, distance + a * kChunk, static_cast<int>(m),
+                             s);
+        for (std::size_t c = 0; c < m; ++c) {
+          const double v = s[c] * fieldSquared[a * kChunk + c];
+          t[c] = a == 0 ? v : t[c] + v;
+          double& e = each[a * kChunk + c];
+          e = k == 0 ? v : e + v;
+        }
+      }
+      for (std::size_t c = 0; c < m; ++c) sum[c] = k == 0 ? t[c] : sum[c] + t[c];
+    }
+    const double heightCount = static_cast<double>(heights.size());
+    for (std::size_t c = 0; c < m; ++c) {
+      PointExposure& o = out[start + c];
+      o = {};
+      o.density = sum[c] / heightCount;
+      for (std::size_t a = 0; a < n; ++a) {
+        double& e = each[a * kChunk + c];
+        e /= heightCount;
+        if (e > each[o.leading * kChunk + c]) o.leading = a;
+      }
+      for (std::size_t tier = 0; tier < 2; ++tier) {
+        if (!defined_[tier]) {
+          o.percent[tier] = kNaN;
+          continue;
+        }
+        double p = 0;
+        for (std::size_t a = 0; a < n; ++a) p += 100.0 * each[a * kChunk + c] / limits_[tier][a];
+        o.percent[tier] = p;
+      }
+    }
+  }
+}
+
+bool SitePlan::Exceeded(LimitTier tier) const {
+  const std::size_t t = PlanSite::Index(tier);
+  return worstCell[t] && percent[t][*worstCell[t]] > 100.0;
+}
+
+void ForEachPlanRow(WorkerPool& pool, std::size_t rows,
+                    const std::function<void(std::size_t)>& row) {
+  if (rows == 0) return;
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> firstFailed{rows};
+  std::mutex failureMutex;
+  std::exception_ptr failure;
+  const auto task = [&](unsigned) {
+    for (;;) {
+      const std::size_t r = next.fetch_add(1);
+      // Rows are handed out in order, so every row below a failed one has been started.
+      if (r >= rows || r > firstFailed.load()) return;
+      try {
+        row(r);
+      } catch (...) {
+        std::lock_guard lock(failureMutex);
+        if (r < firstFailed.load()) {
+          firstFailed.store(r);
+          failure = std::current_exception();
+        }
+      }
+    }
+  };
+  const unsigned tasks =
+      static_cast<unsigned>(std::min<std::size_t>(rows, std::max(1u, pool.threads())));
+  pool.Run(tasks, task);
+  if (failure) std::rethrow_exception(failure);
+}
+
+SitePlan ComputeSitePlan(const PlanSite& site, const PlanGrid& grid, WorkerPool& pool) {
+  SitePlan plan;
+  plan.grid = grid;
+  const std::size_t cells = grid.cells();
+  plan.density.resize(cells);
+  for (std::size_t t = 0; t < 2; ++t) {
+    if (site.Defined(t == 0 ? LimitTier::GeneralPublic : LimitTier::Occupational)) {
+      plan.percent[t].resize(cells);
+    }
+  }
+  std::vector<double> xs(grid.columns);
+  for (std::size_t c = 0; c < grid.columns; ++c) xs[c] = grid.X(c);
+  ForEachPlanRow(pool, grid.rows, [&](std::size_t r) {
+    thread_local std::vector<PointExposure> row;
+    row.resize(grid.columns);
+    site.AtPoints(xs.data(), grid.Y(r), grid.columns, site.heights(), row.data());
+    const std::size_t first = r * grid.columns;
+    for (std::size_t c = 0; c < grid.columns; ++c) {
+      plan.density[first + c] = row[c].density;
+      for (std::size_t t = 0; t < 2; ++t) {
+        if (!plan.percent[t].empty()) plan.percent[t][first + c] = row[c].percent[t];
+      }
+    }
+  });
+  for (std::size_t i = 0; i < cells; ++i) {
+    if (plan.density[i] > plan.maxDensity) {
+      plan.maxDensity = plan.density[i];
+      plan.maxCell = i;
+    }
+  }
+  for (std::size_t t = 0; t < 2; ++t) {
+    const std::vector<double>& p = plan.percent[t];
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      if (!plan.worstCell[t] || p[i] > p[*plan.worstCell[t]]) plan.worstCell[t] = i;
+    }
+  }
+  return plan;
+}
+
+bool ReceptorExposure::Exceeds() const {
+  return exposure.percent[0] > 100.0 || exposure.percent[1] > 100.0;
+}
+
+std::vector<ReceptorExposure> EvaluateReceptors(const PlanSite& site,
+                                                std::span<const SiteReceptor> receptors) {
+  std::vector<ReceptorExposure> out;
+  out.reserve(receptors.size());
+  for (const SiteReceptor& r : receptors) {
+    ReceptorExposure e;
+    e.receptor = &r;
+    if (r.height) {
+      e.heights = {*r.height};
+    } else {
+      e.heights.assign(site.heights().begin(), site.heights().end());
+    }
+    e.exposure = site.At(r.x, r.y, e.heights);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+}  // namespace tolvane

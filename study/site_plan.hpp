@@ -1,0 +1,114 @@
+#pragma once
+// A site's plan: the ground around its masts as a grid of points, each with the sum of every
+// antenna's density there (each from its own mast, through its own azimuth pattern) and, per
+// tier of limits, the sum of the antennas' percents of their own limits; and the same figures
+// at each receptor. The window and tolvane-sweep both run this.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "calc/plan_density.hpp"
+#include "calc/site.hpp"
+#include "common/worker_pool.hpp"
+#include "files/site_file.hpp"
+#include "study/site_study.hpp"
+
+namespace tolvane {
+
+// The most cells a plan may have: 4 Mi (2048 x 2048), so that a typo in the extent cannot
+// take all of the machine's memory.
+inline constexpr std::size_t kMostPlanCells = std::size_t{1} << 22;
+
+// Points x0, x0 + step, ... up to x1, both ends included, for each y from y0 to y1 alike.
+struct PlanGrid {
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  double step = 1;
+  std::size_t columns = 1, rows = 1;
+
+  double X(std::size_t column) const;
+  double Y(std::size_t row) const;
+  std::size_t cells() const { return columns * rows; }
+};
+
+// The grid of an extent and a step; nothing, with the reason, when an end is not finite, an
+// extent is backwards, the step is not above 0, or the grid has more than kMostPlanCells.
+std::optional<PlanGrid> MakePlanGrid(double x0, double x1, double y0, double y1, double step,
+                                     std::string& error);
+
+// The figures of one point.
+struct PointExposure {
+  double density = 0;  // uW/cm^2, the mean over the heights of the antennas' sum
+  // Per tier (LimitTier's order) the sum of the antennas' percents of their own limits; NaN
+  // where the tier is not defined for every antenna.
+  double percent[2] = {};
+  std::size_t leading = 0;  // the antenna that gives most of the density
+};
+
+// What every point of a site is computed from.
+class PlanSite {
+ public:
+  // One placement per antenna; the heights are the curve's (one, or the set averaged over).
+  PlanSite(std::span<const SiteAntenna> antennas, std::span<const AntennaPlacement> placements,
+           std::span<const double> heights, const SiteLimits& limits);
+
+  bool Defined(LimitTier tier) const { return defined_[Index(tier)]; }
+  std::span<const double> heights() const { return heights_; }
+
+  // The figures at x, y; `heights` in place of the site's (a receptor's own height). Throws
+  // the sweep's Failure.
+  PointExposure At(double x, double y) const { return At(x, y, heights_); }
+  PointExposure At(double x, double y, std::span<const double> heights) const;
+  // The same for the points (xs[i], y), i < count, into out[i]: the kernel takes them a few
+  // at a time, so a row is much quicker than its points one by one.
+  void AtPoints(const double* xs, double y, std::size_t count, std::span<const double> heights,
+                PointExposure* out) const;
+
+  static std::size_t Index(LimitTier tier) { return tier == LimitTier::GeneralPublic ? 0 : 1; }
+
+ private:
+  std::span<const SiteAntenna> antennas_;
+  std::span<const AntennaPlacement> placements_;
+  std::vector<double> heights_;
+  std::vector<double> limits_[2];  // per tier, each antenna's limit
+  bool defined_[2] = {};
+};
+
+struct SitePlan {
+  PlanGrid grid;
+  // Row by row from y0, each from x0: cell (row, column) at row * columns + column.
+  std::vector<double> density;
+  std::vector<double> percent[2];  // per tier, empty when not defined
+  // The first cell of the largest density above 0, as a curve's maximum is found.
+  std::optional<std::size_t> maxCell;
+  double maxDensity = 0;
+  // Per tier the largest percent and its first cell, when defined.
+  std::optional<std::size_t> worstCell[2];
+
+  bool Exceeded(LimitTier tier) const;
+};
+
+// Every cell of the grid, the rows shared among the pool's threads; the same values on any
+// number of them. Throws the sweep's Failure of the first cell that fails.
+SitePlan ComputeSitePlan(const PlanSite& site, const PlanGrid& grid, WorkerPool& pool);
+
+// Runs row(r) for r = 0 .. rows - 1 on the pool's threads, each row once; when rows throw,
+// the exception of the lowest of them is thrown after all have stopped.
+void ForEachPlanRow(WorkerPool& pool, std::size_t rows,
+                    const std::function<void(std::size_t)>& row);
+
+// A receptor's figures: at its own height, or at the site's heights without one.
+struct ReceptorExposure {
+  const SiteReceptor* receptor = nullptr;
+  std::vector<double> heights;
+  PointExposure exposure;
+  bool Exceeds() const;
+};
+
+std::vector<ReceptorExposure> EvaluateReceptors(const PlanSite& site,
+                                                std::span<const SiteReceptor> receptors);
+
+}  // namespace tolvane
