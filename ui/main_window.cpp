@@ -30,6 +30,7 @@
 #include "ui/graph_description.hpp"
 #include "ui/help_messages.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/site_window.hpp"
 
 namespace tolvane {
 namespace {
@@ -202,6 +203,14 @@ bool MainWindow::Load() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+  // An open site's changes are asked about before anything of the close happens.
+  if (siteWindow_) {
+    if (!siteWindow_->SettleChanges()) {
+      e->ignore();
+      return;
+    }
+    siteWindow_->MarkSettled();
+  }
   if (loaded_) settingsNotSaved_ = !SaveModelFile(SettingsFilePath());
   e->accept();
 }

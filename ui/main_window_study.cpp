@@ -286,6 +286,8 @@ void MainWindow::CmdOpenSite() {
   const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
   if (!chosen) return;
   const bool fresh = siteWindow_ == nullptr;
+  // The open site's changes first; Cancel keeps it as it is.
+  if (!fresh && !siteWindow_->SettleChanges()) return;
   SiteWindow* site = EnsureSiteWindow();
   if (!site->Open(PathBytes(*chosen))) {
     // A new window that read nothing goes again; an open one keeps its site.
@@ -317,10 +319,7 @@ void MainWindow::CmdSaveSite() {
                                   model_.numberOfSamplePoints);
     siteWindow_->show();
   }
-  const FileDialogRequest request{QStringLiteral("Save Site"), QString::fromLatin1(kSiteFileFilter),
-                                  QString::fromLatin1(kSiteFileSuffix),
-                                  FromPathBytes(siteWindow_->path())};
-  const std::optional<QString> chosen = prompts_.SaveFileName(this, request);
+  const std::optional<QString> chosen = prompts_.SaveFileName(this, siteWindow_->SaveRequest());
   if (chosen && siteWindow_->Save(PathBytes(*chosen))) NoteRecent(*chosen, RecentKind::kSite);
 }
 

@@ -150,6 +150,8 @@ int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
 void SiteWindow::StartWith(const SiteEntry& first, double distance, std::int16_t points) {
   table_->setRowCount(0);
   path_.clear();
+  savedText_.clear();
+  settled_ = false;
   distance_->setText(Number(distance));
   points_->setText(QString::number(points));
   AddRow(first, {});
@@ -171,6 +173,9 @@ bool SiteWindow::Open(const std::string& path) {
   for (const SiteEntry& e : site.antennas) {
     AddRow(e, e.modelPath ? (folder / *e.modelPath).lexically_normal().string() : std::string());
   }
+  // As read, not as the file spells it: a file written by hand is no change.
+  savedText_ = FileText();
+  settled_ = false;
   setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
   return true;
 }
@@ -265,16 +270,63 @@ std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& proble
 }
 
 bool SiteWindow::Save(const std::string& path) {
+  std::string text;
   try {
-    ReplaceFileAtomically(path, SiteFileText(Description(path)));
+    text = SiteFileText(Description(path));
+    ReplaceFileAtomically(path, text);
   } catch (const Failure& failure) {
     Message(FromPathBytes(path) + QStringLiteral(" could not be written: ") +
             QString::fromStdString(failure.description()) + QStringLiteral("."));
     return false;
   }
   path_ = path;
+  savedText_ = std::move(text);
   setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
   return true;
+}
+
+FileDialogRequest SiteWindow::SaveRequest() const {
+  return {QStringLiteral("Save Site"), QString::fromLatin1(kSiteFileFilter),
+          QString::fromLatin1(kSiteFileSuffix), FromPathBytes(path_)};
+}
+
+std::string SiteWindow::FileText() const {
+  try {
+    return SiteFileText(Description(path_.empty() ? std::nullopt : std::optional(path_)));
+  } catch (const std::exception&) {
+    // What cannot be written differs from any file.
+    return {};
+  }
+}
+
+bool SiteWindow::Modified() const {
+  if (path_.empty()) return table_->rowCount() > 0;
+  const std::string now = FileText();
+  return now.empty() || now != savedText_;
+}
+
+bool SiteWindow::SettleChanges() {
+  if (!Modified()) return true;
+  const QString text =
+      path_.empty()
+          ? QStringLiteral("The new site has not been saved.\r\nDo you want to save it?")
+          : QStringLiteral("The site ") + QFileInfo(FromPathBytes(path_)).fileName() +
+                QStringLiteral(" has changes that are not saved.\r\nDo you want to save them?");
+  switch (prompts_.AskSave(this, kTitle, text)) {
+    case SaveAnswer::Discard:
+      return true;
+    case SaveAnswer::Cancel:
+      return false;
+    case SaveAnswer::Save:
+      break;
+  }
+  std::string target = path_;
+  if (target.empty()) {
+    const std::optional<QString> chosen = prompts_.SaveFileName(this, SaveRequest());
+    if (!chosen) return false;
+    target = PathBytes(*chosen);
+  }
+  return Save(target);
 }
 
 void SiteWindow::CmdAdd() {
@@ -320,6 +372,10 @@ void SiteWindow::CmdRemove() {
 }
 
 void SiteWindow::closeEvent(QCloseEvent* e) {
+  if (!settled_ && !SettleChanges()) {
+    e->ignore();
+    return;
+  }
   e->accept();
   emit Closed();
 }

@@ -4,16 +4,20 @@
 
 #include <qcustomplot.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLocale>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTimer>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "calc/compliance_text.hpp"
 #include "files/site_file.hpp"
+#include "platform/qt_prompts.hpp"
 #include "tests/support/run_tool.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
@@ -509,6 +513,153 @@ TEST_F(SiteWindowTest, AntennasOnOtherFrequenciesGetTheToolsVerdictInTheMessageA
   const double fm = TheGraph().parts()[0].values[1000];
   const double tv = TheGraph().parts()[1].values[1000];
   EXPECT_NEAR(level->data()->at(1000)->value, (fm + tv) / (fm / 200 + tv / 400), 1e-9);
+}
+
+// The three ways a site window goes: closing it, opening another site over it, and quitting.
+enum class Going { CloseSite, OpenOther, Quit };
+
+class SiteChangesTest : public SiteWindowTest {
+ protected:
+  // Goes the way given; true when it went on.
+  bool Go(Going way) {
+    switch (way) {
+      case Going::CloseSite: {
+        window->siteWindow()->close();
+        Settle();
+        return window->siteWindow() == nullptr;
+      }
+      case Going::OpenOther:
+        prompts.fileAnswers.push_back(QString::fromStdString(PathOf("other.toml")));
+        Item("mOpenSite")->trigger();
+        Settle();
+        return window->siteWindow()->path() == PathOf("other.toml");
+      case Going::Quit:
+        return window->close();
+    }
+    return false;
+  }
+  double StoredErp() const { return ReadSiteFile(PathOf("two.toml")).antennas[0].horizontalErp; }
+};
+
+constexpr Going kWays[] = {Going::CloseSite, Going::OpenOther, Going::Quit};
+
+TEST_F(SiteChangesTest, AChangedSiteIsAskedAboutAndTheAnswerIsKept) {
+  const struct {
+    SaveAnswer answer;
+    bool goesOn;
+    double stored;
+  } cases[] = {{SaveAnswer::Cancel, false, 2000},
+               {SaveAnswer::Discard, true, 2000},
+               {SaveAnswer::Save, true, 3000}};
+  for (Going way : kWays) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message()
+                   << "way " << static_cast<int>(way) << " answer " << static_cast<int>(c.answer));
+      window.reset();
+      SiteWindow& site = OpenTwo();
+      WriteFile("other.toml", kTwo);
+      EXPECT_FALSE(site.Modified());
+      SetCell(site, 0, kSiteHorizontalErp, "3000");
+      EXPECT_TRUE(site.Modified());
+      prompts.Clear();
+      prompts.saveAnswers.push_back(c.answer);
+      EXPECT_EQ(Go(way), c.goesOn);
+      const auto asked = prompts.SaveQuestions();
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0].title, "Site");
+      EXPECT_EQ(asked[0].text,
+                "The site two.toml has changes that are not saved.\r\nDo you want to save them?");
+      EXPECT_EQ(StoredErp(), c.stored);
+      EXPECT_TRUE(prompts.Messages().empty());
+      if (!c.goesOn) {
+        ASSERT_NE(window->siteWindow(), nullptr);
+        EXPECT_TRUE(window->siteWindow()->isVisible());
+        EXPECT_EQ(window->siteWindow()->path(), PathOf("two.toml"));
+        EXPECT_EQ(site.table()->item(0, kSiteHorizontalErp)->text(), "3000");
+      }
+    }
+  }
+}
+
+TEST_F(SiteChangesTest, ASiteAsItsFileSaysAsksNothing) {
+  for (Going way : kWays) {
+    SCOPED_TRACE(static_cast<int>(way));
+    window.reset();
+    SiteWindow& site = OpenTwo();
+    WriteFile("other.toml", kTwo);
+    // An edit put back is no change.
+    SetCell(site, 0, kSiteHorizontalErp, "3000");
+    SetCell(site, 0, kSiteHorizontalErp, "2000");
+    prompts.Clear();
+    EXPECT_TRUE(Go(way));
+    EXPECT_TRUE(prompts.SaveQuestions().empty());
+  }
+}
+
+TEST_F(SiteChangesTest, ANewSiteIsSavedUnderANameAndACancelledOrFailedSaveKeepsItOpen) {
+  StartDrawn(Strong());
+  // Save Site starts a site from the fields; its dialog cancelled, the site was never saved.
+  prompts.fileAnswers.push_back(std::nullopt);
+  Item("mSaveSite")->trigger();
+  ASSERT_NE(window->siteWindow(), nullptr);
+  EXPECT_TRUE(window->siteWindow()->Modified());
+
+  const struct {
+    std::optional<std::string> name;  // the answer to the Save Site dialog
+    bool closes;
+  } cases[] = {{std::nullopt, false}, {"none/new.toml", false}, {"new.toml", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.value_or("cancelled"));
+    prompts.Clear();
+    prompts.saveAnswers.push_back(SaveAnswer::Save);
+    prompts.fileAnswers.push_back(c.name ? std::optional(QString::fromStdString(PathOf(*c.name)))
+                                         : std::nullopt);
+    EXPECT_EQ(window->close(), c.closes);
+    ASSERT_GE(prompts.calls.size(), 2u);
+    EXPECT_EQ(prompts.calls[0].text, "The new site has not been saved.\r\nDo you want to save it?");
+    EXPECT_EQ(prompts.calls[1].request.title, "Save Site");
+    // A folder that is not there is said; the site stays.
+    EXPECT_EQ(prompts.Messages().size(), c.name && c.name->starts_with("none") ? 1u : 0u);
+  }
+  EXPECT_EQ(ReadSiteFile(PathOf("new.toml")).antennas.size(), 1u);
+}
+
+// The question the window asks is the real message box, with its three buttons.
+TEST_F(SiteWindowTest, TheRealQuestionHasSaveDiscardAndCancel) {
+  StartDrawn(Strong());
+  QtPrompts real;
+  SiteWindow site({real, {"Unity", "Half"}, PathOf("tolvane.ANT")}, nullptr);
+  SiteEntry e;
+  e.name = "WAAA";
+  e.frequencyMHz = 98;
+  e.antennaType = 1;
+  site.StartWith(e, 100, 100);
+  site.show();
+
+  const struct {
+    QMessageBox::StandardButton press;
+    bool closes;
+  } cases[] = {{QMessageBox::Cancel, false}, {QMessageBox::Discard, true}};
+  for (const auto& c : cases) {
+    QString seen;
+    QMessageBox::StandardButton fallback = QMessageBox::NoButton;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      seen = box->text();
+      EXPECT_EQ(box->windowTitle(), "Site");
+      EXPECT_EQ(box->standardButtons(),
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+      EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Save));
+      fallback = c.press;
+      box->button(c.press)->click();
+    });
+    EXPECT_EQ(site.close(), c.closes);
+    QCoreApplication::processEvents();  // the timer, had no box come
+    EXPECT_EQ(fallback, c.press) << "no message box was shown";
+    EXPECT_EQ(seen, "The new site has not been saved.\nDo you want to save it?");
+    EXPECT_EQ(site.isVisible(), !c.closes);
+  }
 }
 
 }  // namespace
