@@ -39,6 +39,25 @@ double Read(const QTableWidget* t, int row, int column) {
   return item ? ParseLenientNumber(Cp1252(item->text())) : 0;
 }
 
+// While a whole site goes into the table its columns are not fitted to their contents row by
+// row (in a shown window that took minutes for a few thousand antennas), but once at the end.
+class BulkFill {
+ public:
+  explicit BulkFill(QTableWidget* table) : table_(table) {
+    table_->setUpdatesEnabled(false);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  }
+  ~BulkFill() {
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->setUpdatesEnabled(true);
+  }
+  BulkFill(const BulkFill&) = delete;
+  BulkFill& operator=(const BulkFill&) = delete;
+
+ private:
+  QTableWidget* table_;
+};
+
 }  // namespace
 
 SiteWindow::SiteWindow(Parts parts, QWidget* parent)
@@ -110,6 +129,11 @@ void SiteWindow::Message(const QString& text) {
 int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
   const int row = table_->rowCount();
   table_->insertRow(row);
+  FillRow(row, e, modelFile);
+  return row;
+}
+
+void SiteWindow::FillRow(int row, const SiteEntry& e, const std::string& modelFile) {
   auto set = [&](int column, const QString& text, bool editable) {
     auto* item = new QTableWidgetItem(text);
     if (!editable) {
@@ -130,7 +154,7 @@ int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
                   kSiteSpacing}) {
       set(c, QString::fromLatin1(kFromModelFile), false);
     }
-    return row;
+    return;
   }
   set(kSiteHorizontalErp, Number(e.horizontalErp), true);
   set(kSiteVerticalErp, Number(e.verticalErp), true);
@@ -144,10 +168,10 @@ int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
   table_->setCellWidget(row, kSiteType, type);
   set(kSiteElements, Number(e.elements), true);
   set(kSiteSpacing, Number(e.spacing), true);
-  return row;
 }
 
 void SiteWindow::StartWith(const SiteEntry& first, double distance, std::int16_t points) {
+  const BulkFill fill(table_);
   table_->setRowCount(0);
   path_.clear();
   savedText_.clear();
@@ -165,13 +189,18 @@ bool SiteWindow::Open(const std::string& path) {
     Message(QString::fromStdString(e.what()));
     return false;
   }
+  const BulkFill fill(table_);
   table_->setRowCount(0);
   path_ = path;
   distance_->setText(Number(site.distance));
   points_->setText(QString::number(site.points));
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  for (const SiteEntry& e : site.antennas) {
-    AddRow(e, e.modelPath ? (folder / *e.modelPath).lexically_normal().string() : std::string());
+  // All rows at once: one by one, each would move every row after it in the view.
+  table_->setRowCount(static_cast<int>(site.antennas.size()));
+  for (std::size_t row = 0; row < site.antennas.size(); ++row) {
+    const SiteEntry& e = site.antennas[row];
+    FillRow(static_cast<int>(row), e,
+            e.modelPath ? (folder / *e.modelPath).lexically_normal().string() : std::string());
   }
   // As read, not as the file spells it: a file written by hand is no change.
   savedText_ = FileText();

@@ -84,6 +84,7 @@ class SiteWindow : public QWidget {
 
  private:
   int AddRow(const SiteEntry& entry, const std::string& modelFile);
+  void FillRow(int row, const SiteEntry& entry, const std::string& modelFile);
   // Model files relative to the folder of `relativeTo`, or as whole paths without it.
   SiteDescription Description(const std::optional<std::string>& relativeTo) const;
   void Message(const QString& text);

@@ -23,6 +23,7 @@
 #include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
 #include "ui/graph_overlay.hpp"
+#include "ui/part_legend.hpp"
 #include "ui/report.hpp"
 
 namespace tolvane::testing {
@@ -151,6 +152,55 @@ TEST_F(SiteWindowTest, TheFieldMapsContoursTakeEachAntennaAtItsOwnFrequency) {
   for (QCPCurve* c : window->fieldMap()->findChildren<QCPCurve*>()) names << c->name();
   EXPECT_TRUE(names.contains(QStringLiteral("General public limit: each antenna's own")))
       << names.join(", ").toStdString();
+}
+
+// A site of n antennas named A1, A2, ... on a short axis.
+std::string ManyAntennas(int n) {
+  std::string text = "distance = 100\npoints = 10\n";
+  for (int i = 1; i <= n; ++i) {
+    text += "[[antenna]]\nname = \"A" + std::to_string(i) +
+            "\"\nfrequency = 98\nhorizontal_erp = 100\nvertical_erp = 100\nheight = 10\ntype = 1\n";
+  }
+  return text;
+}
+
+TEST_F(SiteWindowTest, TheLegendNamesTheFirstAntennasAndCountsTheRest) {
+  StartDrawn(Strong());
+  const int graphsWithoutSite = TheGraph().plot()->graphCount();
+  const struct {
+    int antennas;
+    int named;
+    const char* more;
+  } cases[] = {{8, 8, ""}, {9, 8, "and 1 more"}, {2000, 8, "and 1992 more"}, {3, 3, ""}};
+  // One site after another in the same window: the graph's parts shrink and grow.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.antennas);
+    const std::string name = "many" + std::to_string(c.antennas) + ".toml";
+    WriteFile(name, ManyAntennas(c.antennas));
+    prompts.fileAnswers.push_back(QString::fromStdString(PathOf(name)));
+    Item("mOpenSite")->trigger();
+    Settle();
+    ASSERT_EQ(TheGraph().parts().size(), static_cast<std::size_t>(c.antennas));
+    const QCPLegend& legend = *TheGraph().plot()->legend;
+    EXPECT_TRUE(legend.visible());
+    ASSERT_EQ(legend.itemCount(), 1 + c.named + (*c.more ? 1 : 0));
+    auto nameOf = [&](int i) {
+      auto* item = qobject_cast<QCPPlottableLegendItem*>(legend.item(i));
+      return item ? item->plottable()->name() : QString();
+    };
+    EXPECT_EQ(nameOf(0), QString::fromLatin1(kSiteTotalName));
+    EXPECT_EQ(nameOf(1), "A1");
+    EXPECT_EQ(nameOf(c.named), "A" + QString::number(c.named));
+    EXPECT_EQ(MorePartsShown(legend), QString::fromLatin1(c.more));
+  }
+  EXPECT_TRUE(prompts.Messages().empty());
+
+  window->siteWindow()->close();
+  Settle();
+  EXPECT_EQ(window->siteWindow(), nullptr);
+  EXPECT_TRUE(TheGraph().parts().empty());
+  EXPECT_FALSE(TheGraph().plot()->legend->visible());
+  EXPECT_EQ(TheGraph().plot()->graphCount(), graphsWithoutSite);
 }
 
 TEST_F(SiteWindowTest, TheTableIsEditedAddedToAndRemovedFrom) {
