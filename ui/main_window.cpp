@@ -304,6 +304,12 @@ bool MainWindow::CheckAntennaHeight() {
   QString title;
   QString message;
   if (StudyHeightAcceptable(title, message)) return true;
+  if (siteWindow_ && siteWindow_->isVisible()) {
+    // The site's rows are at fault: said over the site window, which keeps the focus after.
+    const ArrowCursor arrow;
+    prompts_.Message(siteWindow_, title, message, MessageIcon::Information);
+    return false;
+  }
   ShowMessage(title, message, true);
   Text5->setFocus(Qt::OtherFocusReason);
   return false;

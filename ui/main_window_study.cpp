@@ -298,8 +298,7 @@ void MainWindow::CmdOpenSite() {
     return;
   }
   NoteRecent(*chosen, RecentKind::kSite);
-  site->show();
-  site->raise();
+  site->ShowInFront();
   DrawGraph();
 }
 
@@ -317,7 +316,7 @@ void MainWindow::CmdSaveSite() {
     first.spacing = ParseLenientNumber(model_.elementSpacing);
     EnsureSiteWindow()->StartWith(first, ParseLenientNumber(model_.distance),
                                   model_.numberOfSamplePoints);
-    siteWindow_->show();
+    siteWindow_->ShowInFront();
   }
   const std::optional<QString> chosen = prompts_.SaveFileName(this, siteWindow_->SaveRequest());
   if (chosen && siteWindow_->Save(PathBytes(*chosen))) NoteRecent(*chosen, RecentKind::kSite);

@@ -92,6 +92,8 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
        QStringLiteral("Number of Elements"), QStringLiteral("Element Spacing")});
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Tab leaves the table for the buttons, in reading order; the arrows move among the cells.
+  table_->setTabKeyNavigation(false);
 
   auto button = [this](const char* caption, const char* name) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -120,6 +122,13 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
   layout->addWidget(table_, 1);
   layout->addLayout(buttons);
   resize(900, 300);
+}
+
+void SiteWindow::ShowInFront() {
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
 }
 
 void SiteWindow::Message(const QString& text) {
@@ -165,6 +174,8 @@ void SiteWindow::FillRow(int row, const SiteEntry& e, const std::string& modelFi
   type->setAccessibleDescription(QStringLiteral("Antenna type of row %1").arg(row + 1));
   for (const std::string& name : antennaTypes_) type->addItem(FromCp1252(name));
   type->setCurrentIndex(std::clamp(e.antennaType - 1, -1, type->count() - 1));
+  // Not a stop of its own for Tab: each row's would come after the buttons.
+  type->setFocusPolicy(Qt::ClickFocus);
   table_->setCellWidget(row, kSiteType, type);
   set(kSiteElements, Number(e.elements), true);
   set(kSiteSpacing, Number(e.spacing), true);

@@ -46,6 +46,9 @@ class SiteWindow : public QWidget {
   };
   SiteWindow(Parts parts, QWidget* parent);
 
+  // Shown, or brought back, in front of the program's other windows and active.
+  void ShowInFront();
+
   // A new site of one antenna on this axis.
   void StartWith(const SiteEntry& first, double distance, std::int16_t points);
   // Reads a site file; false after its message.

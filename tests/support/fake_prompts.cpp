@@ -9,8 +9,10 @@ namespace tolvane::testing {
 FakePrompts::FakePrompts() = default;
 FakePrompts::~FakePrompts() = default;
 
-void FakePrompts::Message(QWidget*, const QString& title, const QString& text, MessageIcon icon) {
+void FakePrompts::Message(QWidget* parent, const QString& title, const QString& text,
+                          MessageIcon icon) {
   PromptCall call{PromptCall::Message, title, text, icon, {}, {}, {}};
+  call.parent = parent;
   calls.push_back(call);
   if (onMessage) onMessage(call);
 }

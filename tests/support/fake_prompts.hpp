@@ -23,6 +23,7 @@ struct PromptCall {
   QString proposed;                              // input box
   FileDialogRequest request;                     // file dialogs
   std::optional<SaveDialogOptions> saveOptions;  // save dialogs of a file the program makes
+  QWidget* parent = nullptr;                     // the window a message is shown over
 };
 
 class FakePrompts : public Prompts {

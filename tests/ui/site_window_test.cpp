@@ -120,6 +120,55 @@ TEST_F(SiteWindowTest, ASiteDrawsItsSumWithEachAntennaAndClosingReturnsToTheFiel
   EXPECT_TRUE(prompts.Messages().empty());
 }
 
+// Focus, order and showing of the site window as a user meets them.
+TEST_F(SiteWindowTest, ItOpensInFrontTabsInReadingOrderAndKeepsTheFocusOverAnUpdate) {
+  SiteWindow& site = OpenTwo();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&site));
+  EXPECT_EQ(QApplication::activeWindow(), &site);
+
+  // Tab from the first field through the window as it reads: the axis, the table, the buttons.
+  const char* order[] = {"SitePoints", "SiteTable",  "SiteAdd",     "SiteAddModel",
+                         "SiteRemove", "SiteUpdate", "SiteDistance"};
+  NamedChild<QLineEdit>(site, "SiteDistance")->setFocus(Qt::TabFocusReason);
+  for (const char* name : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name);
+  }
+
+  // An update, from the button or from a cell, leaves the focus where it was.
+  for (QWidget* focused : {static_cast<QWidget*>(NamedChild<QPushButton>(site, "SiteUpdate")),
+                           static_cast<QWidget*>(site.table())}) {
+    focused->setFocus(Qt::TabFocusReason);
+    Update(site);
+    Settle();
+    EXPECT_EQ(QApplication::activeWindow(), &site);
+    EXPECT_EQ(site.focusWidget(), focused);
+  }
+  // Also when the update is refused with a message.
+  SetCell(site, 0, kSiteFrequency, "0");
+  site.table()->setFocus(Qt::TabFocusReason);
+  prompts.Clear();
+  Update(site);
+  Settle();
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  // Over the site window, to which the activation returns when the box closes.
+  EXPECT_EQ(prompts.Messages()[0].parent, &site);
+  EXPECT_EQ(QApplication::activeWindow(), &site);
+  EXPECT_EQ(site.focusWidget(), site.table());
+
+  // Back to the main window, then Open Site again: the site window comes in front.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  SetCell(site, 0, kSiteFrequency, "98");
+  prompts.saveAnswers.push_back(SaveAnswer::Discard);
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("two.toml")));
+  Item("mOpenSite")->trigger();
+  Settle();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&site));
+  EXPECT_EQ(QApplication::activeWindow(), &site);
+}
+
 TEST_F(SiteWindowTest, TheFieldMapShowsTheSitesSum) {
   OpenTwo();
   Item("mFieldMap")->trigger();
