@@ -220,6 +220,7 @@ std::span<const std::string_view> MainWindow::StudyLines() const {
 FieldMapSource MainWindow::FieldMapAntennas() const {
   FieldMapSource source;
   source.limits = compliance_->preferences().Limits();
+  source.unit = {compliance_->preferences().EffectiveUnit(), source.limits.generalPublic};
   if (siteWindow_) {
     std::string problem;
     if (auto antennas = siteWindow_->Antennas(problem)) {

@@ -452,6 +452,25 @@ TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
                               QString::number(Closed(0), 'g', 4) + " % at 0 m, "))
       << text.toStdString();
 
+  // The shares follow the unit chosen, named with it.
+  const struct {
+    const char* item;
+    QString share;
+  } units[] = {{"mVoltsPerMetre", QString::number(std::sqrt(377 * Closed(0) / 100), 'g', 4) +
+                                      " V/m, 50 % of the total"},
+               {"mPercentOfGeneralPublic", QString::number(Closed(0) / 2, 'g', 4) +
+                                               " % of general public limit, 50 % of the total"}};
+  for (const auto& u : units) {
+    SCOPED_TRACE(u.item);
+    Item(u.item)->trigger();
+    prompts.Clear();
+    Item("mDisplayCompliance")->trigger();
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_TRUE(prompts.Messages()[0].text.contains("\r\nWAAA (98 MHz): " + u.share))
+        << prompts.Messages()[0].text.toStdString();
+  }
+  Item("mMicrowattsPerCm2")->trigger();
+
   // Without a site the message is the model's alone.
   site.close();
   Settle();
