@@ -121,7 +121,8 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
   layout->addLayout(axis);
   layout->addWidget(table_, 1);
   layout->addLayout(buttons);
-  resize(900, 300);
+  // Within an 800 x 600 screen; the table scrolls.
+  resize(760, 360);
 }
 
 void SiteWindow::ShowInFront() {
