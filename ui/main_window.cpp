@@ -133,7 +133,7 @@ void MainWindow::ConnectAll() {
   connect(mFixValue, &QAction::triggered, this, &MainWindow::CmdFixValue);
   connect(mOnePerMeter, &QAction::triggered, this, &MainWindow::CmdOnePerMeter);
   connect(mDisplayData, &QAction::triggered, this,
-          [this] { OpenDataList(CurveFilePath(), prompts_, this); });
+          [this] { OpenDataList(CurveFilePath(), prompts_, this, SiteDataListUnit()); });
   connect(mDisplayMaximum, &QAction::triggered, this, &MainWindow::CmdDisplayMaximum);
 
   auto help = [this](QAction* action, auto message) {

@@ -12,6 +12,7 @@
 #include "calc/site.hpp"
 #include "common/lenient_number.hpp"
 #include "common/messages.hpp"
+#include "dialogs/data_list.hpp"
 #include "files/curve_file.hpp"
 #include "platform/prompts.hpp"
 #include "study/site_study.hpp"
@@ -209,6 +210,12 @@ std::optional<ReportCompliance> MainWindow::SiteReportCompliance() const {
   c.siteDefined[0] = verdict.Defined(LimitTier::GeneralPublic);
   c.siteDefined[1] = verdict.Defined(LimitTier::Occupational);
   return c;
+}
+
+std::optional<DataListUnit> MainWindow::SiteDataListUnit() const {
+  if (!siteWindow_ || !siteStudy_) return std::nullopt;
+  const ExposurePreferences& p = compliance_->preferences();
+  return DataListUnit{p.EffectiveUnit(), p.Limits().generalPublic};
 }
 
 std::span<const std::string_view> MainWindow::StudyLines() const {

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QListView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProcess>
@@ -16,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "calc/compliance_text.hpp"
+#include "common/number_format.hpp"
 #include "files/site_file.hpp"
 #include "platform/qt_prompts.hpp"
 #include "tests/support/run_tool.hpp"
@@ -167,6 +169,40 @@ TEST_F(SiteWindowTest, ItOpensInFrontTabsInReadingOrderAndKeepsTheFocusOverAnUpd
   Settle();
   EXPECT_TRUE(QTest::qWaitForWindowActive(&site));
   EXPECT_EQ(QApplication::activeWindow(), &site);
+}
+
+// The data list of a site gives its summed curve in the unit chosen, named in the title; a
+// plain model's stays as its curve file stands.
+TEST_F(SiteWindowTest, TheDataListOfASiteFollowsTheUnit) {
+  SiteWindow& site = OpenTwo();
+  auto listed = [&]() -> std::pair<QString, QString> {
+    Item("mDisplayData")->trigger();
+    Settle();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != "Form3" || !w->isVisible()) continue;
+      const QString title = w->windowTitle();
+      const QString first =
+          NamedChild<QListView>(*w, "List1")->model()->index(0, 0).data().toString();
+      w->close();
+      Settle();
+      return {title, first};
+    }
+    return {};
+  };
+  const double foot = 2 * Closed(0);  // uW/cm^2
+  Item("mVoltsPerMetre")->trigger();
+  EXPECT_EQ(
+      listed(),
+      std::pair(QStringLiteral("Data List - site total in V/m"),
+                "0\t" + QString::fromStdString(FormatGeneral(std::sqrt(377 * foot / 100))) + "\t"));
+  Item("mMicrowattsPerCm2")->trigger();
+  EXPECT_EQ(listed().first, QString::fromUtf8("Data List - site total in \u00B5W/cm\u00B2"));
+
+  site.close();
+  Settle();
+  Item("mVoltsPerMetre")->trigger();
+  EXPECT_EQ(listed(), std::pair(QStringLiteral("Data List"),
+                                "0\t" + QString::fromStdString(FormatGeneral(Closed(0))) + "\t"));
 }
 
 TEST_F(SiteWindowTest, TheFieldMapShowsTheSitesSum) {
