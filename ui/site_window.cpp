@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -94,6 +95,7 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   // Tab leaves the table for the buttons, in reading order; the arrows move among the cells.
   table_->setTabKeyNavigation(false);
+  table_->installEventFilter(this);
 
   auto button = [this](const char* caption, const char* name) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -410,6 +412,21 @@ void SiteWindow::CmdAddFromModelFile() {
 void SiteWindow::CmdRemove() {
   const int row = table_->currentRow();
   if (row >= 0) table_->removeRow(row);
+}
+
+bool SiteWindow::eventFilter(QObject* watched, QEvent* e) {
+  // The type's list is no Tab stop: on its cell, F2 or Space opens it from the keyboard.
+  if (watched == table_ && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    auto* type = qobject_cast<QComboBox*>(table_->cellWidget(table_->currentRow(), kSiteType));
+    if ((key == Qt::Key_F2 || key == Qt::Key_Space) && type &&
+        table_->currentColumn() == kSiteType) {
+      type->setFocus(Qt::OtherFocusReason);
+      type->showPopup();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void SiteWindow::closeEvent(QCloseEvent* e) {

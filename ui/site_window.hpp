@@ -84,6 +84,7 @@ class SiteWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   int AddRow(const SiteEntry& entry, const std::string& modelFile);

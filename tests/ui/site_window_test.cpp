@@ -138,6 +138,18 @@ TEST_F(SiteWindowTest, ItOpensInFrontTabsInReadingOrderAndKeepsTheFocusOverAnUpd
     EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name);
   }
 
+  // The antenna type's list, no Tab stop of its own, opens from its cell.
+  site.table()->setFocus(Qt::TabFocusReason);
+  site.table()->setCurrentCell(0, kSiteType);
+  QTest::keyClick(site.table(), Qt::Key_Space);
+  auto* type = qobject_cast<QComboBox*>(site.table()->cellWidget(0, kSiteType));
+  EXPECT_TRUE(type->view()->isVisible());
+  type->hidePopup();
+  Settle();
+  EXPECT_EQ(site.focusWidget(), type);
+  site.activateWindow();  // offscreen, the closed popup keeps the activation
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&site));
+
   // An update, from the button or from a cell, leaves the focus where it was.
   for (QWidget* focused : {static_cast<QWidget*>(NamedChild<QPushButton>(site, "SiteUpdate")),
                            static_cast<QWidget*>(site.table())}) {
