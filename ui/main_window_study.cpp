@@ -237,6 +237,8 @@ FieldMapSource MainWindow::FieldMapAntennas() const {
       if (p.standard != LimitStandard::None) {
         source.antennaLimits = AntennaLimits(source.antennas, p.standard, p.custom);
         source.limits = SharedLimits(source.antennaLimits);
+        // A percent is of the limit the antennas share; without one the map keeps uW/cm^2.
+        source.unit.generalPublicLimit = source.limits.generalPublic;
       }
     } else {
       source.problem = QString::fromStdString(problem);
