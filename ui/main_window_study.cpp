@@ -294,22 +294,7 @@ void MainWindow::CmdOpenSite() {
                                   QString::fromLatin1(kSiteFileSuffix),
                                   siteWindow_ ? FromPathBytes(siteWindow_->path()) : QString()};
   const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
-  if (!chosen) return;
-  const bool fresh = siteWindow_ == nullptr;
-  // The open site's changes first; Cancel keeps it as it is.
-  if (!fresh && !siteWindow_->SettleChanges()) return;
-  SiteWindow* site = EnsureSiteWindow();
-  if (!site->Open(PathBytes(*chosen))) {
-    // A new window that read nothing goes again; an open one keeps its site.
-    if (fresh) {
-      siteWindow_ = nullptr;
-      site->deleteLater();
-    }
-    return;
-  }
-  NoteRecent(*chosen, RecentKind::kSite);
-  site->ShowInFront();
-  DrawGraph();
+  if (chosen) OpenSitePath(*chosen);
 }
 
 void MainWindow::CmdSaveSite() {
