@@ -89,7 +89,8 @@ int WidestText(const QFontMetrics& metrics, const QStringList& texts) {
 
 }  // namespace
 
-DataListContents ReadDataList(const std::string& curveFilePath) {
+DataListContents ReadDataList(const std::string& curveFilePath,
+                              const std::optional<DataListUnit>& unit) {
   DataListContents contents;
   std::vector<CurvePoint> points;
   try {
@@ -107,7 +108,10 @@ DataListContents ReadDataList(const std::string& curveFilePath) {
     entry.clear();
     AppendGeneral(entry, point.x);
     entry += '\t';
-    AppendGeneral(entry, point.p);
+    AppendGeneral(
+        entry, unit
+                   ? ConvertDensity(point.p, unit->unit, unit->generalPublicLimit).value_or(point.p)
+                   : point.p);
     entry += '\t';
     contents.entries.append(
         QString::fromLatin1(entry.data(), static_cast<qsizetype>(entry.size())));
@@ -129,10 +133,25 @@ DataListLayout LayoutDataList(int outerWidth, int outerHeight) {
   return layout;
 }
 
-DataList::DataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow)
-    : QMainWindow(mainWindow, Qt::Window), curveFilePath_(curveFilePath), prompts_(prompts) {
+DataList::DataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow,
+                   std::optional<DataListUnit> unit)
+    : QMainWindow(mainWindow, Qt::Window),
+      curveFilePath_(curveFilePath),
+      unit_(unit),
+      prompts_(prompts) {
   setObjectName(QStringLiteral("Form3"));
   setWindowTitle(QStringLiteral("Data List"));
+  if (unit_) {
+    // A percent without its limit stays in the curve's own unit.
+    const DensityUnit shown =
+        unit_->unit == DensityUnit::PercentOfGeneralPublic && !unit_->generalPublicLimit
+            ? DensityUnit::MicrowattsPerCm2
+            : unit_->unit;
+    unit_->unit = shown;
+    const std::string_view label = UnitLabel(shown);
+    setWindowTitle(QStringLiteral("Data List - site total in ") +
+                   QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size())));
+  }
   setFont(ProgramFont(9.75));
   PaintLightGrey(this);
 
@@ -205,7 +224,7 @@ DataList::DataList(const std::string& curveFilePath, Prompts& prompts, QWidget* 
 }
 
 void DataList::FillList() {
-  DataListContents contents = ReadDataList(curveFilePath_);
+  DataListContents contents = ReadDataList(curveFilePath_, unit_);
   const QFontMetrics metrics(List1->font());
   QStringList distances, powers;
   distances.reserve(contents.entries.size());

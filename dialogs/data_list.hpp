@@ -5,7 +5,9 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
+#include "calc/density_units.hpp"
 #include "files/curve_file.hpp"
 
 class QAction;
@@ -26,9 +28,17 @@ struct DataListContents {
   int maximumLine = 0;  // first line whose power exceeds all before it and 0; 0 when none does
 };
 
+// The unit a site's list shows its summed curve in, named in the window's title. A plain
+// model's list has none: it shows the curve file as it stands.
+struct DataListUnit {
+  DensityUnit unit = DensityUnit::MicrowattsPerCm2;
+  std::optional<double> generalPublicLimit;  // uW/cm^2, for a percent
+};
+
 // Reads the curve file. A missing, unreadable or damaged file gives no entries (or those of
-// its lines that hold two numbers), never a failure.
-DataListContents ReadDataList(const std::string& curveFilePath);
+// its lines that hold two numbers), never a failure. With a unit the powers are given in it.
+DataListContents ReadDataList(const std::string& curveFilePath,
+                              const std::optional<DataListUnit>& unit = std::nullopt);
 
 // The resize rule, in twips of the window's outer size.
 struct DataListLayout {
@@ -43,7 +53,8 @@ class DataList : public QMainWindow {
   Q_OBJECT
 
  public:
-  DataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow);
+  DataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow,
+           std::optional<DataListUnit> unit = std::nullopt);
 
   QFrame* Panel3D1;
   QListView* List1;
@@ -65,6 +76,7 @@ class DataList : public QMainWindow {
   void ApplyLayout();
 
   std::string curveFilePath_;
+  std::optional<DataListUnit> unit_;
   Prompts& prompts_;
   QStringListModel* model_;
   bool filled_ = false;

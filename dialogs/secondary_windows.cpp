@@ -44,8 +44,9 @@ QWidget* OpenPrintDialog(PrintTarget& target, Prompts& prompts) {
   return dialog;
 }
 
-QWidget* OpenDataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow) {
-  auto* list = new DataList(curveFilePath, prompts, mainWindow);
+QWidget* OpenDataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow,
+                      std::optional<DataListUnit> unit) {
+  auto* list = new DataList(curveFilePath, prompts, mainWindow, unit);
   ShowAndActivate(list);
   return list;
 }

@@ -4,7 +4,10 @@
 // the program becomes active.
 
 #include <QString>
+#include <optional>
 #include <string>
+
+#include "dialogs/data_list.hpp"
 
 class QWidget;
 class QWindow;
@@ -20,7 +23,8 @@ QWidget* OpenPrintDialog(PrintTarget& target, Prompts& prompts);
 
 // The data list window (objectName "Form3") at its stored place, listing the curve file.
 // The path is the file name's bytes, which need not be UTF-8.
-QWidget* OpenDataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow);
+QWidget* OpenDataList(const std::string& curveFilePath, Prompts& prompts, QWidget* mainWindow,
+                      std::optional<DataListUnit> unit = std::nullopt);
 
 // The borderless credits panel (objectName "CreditsPanel"), placed like the print dialog.
 QWidget* OpenCreditsPanel(QWidget* mainWindow);

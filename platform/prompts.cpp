@@ -25,6 +25,8 @@ std::optional<FileChoice> Prompts::SaveFileChoice(QWidget* parent, const FileDia
   return choice;
 }
 
+SaveAnswer Prompts::AskSave(QWidget*, const QString&, const QString&) { return SaveAnswer::Cancel; }
+
 int Prompts::RunDialog(QDialog& dialog) { return dialog.exec(); }
 
 std::optional<double> NumberAnswer(Prompts& prompts, QWidget* parent, const QString& field,
@@ -63,6 +65,15 @@ void PromptsAfterSignal::Message(QWidget* parent, const QString& title, const QS
   open_.emplace_back(title, text);
   shown_.Message(parent, title, text, icon);
   open_.pop_back();
+}
+
+SaveAnswer PromptsAfterSignal::AskSave(QWidget* parent, const QString& title, const QString& text) {
+  if (!terminated_) {
+    const SaveAnswer answer = shown_.AskSave(parent, title, text);
+    if (!terminated_) return answer;
+  }
+  Report(title, text + QStringLiteral("\nNot saved: the program was told to end."));
+  return SaveAnswer::Discard;
 }
 
 QString PromptsAfterSignal::InputBox(QWidget* parent, const QString& title, const QString& prompt,

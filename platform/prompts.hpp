@@ -17,6 +17,9 @@ namespace tolvane {
 
 enum class MessageIcon { None, Information };
 
+// The answer to a question about changes not yet saved.
+enum class SaveAnswer { Save, Discard, Cancel };
+
 struct FileDialogRequest {
   QString title;          // "File Open" / "File Save As"
   QString filter;         // the dialog's filter text: "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*"
@@ -46,6 +49,11 @@ class Prompts {
   // included); only the Qt implementation turns CR LF and CR into line breaks for display.
   virtual void Message(QWidget* parent, const QString& title, const QString& text,
                        MessageIcon icon) = 0;
+
+  // A question about changes not yet saved, with Save, Discard and Cancel buttons (Save the
+  // default, Escape and the window's close button Cancel). By default, for stand-ins that show
+  // nothing, Cancel: prompts that pass calls on to others must pass this one too.
+  virtual SaveAnswer AskSave(QWidget* parent, const QString& title, const QString& text);
 
   // An input box. Cancel and an empty answer are the same: an empty string.
   virtual QString InputBox(QWidget* parent, const QString& title, const QString& prompt,
@@ -98,6 +106,9 @@ class PromptsAfterSignal : public Prompts {
 
   void Message(QWidget* parent, const QString& title, const QString& text,
                MessageIcon icon) override;
+  // After the signal, also one that closed the question, the close goes on: the changes are not
+  // saved, and standard error says so.
+  SaveAnswer AskSave(QWidget* parent, const QString& title, const QString& text) override;
   QString InputBox(QWidget* parent, const QString& title, const QString& prompt,
                    const QString& proposed) override;
   std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override;

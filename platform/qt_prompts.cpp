@@ -91,6 +91,22 @@ void QtPrompts::Message(QWidget* parent, const QString& title, const QString& te
   box.exec();
 }
 
+SaveAnswer QtPrompts::AskSave(QWidget* parent, const QString& title, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, title, DisplayText(text),
+                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  switch (box.exec()) {
+    case QMessageBox::Save:
+      return SaveAnswer::Save;
+    case QMessageBox::Discard:
+      return SaveAnswer::Discard;
+    default:
+      return SaveAnswer::Cancel;
+  }
+}
+
 QString QtPrompts::InputBox(QWidget* parent, const QString& title, const QString& prompt,
                             const QString& proposed) {
   QInputDialog dialog(parent);

@@ -18,6 +18,7 @@ class QtPrompts : public Prompts {
   ~QtPrompts() override;
   void Message(QWidget* parent, const QString& title, const QString& text,
                MessageIcon icon) override;
+  SaveAnswer AskSave(QWidget* parent, const QString& title, const QString& text) override;
   QString InputBox(QWidget* parent, const QString& title, const QString& prompt,
                    const QString& proposed) override;
   std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override;

@@ -74,10 +74,11 @@ std::string SiteComplianceText(const SiteStudy& study, const SiteVerdict& verdic
   while (text.size() >= 2 && text.compare(text.size() - 2, 2, kLineEnd) == 0) {
     text.resize(text.size() - 2);
   }
-  return text + SiteSharesAppendix(study.antennas(), verdict);
+  return text + SiteSharesAppendix(study.antennas(), verdict, unit);
 }
 
-std::string SiteSharesAppendix(std::span<const SiteAntenna> antennas, const SiteVerdict& verdict) {
+std::string SiteSharesAppendix(std::span<const SiteAntenna> antennas, const SiteVerdict& verdict,
+                               DensityUnit unit) {
   const SiteShares& shares = verdict.shares;
   const bool compares = verdict.limits.Compares();
   std::string text = "\r\n\r\nShares at the site's maximum:";
@@ -85,7 +86,7 @@ std::string SiteSharesAppendix(std::span<const SiteAntenna> antennas, const Site
     const AntennaShare& s = shares.antennas[a];
     const SiteAntenna& antenna = antennas[a];
     text += "\r\n" + antenna.name + " (" + FormatSignificant(antenna.frequencyMHz) +
-            " MHz): " + FormatSignificant(s.density) + " \u00B5W/cm\u00B2, " +
+            " MHz): " + Density(s.density, unit, verdict.summary.generalPublic.limit) + ", " +
             (s.sharePercent ? FormatSignificant(*s.sharePercent) + " %" : std::string("-")) +
             " of the total";
     if (compares) {

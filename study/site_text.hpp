@@ -18,8 +18,9 @@ std::string SiteComplianceText(const SiteStudy& study, const SiteVerdict& verdic
                                DensityUnit unit);
 
 // "Shares at the site's maximum:" and a line per antenna, then with limits the responsible
-// antennas; each line begins with CR LF.
-std::string SiteSharesAppendix(std::span<const SiteAntenna> antennas, const SiteVerdict& verdict);
+// antennas; each line begins with CR LF. Densities in the unit.
+std::string SiteSharesAppendix(std::span<const SiteAntenna> antennas, const SiteVerdict& verdict,
+                               DensityUnit unit = DensityUnit::MicrowattsPerCm2);
 
 // Each antenna's share at the site's maximum and whether it is responsible, a line each
 // ended by LF.

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/number_format.hpp"
+#include "ui/graph_overlay.hpp"
 
 namespace tolvane {
 namespace {
@@ -40,6 +41,23 @@ class ContourCurve : public QCPCurve {
 };
 
 }  // namespace
+
+DensityUnit MapUnit::Shown() const {
+  if (unit == DensityUnit::PercentOfGeneralPublic && !generalPublicLimit) {
+    return DensityUnit::MicrowattsPerCm2;
+  }
+  return unit;
+}
+
+double MapUnit::Convert(double microwattsPerCm2) const {
+  return ConvertDensity(microwattsPerCm2, Shown(), generalPublicLimit).value_or(microwattsPerCm2);
+}
+
+QString MapUnit::Text(double microwattsPerCm2) const {
+  return QString::number(Convert(microwattsPerCm2), 'g', 4) + QLatin1Char(' ') +
+         QString::fromUtf8(UnitLabel(Shown()).data(),
+                           static_cast<qsizetype>(UnitLabel(Shown()).size()));
+}
 
 std::vector<ContourSegment> Contour(const FieldMap& map, double level) {
   std::vector<ContourSegment> out;
@@ -151,7 +169,8 @@ void FieldMapPlot::Clear() {
   plot_->legend->setVisible(false);
 }
 
-bool FieldMapPlot::Show(const FieldMap& map, const LimitPair& limits, double bottom, double top) {
+bool FieldMapPlot::Show(const FieldMap& map, const LimitPair& limits, double bottom, double top,
+                        const MapUnit& unit) {
   const int cols = static_cast<int>(map.x.size());
   const int rows = static_cast<int>(map.heights.size());
   auto* data = new QCPColorMapData(cols, rows, QCPRange(map.x.front(), map.x.back()),
@@ -162,7 +181,7 @@ bool FieldMapPlot::Show(const FieldMap& map, const LimitPair& limits, double bot
     for (int c = 0; c < cols; ++c) {
       const double v = map.At(static_cast<std::size_t>(r), static_cast<std::size_t>(c));
       // The logarithmic scale has no place for nothing.
-      data->setCell(c, r, v > 0 ? v : kNaN);
+      data->setCell(c, r, v > 0 ? unit.Convert(v) : kNaN);
       if (v > 0) {
         lowestValue = std::min(lowestValue, v);
         highestValue = std::max(highestValue, v);
@@ -177,14 +196,15 @@ bool FieldMapPlot::Show(const FieldMap& map, const LimitPair& limits, double bot
   // Six decades are enough to see the beam; lower values take the scale's lowest colour.
   lowestValue = std::max(lowestValue, highestValue * 1e-6);
   if (lowestValue == highestValue) lowestValue = highestValue / 10;
-  colorMap_->setDataRange(QCPRange(lowestValue, highestValue));
+  colorMap_->setDataRange(QCPRange(unit.Convert(lowestValue), unit.Convert(highestValue)));
+  colorScale_->setLabel(GraphYTitle(unit.Shown()));
   plot_->xAxis->setRange(map.x.front(), map.x.back());
   plot_->yAxis->setRange(bottom, top);
-  DrawContours(map, limits);
+  DrawContours(map, limits, unit);
   return true;
 }
 
-void FieldMapPlot::DrawContours(const FieldMap& map, const LimitPair& limits) {
+void FieldMapPlot::DrawContours(const FieldMap& map, const LimitPair& limits, const MapUnit& unit) {
   const LimitTier tiers[] = {LimitTier::GeneralPublic, LimitTier::Occupational};
   const QString names[] = {QStringLiteral("General public limit"),
                            QStringLiteral("Occupational limit")};
@@ -211,10 +231,13 @@ void FieldMapPlot::DrawContours(const FieldMap& map, const LimitPair& limits) {
       values << s.h1 << s.h2 << kNaN;
     }
     curve->setData(keys, values);
+    // The map's own unit keeps the limit's exact figure.
     curve->setName(own ? names[t] + QStringLiteral(": each antenna's own")
                        : names[t] + QStringLiteral(" ") +
-                             QString::fromStdString(FormatGeneral(*level)) +
-                             QStringLiteral(" \u00B5W/cm\u00B2"));
+                             (unit.Shown() == DensityUnit::MicrowattsPerCm2
+                                  ? QString::fromStdString(FormatGeneral(*level)) +
+                                        QStringLiteral(" \u00B5W/cm\u00B2")
+                                  : unit.Text(*level)));
     curve->addToLegend();
     any = true;
   }

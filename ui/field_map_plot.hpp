@@ -4,8 +4,10 @@
 // window and tolvane-sweep's map pictures draw with it.
 
 #include <QString>
+#include <optional>
 #include <vector>
 
+#include "calc/density_units.hpp"
 #include "calc/exposure_limits.hpp"
 #include "calc/field_map.hpp"
 
@@ -23,6 +25,19 @@ struct ContourSegment {
 };
 std::vector<ContourSegment> Contour(const FieldMap& map, double level);
 
+// The unit a map is shown in; a percent needs the general public limit (uW/cm^2), else the
+// map stays in uW/cm^2.
+struct MapUnit {
+  DensityUnit unit = DensityUnit::MicrowattsPerCm2;
+  std::optional<double> generalPublicLimit;
+
+  // The unit that can be shown, and a density (uW/cm^2) in it.
+  DensityUnit Shown() const;
+  double Convert(double microwattsPerCm2) const;
+  // "12.5 µW/cm²", "3.2 V/m", "40 % of general public limit".
+  QString Text(double microwattsPerCm2) const;
+};
+
 class FieldMapPlot {
  public:
   // Puts the title, the axes, the colour map, its scale and the two contours into the plot.
@@ -31,7 +46,8 @@ class FieldMapPlot {
   // Draws the map with the heights from `bottom` to `top` metres in view and the limits that
   // are given as contours; false (and nothing drawn) when the power density is 0 everywhere.
   // The map needs two rows and two columns or more.
-  bool Show(const FieldMap& map, const LimitPair& limits, double bottom, double top);
+  bool Show(const FieldMap& map, const LimitPair& limits, double bottom, double top,
+            const MapUnit& unit = {});
   // Nothing drawn.
   void Clear();
 
@@ -41,7 +57,7 @@ class FieldMapPlot {
   QCPCurve* contour(LimitTier tier) const { return contours_[static_cast<int>(tier)]; }
 
  private:
-  void DrawContours(const FieldMap& map, const LimitPair& limits);
+  void DrawContours(const FieldMap& map, const LimitPair& limits, const MapUnit& unit);
 
   QCustomPlot* plot_;
   QCPColorMap* colorMap_ = nullptr;

@@ -137,7 +137,8 @@ void FieldMapWindow::Recompute() {
     return;
   }
 
-  if (!drawing_->Show(map_, source.limits, 0, lowest)) {
+  unit_ = source.unit;
+  if (!drawing_->Show(map_, source.limits, 0, lowest, unit_)) {
     ShowProblem(QStringLiteral("The power density is 0 everywhere on the map."));
     return;
   }
@@ -160,8 +161,10 @@ QString FieldMapWindow::ReadoutAt(double x, double h) const {
   }
   const auto col = static_cast<std::size_t>(c);
   const auto row = static_cast<std::size_t>(r);
-  return QStringLiteral("x = %1 m   h = %2 m   S = %3 \u00B5W/cm\u00B2")
-      .arg(Short(map_.x[col]), Short(map_.heights[row]), Short(map_.At(row, col)));
+  const bool field = unit_.Shown() == DensityUnit::VoltsPerMetre;
+  return QStringLiteral("x = %1 m   h = %2 m   %3 = %4")
+      .arg(Short(map_.x[col]), Short(map_.heights[row]),
+           field ? QStringLiteral("E") : QStringLiteral("S"), unit_.Text(map_.At(row, col)));
 }
 
 bool FieldMapWindow::eventFilter(QObject* watched, QEvent* e) {

@@ -32,6 +32,7 @@ struct FieldMapSource {
   QString problem;
   LimitPair limits;                      // uW/cm^2; the limits drawn as contours
   std::vector<LimitPair> antennaLimits;  // a site's, each antenna's own; else empty
+  MapUnit unit;  // what the scale, the contours' names and the reading are given in
 };
 
 // The map's rows: from the ground up to just below the lowest antenna.
@@ -50,7 +51,8 @@ class FieldMapWindow : public QWidget {
 
   // Computes and draws the map for what the source gives now.
   void Recompute();
-  // "x = ... m  h = ... m  S = ... uW/cm2" at a point of the map; empty outside it.
+  // "x = ... m  h = ... m  S = ... uW/cm2" (E = ... V/m) at a point of the map, in the map's
+  // unit; empty outside it.
   QString ReadoutAt(double x, double h) const;
   // Writes the map as PNG, SVG or PDF after the path's suffix; false after a message.
   bool ExportTo(const QString& path);
@@ -72,6 +74,7 @@ class FieldMapWindow : public QWidget {
   Prompts& prompts_;
   std::function<FieldMapSource()> source_;
   FieldMap map_;
+  MapUnit unit_;
   QCustomPlot* plot_ = nullptr;
   std::unique_ptr<FieldMapPlot> drawing_;
   QCPColorMap* colorMap_ = nullptr;

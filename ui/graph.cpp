@@ -18,6 +18,7 @@
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "common/worker_pool.hpp"
+#include "ui/part_legend.hpp"
 
 namespace tolvane {
 namespace {
@@ -474,10 +475,14 @@ void Graph::PushParts(bool log) {
   static const QColor kTints[] = {QColor(230, 120, 120), QColor(110, 180, 110),
                                   QColor(120, 160, 230), QColor(220, 170, 90),
                                   QColor(180, 130, 210), QColor(100, 190, 190)};
+  // The legend holds a few items at most; emptied first, the graphs leave it at once.
+  plot_->legend->clearItems();
   while (partGraphs_.size() > parts_.size()) {
     plot_->removeGraph(partGraphs_.back());
     partGraphs_.pop_back();
   }
+  const bool autoLegend = plot_->autoAddPlottableToLegend();
+  plot_->setAutoAddPlottableToLegend(false);
   while (partGraphs_.size() < parts_.size()) {
     auto* g = new ChunkedLineGraph(plot_->xAxis, plot_->yAxis, &lineWorkers_);
     QPen pen(kTints[partGraphs_.size() % std::size(kTints)]);
@@ -486,6 +491,7 @@ void Graph::PushParts(bool log) {
     g->setAdaptiveSampling(true);
     partGraphs_.push_back(g);
   }
+  plot_->setAutoAddPlottableToLegend(autoLegend);
   for (std::size_t p = 0; p < parts_.size(); ++p) {
     const GraphPart& part = parts_[p];
     QVector<QCPGraphData> data;
@@ -506,9 +512,7 @@ void Graph::PushParts(bool log) {
   // The sum is drawn over its parts.
   series_->setLayer(QStringLiteral("main"));
   if (!parts_.empty()) {
-    plot_->legend->clearItems();
-    series_->addToLegend();
-    for (QCPGraph* g : partGraphs_) g->addToLegend();
+    FillPartLegend(*plot_->legend, *series_, partGraphs_);
     for (QCPGraph* g : partGraphs_) g->setLayer(QStringLiteral("grid"));
   }
 }

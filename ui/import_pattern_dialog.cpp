@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <new>
 #include <string_view>
@@ -59,6 +60,22 @@ QString Describe(const MeasuredPattern& p) {
              .arg(p.lossInDb ? QStringLiteral("loss in dB") : QStringLiteral("relative field"));
   }
   return s + QLatin1Char('.');
+}
+
+// A label that wraps its lines, in a frameless scroll area: a path too long for any line
+// scrolls instead of widening the dialog past the screen.
+QScrollArea* Scrolling(QLabel* label, QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  area->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+  area->viewport()->setAutoFillBackground(false);
+  // Two lines at least, without the height the scroll bars would claim.
+  area->setMinimumHeight(2 * label->fontMetrics().lineSpacing());
+  label->setAutoFillBackground(false);
+  area->setWidget(label);
+  return area;
 }
 
 void ShowAsFault(QLabel* label, bool fault) {
@@ -146,7 +163,8 @@ void ImportPatternDialog::CreateControls() {
 
   PatternPlot = named(new QCustomPlot(this), "PatternPlot");
   PatternPlot->setLocale(QLocale::c());
-  PatternPlot->setMinimumSize(520, 260);
+  // Small enough for an 800 x 600 screen with the rest of the dialog; it grows with the dialog.
+  PatternPlot->setMinimumSize(360, 140);
   PatternPlot->setAccessibleName(QStringLiteral("Pattern plot"));
   PatternPlot->setAccessibleDescription(QStringLiteral(
       "Relative field against depression angle: the two tables the type will hold over the "
@@ -208,9 +226,9 @@ void ImportPatternDialog::CreateControls() {
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(source);
   layout->addWidget(PatternPlot, 1);
-  layout->addWidget(LblSource);
+  layout->addWidget(Scrolling(LblSource, this));
   layout->addLayout(nameRow);
-  layout->addWidget(LblResult);
+  layout->addWidget(Scrolling(LblResult, this));
   layout->addWidget(Buttons);
 }
 

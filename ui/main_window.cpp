@@ -30,6 +30,7 @@
 #include "ui/graph_description.hpp"
 #include "ui/help_messages.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/site_window.hpp"
 
 namespace tolvane {
 namespace {
@@ -132,7 +133,7 @@ void MainWindow::ConnectAll() {
   connect(mFixValue, &QAction::triggered, this, &MainWindow::CmdFixValue);
   connect(mOnePerMeter, &QAction::triggered, this, &MainWindow::CmdOnePerMeter);
   connect(mDisplayData, &QAction::triggered, this,
-          [this] { OpenDataList(CurveFilePath(), prompts_, this); });
+          [this] { OpenDataList(CurveFilePath(), prompts_, this, SiteDataListUnit()); });
   connect(mDisplayMaximum, &QAction::triggered, this, &MainWindow::CmdDisplayMaximum);
 
   auto help = [this](QAction* action, auto message) {
@@ -202,6 +203,14 @@ bool MainWindow::Load() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+  // An open site's changes are asked about before anything of the close happens.
+  if (siteWindow_) {
+    if (!siteWindow_->SettleChanges()) {
+      e->ignore();
+      return;
+    }
+    siteWindow_->MarkSettled();
+  }
   if (loaded_) settingsNotSaved_ = !SaveModelFile(SettingsFilePath());
   e->accept();
 }
@@ -295,6 +304,12 @@ bool MainWindow::CheckAntennaHeight() {
   QString title;
   QString message;
   if (StudyHeightAcceptable(title, message)) return true;
+  if (siteWindow_ && siteWindow_->isVisible()) {
+    // The site's rows are at fault: said over the site window, which keeps the focus after.
+    const ArrowCursor arrow;
+    prompts_.Message(siteWindow_, title, message, MessageIcon::Information);
+    return false;
+  }
   ShowMessage(title, message, true);
   Text5->setFocus(Qt::OtherFocusReason);
   return false;

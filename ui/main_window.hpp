@@ -40,6 +40,7 @@ class EvaluationMenu;
 class RecentFiles;
 struct RecentEntry;
 enum class RecentKind;
+struct DataListUnit;
 class ExportMenu;
 class FieldMapWindow;
 class SiteWindow;
@@ -191,6 +192,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // frequency; nothing without a site.
   std::optional<std::string> SiteComplianceMessage() const;
   std::optional<ReportCompliance> SiteReportCompliance() const;
+  // A site's data list is in the unit chosen; a plain model's keeps the curve file's.
+  std::optional<DataListUnit> SiteDataListUnit() const;
   // The curve file's lines of the last sweep, as far as it came.
   std::span<const std::string_view> StudyLines() const;
   // recent_files_window.cpp: File > Open Recent and dropped files.

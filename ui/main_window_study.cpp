@@ -12,6 +12,7 @@
 #include "calc/site.hpp"
 #include "common/lenient_number.hpp"
 #include "common/messages.hpp"
+#include "dialogs/data_list.hpp"
 #include "files/curve_file.hpp"
 #include "platform/prompts.hpp"
 #include "study/site_study.hpp"
@@ -211,6 +212,12 @@ std::optional<ReportCompliance> MainWindow::SiteReportCompliance() const {
   return c;
 }
 
+std::optional<DataListUnit> MainWindow::SiteDataListUnit() const {
+  if (!siteWindow_ || !siteStudy_) return std::nullopt;
+  const ExposurePreferences& p = compliance_->preferences();
+  return DataListUnit{p.EffectiveUnit(), p.Limits().generalPublic};
+}
+
 std::span<const std::string_view> MainWindow::StudyLines() const {
   if (studySweep_) return {&studyPiece_, studyPiece_.empty() ? 0u : 1u};
   if (sweep_) return sweep_->lines();
@@ -220,6 +227,7 @@ std::span<const std::string_view> MainWindow::StudyLines() const {
 FieldMapSource MainWindow::FieldMapAntennas() const {
   FieldMapSource source;
   source.limits = compliance_->preferences().Limits();
+  source.unit = {compliance_->preferences().EffectiveUnit(), source.limits.generalPublic};
   if (siteWindow_) {
     std::string problem;
     if (auto antennas = siteWindow_->Antennas(problem)) {
@@ -229,6 +237,8 @@ FieldMapSource MainWindow::FieldMapAntennas() const {
       if (p.standard != LimitStandard::None) {
         source.antennaLimits = AntennaLimits(source.antennas, p.standard, p.custom);
         source.limits = SharedLimits(source.antennaLimits);
+        // A percent is of the limit the antennas share; without one the map keeps uW/cm^2.
+        source.unit.generalPublicLimit = source.limits.generalPublic;
       }
     } else {
       source.problem = QString::fromStdString(problem);
@@ -284,21 +294,7 @@ void MainWindow::CmdOpenSite() {
                                   QString::fromLatin1(kSiteFileSuffix),
                                   siteWindow_ ? FromPathBytes(siteWindow_->path()) : QString()};
   const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
-  if (!chosen) return;
-  const bool fresh = siteWindow_ == nullptr;
-  SiteWindow* site = EnsureSiteWindow();
-  if (!site->Open(PathBytes(*chosen))) {
-    // A new window that read nothing goes again; an open one keeps its site.
-    if (fresh) {
-      siteWindow_ = nullptr;
-      site->deleteLater();
-    }
-    return;
-  }
-  NoteRecent(*chosen, RecentKind::kSite);
-  site->show();
-  site->raise();
-  DrawGraph();
+  if (chosen) OpenSitePath(*chosen);
 }
 
 void MainWindow::CmdSaveSite() {
@@ -315,12 +311,9 @@ void MainWindow::CmdSaveSite() {
     first.spacing = ParseLenientNumber(model_.elementSpacing);
     EnsureSiteWindow()->StartWith(first, ParseLenientNumber(model_.distance),
                                   model_.numberOfSamplePoints);
-    siteWindow_->show();
+    siteWindow_->ShowInFront();
   }
-  const FileDialogRequest request{QStringLiteral("Save Site"), QString::fromLatin1(kSiteFileFilter),
-                                  QString::fromLatin1(kSiteFileSuffix),
-                                  FromPathBytes(siteWindow_->path())};
-  const std::optional<QString> chosen = prompts_.SaveFileName(this, request);
+  const std::optional<QString> chosen = prompts_.SaveFileName(this, siteWindow_->SaveRequest());
   if (chosen && siteWindow_->Save(PathBytes(*chosen))) NoteRecent(*chosen, RecentKind::kSite);
 }
 

@@ -89,6 +89,8 @@ bool MainWindow::OpenModelPath(const QString& path) {
 
 bool MainWindow::OpenSitePath(const QString& path) {
   const bool fresh = siteWindow_ == nullptr;
+  // The open site's changes first; Cancel keeps it as it is.
+  if (!fresh && !siteWindow_->SettleChanges()) return false;
   SiteWindow* site = EnsureSiteWindow();
   if (!site->Open(PathBytes(path))) {
     // A new window that read nothing goes again; an open one keeps its site.
@@ -99,8 +101,7 @@ bool MainWindow::OpenSitePath(const QString& path) {
     return false;
   }
   NoteRecent(path, RecentKind::kSite);
-  site->show();
-  site->raise();
+  site->ShowInFront();
   DrawGraph();
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,25 @@ double Read(const QTableWidget* t, int row, int column) {
   return item ? ParseLenientNumber(Cp1252(item->text())) : 0;
 }
 
+// While a whole site goes into the table its columns are not fitted to their contents row by
+// row (in a shown window that took minutes for a few thousand antennas), but once at the end.
+class BulkFill {
+ public:
+  explicit BulkFill(QTableWidget* table) : table_(table) {
+    table_->setUpdatesEnabled(false);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  }
+  ~BulkFill() {
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    table_->setUpdatesEnabled(true);
+  }
+  BulkFill(const BulkFill&) = delete;
+  BulkFill& operator=(const BulkFill&) = delete;
+
+ private:
+  QTableWidget* table_;
+};
+
 }  // namespace
 
 SiteWindow::SiteWindow(Parts parts, QWidget* parent)
@@ -76,6 +96,9 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
        QStringLiteral("Number of Elements"), QStringLiteral("Element Spacing")});
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Tab leaves the table for the buttons, in reading order; the arrows move among the cells.
+  table_->setTabKeyNavigation(false);
+  table_->installEventFilter(this);
 
   auto button = [this](const char* caption, const char* name) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -103,7 +126,15 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
   layout->addLayout(axis);
   layout->addWidget(table_, 1);
   layout->addLayout(buttons);
-  resize(900, 300);
+  // Within an 800 x 600 screen; the table scrolls.
+  resize(760, 360);
+}
+
+void SiteWindow::ShowInFront() {
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
 }
 
 void SiteWindow::Message(const QString& text) {
@@ -113,6 +144,11 @@ void SiteWindow::Message(const QString& text) {
 int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
   const int row = table_->rowCount();
   table_->insertRow(row);
+  FillRow(row, e, modelFile);
+  return row;
+}
+
+void SiteWindow::FillRow(int row, const SiteEntry& e, const std::string& modelFile) {
   auto set = [&](int column, const QString& text, bool editable) {
     auto* item = new QTableWidgetItem(text);
     if (!editable) {
@@ -133,7 +169,7 @@ int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
                   kSiteSpacing}) {
       set(c, QString::fromLatin1(kFromModelFile), false);
     }
-    return row;
+    return;
   }
   set(kSiteHorizontalErp, Number(e.horizontalErp), true);
   set(kSiteVerticalErp, Number(e.verticalErp), true);
@@ -144,17 +180,21 @@ int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
   type->setAccessibleDescription(QStringLiteral("Antenna type of row %1").arg(row + 1));
   for (const std::string& name : antennaTypes_) type->addItem(FromCp1252(name));
   type->setCurrentIndex(std::clamp(e.antennaType - 1, -1, type->count() - 1));
+  // Not a stop of its own for Tab: each row's would come after the buttons.
+  type->setFocusPolicy(Qt::ClickFocus);
   table_->setCellWidget(row, kSiteType, type);
   set(kSiteElements, Number(e.elements), true);
   set(kSiteSpacing, Number(e.spacing), true);
-  return row;
 }
 
 void SiteWindow::StartWith(const SiteEntry& first, double distance, std::int16_t points) {
+  const BulkFill fill(table_);
   table_->setRowCount(0);
   path_.clear();
   origin_.reset();
   receptors_.clear();
+  savedText_.clear();
+  settled_ = false;
   distance_->setText(Number(distance));
   points_->setText(QString::number(points));
   AddRow(first, {});
@@ -168,22 +208,29 @@ bool SiteWindow::Open(const std::string& path) {
     Message(QString::fromStdString(e.what()));
     return false;
   }
+  const BulkFill fill(table_);
   table_->setRowCount(0);
   path_ = path;
   distance_->setText(Number(site.distance));
   points_->setText(QString::number(site.points));
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  for (const SiteEntry& e : site.antennas) {
-    const int row = AddRow(
-        e, e.modelPath ? (folder / *e.modelPath).lexically_normal().string() : std::string());
+  // All rows at once: one by one, each would move every row after it in the view.
+  table_->setRowCount(static_cast<int>(site.antennas.size()));
+  for (std::size_t row = 0; row < site.antennas.size(); ++row) {
+    const SiteEntry& e = site.antennas[row];
+    FillRow(static_cast<int>(row), e,
+            e.modelPath ? (folder / *e.modelPath).lexically_normal().string() : std::string());
     const QString pattern =
         e.azimuthPattern ? FromPathBytes((folder / *e.azimuthPattern).lexically_normal().string())
                          : QString();
-    table_->item(row, kSiteName)
+    table_->item(static_cast<int>(row), kSiteName)
         ->setData(kPlaceRole, QVariantList{e.x, e.y, e.orientation, pattern});
   }
   origin_ = site.origin;
   receptors_ = site.receptors;
+  // As read, not as the file spells it: a file written by hand is no change.
+  savedText_ = FileText();
+  settled_ = false;
   setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
   return true;
 }
@@ -297,16 +344,63 @@ std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& proble
 }
 
 bool SiteWindow::Save(const std::string& path) {
+  std::string text;
   try {
-    ReplaceFileAtomically(path, SiteFileText(Description(path)));
+    text = SiteFileText(Description(path));
+    ReplaceFileAtomically(path, text);
   } catch (const Failure& failure) {
     Message(FromPathBytes(path) + QStringLiteral(" could not be written: ") +
             QString::fromStdString(failure.description()) + QStringLiteral("."));
     return false;
   }
   path_ = path;
+  savedText_ = std::move(text);
   setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
   return true;
+}
+
+FileDialogRequest SiteWindow::SaveRequest() const {
+  return {QStringLiteral("Save Site"), QString::fromLatin1(kSiteFileFilter),
+          QString::fromLatin1(kSiteFileSuffix), FromPathBytes(path_)};
+}
+
+std::string SiteWindow::FileText() const {
+  try {
+    return SiteFileText(Description(path_.empty() ? std::nullopt : std::optional(path_)));
+  } catch (const std::exception&) {
+    // What cannot be written differs from any file.
+    return {};
+  }
+}
+
+bool SiteWindow::Modified() const {
+  if (path_.empty()) return table_->rowCount() > 0;
+  const std::string now = FileText();
+  return now.empty() || now != savedText_;
+}
+
+bool SiteWindow::SettleChanges() {
+  if (!Modified()) return true;
+  const QString text =
+      path_.empty()
+          ? QStringLiteral("The new site has not been saved.\r\nDo you want to save it?")
+          : QStringLiteral("The site ") + QFileInfo(FromPathBytes(path_)).fileName() +
+                QStringLiteral(" has changes that are not saved.\r\nDo you want to save them?");
+  switch (prompts_.AskSave(this, kTitle, text)) {
+    case SaveAnswer::Discard:
+      return true;
+    case SaveAnswer::Cancel:
+      return false;
+    case SaveAnswer::Save:
+      break;
+  }
+  std::string target = path_;
+  if (target.empty()) {
+    const std::optional<QString> chosen = prompts_.SaveFileName(this, SaveRequest());
+    if (!chosen) return false;
+    target = PathBytes(*chosen);
+  }
+  return Save(target);
 }
 
 void SiteWindow::CmdAdd() {
@@ -351,7 +445,26 @@ void SiteWindow::CmdRemove() {
   if (row >= 0) table_->removeRow(row);
 }
 
+bool SiteWindow::eventFilter(QObject* watched, QEvent* e) {
+  // The type's list is no Tab stop: on its cell, F2 or Space opens it from the keyboard.
+  if (watched == table_ && e->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    auto* type = qobject_cast<QComboBox*>(table_->cellWidget(table_->currentRow(), kSiteType));
+    if ((key == Qt::Key_F2 || key == Qt::Key_Space) && type &&
+        table_->currentColumn() == kSiteType) {
+      type->setFocus(Qt::OtherFocusReason);
+      type->showPopup();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}
+
 void SiteWindow::closeEvent(QCloseEvent* e) {
+  if (!settled_ && !SettleChanges()) {
+    e->ignore();
+    return;
+  }
   e->accept();
   emit Closed();
 }

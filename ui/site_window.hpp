@@ -10,14 +10,13 @@
 
 #include "calc/site.hpp"
 #include "files/site_file.hpp"
+#include "platform/prompts.hpp"
 
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
 namespace tolvane {
-
-class Prompts;
 
 inline constexpr const char* kSiteFileFilter = "Tolvane Site, (*.toml)|*.toml|All Files, (*.*)|*.*";
 inline constexpr const char* kSiteFileSuffix = "toml";
@@ -47,6 +46,9 @@ class SiteWindow : public QWidget {
   };
   SiteWindow(Parts parts, QWidget* parent);
 
+  // Shown, or brought back, in front of the program's other windows and active.
+  void ShowInFront();
+
   // A new site of one antenna on this axis.
   void StartWith(const SiteEntry& first, double distance, std::int16_t points);
   // Reads a site file; false after its message.
@@ -54,6 +56,16 @@ class SiteWindow : public QWidget {
   // Writes the site; false after its message.
   bool Save(const std::string& path);
   const std::string& path() const { return path_; }
+  // The Save Site dialog, offering the site's file.
+  FileDialogRequest SaveRequest() const;
+
+  // The site differs from its file, or has never been saved and has antennas.
+  bool Modified() const;
+  // Asks Save / Discard / Cancel when the site is modified; true when whatever was to happen
+  // may go on (saved, discarded, or nothing to ask), false on Cancel or a save that failed.
+  bool SettleChanges();
+  // The changes were settled for the whole program's close: closing asks nothing more.
+  void MarkSettled() { settled_ = true; }
 
   // The antennas with their patterns on the site's axis; nothing, with the reason, when a row
   // or the axis cannot be swept.
@@ -72,17 +84,23 @@ class SiteWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   int AddRow(const SiteEntry& entry, const std::string& modelFile);
+  void FillRow(int row, const SiteEntry& entry, const std::string& modelFile);
   // Model files relative to the folder of `relativeTo`, or as whole paths without it.
   SiteDescription Description(const std::optional<std::string>& relativeTo) const;
   void Message(const QString& text);
+  // The file's text of what the table holds, for comparing with what was read or written.
+  std::string FileText() const;
 
   Prompts& prompts_;
   std::vector<std::string> antennaTypes_;
   std::string patternPath_;
   std::string path_;
+  std::string savedText_;  // FileText() when the site was last read or written
+  bool settled_ = false;
   QTableWidget* table_ = nullptr;
   QLineEdit* distance_ = nullptr;
   QLineEdit* points_ = nullptr;

@@ -9,10 +9,23 @@ namespace tolvane::testing {
 FakePrompts::FakePrompts() = default;
 FakePrompts::~FakePrompts() = default;
 
-void FakePrompts::Message(QWidget*, const QString& title, const QString& text, MessageIcon icon) {
+void FakePrompts::Message(QWidget* parent, const QString& title, const QString& text,
+                          MessageIcon icon) {
   PromptCall call{PromptCall::Message, title, text, icon, {}, {}, {}};
+  call.parent = parent;
   calls.push_back(call);
   if (onMessage) onMessage(call);
+}
+
+SaveAnswer FakePrompts::AskSave(QWidget*, const QString& title, const QString& text) {
+  calls.push_back({PromptCall::SaveQuestion, title, text, MessageIcon::None, {}, {}, {}});
+  if (saveAnswers.empty()) {
+    ADD_FAILURE() << "unexpected question: " << text.toStdString();
+    return SaveAnswer::Cancel;
+  }
+  const SaveAnswer answer = saveAnswers.front();
+  saveAnswers.pop_front();
+  return answer;
 }
 
 QString FakePrompts::InputBox(QWidget*, const QString& title, const QString& prompt,
@@ -94,6 +107,14 @@ void FakePrompts::PrintToPdf(const QString& path) {
   pdfPath_ = path;
   noPrinter_ = false;
   if (printer_) printer_->setOutputFileName(path);
+}
+
+std::vector<PromptCall> FakePrompts::SaveQuestions() const {
+  std::vector<PromptCall> out;
+  for (const auto& c : calls) {
+    if (c.kind == PromptCall::SaveQuestion) out.push_back(c);
+  }
+  return out;
 }
 
 std::vector<PromptCall> FakePrompts::Messages() const {

@@ -16,13 +16,14 @@
 namespace tolvane::testing {
 
 struct PromptCall {
-  enum Kind { Message, InputBox, OpenFile, SaveFile, PrinterSetup, Dialog } kind;
+  enum Kind { Message, InputBox, OpenFile, SaveFile, PrinterSetup, Dialog, SaveQuestion } kind;
   QString title;  // a dialog's: its window title
   QString text;   // message text or input prompt
   MessageIcon icon = MessageIcon::None;
   QString proposed;                              // input box
   FileDialogRequest request;                     // file dialogs
   std::optional<SaveDialogOptions> saveOptions;  // save dialogs of a file the program makes
+  QWidget* parent = nullptr;                     // the window a message is shown over
 };
 
 class FakePrompts : public Prompts {
@@ -32,6 +33,7 @@ class FakePrompts : public Prompts {
 
   void Message(QWidget* parent, const QString& title, const QString& text,
                MessageIcon icon) override;
+  SaveAnswer AskSave(QWidget* parent, const QString& title, const QString& text) override;
   QString InputBox(QWidget* parent, const QString& title, const QString& prompt,
                    const QString& proposed) override;
   std::optional<QString> OpenFileName(QWidget* parent, const FileDialogRequest& request) override;
@@ -44,6 +46,7 @@ class FakePrompts : public Prompts {
 
   // Answers, in order. An empty input answer or a nullopt file answer is "cancel".
   std::deque<QString> inputAnswers;
+  std::deque<SaveAnswer> saveAnswers;
   std::deque<std::optional<QString>> fileAnswers;
   // The filter entry a save dialog reports; without one, the entry the answer's suffix names.
   std::deque<int> filterAnswers;
@@ -58,6 +61,7 @@ class FakePrompts : public Prompts {
 
   std::vector<PromptCall> calls;
   std::vector<PromptCall> Messages() const;
+  std::vector<PromptCall> SaveQuestions() const;
   void Clear() { calls.clear(); }
 
   // Printing goes to a PDF file; SetNoPrinter() makes CurrentPrinter() answer nullptr.

@@ -126,7 +126,7 @@ TEST(FieldMapWindow, PngExportIsAtTwiceTheScreensPixels) {
   FieldMapWindow window(
       prompts,
       [&] {
-        return FieldMapSource{{antenna}, {}, {200, 1000}, {}};
+        return FieldMapSource{{antenna}, {}, {200, 1000}, {}, {}};
       },
       nullptr);
   window.resize(760, 480);

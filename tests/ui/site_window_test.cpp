@@ -4,21 +4,28 @@
 
 #include <qcustomplot.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QListView>
 #include <QLocale>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSettings>
 #include <QTableWidget>
+#include <QTimer>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "calc/compliance_text.hpp"
+#include "common/number_format.hpp"
 #include "files/site_file.hpp"
+#include "platform/qt_prompts.hpp"
 #include "tests/support/run_tool.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
 #include "ui/graph_overlay.hpp"
+#include "ui/part_legend.hpp"
 #include "ui/report.hpp"
 
 namespace tolvane::testing {
@@ -115,6 +122,101 @@ TEST_F(SiteWindowTest, ASiteDrawsItsSumWithEachAntennaAndClosingReturnsToTheFiel
   EXPECT_TRUE(prompts.Messages().empty());
 }
 
+// Focus, order and showing of the site window as a user meets them.
+TEST_F(SiteWindowTest, ItOpensInFrontTabsInReadingOrderAndKeepsTheFocusOverAnUpdate) {
+  SiteWindow& site = OpenTwo();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&site));
+  EXPECT_EQ(QApplication::activeWindow(), &site);
+
+  // Tab from the first field through the window as it reads: the axis, the table, the buttons.
+  const char* order[] = {"SitePoints", "SiteTable",  "SiteAdd",     "SiteAddModel",
+                         "SiteRemove", "SiteUpdate", "SiteDistance"};
+  NamedChild<QLineEdit>(site, "SiteDistance")->setFocus(Qt::TabFocusReason);
+  for (const char* name : order) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), name);
+  }
+
+  // The antenna type's list, no Tab stop of its own, opens from its cell.
+  site.table()->setFocus(Qt::TabFocusReason);
+  site.table()->setCurrentCell(0, kSiteType);
+  QTest::keyClick(site.table(), Qt::Key_Space);
+  auto* type = qobject_cast<QComboBox*>(site.table()->cellWidget(0, kSiteType));
+  EXPECT_TRUE(type->view()->isVisible());
+  type->hidePopup();
+  Settle();
+  EXPECT_EQ(site.focusWidget(), type);
+  site.activateWindow();  // offscreen, the closed popup keeps the activation
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&site));
+
+  // An update, from the button or from a cell, leaves the focus where it was.
+  for (QWidget* focused : {static_cast<QWidget*>(NamedChild<QPushButton>(site, "SiteUpdate")),
+                           static_cast<QWidget*>(site.table())}) {
+    focused->setFocus(Qt::TabFocusReason);
+    Update(site);
+    Settle();
+    EXPECT_EQ(QApplication::activeWindow(), &site);
+    EXPECT_EQ(site.focusWidget(), focused);
+  }
+  // Also when the update is refused with a message.
+  SetCell(site, 0, kSiteFrequency, "0");
+  site.table()->setFocus(Qt::TabFocusReason);
+  prompts.Clear();
+  Update(site);
+  Settle();
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  // Over the site window, to which the activation returns when the box closes.
+  EXPECT_EQ(prompts.Messages()[0].parent, &site);
+  EXPECT_EQ(QApplication::activeWindow(), &site);
+  EXPECT_EQ(site.focusWidget(), site.table());
+
+  // Back to the main window, then Open Site again: the site window comes in front.
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  SetCell(site, 0, kSiteFrequency, "98");
+  prompts.saveAnswers.push_back(SaveAnswer::Discard);
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("two.toml")));
+  Item("mOpenSite")->trigger();
+  Settle();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(&site));
+  EXPECT_EQ(QApplication::activeWindow(), &site);
+}
+
+// The data list of a site gives its summed curve in the unit chosen, named in the title; a
+// plain model's stays as its curve file stands.
+TEST_F(SiteWindowTest, TheDataListOfASiteFollowsTheUnit) {
+  SiteWindow& site = OpenTwo();
+  auto listed = [&]() -> std::pair<QString, QString> {
+    Item("mDisplayData")->trigger();
+    Settle();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != "Form3" || !w->isVisible()) continue;
+      const QString title = w->windowTitle();
+      const QString first =
+          NamedChild<QListView>(*w, "List1")->model()->index(0, 0).data().toString();
+      w->close();
+      Settle();
+      return {title, first};
+    }
+    return {};
+  };
+  const double foot = 2 * Closed(0);  // uW/cm^2
+  Item("mVoltsPerMetre")->trigger();
+  EXPECT_EQ(
+      listed(),
+      std::pair(QStringLiteral("Data List - site total in V/m"),
+                "0\t" + QString::fromStdString(FormatGeneral(std::sqrt(377 * foot / 100))) + "\t"));
+  Item("mMicrowattsPerCm2")->trigger();
+  EXPECT_EQ(listed().first, QString::fromUtf8("Data List - site total in \u00B5W/cm\u00B2"));
+
+  site.close();
+  Settle();
+  Item("mVoltsPerMetre")->trigger();
+  EXPECT_EQ(listed(), std::pair(QStringLiteral("Data List"),
+                                "0\t" + QString::fromStdString(FormatGeneral(Closed(0))) + "\t"));
+}
+
 TEST_F(SiteWindowTest, TheFieldMapShowsTheSitesSum) {
   OpenTwo();
   Item("mFieldMap")->trigger();
@@ -147,6 +249,55 @@ TEST_F(SiteWindowTest, TheFieldMapsContoursTakeEachAntennaAtItsOwnFrequency) {
   for (QCPCurve* c : window->fieldMap()->findChildren<QCPCurve*>()) names << c->name();
   EXPECT_TRUE(names.contains(QStringLiteral("General public limit: each antenna's own")))
       << names.join(", ").toStdString();
+}
+
+// A site of n antennas named A1, A2, ... on a short axis.
+std::string ManyAntennas(int n) {
+  std::string text = "distance = 100\npoints = 10\n";
+  for (int i = 1; i <= n; ++i) {
+    text += "[[antenna]]\nname = \"A" + std::to_string(i) +
+            "\"\nfrequency = 98\nhorizontal_erp = 100\nvertical_erp = 100\nheight = 10\ntype = 1\n";
+  }
+  return text;
+}
+
+TEST_F(SiteWindowTest, TheLegendNamesTheFirstAntennasAndCountsTheRest) {
+  StartDrawn(Strong());
+  const int graphsWithoutSite = TheGraph().plot()->graphCount();
+  const struct {
+    int antennas;
+    int named;
+    const char* more;
+  } cases[] = {{8, 8, ""}, {9, 8, "and 1 more"}, {2000, 8, "and 1992 more"}, {3, 3, ""}};
+  // One site after another in the same window: the graph's parts shrink and grow.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.antennas);
+    const std::string name = "many" + std::to_string(c.antennas) + ".toml";
+    WriteFile(name, ManyAntennas(c.antennas));
+    prompts.fileAnswers.push_back(QString::fromStdString(PathOf(name)));
+    Item("mOpenSite")->trigger();
+    Settle();
+    ASSERT_EQ(TheGraph().parts().size(), static_cast<std::size_t>(c.antennas));
+    const QCPLegend& legend = *TheGraph().plot()->legend;
+    EXPECT_TRUE(legend.visible());
+    ASSERT_EQ(legend.itemCount(), 1 + c.named + (*c.more ? 1 : 0));
+    auto nameOf = [&](int i) {
+      auto* item = qobject_cast<QCPPlottableLegendItem*>(legend.item(i));
+      return item ? item->plottable()->name() : QString();
+    };
+    EXPECT_EQ(nameOf(0), QString::fromLatin1(kSiteTotalName));
+    EXPECT_EQ(nameOf(1), "A1");
+    EXPECT_EQ(nameOf(c.named), "A" + QString::number(c.named));
+    EXPECT_EQ(MorePartsShown(legend), QString::fromLatin1(c.more));
+  }
+  EXPECT_TRUE(prompts.Messages().empty());
+
+  window->siteWindow()->close();
+  Settle();
+  EXPECT_EQ(window->siteWindow(), nullptr);
+  EXPECT_TRUE(TheGraph().parts().empty());
+  EXPECT_FALSE(TheGraph().plot()->legend->visible());
+  EXPECT_EQ(TheGraph().plot()->graphCount(), graphsWithoutSite);
 }
 
 TEST_F(SiteWindowTest, TheTableIsEditedAddedToAndRemovedFrom) {
@@ -379,6 +530,25 @@ TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {
                               QString::number(Closed(0), 'g', 4) + " % at 0 m, "))
       << text.toStdString();
 
+  // The shares follow the unit chosen, named with it.
+  const struct {
+    const char* item;
+    QString share;
+  } units[] = {{"mVoltsPerMetre", QString::number(std::sqrt(377 * Closed(0) / 100), 'g', 4) +
+                                      " V/m, 50 % of the total"},
+               {"mPercentOfGeneralPublic", QString::number(Closed(0) / 2, 'g', 4) +
+                                               " % of general public limit, 50 % of the total"}};
+  for (const auto& u : units) {
+    SCOPED_TRACE(u.item);
+    Item(u.item)->trigger();
+    prompts.Clear();
+    Item("mDisplayCompliance")->trigger();
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_TRUE(prompts.Messages()[0].text.contains("\r\nWAAA (98 MHz): " + u.share))
+        << prompts.Messages()[0].text.toStdString();
+  }
+  Item("mMicrowattsPerCm2")->trigger();
+
   // Without a site the message is the model's alone.
   site.close();
   Settle();
@@ -539,6 +709,153 @@ TEST_F(SiteWindowTest, AntennasOnOtherFrequenciesGetTheToolsVerdictInTheMessageA
   const double fm = TheGraph().parts()[0].values[1000];
   const double tv = TheGraph().parts()[1].values[1000];
   EXPECT_NEAR(level->data()->at(1000)->value, (fm + tv) / (fm / 200 + tv / 400), 1e-9);
+}
+
+// The three ways a site window goes: closing it, opening another site over it, and quitting.
+enum class Going { CloseSite, OpenOther, Quit };
+
+class SiteChangesTest : public SiteWindowTest {
+ protected:
+  // Goes the way given; true when it went on.
+  bool Go(Going way) {
+    switch (way) {
+      case Going::CloseSite: {
+        window->siteWindow()->close();
+        Settle();
+        return window->siteWindow() == nullptr;
+      }
+      case Going::OpenOther:
+        prompts.fileAnswers.push_back(QString::fromStdString(PathOf("other.toml")));
+        Item("mOpenSite")->trigger();
+        Settle();
+        return window->siteWindow()->path() == PathOf("other.toml");
+      case Going::Quit:
+        return window->close();
+    }
+    return false;
+  }
+  double StoredErp() const { return ReadSiteFile(PathOf("two.toml")).antennas[0].horizontalErp; }
+};
+
+constexpr Going kWays[] = {Going::CloseSite, Going::OpenOther, Going::Quit};
+
+TEST_F(SiteChangesTest, AChangedSiteIsAskedAboutAndTheAnswerIsKept) {
+  const struct {
+    SaveAnswer answer;
+    bool goesOn;
+    double stored;
+  } cases[] = {{SaveAnswer::Cancel, false, 2000},
+               {SaveAnswer::Discard, true, 2000},
+               {SaveAnswer::Save, true, 3000}};
+  for (Going way : kWays) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(::testing::Message()
+                   << "way " << static_cast<int>(way) << " answer " << static_cast<int>(c.answer));
+      window.reset();
+      SiteWindow& site = OpenTwo();
+      WriteFile("other.toml", kTwo);
+      EXPECT_FALSE(site.Modified());
+      SetCell(site, 0, kSiteHorizontalErp, "3000");
+      EXPECT_TRUE(site.Modified());
+      prompts.Clear();
+      prompts.saveAnswers.push_back(c.answer);
+      EXPECT_EQ(Go(way), c.goesOn);
+      const auto asked = prompts.SaveQuestions();
+      ASSERT_EQ(asked.size(), 1u);
+      EXPECT_EQ(asked[0].title, "Site");
+      EXPECT_EQ(asked[0].text,
+                "The site two.toml has changes that are not saved.\r\nDo you want to save them?");
+      EXPECT_EQ(StoredErp(), c.stored);
+      EXPECT_TRUE(prompts.Messages().empty());
+      if (!c.goesOn) {
+        ASSERT_NE(window->siteWindow(), nullptr);
+        EXPECT_TRUE(window->siteWindow()->isVisible());
+        EXPECT_EQ(window->siteWindow()->path(), PathOf("two.toml"));
+        EXPECT_EQ(site.table()->item(0, kSiteHorizontalErp)->text(), "3000");
+      }
+    }
+  }
+}
+
+TEST_F(SiteChangesTest, ASiteAsItsFileSaysAsksNothing) {
+  for (Going way : kWays) {
+    SCOPED_TRACE(static_cast<int>(way));
+    window.reset();
+    SiteWindow& site = OpenTwo();
+    WriteFile("other.toml", kTwo);
+    // An edit put back is no change.
+    SetCell(site, 0, kSiteHorizontalErp, "3000");
+    SetCell(site, 0, kSiteHorizontalErp, "2000");
+    prompts.Clear();
+    EXPECT_TRUE(Go(way));
+    EXPECT_TRUE(prompts.SaveQuestions().empty());
+  }
+}
+
+TEST_F(SiteChangesTest, ANewSiteIsSavedUnderANameAndACancelledOrFailedSaveKeepsItOpen) {
+  StartDrawn(Strong());
+  // Save Site starts a site from the fields; its dialog cancelled, the site was never saved.
+  prompts.fileAnswers.push_back(std::nullopt);
+  Item("mSaveSite")->trigger();
+  ASSERT_NE(window->siteWindow(), nullptr);
+  EXPECT_TRUE(window->siteWindow()->Modified());
+
+  const struct {
+    std::optional<std::string> name;  // the answer to the Save Site dialog
+    bool closes;
+  } cases[] = {{std::nullopt, false}, {"none/new.toml", false}, {"new.toml", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.value_or("cancelled"));
+    prompts.Clear();
+    prompts.saveAnswers.push_back(SaveAnswer::Save);
+    prompts.fileAnswers.push_back(c.name ? std::optional(QString::fromStdString(PathOf(*c.name)))
+                                         : std::nullopt);
+    EXPECT_EQ(window->close(), c.closes);
+    ASSERT_GE(prompts.calls.size(), 2u);
+    EXPECT_EQ(prompts.calls[0].text, "The new site has not been saved.\r\nDo you want to save it?");
+    EXPECT_EQ(prompts.calls[1].request.title, "Save Site");
+    // A folder that is not there is said; the site stays.
+    EXPECT_EQ(prompts.Messages().size(), c.name && c.name->starts_with("none") ? 1u : 0u);
+  }
+  EXPECT_EQ(ReadSiteFile(PathOf("new.toml")).antennas.size(), 1u);
+}
+
+// The question the window asks is the real message box, with its three buttons.
+TEST_F(SiteWindowTest, TheRealQuestionHasSaveDiscardAndCancel) {
+  StartDrawn(Strong());
+  QtPrompts real;
+  SiteWindow site({real, {"Unity", "Half"}, PathOf("tolvane.ANT")}, nullptr);
+  SiteEntry e;
+  e.name = "WAAA";
+  e.frequencyMHz = 98;
+  e.antennaType = 1;
+  site.StartWith(e, 100, 100);
+  site.show();
+
+  const struct {
+    QMessageBox::StandardButton press;
+    bool closes;
+  } cases[] = {{QMessageBox::Cancel, false}, {QMessageBox::Discard, true}};
+  for (const auto& c : cases) {
+    QString seen;
+    QMessageBox::StandardButton fallback = QMessageBox::NoButton;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      seen = box->text();
+      EXPECT_EQ(box->windowTitle(), "Site");
+      EXPECT_EQ(box->standardButtons(),
+                QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+      EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Save));
+      fallback = c.press;
+      box->button(c.press)->click();
+    });
+    EXPECT_EQ(site.close(), c.closes);
+    QCoreApplication::processEvents();  // the timer, had no box come
+    EXPECT_EQ(fallback, c.press) << "no message box was shown";
+    EXPECT_EQ(seen, "The new site has not been saved.\nDo you want to save it?");
+    EXPECT_EQ(site.isVisible(), !c.closes);
+  }
 }
 
 }  // namespace

@@ -278,6 +278,51 @@ TEST_F(StudyWindowTest, TheFieldMapFollowsRedrawsAndTheChosenLimits) {
   EXPECT_FALSE(map.plot()->legend->visible());
 }
 
+TEST_F(StudyWindowTest, TheFieldMapsScaleContoursAndReadingFollowTheUnit) {
+  StartDrawn(Strong());
+  FieldMapWindow& map = OpenMap();
+  NamedChild<QAction>(*window, "mUS")->trigger();  // 200 and 1000 uW/cm^2 at FM
+  const double s = map.map().At(40, 500);          // uW/cm^2, whatever the unit
+  const double e = std::sqrt(377 * s / 100);
+  const struct {
+    const char* item;
+    const char* scale;
+    double cell;
+    QString reading;
+    QString generalPublic;  // the contour's name
+  } cases[] = {
+      {"mVoltsPerMetre", "Electric Field (V/m)", e, "E = " + QString::number(e, 'g', 4) + " V/m",
+       "General public limit 27.46 V/m"},
+      {"mWattsPerM2", "Power Density (W/m\u00B2)", s / 100,
+       "S = " + QString::number(s / 100, 'g', 4) + " W/m\u00B2",
+       "General public limit 2 W/m\u00B2"},
+      {"mMilliwattsPerCm2", "Power Density (mW/cm\u00B2)", s / 1000,
+       "S = " + QString::number(s / 1000, 'g', 4) + " mW/cm\u00B2",
+       "General public limit 0.2 mW/cm\u00B2"},
+      {"mPercentOfGeneralPublic", "Power Density (% of general public limit)", s / 2,
+       "S = " + QString::number(s / 2, 'g', 4) + " % of general public limit",
+       "General public limit 100 % of general public limit"},
+      {"mMicrowattsPerCm2", "Power Density (\u00B5W/cm\u00B2)", s,
+       "S = " + QString::number(s, 'g', 4) + " \u00B5W/cm\u00B2",
+       "General public limit 200 \u00B5W/cm\u00B2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    NamedChild<QAction>(*window, c.item)->trigger();
+    Settle();
+    EXPECT_EQ(map.colorScale()->label(), QString::fromUtf8(c.scale));
+    EXPECT_NEAR(map.colorMap()->data()->cell(500, 40), c.cell, 1e-9 * c.cell);
+    EXPECT_EQ(map.ReadoutAt(map.map().x[500], map.map().heights[40]),
+              QStringLiteral("x = %1 m   h = %2 m   ")
+                      .arg(QString::number(map.map().x[500], 'g', 4),
+                           QString::number(map.map().heights[40], 'g', 4)) +
+                  c.reading);
+    EXPECT_EQ(map.contour(LimitTier::GeneralPublic)->name(), c.generalPublic);
+    // The contours lie where they lay: on the limit, not on its number in another unit.
+    EXPECT_GT(map.contour(LimitTier::GeneralPublic)->dataCount(), 3);
+  }
+}
+
 TEST_F(StudyWindowTest, AModelWithoutAMapSaysWhy) {
   StartDrawn(Strong());
   FieldMapWindow& map = OpenMap();
