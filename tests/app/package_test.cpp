@@ -249,11 +249,9 @@ TEST_F(Package, PackingHonoursSourceDateEpoch) {
 // A second build folder, at the same depth below the source (moc names the headers by a
 // relative path), gives the same package bytes. It builds the programs once more, which takes
 // minutes the first time (the tree is kept beside the build folder, so later runs only build
-// what changed): run with TOLVANE_PACKAGE_SECOND_TREE=1.
-TEST_F(Package, ASecondBuildFolderGivesTheSameBytes) {
-  if (std::getenv("TOLVANE_PACKAGE_SECOND_TREE") == nullptr) {
-    GTEST_SKIP() << "set TOLVANE_PACKAGE_SECOND_TREE=1 to build a second tree";
-  }
+// what changed), so it is left out of the suite: run package_test with
+// --gtest_also_run_disabled_tests.
+TEST_F(Package, DISABLED_ASecondBuildFolderGivesTheSameBytes) {
   const fs::path tree = fs::path(TOLVANE_BINARY_DIR).parent_path() / "package-second-tree";
   const Finished configure = RunToEnd({TOLVANE_CMAKE, "-S", TOLVANE_SOURCE_DIR, "-B", tree.string(),
                                        "-G", "Ninja", "-DCMAKE_BUILD_TYPE=" TOLVANE_BUILD_TYPE,
