@@ -73,6 +73,9 @@ TEST_F(SiteLoader, InlineValuesGiveTheModelsCurveAndTheLastTypeIsATypeToo) {
   EXPECT_EQ(curve.each[1], curve.each[0]);
   EXPECT_EQ(site->antennas[1].inputs.Eh, site->antennas[0].inputs.Eh);
   EXPECT_EQ(site->antennas[1].inputs.Ev, 0);
+  // The ERPs as given, for the report: from the model and inline alike.
+  EXPECT_EQ(site->horizontalErps, (std::vector<double>{100, 100, 10}));
+  EXPECT_EQ(site->verticalErps, (std::vector<double>{0, 0, 20}));
   EXPECT_EQ(site->typeNames,
             (std::vector<std::string>{"Strong horizontal", "Strong horizontal", "Last"}));
   EXPECT_EQ(site->typePositions, (std::vector<int>{2, 2, 3}));
