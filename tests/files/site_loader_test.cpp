@@ -61,30 +61,36 @@ class SiteLoader : public ::testing::Test {
 
 TEST_F(SiteLoader, InlineValuesGiveTheModelsCurveAndTheLastTypeIsATypeToo) {
   std::ofstream(dir_ / "models" / "h.TOL") << Model("100", "0", 2);
+  std::ofstream(dir_ / "models" / "last.TOL") << Model("10", "20", 3);
   std::string error;
   const auto site =
       Load("[[antenna]]\nname = \"model\"\nfrequency = 98\nmodel = \"models/h.TOL\"\n" +
-               Inline("inline", "100", "0", 2) + Inline("last", "10", "20", 3),
+               Inline("inline", "100", "0", 2) + Inline("last", "10", "20", 3) +
+               "[[antenna]]\nname = \"last model\"\nfrequency = 98\nmodel = \"models/last.TOL\"\n",
            error);
   ASSERT_TRUE(site) << error;
-  ASSERT_EQ(site->antennas.size(), 3u);
-  // Horizontal 100 W and vertical 0 W the same way from a model and inline.
+  ASSERT_EQ(site->antennas.size(), 4u);
+  // Horizontal 100 W and vertical 0 W the same way from a model and inline; the last type too.
   const double two[] = {2.0};
   const SiteCurve curve = SweepSite(site->antennas, two);
   EXPECT_EQ(curve.each[1], curve.each[0]);
   EXPECT_EQ(site->antennas[1].inputs.Eh, site->antennas[0].inputs.Eh);
   EXPECT_EQ(site->antennas[1].inputs.Ev, 0);
+  EXPECT_EQ(curve.each[3], curve.each[2]);
+  // The ERPs as given, for the report: from the model and inline alike.
+  EXPECT_EQ(site->horizontalErps, (std::vector<double>{100, 100, 10, 10}));
+  EXPECT_EQ(site->verticalErps, (std::vector<double>{0, 0, 20, 20}));
   EXPECT_EQ(site->typeNames,
-            (std::vector<std::string>{"Strong horizontal", "Strong horizontal", "Last"}));
-  EXPECT_EQ(site->typePositions, (std::vector<int>{2, 2, 3}));
+            (std::vector<std::string>{"Strong horizontal", "Strong horizontal", "Last", "Last"}));
+  EXPECT_EQ(site->typePositions, (std::vector<int>{2, 2, 3, 3}));
   EXPECT_EQ(site->antennas[2].pattern.Vertical[0], 0.9);
   // On the site's axis, whatever the model's.
   for (const SiteAntenna& a : site->antennas) {
     EXPECT_EQ(a.inputs.D, 50);
     EXPECT_EQ(a.inputs.N, 25);
   }
-  EXPECT_EQ(site->filesRead,
-            (std::vector<std::string>{Path("site.toml"), Path("models/h.TOL"), Path("p.ANT")}));
+  EXPECT_EQ(site->filesRead, (std::vector<std::string>{Path("site.toml"), Path("models/h.TOL"),
+                                                       Path("models/last.TOL"), Path("p.ANT")}));
   EXPECT_TRUE(site->warnings.empty());
 }
 

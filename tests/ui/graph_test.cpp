@@ -359,6 +359,18 @@ void Drag(QCustomPlot* plot, QPoint from, QPoint to) {
   send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
+// A site's levels at the limits' densities over the whole curve.
+GraphOverlay::LimitLevels FlatLevels(const LimitPair& limits,
+                                     const std::vector<std::pair<double, double>>& curve) {
+  GraphOverlay::LimitLevels levels;
+  for (int t = 0; t < 2; ++t) {
+    const std::optional<double> limit = t == 0 ? limits.generalPublic : limits.occupational;
+    if (!limit) continue;
+    for (const auto& point : curve) levels.tiers[t].push_back({point.first, *limit});
+  }
+  return levels;
+}
+
 // Zoom and pan show only the distances the curve covers: no empty space beyond its ends and
 // no negative distances, whatever the pointer does.
 TEST(GraphOverlay, ZoomAndPanStayWithinTheCurve) {
@@ -411,43 +423,55 @@ TEST(GraphOverlay, LimitLinesOnlyWithinTheAxis) {
       {"logarithmic, both below", GraphType::LogLin, high, {200, 500}, false, false},
       {"logarithmic, one below", GraphType::LogLin, high, {200, 5000}, false, true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Graph g;
-    GraphOverlay overlay(g);
-    g.SetGraphType(c.type);
-    overlay.SetChoice(c.limits, DensityUnit::MicrowattsPerCm2);
-    Fill(g, c.curve);
-    g.Draw();
-    for (auto [tier, visible] : {std::pair{LimitTier::GeneralPublic, c.generalPublic},
-                                 {LimitTier::Occupational, c.occupational}}) {
-      EXPECT_EQ(Line(g, tier)->visible(), visible);
-      EXPECT_EQ(Label(g, tier)->visible(), visible);
+  // A site's levels, the same at every distance, are named only where the lines would be.
+  for (bool site : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (site ? ", a site's levels" : ""));
+      Graph g;
+      GraphOverlay overlay(g);
+      g.SetGraphType(c.type);
+      overlay.SetChoice(c.limits, DensityUnit::MicrowattsPerCm2);
+      if (site) overlay.SetLimitLevels([&] { return FlatLevels(c.limits, c.curve); });
+      Fill(g, c.curve);
+      g.Draw();
+      for (auto [tier, visible] : {std::pair{LimitTier::GeneralPublic, c.generalPublic},
+                                   {LimitTier::Occupational, c.occupational}}) {
+        EXPECT_EQ(Line(g, tier)->visible(), visible && !site);
+        EXPECT_EQ(Label(g, tier)->visible(), visible);
+      }
     }
   }
 }
 
-// The readout's percent is of the power density, whichever unit the graph shows.
+// The readout's percent is of the power density, whichever unit the graph shows; a site's
+// percent of its levels too.
 TEST(GraphOverlay, ReadoutPercentIsTheSameInEveryUnit) {
-  Graph g;
-  GraphOverlay overlay(g);
-  Fill(g, {{0, 400}, {10, 100}});
+  const std::vector<std::pair<double, double>> curve = {{0, 400}, {10, 100}};
   const QRegularExpression percent(QStringLiteral("   (\\S+) % of "));
-  for (DensityUnit unit : {DensityUnit::MicrowattsPerCm2, DensityUnit::WattsPerM2,
-                           DensityUnit::MilliwattsPerCm2, DensityUnit::VoltsPerMetre}) {
-    overlay.SetChoice({200, 1000}, unit);
-    g.Draw();
-    const QString text = overlay.ReadoutText(0);
-    EXPECT_EQ(percent.match(text).captured(1).toStdString(), "200") << text.toStdString();
-    // Beside a field strength it is said to be of the power density limit.
-    EXPECT_EQ(text.endsWith(QStringLiteral("% of general public power density limit (exposure "
-                                           "ratio)")),
-              unit == DensityUnit::VoltsPerMetre)
-        << text.toStdString();
+  for (bool site : {false, true}) {
+    SCOPED_TRACE(site ? "a site's levels" : "one limit");
+    Graph g;
+    GraphOverlay overlay(g);
+    if (site) overlay.SetLimitLevels([&] { return FlatLevels({200, 1000}, curve); });
+    Fill(g, curve);
+    for (DensityUnit unit : {DensityUnit::MicrowattsPerCm2, DensityUnit::WattsPerM2,
+                             DensityUnit::MilliwattsPerCm2, DensityUnit::VoltsPerMetre}) {
+      overlay.SetChoice({200, 1000}, unit);
+      g.Draw();
+      const QString text = overlay.ReadoutText(0);
+      EXPECT_EQ(percent.match(text).captured(1).toStdString(), "200") << text.toStdString();
+      if (site) continue;
+      // Beside a field strength it is said to be of the power density limit.
+      EXPECT_EQ(text.endsWith(QStringLiteral("% of general public power density limit (exposure "
+                                             "ratio)")),
+                unit == DensityUnit::VoltsPerMetre)
+          << text.toStdString();
+    }
+    if (site) continue;
+    // And the limit's label gives the density limit beside the field strength limit.
+    EXPECT_EQ(overlay.limitLabel(LimitTier::GeneralPublic)->text(),
+              QString::fromUtf8("General public 27.46 V/m (200 \u00B5W/cm\u00B2)"));
   }
-  // And the limit's label gives the density limit beside the field strength limit.
-  EXPECT_EQ(overlay.limitLabel(LimitTier::GeneralPublic)->text(),
-            QString::fromUtf8("General public 27.46 V/m (200 \u00B5W/cm\u00B2)"));
 }
 
 // Each limit's label sits at its line, and the two never overlap or leave the plot, however
