@@ -41,7 +41,7 @@ QDomElement ChildOrNew(QDomDocument& doc, QDomElement parent, const QString& nam
 }
 
 // The freedesktop metadata block of a bookmark, made when it has none.
-QDomElement Metadata(QDomDocument& doc, QDomElement bookmark) {
+QDomElement Metadata(QDomDocument& doc, const QDomElement& bookmark) {
   QDomElement info = ChildOrNew(doc, bookmark, QStringLiteral("info"));
   for (QDomElement m = info.firstChildElement(QStringLiteral("metadata")); !m.isNull();
        m = m.nextSiblingElement(QStringLiteral("metadata"))) {
@@ -226,7 +226,7 @@ void RecentFiles::Rebuild() {
   }
   const std::vector<RecentEntry> list = entries();
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const RecentEntry entry = list[i];
+    const RecentEntry& entry = list[i];
     const QString name = QFileInfo(entry.path).fileName();
     // The number is the access key; an ampersand in a name stays one.
     QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(

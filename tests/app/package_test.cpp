@@ -253,10 +253,11 @@ TEST_F(Package, PackingHonoursSourceDateEpoch) {
 // --gtest_also_run_disabled_tests.
 TEST_F(Package, DISABLED_ASecondBuildFolderGivesTheSameBytes) {
   const fs::path tree = fs::path(TOLVANE_BINARY_DIR).parent_path() / "package-second-tree";
-  const Finished configure = RunToEnd({TOLVANE_CMAKE, "-S", TOLVANE_SOURCE_DIR, "-B", tree.string(),
-                                       "-G", "Ninja", "-DCMAKE_BUILD_TYPE=" TOLVANE_BUILD_TYPE,
-                                       "-DTOLVANE_BUILD_TESTS=OFF", "-DTOLVANE_BUILD_BENCH=OFF"},
-                                      "/", {}, 120s);
+  const Finished configure =
+      RunToEnd({TOLVANE_CMAKE, "-S", TOLVANE_SOURCE_DIR, "-B", tree.string(), "-G", "Ninja",
+                std::string("-DCMAKE_BUILD_TYPE=") + TOLVANE_BUILD_TYPE,
+                "-DTOLVANE_BUILD_TESTS=OFF", "-DTOLVANE_BUILD_BENCH=OFF"},
+               "/", {}, 120s);
   ASSERT_EQ(configure.status, 0) << configure.out << configure.err;
   const Finished build =
       RunToEnd({TOLVANE_CMAKE, "--build", tree.string(), "-j", "6"}, "/", {}, 1200s);

@@ -175,8 +175,9 @@ TEST_F(PictureTool, SvgCarriesTheUnitTheLimitsAndASitesAntennas) {
   const std::string pdf = std::regex_replace(text.out, std::regex("\\s+"), " ");
   for (const std::string& expected : std::vector<std::string>{
            std::string("Site: 2 antennas"), within + " the limits. General public: worst ",
-           "spatial average of 10 heights from 0.2 m to 2 m above ground; limits: US 47 CFR "
-           "1.1310, general public and occupational tiers; each antenna at its own frequency",
+           std::string("spatial average of 10 heights from 0.2 m to 2 m above ground; limits: US "
+                       "47 CFR 1.1310, general public and occupational tiers; each antenna at "
+                       "its own frequency"),
            "north mast", "south mast 101.5", "Each antenna at the site's maximum",
            "Exposure limits: US 47 CFR 1.1310, each antenna at its own frequency"}) {
     EXPECT_NE(pdf.find(expected), std::string::npos) << expected << "\n" << pdf;

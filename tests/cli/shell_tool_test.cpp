@@ -326,7 +326,8 @@ TEST_F(ShellTool, ValuesReadOtherThanTheyLookAreNamed) {
 // folder is out of its reach.
 TEST(ShellToolLookup, ThePatternFileIsFoundInItsOrder) {
   test_support::TempDir temp("tolvane_lookup_");
-  const fs::path root = temp.path(), work = root / "work", tool = root / "prefix/bin/tolvane-sweep";
+  const fs::path& root = temp.path();
+  const fs::path work = root / "work", tool = root / "prefix/bin/tolvane-sweep";
   fs::create_directories(work);
   fs::create_directories(tool.parent_path());
   fs::copy_file(TOLVANE_SWEEP_TOOL, tool);

@@ -152,7 +152,8 @@ TEST_F(SitePlanTool, ThePlanFollowsTheRuleRowByRow) {
     for (std::size_t i = 0; i < rows.size(); i += 97) {
       const Row& row = rows[i];
       EXPECT_EQ(row.x, -50 + 2.5 * static_cast<double>(i % 53));
-      EXPECT_EQ(row.y, -60 + 2.5 * static_cast<double>(i / 53));
+      const std::size_t line = i / 53;  // rows of 53 points, one line of the grid each
+      EXPECT_EQ(row.y, -60 + 2.5 * static_cast<double>(line));
       double expected = Rule(row.x, row.y, c.height);
       if (c.unit == Unit::Field) expected = std::sqrt(377 * expected / 100);
       if (c.unit == Unit::Percent) expected = 100 * expected / 200;
