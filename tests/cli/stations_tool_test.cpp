@@ -473,6 +473,7 @@ TEST_F(StationsTool, OptionsThatDoNotGoWithAList) {
       {{"--stations", "list.csv", "--top", "0"}, "--top takes a number of stations"},
       {{"--stations", "list.csv", "--threads", "x"}, "--threads takes a number from 1 to 1024"},
       {{"model.TOL", "--top", "3"}, "--top goes with --stations"},
+      {{"--stations", "list.csv", "--json", "--curve"}, "--curve goes with a MODEL or --site"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
