@@ -1,13 +1,16 @@
 #include "cli/compliance_json.hpp"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "calc/compliance_text.hpp"
 #include "calc/far_field.hpp"
 #include "calc/sweep.hpp"
 #include "common/lenient_number.hpp"
+#include "tolvane/version.hpp"
 
 namespace tolvane {
 namespace {
@@ -90,15 +93,52 @@ void Dump(const Json& j, std::string& out, int indent) {
 
 }  // namespace
 
+Json JsonHeader() {
+  return {{"format", kJsonFormat}, {"program", std::string("tolvane-sweep ") + kVersion}};
+}
+
+Json CurveJson(std::span<const double> x, std::span<const double> density) {
+  Json curve = Json::array();
+  for (std::size_t i = 0; i < x.size() && i < density.size(); ++i) {
+    curve.push_back({{"distance_m", x[i]}, {"power_density_uW_per_cm2", density[i]}});
+  }
+  return curve;
+}
+
+Json CurveJson(std::span<const CurvePoint> points) {
+  Json curve = Json::array();
+  for (const CurvePoint& p : points) {
+    curve.push_back({{"distance_m", p.x}, {"power_density_uW_per_cm2", p.p}});
+  }
+  return curve;
+}
+
 std::string FailedModelJson(const std::string& name) {
   std::string out;
-  Dump(Json{{"model", name}, {"failed", true}}, out, -1);
+  Json doc = JsonHeader();
+  doc["model"] = name;
+  doc["failed"] = true;
+  Dump(doc, out, -1);
   return out + '\n';
 }
+
+namespace {
+std::atomic<int> jsonDigits{0};
+}  // namespace
+
+void SetJsonDigits(int digits) { jsonDigits.store(digits, std::memory_order_relaxed); }
 
 std::string JsonNumber(double value) {
   if (!std::isfinite(value)) return "null";
   if (value == 0) return "0";  // -0 too
+  if (const int digits = jsonDigits.load(std::memory_order_relaxed); digits > 0 && digits < 17) {
+    // Rounded in decimal, then written as the shortest text of the rounded double, so that
+    // 0.1 stays 0.1 and no trailing zeros are written.
+    char text[64];
+    const auto r = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific,
+                                 digits - 1);
+    std::from_chars(text, r.ptr, value);
+  }
   // The shortest text alone would write 1e+05 beside 150000; one form per magnitude instead.
   const double magnitude = std::fabs(value);
   const auto format = magnitude >= 1e-5 && magnitude < 1e15 ? std::chars_format::fixed
@@ -177,7 +217,9 @@ std::string ComplianceJson(const SummaryFacts& facts) {
       {"one_per_metre", m.onePerMeter},
       {"sample_points", m.numberOfSamplePoints},
   };
-  Json doc = {
+  Json doc = JsonHeader();
+  if (facts.modelName) doc["model"] = *facts.modelName;  // the file first
+  const Json body = {
       {"inputs", inputs},
       {"n", facts.n},
       {"points", s.points},
@@ -192,6 +234,7 @@ std::string ComplianceJson(const SummaryFacts& facts) {
       {"far_field_m", FarFieldDistanceM(ParseLenientNumber(m.numberOfElements),
                                         ParseLenientNumber(m.elementSpacing), o.frequencyMHz)},
   };
+  for (const auto& [key, value] : body.items()) doc[key] = value;
   if (o.Compares()) {
     const LimitStandard standard = o.Standard();
     doc["limits"] = {
@@ -207,11 +250,7 @@ std::string ComplianceJson(const SummaryFacts& facts) {
   }
   doc["answer"] = AnswerJson(s, o.Compares());
   doc["conditions"] = ConditionsJson(ConditionsOf(o, facts.heights, false));
-  if (facts.modelName) {
-    Json named = {{"model", *facts.modelName}};  // the file first
-    for (const auto& [key, value] : doc.items()) named[key] = value;
-    doc = std::move(named);
-  }
+  if (facts.withCurve) doc["curve"] = CurveJson(facts.curve);
   std::string out;
   Dump(doc, out, facts.oneLine ? -1 : 0);
   out += '\n';

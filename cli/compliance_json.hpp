@@ -25,6 +25,8 @@ struct SummaryFacts {
   std::optional<std::string> modelName;  // "model": the file, when there are several
   bool oneLine = false;                  // the whole object on one line (JSON lines)
   std::span<const double> heights = {};  // the curve's height or heights; none: 2 m
+  bool withCurve = false;                // --curve: "curve", the sample points, last
+  std::span<const CurvePoint> curve = {};
 };
 
 // What the options ask the curve to be computed for; `site` judges each antenna at its own
@@ -44,16 +46,32 @@ nlohmann::ordered_json AnswerJson(const ComplianceSummary& summary, bool compare
 // The summary as a JSON document, ended by a line feed.
 std::string ComplianceJson(const SummaryFacts& facts);
 
+// The members every JSON output begins with: its format and the program that wrote it.
+nlohmann::ordered_json JsonHeader();
+
+// "curve": one {"distance_m", "power_density_uW_per_cm2"} a sample point.
+nlohmann::ordered_json CurveJson(std::span<const double> x, std::span<const double> density);
+nlohmann::ordered_json CurveJson(std::span<const CurvePoint> points);
+
 // A document written as the summary is: two blanks an indent, numbers in full.
 std::string JsonDocumentText(const nlohmann::ordered_json& doc);
 
-// {"model": name, "failed": true} on one line, for a model of several that failed.
+// {"format", "program", "model": name, "failed": true} on one line, for a model of several that
+// failed.
 std::string FailedModelJson(const std::string& name);
 
 // Every number the tool writes in JSON: the shortest digits that read back to the same double,
 // in plain decimals from 1e-05 up to below 1e+15 (whole numbers without a fraction: "100000")
 // and with an exponent beyond ("1.5e+20", "1e-07"); "null" for a non-finite value, which JSON
 // cannot hold.
+// With SetJsonDigits(n) the value is first rounded to n significant digits.
 std::string JsonNumber(double value);
+
+// The significant digits of JsonNumber, 1 to 17; 0 (the start) writes every digit needed.
+// Set once, before any JSON is written.
+void SetJsonDigits(int digits);
+
+// The version of the JSON outputs' keys; raised when a key changes its name or meaning.
+inline constexpr int kJsonFormat = 1;
 
 }  // namespace tolvane

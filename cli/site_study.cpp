@@ -26,7 +26,7 @@ std::size_t WorstIndex(const SiteCurve& curve) {
 }
 
 Json Evaluation(std::span<const double> heights, bool average, const SiteCurve& curve) {
-  Json e = {{"heights_m", Json(std::vector<double>(heights.begin(), heights.end()))},
+  Json e = {{"evaluation_heights_m", Json(std::vector<double>(heights.begin(), heights.end()))},
             {"average", average}};
   if (average && !curve.worst.empty()) {
     const std::size_t w = WorstIndex(curve);
@@ -72,7 +72,8 @@ std::string SiteJson(const SiteFacts& f) {
     }
     antennas.push_back(std::move(j));
   }
-  Json doc = {
+  Json doc = JsonHeader();
+  const Json body = {
       {"site", f.file},
       {"distance_m", f.site.description.distance},
       {"n", f.site.description.points},
@@ -83,6 +84,7 @@ std::string SiteJson(const SiteFacts& f) {
         {"distance_m", Optional(c.maximum.maxDistance)}}},
       {"antennas", antennas},
   };
+  for (const auto& [key, value] : body.items()) doc[key] = value;
   if (compares) {
     const SiteShares& shares = f.verdict.shares;
     const auto verdict = [&](const SiteTierVerdict& v, LimitTier t) {
@@ -119,6 +121,7 @@ std::string SiteJson(const SiteFacts& f) {
   doc["answer"] = AnswerJson(f.verdict.summary, compares);
   doc["conditions"] = ConditionsJson(ConditionsOf(f.options, f.heights, true));
   if (f.plan) f.plan->AddJson(doc);
+  if (f.withCurve) doc["curve"] = CurveJson(c.x, c.total);
   return JsonDocumentText(doc);
 }
 

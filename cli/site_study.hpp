@@ -25,6 +25,7 @@ struct SiteFacts {
   const SiteVerdict& verdict;
   const ComplianceOptions& options;
   const SitePlanRun* plan = nullptr;  // the plan and the receptors, when there are any
+  bool withCurve = false;             // --curve: the antennas' summed curve, last
 };
 
 // The site's summary as a JSON document, ended by a line feed.

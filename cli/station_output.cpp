@@ -56,7 +56,7 @@ template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
 // The one list of a station row's columns, in order: f(key, value) for each. The keys are the
-// CSV header's names and the JSON keys.
+// CSV header's names.
 template <class F>
 void ForEachValue(const Station& station, const StationResult& result, bool limits, F&& f) {
   f("line", static_cast<long long>(station.line));
@@ -151,26 +151,44 @@ void AppendStationCsv(std::string& out, const Station& station, const StationRes
   out += '\n';
 }
 
+// Keys as the model's and the site's JSON name the same things, so not the CSV's columns:
+// "n" the intervals, the maximum and each tier as objects.
 void AppendStationJson(std::string& out, const Station& station, const StationResult& result,
                        bool limits) {
-  out += '{';
-  bool first = true;
-  ForEachValue(station, result, limits, [&](const char* key, const RowValue& value) {
-    out += first ? "\"" : ",\"";
-    first = false;
-    out += key;
-    out += "\":";
-    std::visit(Overloaded{[&](long long n) { out += std::to_string(n); },
-                          [&](const std::string* text) { AppendJsonText(out, *text); },
-                          [&](const std::optional<double>& v) { AppendJsonNumber(out, v); },
-                          [&](bool flag) { out += flag ? "true" : "false"; },
-                          [&](Word word) {
-                            out += '"';
-                            out += word.text;
-                            out += '"';
-                          }},
-               value);
-  });
+  static const std::string header = [] {
+    const std::string text = JsonHeader().dump();
+    return text.substr(0, text.size() - 1);  // without the closing brace
+  }();
+  out += header;
+  out += ",\"line\":" + std::to_string(station.line);
+  out += ",\"id\":";
+  AppendJsonText(out, station.id);
+  out += ",\"name\":";
+  AppendJsonText(out, station.name);
+  out += ",\"distance_m\":" + JsonNumber(station.distance);
+  out += ",\"n\":" + std::to_string(station.points);
+  out += ",\"maximum\":{\"power_density_uW_per_cm2\":" + JsonNumber(result.maxPowerDensity);
+  out += ",\"distance_m\":";
+  AppendJsonNumber(out, result.maxDistance);
+  out += "},\"too_coarse\":";
+  out += result.tooCoarse ? "true" : "false";
+  if (limits) {
+    const auto tier = [&](const char* key, const StationTier& t) {
+      out += ",\"";
+      out += key;
+      out += "\":{\"percent_of_limit\":";
+      AppendJsonNumber(out, t.percent);
+      out += ",\"verdict\":\"";
+      out += VerdictWord(t);
+      out += '"';
+    };
+    tier("general_public", result.generalPublic);
+    out += ",\"clear_beyond_m\":";
+    AppendJsonNumber(out, result.clearBeyond);
+    out += '}';
+    tier("occupational", result.occupational);
+    out += '}';
+  }
   out += "}\n";
 }
 

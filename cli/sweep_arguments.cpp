@@ -43,6 +43,9 @@ constexpr const char* kUsageOptions =
     "  --report FILE.pdf\n"
     "                   also write the window's report of the model (or the --site) and\n"
     "                   its curve (PDF)\n"
+    "  --curve          with --json: the curve's sample points too, as \"curve\"\n"
+    "  --digits N       with --json: numbers with N significant digits (1 to 17) instead of\n"
+    "                   every digit that reads back to the same value\n"
     "\n"
     "Stored values, each in place of the model's; without MODEL all but --spacing are needed:\n"
     "  --distance M     ground distance of the sweep, in metres\n"
@@ -89,6 +92,8 @@ enum Code : int {
   kReport,
   kComments,
   kFormat,
+  kCurve,
+  kDigits,
   kCompliance,   // kCompliance + i: kComplianceOptionNames[i]
   kStudy = 512,  // kStudy + i: kStudyOptionNames[i]
 };
@@ -124,6 +129,8 @@ struct OptionTable {
     add("report", required_argument, kReport);
     add("comments", no_argument, kComments);
     add("format", required_argument, kFormat);
+    add("curve", no_argument, kCurve);
+    add("digits", required_argument, kDigits);
     for (std::size_t i = 0; i < kComplianceCount; ++i) {
       const ComplianceOptionName& c = kComplianceOptionNames[i];
       add(c.name + 2, c.takesValue ? required_argument : no_argument,
@@ -282,6 +289,17 @@ ParsedArguments ParseArguments(int argc, char** argv) {
         if (!o.format)
           return Refused("--format takes png, svg or pdf, not \"" + value + "\"", false);
         break;
+      case kCurve:
+        o.curve = true;
+        break;
+      case kDigits: {
+        const auto n = WholeNumber(value, 17);
+        if (!n || *n < 1) {
+          return Refused("--digits takes a number from 1 to 17, not \"" + value + "\"", false);
+        }
+        o.digits = static_cast<int>(*n);
+        break;
+      }
       case kReport:
         if (value != "-" && RenderFormatFor(value) != RenderFormat::Pdf) {
           return Refused("--report writes a PDF file (.pdf), not \"" + value + "\"", false);
@@ -335,6 +353,8 @@ ParsedArguments ParseArguments(int argc, char** argv) {
                    false);
   }
   if (o.format && !o.plot) return Refused("--format goes with --plot", false);
+  if (o.curve && !o.compliance.json) return Refused("--curve goes with --json", false);
+  if (o.digits && !o.compliance.json) return Refused("--digits goes with --json", false);
   // Standard output takes one of them; the curve goes there only when none other does.
   {
     std::vector<const char*> takers;
@@ -367,6 +387,9 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   o.outIsStandardOutput = outToStandardOutput;
   if (outToStandardOutput) o.out.reset();  // the curve's own place
 
+  if (o.stations && o.curve) {
+    return Refused("--curve goes with a MODEL or --site: a screen writes a row a station", false);
+  }
   if (o.stations) {
     // Each row gives the station's own frequency and points; the output has a form of its own.
     const char* refused = !o.models.empty()         ? "a model"

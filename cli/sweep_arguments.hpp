@@ -51,6 +51,8 @@ struct Options {
   std::optional<RenderFormat> format;  // --format: the plot's, in place of its suffix's
   bool outIsStandardOutput = false;    // --out - was given (out is then unset)
   std::optional<std::string> report;   // --report: the report, a PDF
+  int digits = 0;                      // --digits: significant digits of JSON numbers; 0 all
+  bool curve = false;                  // --curve: the JSON holds the curve too
 
   // The pictures, which need the picture helper: a plot, a report or a map that is one.
   bool Pictures() const;

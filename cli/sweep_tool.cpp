@@ -241,7 +241,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   }
   if (compliance.json) {
     const std::string json = SiteJson({*study.site, *site, heights, study.average, curve, verdict,
-                                       compliance, plan ? &*plan : nullptr});
+                                       compliance, plan ? &*plan : nullptr, options.curve});
     if (!WriteAll(STDOUT_FILENO, json)) {
       ReportWriteError(errno);
       return 1;
@@ -451,7 +451,8 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
     if (summaries) name = job.name;
     const SummaryFacts facts{asRead,    typeName,   model.numberOfSamplePoints,
                              *summary,  compliance, name,
-                             summaries, heights};
+                             summaries, heights,    options.curve,
+                             curve};
     std::string json = ComplianceJson(facts);
     if (studyCurve) json = WithEvaluationHeights(json, heights, study.average, *studyCurve);
     if (WriteStdout(json, "summary") != 0) return 1;
@@ -630,9 +631,15 @@ int SweepToolMain(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    WriteStandardOutput(std::string("tolvane-sweep ") + kVersion + "\n");
+    WriteStandardOutput(std::string("tolvane-sweep ") + kVersion +
+                        "\nCopyright (C) 2026 The Tolvane developers\n"
+                        "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                        "<https://gnu.org/licenses/gpl.html>.\n"
+                        "Pattern file: " +
+                        (options.patterns.empty() ? "none found" : options.patterns) + "\n");
     return 0;
   }
+  SetJsonDigits(options.digits);
   if (const std::string bad = CheckOverrideValues(options.overrides); !bad.empty()) {
     return UsageError("tolvane-sweep", bad);
   }

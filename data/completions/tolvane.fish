@@ -28,6 +28,8 @@ complete -c tolvane-sweep -l limits -x -a 'us icnirp2020 none' -d 'Exposure limi
 complete -c tolvane-sweep -l limit-values -x -d 'Own limits GENERAL,OCCUPATIONAL'
 complete -c tolvane-sweep -l frequency -x -d 'Frequency of the limits in MHz'
 complete -c tolvane-sweep -l json -d 'A summary as JSON'
+complete -c tolvane-sweep -l curve -d 'With --json, the curve too'
+complete -c tolvane-sweep -l digits -x -d 'With --json, significant digits of the numbers'
 complete -c tolvane-sweep -l check -d 'Exit status 3 when a limit is exceeded'
 complete -c tolvane-sweep -l units -x -a 'uW/cm2 W/m2 mW/cm2 V/m percent' -d 'Unit of the curve'
 complete -c tolvane-sweep -l height -x -d 'Evaluation height in metres'

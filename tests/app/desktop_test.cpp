@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -235,6 +237,46 @@ TEST_F(Desktop, ManualPagesDocumentTheOptionsTheHelpShows) {
     for (const std::string& option : documented) {
       EXPECT_TRUE(shown.count(option)) << "docs/" << c.page << " documents " << option << ", which "
                                        << fs::path(c.program).filename() << " --help does not show";
+    }
+  }
+}
+
+// The format page names every top-level key of a model's, a site's and a station's JSON, each
+// with all its optional parts asked for.
+TEST_F(Desktop, JsonManualPageNamesEveryTopLevelKey) {
+  const fs::path work = root_ / "work";
+  for (const char* file : {"tolvane.ANT", "examples/mast.TOL", "examples/stations.csv"}) {
+    fs::copy_file(fs::path(TOLVANE_DATA) / file, work / fs::path(file).filename());
+  }
+  std::ofstream(work / "site.toml") << Slurp(fs::path(TOLVANE_DATA) / "examples/tower.toml")
+                                    << "\n[[receptor]]\nname = \"Gate\"\nx = 10\ny = 0\n";
+  const std::string sweep = TOLVANE_SWEEP;
+  const std::vector<std::string> runs[] = {
+      {sweep, "mast.TOL", "--json", "--limits", "us", "--height", "1.5", "--curve", "-n", "20"},
+      {sweep, "mast.TOL", "mast.TOL", "--json", "-n", "20"},
+      {sweep, "--site", "site.toml", "--json", "--limits", "us", "--curve", "-n", "20", "--plan",
+       "plan.csv", "--plan-extent", "-20:20:-20:20", "--plan-step", "10"},
+      {sweep, "--stations", "stations.csv", "--json", "--limits", "us"},
+  };
+  const std::string page = Slurp(kSource / "docs/tolvane-json.5.scd");
+  for (const auto& argv : runs) {
+    const Finished run = RunHere(argv);
+    ASSERT_EQ(run.status, 0) << Shown(argv) << run.err;
+    // A document, or one object a line.
+    std::vector<std::string> objects;
+    if (run.out.rfind("{\n", 0) == 0) {
+      objects.push_back(run.out);
+    } else {
+      std::istringstream in(run.out);
+      for (std::string line; std::getline(in, line);) objects.push_back(line);
+    }
+    ASSERT_FALSE(objects.empty()) << Shown(argv);
+    for (const std::string& text : objects) {
+      const nlohmann::ordered_json doc = nlohmann::ordered_json::parse(text);
+      for (const auto& [key, value] : doc.items()) {
+        EXPECT_NE(page.find("*" + key + "*"), std::string::npos)
+            << Shown(argv) << "writes \"" << key << "\": name it in docs/tolvane-json.5.scd";
+      }
     }
   }
 }

@@ -191,7 +191,7 @@ TEST_F(Package, EachPackageInstallsItsOwnFilesWhereTheyAreLookedFor) {
   static const std::regex places(
       "/usr/(bin/[^/]+|lib/tolvane/tolvane-render|"
       "share/(applications|doc/tolvane(-tools)?|doc/tolvane-tools/examples|"
-      "icons/hicolor/[^/]+/apps|man/man1|metainfo|mime/packages|tolvane|lintian/overrides|"
+      "icons/hicolor/[^/]+/apps|man/man[15]|metainfo|mime/packages|tolvane|lintian/overrides|"
       "bash-completion/completions|zsh/vendor-completions|fish/vendor_completions.d)/[^/]+)");
   std::map<std::string, std::string> owner;  // file -> package
   for (const PackageKind& p : kPackages) {
@@ -208,6 +208,13 @@ TEST_F(Package, EachPackageInstallsItsOwnFilesWhereTheyAreLookedFor) {
     for (const char* path : expected.at(p.name)) {
       EXPECT_TRUE(files.count(path)) << path << " not in " << p.name;
     }
+  }
+  // The file formats' pages come with the tools that read and write those files.
+  const std::map<std::string, std::string> tools = Files(Deb("tolvane-tools"));
+  for (const char* page :
+       {"/usr/share/man/man5/tolvane-json.5.gz", "/usr/share/man/man5/tolvane-site.5.gz",
+        "/usr/share/man/man5/tolvane-model.5.gz"}) {
+    EXPECT_TRUE(tools.count(page)) << page << " not in tolvane-tools";
   }
 }
 

@@ -225,13 +225,106 @@ TEST_F(ComplianceTool, JsonWithoutLimitsAndWithACurveFile) {
   EXPECT_EQ(SplitLines(Slurp(dir_ / "curve.OUT")).size(), 51u);
 }
 
+// Every JSON output, whichever mode writes it, names its format and program first, so a
+// reader can tell one version's keys from another's.
+TEST_F(ComplianceTool, EveryJsonOutputBeginsWithFormatAndProgram) {
+  Put(dir_ / "site.toml",
+      "distance = 50\npoints = 20\n[[antenna]]\nname = \"A\"\nfrequency = 98\n"
+      "horizontal_erp = 100\nvertical_erp = 100\nheight = 10\ntype = 1\n"
+      "[[receptor]]\nname = \"Gate\"\nx = 5\ny = 0\n");
+  Put(dir_ / "list.csv",
+      "id,name,frequency_mhz,horizontal_erp_w,vertical_erp_w,height_m,antenna_type,elements,"
+      "spacing_wavelengths\nS1,One,98,100,100,10,1,1,\nS2,Two,98,2000,2000,10,1,1,\n");
+  const std::string program = SplitLines(Run({"--version"}).out).at(0);
+  const struct {
+    const char* mode;
+    std::vector<std::string> args;
+    std::size_t objects;
+  } cases[] = {
+      {"a model", {"weak.TOL", "--json", "--limits", "us"}, 1},
+      {"the stored values",
+       {"--type", "1", "--distance", "20", "--herp", "1", "--verp", "1", "--antenna-height", "10",
+        "--elements", "1", "--json"},
+       1},
+      {"several models", {"weak.TOL", "strong.TOL", "--json"}, 2},
+      {"a model that fails among several", {"weak.TOL", "gone.TOL", "--json"}, 2},
+      {"a site with a receptor", {"--site", "site.toml", "--json", "--limits", "us"}, 1},
+      {"a station list", {"--stations", "list.csv", "--json", "--limits", "us"}, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const Result r = Run(c.args);
+    const std::vector<std::string> lines = SplitLines(r.out);
+    // One object a line where there are several; else one document.
+    const std::vector<std::string> objects = c.objects > 1 ? lines : std::vector{r.out};
+    ASSERT_EQ(objects.size(), c.objects) << r.out << r.err;
+    for (const std::string& text : objects) {
+      const nlohmann::ordered_json j = nlohmann::ordered_json::parse(text);
+      ASSERT_GE(j.size(), 3u) << text;
+      EXPECT_EQ(j.begin().key(), "format");
+      EXPECT_EQ(j.begin().value(), 1);
+      EXPECT_EQ(std::next(j.begin()).key(), "program");
+      EXPECT_EQ(std::next(j.begin()).value(), program);
+    }
+  }
+  EXPECT_EQ(program.rfind("tolvane-sweep ", 0), 0u);
+}
+
+// --digits rounds every number of the summary to that many significant digits, through the
+// same writer; --curve adds the sample points, which are absent without it.
+TEST_F(ComplianceTool, JsonDigitsAndCurve) {
+  const Result full = Run({"strong.TOL", "--json", "--limits", "us", "--points", "4"});
+  const Result three =
+      Run({"strong.TOL", "--json", "--limits", "us", "--points", "4", "--digits", "3"});
+  ASSERT_EQ(three.exitCode, 0) << three.err;
+  const json f = json::parse(full.out), t = json::parse(three.out);
+  const auto rounded = [](double v, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*e", digits - 1, v);
+    return std::strtod(text, nullptr);
+  };
+  for (const char* tier : {"general_public", "occupational"}) {
+    const double percent = f["limits"][tier]["percent_of_limit"].get<double>();
+    EXPECT_EQ(t["limits"][tier]["percent_of_limit"].get<double>(), rounded(percent, 3)) << tier;
+  }
+  EXPECT_EQ(t["maximum"]["power_density_uW_per_cm2"], 2090);  // 2088.1...
+  EXPECT_EQ(t["resolution"]["sample_spacing_m"], 25);         // exact values stay as they are
+  EXPECT_NE(three.out.find("\"trusted_spacing_m\": 0.8,"), std::string::npos) << three.out;
+  EXPECT_FALSE(f.contains("curve"));
+
+  const Result one = Run({"strong.TOL", "--json", "--points", "4", "--digits", "1"});
+  EXPECT_EQ(json::parse(one.out)["maximum"]["power_density_uW_per_cm2"], 2000);
+
+  const Result curve = Run({"strong.TOL", "--json", "--points", "4", "--curve"});
+  ASSERT_EQ(curve.exitCode, 0) << curve.err;
+  const nlohmann::ordered_json c = nlohmann::ordered_json::parse(curve.out);
+  EXPECT_EQ(std::prev(c.end()).key(), "curve");
+  const json& points = c["curve"];
+  ASSERT_EQ(points.size(), 5u);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const double x = 25.0 * static_cast<double>(i);
+    EXPECT_EQ(points[i]["distance_m"], x);
+    const double expected = K(2000) / (64 + x * x);
+    EXPECT_NEAR(points[i]["power_density_uW_per_cm2"].get<double>(), expected, 1e-9 * expected);
+  }
+  EXPECT_EQ(points[0]["power_density_uW_per_cm2"], c["maximum"]["power_density_uW_per_cm2"]);
+
+  Put(dir_ / "site.toml",
+      "distance = 100\npoints = 4\n[[antenna]]\nname = \"A\"\nfrequency = 98\n"
+      "horizontal_erp = 2000\nvertical_erp = 2000\nheight = 10\ntype = 1\n");
+  const Result site = Run({"--site", "site.toml", "--json", "--curve"});
+  ASSERT_EQ(site.exitCode, 0) << site.err;
+  EXPECT_EQ(json::parse(site.out)["curve"], points);  // one antenna: the model's curve
+  EXPECT_FALSE(json::parse(Run({"--site", "site.toml", "--json"}).out).contains("curve"));
+}
+
 // A height typed as -0 is the ground: the summary says 0, as a reader expects.
 TEST_F(ComplianceTool, JsonWritesNoNegativeZero) {
   const Result r = Run({"weak.TOL", "--height", "-0", "--limits", "us", "--json"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_FALSE(std::regex_search(r.out, std::regex(R"(-0(?![.0-9eE]))"))) << r.out;
   const json j = json::parse(r.out);
-  EXPECT_EQ(j.at("evaluation").at("heights_m"), json::array({0}));
+  EXPECT_EQ(j.at("evaluation").at("evaluation_heights_m"), json::array({0}));
 }
 
 TEST_F(ComplianceTool, OpenRangeAndUndefinedTiers) {
@@ -353,6 +446,11 @@ TEST_F(ComplianceTool, BadOptionsAreRefusedWithTheReason) {
       {{"--check", "--limits", "icnirp2020", "--frequency", "20"},
        "--check has nothing to check: ICNIRP 2020 defines no limit at 20 MHz"},
       {{"--limits", "us", "--limit-values", "1,2"}, "give them without --limits"},
+      {{"--json", "--digits", "0"}, "--digits takes a number from 1 to 17, not \"0\""},
+      {{"--json", "--digits", "18"}, "--digits takes a number from 1 to 17"},
+      {{"--json", "--digits", "3x"}, "--digits takes a number from 1 to 17"},
+      {{"--digits", "3"}, "--digits goes with --json"},
+      {{"--curve"}, "--curve goes with --json"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"weak.TOL"};

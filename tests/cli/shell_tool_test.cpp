@@ -102,7 +102,12 @@ TEST_F(ShellTool, ShortOptionsVersionAndTheStandardStreams) {
     r = Run({v});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("tolvane-sweep ", 0), 0u) << r.out;
-    EXPECT_EQ(SplitLines(r.out).size(), 1u);
+    // Name and version, copyright, licence, and where the pattern file was found.
+    const std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 4u) << r.out;
+    EXPECT_EQ(lines[1].rfind("Copyright (C) ", 0), 0u);
+    EXPECT_EQ(lines[2].rfind("License GPL-3.0-or-later", 0), 0u);
+    EXPECT_EQ(lines[3].rfind("Pattern file: ", 0), 0u);
     EXPECT_EQ(r.err, "");
   }
   r = Run({"-h"});
@@ -234,13 +239,15 @@ TEST_F(ShellTool, SeveralModelsGiveOneSummaryEach) {
   const std::string names[] = {"weak.TOL", "strong.TOL"};
   for (int i = 0; i < 2; ++i) {
     const nlohmann::ordered_json j = nlohmann::ordered_json::parse(lines[i]);
-    EXPECT_EQ(j.begin().key(), "model");
+    EXPECT_EQ(std::next(j.begin(), 2).key(), "model");  // after format and program
     EXPECT_EQ(j.at("model"), names[i]);
     EXPECT_EQ(j.at("n"), 50);
   }
   r = Run({"low.TOL", "--json", "-O", "curves"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.out, "{\"model\":\"low.TOL\",\"failed\":true}\n");
+  const std::string program = SplitLines(Run({"--version"}).out).at(0);
+  EXPECT_EQ(r.out, "{\"format\":1,\"program\":\"" + program +
+                       "\",\"model\":\"low.TOL\",\"failed\":true}\n");
 }
 
 TEST_F(ShellTool, OutDirHoldsACurveForEachModel) {

@@ -130,7 +130,7 @@ TEST_F(SiteTool, JsonSummaryIsOfTheAveragedCurveAndNamesItsHeights) {
   EXPECT_NEAR(doc["maximum"]["power_density_uW_per_cm2"].get<double>(), mean, 1e-12 * mean);
   EXPECT_NEAR(doc["limits"]["general_public"]["percent_of_limit"].get<double>(), mean / 2,
               1e-12 * mean);
-  EXPECT_EQ(doc["evaluation"]["heights_m"], nlohmann::json::array({1, 1.5, 2}));
+  EXPECT_EQ(doc["evaluation"]["evaluation_heights_m"], nlohmann::json::array({1, 1.5, 2}));
   EXPECT_EQ(doc["evaluation"]["worst"]["height_m"], 2);
   EXPECT_EQ(doc["evaluation"]["worst"]["distance_m"], 0);
   // Without heights the summary is as it always was.

@@ -232,19 +232,20 @@ TEST_F(StationsTool, MatchesTheModelToolStationByStation) {
             "     'x\r\nNumber of Elements = " + elements + "\r\nElement Spacing    = " + spacing +
             "\r\nY-axis (Linear)    = -1\r\nX-axis Setup       = 0, 500\r\n");
     const Result model = Run({"one.TOL", "--json", "--limits", "us", "--frequency", head[2],
-                              "--points", std::to_string(row.at("points").get<int>())});
+                              "--points", std::to_string(row.at("n").get<int>())});
     ASSERT_EQ(model.exitCode, 0) << model.err;
     const json m = json::parse(model.out);
-    EXPECT_EQ(row.at("max_uW_per_cm2"), m.at("maximum").at("power_density_uW_per_cm2"));
-    EXPECT_EQ(row.at("max_distance_m"), m.at("maximum").at("distance_m"));
+    EXPECT_EQ(row.at("maximum"), m.at("maximum"));
     EXPECT_EQ(row.at("too_coarse"), m.at("resolution").at("too_coarse"));
     const json& gp = m.at("limits").at("general_public");
-    EXPECT_EQ(row.at("general_public_percent"), gp.at("percent_of_limit"));
-    EXPECT_EQ(row.at("general_public_verdict"), gp.at("verdict"));
-    EXPECT_EQ(row.at("occupational_percent"),
+    EXPECT_EQ(row.at("general_public").at("percent_of_limit"), gp.at("percent_of_limit"));
+    EXPECT_EQ(row.at("general_public").at("verdict"), gp.at("verdict"));
+    EXPECT_EQ(row.at("occupational").at("percent_of_limit"),
               m.at("limits").at("occupational").at("percent_of_limit"));
+    EXPECT_EQ(row.at("general_public").at("clear_beyond_m"),
+              m.at("answer").at("general_public").at("clear_beyond_m"));
     const json& ranges = gp.at("exceedance_ranges");
-    EXPECT_EQ(row.at("general_public_clear_beyond_m"),
+    EXPECT_EQ(row.at("general_public").at("clear_beyond_m"),
               ranges.empty() ? json(0) : ranges.back().at("to_m"));
   }
 }
@@ -472,6 +473,7 @@ TEST_F(StationsTool, OptionsThatDoNotGoWithAList) {
       {{"--stations", "list.csv", "--top", "0"}, "--top takes a number of stations"},
       {{"--stations", "list.csv", "--threads", "x"}, "--threads takes a number from 1 to 1024"},
       {{"model.TOL", "--top", "3"}, "--top goes with --stations"},
+      {{"--stations", "list.csv", "--json", "--curve"}, "--curve goes with a MODEL or --site"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
