@@ -98,6 +98,11 @@ TEST_F(Desktop, HelpVersionAndBadOptionsPrintAndEndWithoutTouchingAFile) {
       {{start, "--version"}, 0, version, ""},
       {{start, "models", "-V"}, 0, version, ""},
       {{start, "models", "--bogus"}, 2, "", "tolvane: unrecognized option '--bogus'\n" + hint},
+      // A help that cannot be written is a failure, in the script's own name.
+      {{"/bin/sh", "-c", "exec \"$0\" --help >/dev/full", start},
+       1,
+       "",
+       "tolvane-start: write error: cannot write the help\n"},
   };
   for (const PrintCase& c : cases) {
     const Finished run = RunHere(c.argv);
