@@ -32,8 +32,8 @@ const QString kTitle = QStringLiteral("Field Map");
 const QString kExportTitle = QStringLiteral("Export Field Map");
 // Offered until a map was exported.
 const QString kExportName = QStringLiteral("map.png");
-const QString kExportFilter = QStringLiteral(
-    "PNG Picture, (*.png)|*.png|SVG Drawing, (*.svg)|*.svg|PDF Document, (*.pdf)|*.pdf");
+// The graph's picture types, named as the graph's export names them.
+const QString kExportFilter = QString::fromLatin1(kGraphFileFilter);
 
 QString Short(double v) { return QString::number(v, 'g', 4); }
 

@@ -34,7 +34,8 @@ enum class GraphFormat { Png, Svg, Pdf };
 // The graph's file dialog entries, in this order: PNG, SVG, PDF.
 inline constexpr const char* kGraphFileFilter =
     "PNG Image, (*.png)|*.png|SVG Drawing, (*.svg)|*.svg|PDF Document, (*.pdf)|*.pdf";
-inline constexpr const char* kCsvFileFilter = "CSV, (*.csv)|*.csv|All Files, (*.*)|*.*";
+inline constexpr const char* kCsvFileFilter =
+    "Comma-Separated Values, (*.csv)|*.csv|All Files, (*.*)|*.*";
 inline constexpr const char* kReportFileFilter = "PDF Document, (*.pdf)|*.pdf";
 
 // The format a graph file is written in: the one its name's extension names, else the chosen

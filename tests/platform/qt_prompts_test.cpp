@@ -104,7 +104,9 @@ TEST_F(SaveDialogTest, ANameWithoutExtensionTakesTheChosenEntrysSuffix) {
   csv.filterSuffixes = {"csv"};
   ModalUser user({ModalUser::SaveAs(Path("curve"), 1)});
   const std::optional<FileChoice> choice = prompts_.SaveFileChoice(
-      nullptr, {"Export Data", "CSV, (*.csv)|*.csv|All Files, (*.*)|*.*", "csv", Path("x.csv")},
+      nullptr,
+      {"Export Data", "Comma-Separated Values, (*.csv)|*.csv|All Files, (*.*)|*.*", "csv",
+       Path("x.csv")},
       csv);
   ASSERT_TRUE(choice);
   EXPECT_EQ(choice->path, Path("curve.csv"));

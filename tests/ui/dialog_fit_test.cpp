@@ -103,7 +103,7 @@ TEST_F(DialogFitTest, TheEvaluationHeightAndTheExportDialogs) {
   real.SaveFileChoice(
       window.get(),
       {QStringLiteral("Export Graph"),
-       QStringLiteral("PNG Picture, (*.png)|*.png|SVG Drawing, (*.svg)|*.svg|PDF "
+       QStringLiteral("PNG Image, (*.png)|*.png|SVG Drawing, (*.svg)|*.svg|PDF "
                       "Document, (*.pdf)|*.pdf"),
        QStringLiteral("png"), QString::fromStdString(PathOf("graph.png"))},
       {true, {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")}});

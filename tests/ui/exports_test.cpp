@@ -181,7 +181,7 @@ TEST_F(ExportTest, DataIsTheBatchToolsCsvInTheShownUnitWithADecimalPointUnderEve
   const PromptCall& ask = prompts.calls[0];
   EXPECT_EQ(ask.kind, PromptCall::SaveFile);
   EXPECT_EQ(ask.title, "Export Data");
-  EXPECT_EQ(ask.request.filter, "CSV, (*.csv)|*.csv|All Files, (*.*)|*.*");
+  EXPECT_EQ(ask.request.filter, "Comma-Separated Values, (*.csv)|*.csv|All Files, (*.*)|*.*");
   EXPECT_EQ(ask.request.defaultSuffix, "csv");
   ASSERT_TRUE(ask.saveOptions);
   EXPECT_TRUE(ask.saveOptions->confirmReplace);
