@@ -18,6 +18,7 @@
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
 #include "ui/evaluation_menu.hpp"
+#include "ui/exports.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
 #include "ui/graph_overlay.hpp"
@@ -292,7 +293,9 @@ void MainWindow::SiteClosed() {
 void MainWindow::CmdOpenSite() {
   const FileDialogRequest request{QStringLiteral("Open Site"), QString::fromLatin1(kSiteFileFilter),
                                   QString::fromLatin1(kSiteFileSuffix),
-                                  siteWindow_ ? FromPathBytes(siteWindow_->path()) : QString()};
+                                  siteWindow_ && !siteWindow_->path().empty()
+                                      ? FromPathBytes(siteWindow_->path())
+                                      : ExportFolder::Of(this).Folder()};
   const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
   if (chosen) OpenSitePath(*chosen);
 }

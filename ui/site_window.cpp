@@ -27,12 +27,14 @@
 #include "files/site_file_writer.hpp"
 #include "files/site_loader.hpp"
 #include "platform/prompts.hpp"
+#include "ui/exports.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tolvane {
 namespace {
 
 const QString kTitle = QStringLiteral("Site");
+const QString kAddModelCommand = QStringLiteral("Add from Model File");
 constexpr int kModelPathRole = Qt::UserRole;
 // The row's place on the plan (x, y, orientation, azimuth pattern as a whole path), which has
 // no column: kept so that saving writes it back.
@@ -265,6 +267,7 @@ bool SiteWindow::Open(const std::string& path) {
   savedText_ = FileText();
   settled_ = false;
   setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
+  ExportFolder::Of(this).Worked(QStringLiteral("Open Site"), FromPathBytes(path));
   return true;
 }
 
@@ -382,19 +385,21 @@ bool SiteWindow::Save(const std::string& path) {
     text = SiteFileText(Description(path));
     ReplaceFileAtomically(path, text);
   } catch (const Failure& failure) {
-    Message(FromPathBytes(path) + QStringLiteral(" could not be written: ") +
-            QString::fromStdString(failure.description()) + QStringLiteral("."));
+    Message(FromPathBytes(path) + QStringLiteral(" could not be written: ") + ShownReason(failure) +
+            QStringLiteral("."));
     return false;
   }
   path_ = path;
   savedText_ = std::move(text);
   setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
+  ExportFolder::Of(this).Worked(QStringLiteral("Save Site"), FromPathBytes(path));
   return true;
 }
 
 FileDialogRequest SiteWindow::SaveRequest() const {
   return {QStringLiteral("Save Site"), QString::fromLatin1(kSiteFileFilter),
-          QString::fromLatin1(kSiteFileSuffix), FromPathBytes(path_)};
+          QString::fromLatin1(kSiteFileSuffix),
+          path_.empty() ? ExportFolder::Of(this).Folder() : FromPathBytes(path_)};
 }
 
 std::string SiteWindow::FileText() const {
@@ -479,8 +484,7 @@ void SiteWindow::CmdAdd() {
 void SiteWindow::CmdAddFromModelFile() {
   const FileDialogRequest request{QStringLiteral("File Open"),
                                   QStringLiteral("Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*"),
-                                  QStringLiteral("TOL"),
-                                  {}};
+                                  QStringLiteral("TOL"), ExportFolder::Of(this).Folder()};
   const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
   if (!chosen) return;
   const std::string file = PathBytes(*chosen);
@@ -494,6 +498,7 @@ void SiteWindow::CmdAddFromModelFile() {
     Message(FromPathBytes(file) + QStringLiteral(": ") + QString::fromStdString(problem.reason));
     return;
   }
+  ExportFolder::Of(this).Worked(kAddModelCommand, *chosen);
   SiteEntry e;
   e.name = QFileInfo(*chosen).completeBaseName().toStdString();
   e.frequencyMHz = kDefaultFrequencyMHz;

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QLocale>
@@ -15,6 +16,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <tuple>
 
@@ -496,6 +498,38 @@ TEST_F(SiteWindowTest, SaveSiteStartsFromTheFieldsAndKeepsModelFilesRelative) {
 
 // As a percent of the general public limit each antenna counts against its own limit at its own
 // frequency: at 600 MHz the US limit is 400 uW/cm^2, twice the FM band's.
+TEST_F(SiteWindowTest, TheSiteDialogsStartInTheLastFolderThatWorkedAndFailuresSayWhy) {
+  StartDrawn(Strong());
+  const QString working = QDir(QString::fromStdString(Dir())).absolutePath();
+  const auto offered = [&] { return prompts.calls.back().request.fileName; };
+  prompts.fileAnswers.push_back(std::nullopt);
+  Item("mOpenSite")->trigger();
+  EXPECT_EQ(offered(), working);
+
+  ASSERT_TRUE(QDir(working).mkpath(QStringLiteral("sites")));
+  WriteFile("sites/b.TOL", ModelText(Strong()));
+  WriteFile("sites/two.toml", kTwo);
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("sites/two.toml")));
+  Item("mOpenSite")->trigger();
+  Settle();
+  ASSERT_NE(window->siteWindow(), nullptr);
+  SiteWindow& site = *window->siteWindow();
+  prompts.fileAnswers.push_back(std::nullopt);
+  NamedChild<QPushButton>(site, "SiteAddModel")->click();
+  EXPECT_EQ(offered(), working + "/sites");
+  // An open site's own file is offered.
+  prompts.fileAnswers.push_back(std::nullopt);
+  Item("mOpenSite")->trigger();
+  EXPECT_EQ(offered(), QString::fromStdString(PathOf("sites/two.toml")));
+
+  prompts.Clear();
+  EXPECT_FALSE(site.Save(PathOf("missing/two.toml")));
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_EQ(prompts.Messages()[0].text,
+            QString::fromStdString(PathOf("missing/two.toml")) +
+                " could not be written: " + QString::fromLocal8Bit(std::strerror(ENOENT)) + ".");
+}
+
 TEST_F(SiteWindowTest, PercentCurveTakesEachAntennaAtItsOwnFrequency) {
   SiteWindow& site = OpenTwo();
   Item("mUS")->trigger();
