@@ -229,6 +229,9 @@ FieldMapSource MainWindow::FieldMapAntennas() const {
   FieldMapSource source;
   source.limits = compliance_->preferences().Limits();
   source.unit = {compliance_->preferences().EffectiveUnit(), source.limits.generalPublic};
+  source.conditions.standard = compliance_->preferences().standard;
+  source.conditions.frequencyMHz = compliance_->preferences().frequencyMHz;
+  source.conditions.eachOwnFrequency = siteWindow_ != nullptr;
   if (siteWindow_) {
     std::string problem;
     if (auto antennas = siteWindow_->Antennas(problem)) {
