@@ -159,6 +159,14 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
   resize(760, 360);
 }
 
+SiteWindow::~SiteWindow() {
+  // A field losing the focus as the window goes would be checked against members already gone.
+  for (QObject* sender : {static_cast<QObject*>(distance_), static_cast<QObject*>(points_),
+                          static_cast<QObject*>(table_)}) {
+    sender->disconnect(this);
+  }
+}
+
 void SiteWindow::ShowInFront() {
   if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();

@@ -46,6 +46,7 @@ class SiteWindow : public QWidget {
     std::string patternPath;
   };
   SiteWindow(Parts parts, QWidget* parent);
+  ~SiteWindow() override;
 
   // Shown, or brought back, in front of the program's other windows and active.
   void ShowInFront();
