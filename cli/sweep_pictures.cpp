@@ -159,6 +159,8 @@ RenderRequest MapRequest(const Options& options, FieldMap map) {
   r.format = RenderFormatFor(*options.study.map).value_or(RenderFormat::Png);
   r.map = std::move(map);
   AddLimits(options, r);
+  // Only its presence goes with a map: the caption says each antenna is at its own frequency.
+  if (options.study.site) r.site.emplace();
   return r;
 }
 

@@ -54,8 +54,9 @@ QString ShownReason(const Failure& failure) {
   return QString::fromLocal8Bit(FailureReason(failure).c_str());
 }
 
-ExportFolder& ExportFolder::Of(QWidget* widget) {
-  QWidget* top = widget;
+ExportFolder& ExportFolder::Of(const QWidget* widget) {
+  // Made on first use, as a child of the window, whoever asks.
+  auto* top = const_cast<QWidget*>(widget);
   while (top->parentWidget() != nullptr) top = top->parentWidget();
   if (auto* folder = top->findChild<ExportFolder*>(QString(), Qt::FindDirectChildrenOnly)) {
     return *folder;
@@ -63,9 +64,13 @@ ExportFolder& ExportFolder::Of(QWidget* widget) {
   return *new ExportFolder(top);
 }
 
+QString ExportFolder::Folder() const {
+  return QDir::cleanPath(!last_.isEmpty() && QFileInfo(last_).isDir() ? last_ : working_);
+}
+
 QString ExportFolder::Offer(const QString& command, const QString& proposedName) const {
   const QString name = names_.value(command, proposedName);
-  const QString folder = !last_.isEmpty() && QFileInfo(last_).isDir() ? last_ : working_;
+  const QString folder = Folder();
   return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 

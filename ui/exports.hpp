@@ -37,19 +37,21 @@ bool StoreCsvCommentsChosen(bool chosen);
 // with the user's language), else in the failure's own description.
 QString ShownReason(const Failure& failure);
 
-// Where the save dialogs of the exports start: in the last folder an export was written to
-// while it is still there, else in the working folder, with the name each command wrote last.
-// A failed export is no reason to start there again.
+// Where the file dialogs start (the exports', the site's, the imports'): in the last folder a
+// file was written to or read from while it is still there, else in the working folder, with
+// the name each command took last. A failed command is no reason to start there again.
 class ExportFolder : public QObject {
   Q_OBJECT
  public:
   // The one of the main window widget belongs to (made there on first use).
-  static ExportFolder& Of(QWidget* widget);
+  static ExportFolder& Of(const QWidget* widget);
 
   void SetWorkingFolder(const QString& folder) { working_ = folder; }
-  // The path a command's dialog offers: its last name written, else proposedName.
+  // The folder a dialog starts in.
+  QString Folder() const;
+  // The path a command's dialog offers: its last name taken, else proposedName.
   QString Offer(const QString& command, const QString& proposedName) const;
-  // The command wrote the file at path.
+  // The command wrote or read the file at path.
   void Worked(const QString& command, const QString& path);
 
  private:

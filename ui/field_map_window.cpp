@@ -2,15 +2,11 @@
 
 #include <qcustomplot.h>
 
-#include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSvgGenerator>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -23,6 +19,7 @@
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
 #include "ui/exports.hpp"
+#include "ui/graph_file.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tolvane {
@@ -138,6 +135,7 @@ void FieldMapWindow::Recompute() {
   }
 
   unit_ = source.unit;
+  conditions_ = source.conditions;
   if (!drawing_->Show(map_, source.limits, 0, lowest, unit_)) {
     ShowProblem(QStringLiteral("The power density is 0 everywhere on the map."));
     return;
@@ -189,38 +187,25 @@ bool FieldMapWindow::ExportTo(const QString& path) {
         MessageIcon::None);
     return false;
   }
-  // Drawn into memory (the PNG and the PDF through a scratch file, as QCustomPlot writes them
-  // only to files) and then put in place whole, so that a failure leaves a file already there
-  // as it was.
-  const int w = plot_->width();
-  const int h = plot_->height();
+  // Drawn into memory, as the graph's pictures are (the PNG at twice the window's pixels, a
+  // line of conditions under the map), and then put in place whole, so that a failure leaves a
+  // file already there as it was.
   QByteArray bytes;
-  bool ok = false;
-  if (suffix == QLatin1String("svg")) {
-    QBuffer buffer(&bytes);
-    QSvgGenerator svg;
-    svg.setOutputDevice(&buffer);
-    svg.setSize(QSize(w, h));
-    svg.setViewBox(QRect(0, 0, w, h));
-    svg.setTitle(kTitle);
-    QCPPainter painter;
-    if (painter.begin(&svg)) {
-      plot_->toPainter(&painter, w, h);
-      ok = painter.end();
-    }
-  } else {
-    const QTemporaryDir scratchDir;
-    const QString scratch = scratchDir.filePath(QStringLiteral("map.") + suffix);
-    // The PNG at twice the window's pixels, as the graph's, so that its numbers stay sharp.
-    ok =
-        scratchDir.isValid() && (suffix == QLatin1String("png") ? plot_->savePng(scratch, w, h, 2.0)
-                                                                : plot_->savePdf(scratch, w, h));
-    QFile drawn(scratch);
-    ok = ok && drawn.open(QIODevice::ReadOnly);
-    if (ok) bytes = drawn.readAll();
-  }
-  ok = ok && !bytes.isEmpty();
   QString reason;
+  try {
+    const GraphFormat format = suffix == QLatin1String("svg")   ? GraphFormat::Svg
+                               : suffix == QLatin1String("pdf") ? GraphFormat::Pdf
+                                                                : GraphFormat::Png;
+    EvaluationConditions conditions = conditions_;
+    conditions.unit = unit_.Shown();
+    bytes = GraphFileBytes(*plot_, format, plot_->size(), kTitle,
+                           map_.heights.empty() ? QString()
+                                                : FieldMapCaption(conditions, map_.heights.front(),
+                                                                  map_.heights.back()));
+  } catch (const Failure& failure) {
+    reason = QStringLiteral(": ") + ShownReason(failure);
+  }
+  bool ok = !bytes.isEmpty();
   if (ok) {
     try {
       ReplaceFileAtomically(

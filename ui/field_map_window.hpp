@@ -13,6 +13,7 @@
 #include "calc/exposure_limits.hpp"
 #include "calc/field_map.hpp"
 #include "calc/site.hpp"
+#include "study/conditions.hpp"
 #include "ui/field_map_plot.hpp"
 
 class QCustomPlot;
@@ -33,6 +34,7 @@ struct FieldMapSource {
   LimitPair limits;                      // uW/cm^2; the limits drawn as contours
   std::vector<LimitPair> antennaLimits;  // a site's, each antenna's own; else empty
   MapUnit unit;  // what the scale, the contours' names and the reading are given in
+  EvaluationConditions conditions;  // for the exported picture's caption; heights aside
 };
 
 // The map's rows: from the ground up to just below the lowest antenna.
@@ -75,6 +77,7 @@ class FieldMapWindow : public QWidget {
   std::function<FieldMapSource()> source_;
   FieldMap map_;
   MapUnit unit_;
+  EvaluationConditions conditions_;
   QCustomPlot* plot_ = nullptr;
   std::unique_ptr<FieldMapPlot> drawing_;
   QCPColorMap* colorMap_ = nullptr;

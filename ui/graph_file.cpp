@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <new>
 
+#include "calc/compliance_text.hpp"
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
@@ -115,6 +116,18 @@ QSize GraphFileSize(const QCustomPlot& plot) {
     return {kDefaultGraphWidth, kDefaultGraphHeight};
   }
   return plot.size();
+}
+
+QString FieldMapCaption(const EvaluationConditions& conditions, double lowest, double highest) {
+  EvaluationConditions rest = conditions;
+  rest.heights.clear();
+  const std::string text = ConditionsText(rest);
+  // The one height of a curve gives way to the map's span; the rest reads as a curve's does.
+  const std::string single = "Computed for " + ConditionItems(rest).front().second;
+  const std::string span = "Computed from " + FormatSignificant(lowest) + " m to " +
+                           FormatSignificant(highest) + " m above ground";
+  return QString::fromStdString(text.starts_with(single) ? span + text.substr(single.size())
+                                                         : text);
 }
 
 QString CreatorText() { return QString::fromStdString(ProgramNameAndVersion()); }

@@ -16,6 +16,8 @@ class QCustomPlot;
 
 namespace tolvane {
 
+struct EvaluationConditions;
+
 // The unit a curve leaves the window in, and the limit a percent needs.
 struct CurveUnit {
   DensityUnit unit = DensityUnit::MicrowattsPerCm2;
@@ -48,6 +50,10 @@ GraphFormat GraphFormatFor(const QString& path, int filter);
 // says what it shows out of its context. Throws Failure when it cannot be drawn.
 QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size,
                           const QString& title = {}, const QString& caption = {});
+
+// The line under a field map's picture: the conditions (their heights aside), computed from
+// `lowest` to `highest` above ground, the heights the map spans.
+QString FieldMapCaption(const EvaluationConditions& conditions, double lowest, double highest);
 
 // The program's name and version as a file's Creator: "tolvane 2.10".
 QString CreatorText();

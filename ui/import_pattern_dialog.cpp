@@ -21,10 +21,14 @@
 
 #include "common/text_lines.hpp"
 #include "platform/prompts.hpp"
+#include "ui/exports.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tolvane {
 namespace {
+
+// The command whose folder Browse starts in.
+const QString kBrowseCommand = QStringLiteral("Import Pattern Browse");
 
 // The graphs of the plot, in the legend's order.
 enum PlotGraph { kHorizontalTable, kVerticalTable, kFirstMeasured, kSecondMeasured };
@@ -292,19 +296,21 @@ void ImportPatternDialog::ShowSourceRows() {
 void ImportPatternDialog::Browse(QLineEdit* field) {
   const FileDialogRequest request{QString::fromLatin1(kImportPatternTitle),
                                   QString::fromLatin1(kMeasuredPatternFilter), QString(),
-                                  field->text().trimmed()};
+                                  field->text().trimmed().isEmpty()
+                                      ? ExportFolder::Of(this).Folder()
+                                      : field->text().trimmed()};
   const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
   if (!chosen) return;
   field->setText(*chosen);
   field->setModified(false);
-  Reload(true);
+  if (Reload(true)) ExportFolder::Of(this).Worked(kBrowseCommand, *chosen);
 }
 
 void ImportPatternDialog::Report(const QString& text) {
   prompts_.Message(this, QString::fromLatin1(kImportPatternTitle), text, MessageIcon::None);
 }
 
-void ImportPatternDialog::Reload(bool report) {
+bool ImportPatternDialog::Reload(bool report) {
   first_.reset();
   second_.reset();
   table_.reset();
@@ -367,6 +373,7 @@ void ImportPatternDialog::Reload(bool report) {
   Plot();
   Recheck();
   if (report && !fault.isEmpty()) Report(fault);
+  return fault.isEmpty();
 }
 
 QString ImportPatternDialog::DefaultName() const {

@@ -54,7 +54,8 @@ class ImportPatternDialog : public QDialog {
   void ShowSourceRows();
   void Browse(QLineEdit* field);
   // Reads the chosen files and converts them; report shows a fault in a message box too.
-  void Reload(bool report);
+  // False when what the fields name could not be read.
+  bool Reload(bool report);
   // Checks the name against the pattern file as it is now, and says what OK would do.
   void Recheck();
   void Plot();

@@ -298,6 +298,7 @@ ReportContents MainWindow::ReportNow() const {
   c.evaluationHeights = EvaluationHeights();
   c.nearFieldNote = compliance_->overlay().NearFieldNote();
   const ExposurePreferences& limits = compliance_->preferences();
+  c.unit = limits.EffectiveUnit();
   if (siteWindow_ && siteStudy_) {
     c.site = SiteReport(*siteStudy_, siteStudy_->Judge({limits.standard, limits.custom}));
   }

@@ -18,6 +18,7 @@
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
 #include "ui/evaluation_menu.hpp"
+#include "ui/exports.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/graph.hpp"
 #include "ui/graph_overlay.hpp"
@@ -228,6 +229,9 @@ FieldMapSource MainWindow::FieldMapAntennas() const {
   FieldMapSource source;
   source.limits = compliance_->preferences().Limits();
   source.unit = {compliance_->preferences().EffectiveUnit(), source.limits.generalPublic};
+  source.conditions.standard = compliance_->preferences().standard;
+  source.conditions.frequencyMHz = compliance_->preferences().frequencyMHz;
+  source.conditions.eachOwnFrequency = siteWindow_ != nullptr;
   if (siteWindow_) {
     std::string problem;
     if (auto antennas = siteWindow_->Antennas(problem)) {
@@ -292,7 +296,9 @@ void MainWindow::SiteClosed() {
 void MainWindow::CmdOpenSite() {
   const FileDialogRequest request{QStringLiteral("Open Site"), QString::fromLatin1(kSiteFileFilter),
                                   QString::fromLatin1(kSiteFileSuffix),
-                                  siteWindow_ ? FromPathBytes(siteWindow_->path()) : QString()};
+                                  siteWindow_ && !siteWindow_->path().empty()
+                                      ? FromPathBytes(siteWindow_->path())
+                                      : ExportFolder::Of(this).Folder()};
   const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
   if (chosen) OpenSitePath(*chosen);
 }

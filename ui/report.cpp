@@ -308,16 +308,21 @@ Table SiteInputsTable(const ReportSite& site) {
 }
 
 // Each antenna at the site's maximum, in the unit of the report.
-Table SharesTable(const ReportSite& site, const ReportCompliance* c) {
-  const ComplianceChoice choice = c ? c->choice : ComplianceChoice{};
+Table SharesTable(const ReportSite& site, const ReportCompliance* c, DensityUnit unit) {
+  ComplianceChoice choice = c ? c->choice : ComplianceChoice{};
+  if (!c) choice.unit = unit;
   const std::optional<double> general = c ? c->summary.generalPublic.limit : std::nullopt;
   Table t{QStringLiteral("Each antenna at the site's maximum"), {}, {}, {}};
   t.header = {QStringLiteral("Antenna"), QStringLiteral("Power density"),
               QStringLiteral("Share of the total")};
   t.widths = {0.3, 0.4, 0.3};
   if (c) {
-    t.header << QStringLiteral("General public limit") << QStringLiteral("% of it")
-             << QStringLiteral("Occupational limit") << QStringLiteral("% of it");
+    // Beside field strengths a percent of "it" would read as one of the field strength limit.
+    const QString ofIt = choice.unit == DensityUnit::VoltsPerMetre
+                             ? QStringLiteral("% of its power density limit")
+                             : QStringLiteral("% of it");
+    t.header << QStringLiteral("General public limit") << ofIt
+             << QStringLiteral("Occupational limit") << ofIt;
     t.widths = {0.16, 0.16, 0.1, 0.17, 0.12, 0.17, 0.12};
   }
   const auto percent = [](const std::optional<double>& v) {
@@ -381,6 +386,8 @@ EvaluationConditions ReportConditions(const ReportContents& c) {
     conditions.standard = c.compliance->choice.standard;
     conditions.frequencyMHz = c.compliance->choice.frequencyMHz;
     conditions.unit = c.compliance->choice.unit;
+  } else {
+    conditions.unit = c.unit;
   }
   return conditions;
 }
@@ -401,15 +408,17 @@ QString ReportModelLine(const QString& modelName) {
          (modelName.isEmpty() ? QString::fromLatin1(kUnsavedModel) : modelName);
 }
 
-QString ReportMaximumLine(const SweepMaximum& maximum, const ReportCompliance* compliance) {
+QString ReportMaximumLine(const SweepMaximum& maximum, const ReportCompliance* compliance,
+                          DensityUnit unit) {
   QString line = QStringLiteral("Maximum power density: ") + General(maximum.maxPowerDensity) +
                  QStringLiteral(" \u00b5W/cm\u00b2");
-  if (compliance && compliance->choice.unit != DensityUnit::MicrowattsPerCm2) {
-    const ComplianceChoice& choice = compliance->choice;
-    if (auto v = ConvertDensity(maximum.maxPowerDensity, choice.unit,
-                                compliance->summary.generalPublic.limit)) {
-      line += QStringLiteral(" (") + Significant(*v) + QLatin1Char(' ') +
-              Text(UnitLabel(choice.unit)) + QLatin1Char(')');
+  if (compliance) unit = compliance->choice.unit;
+  if (unit != DensityUnit::MicrowattsPerCm2) {
+    if (auto v =
+            ConvertDensity(maximum.maxPowerDensity, unit,
+                           compliance ? compliance->summary.generalPublic.limit : std::nullopt)) {
+      line += QStringLiteral(" (") + Significant(*v) + QLatin1Char(' ') + Text(UnitLabel(unit)) +
+              QLatin1Char(')');
     }
   }
   if (maximum.maxDistance) {
@@ -512,7 +521,7 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
 
     flow.Heading(QStringLiteral("Results"));
     const ReportCompliance* compliance = c.compliance ? &*c.compliance : nullptr;
-    flow.Paragraph(ReportMaximumLine(c.maximum, compliance), body);
+    flow.Paragraph(ReportMaximumLine(c.maximum, compliance, c.unit), body);
     flow.Paragraph(QStringLiteral("Number of sample points: ") +
                        QString::number(c.site ? c.site->intervals : c.model.numberOfSamplePoints),
                    body);
@@ -535,7 +544,7 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
     }
     if (c.site) {
       flow.Gap(kLineGap);
-      const Table shares = SharesTable(*c.site, compliance);
+      const Table shares = SharesTable(*c.site, compliance, c.unit);
       flow.Tables({{&shares, 1.0}});
     }
     flow.Gap(kSectionGap);

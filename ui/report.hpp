@@ -13,6 +13,7 @@
 
 #include "calc/compliance.hpp"
 #include "calc/compliance_text.hpp"
+#include "calc/density_units.hpp"
 #include "calc/pattern_table.hpp"
 #include "calc/sweep.hpp"
 #include "files/model_file.hpp"
@@ -74,6 +75,8 @@ struct ReportContents {
   PatternTable pattern;
   SweepMaximum maximum;
   std::optional<ReportCompliance> compliance;
+  // The unit the densities are shown in without limits; with them, the choice's unit counts.
+  DensityUnit unit = DensityUnit::MicrowattsPerCm2;
   // The heights the curve was taken at (several: their mean); none is the one height of 2 m.
   std::vector<double> evaluationHeights;
   // Where the curve is closer to the antenna than the far field begins; empty when nowhere.
@@ -96,7 +99,9 @@ QPageSize ReportPageSize(const QLocale& locale);
 
 // The lines of the report's text sections, as they are printed (tests and the PDF share them).
 QString ReportModelLine(const QString& modelName);
-QString ReportMaximumLine(const SweepMaximum& maximum, const ReportCompliance* compliance);
+// Without limits the maximum is also given in `unit`, where that is not the curve's own.
+QString ReportMaximumLine(const SweepMaximum& maximum, const ReportCompliance* compliance,
+                          DensityUnit unit = DensityUnit::MicrowattsPerCm2);
 QString ReportAssumptions(const std::vector<double>& evaluationHeights = {});
 
 // The whole document. Throws Failure when it cannot be drawn.

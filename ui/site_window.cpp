@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -26,16 +27,40 @@
 #include "files/site_file_writer.hpp"
 #include "files/site_loader.hpp"
 #include "platform/prompts.hpp"
+#include "ui/exports.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tolvane {
 namespace {
 
 const QString kTitle = QStringLiteral("Site");
+const QString kAddModelCommand = QStringLiteral("Add from Model File");
 constexpr int kModelPathRole = Qt::UserRole;
 // The row's place on the plan (x, y, orientation, azimuth pattern as a whole path), which has
 // no column: kept so that saving writes it back.
 constexpr int kPlaceRole = Qt::UserRole + 1;
+// The last text of a numeric cell that was a number, put back when an edit is not one.
+constexpr int kGoodTextRole = Qt::UserRole + 2;
+
+// The numeric columns as a message names them.
+QString NumericField(int column) {
+  switch (column) {
+    case kSiteFrequency:
+      return QStringLiteral("frequency");
+    case kSiteHorizontalErp:
+      return QStringLiteral("horizontal ERP");
+    case kSiteVerticalErp:
+      return QStringLiteral("vertical ERP");
+    case kSiteHeight:
+      return QStringLiteral("antenna height");
+    case kSiteElements:
+      return QStringLiteral("number of elements");
+    case kSiteSpacing:
+      return QStringLiteral("element spacing");
+    default:
+      return {};
+  }
+}
 
 QString Number(double v) { return QString::fromStdString(FormatGeneral(v)); }
 double Read(const QTableWidget* t, int row, int column) {
@@ -117,6 +142,10 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
   connect(addModel, &QPushButton::clicked, this, &SiteWindow::CmdAddFromModelFile);
   connect(remove, &QPushButton::clicked, this, &SiteWindow::CmdRemove);
   connect(update, &QPushButton::clicked, this, &SiteWindow::UpdateRequested);
+  connect(table_, &QTableWidget::itemChanged, this, &SiteWindow::CheckCell);
+  for (QLineEdit* field : {distance_, points_}) {
+    connect(field, &QLineEdit::editingFinished, this, [this, field] { CheckAxisField(field); });
+  }
 
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {add, addModel, remove}) buttons->addWidget(b);
@@ -128,6 +157,14 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
   layout->addLayout(buttons);
   // Within an 800 x 600 screen; the table scrolls.
   resize(760, 360);
+}
+
+SiteWindow::~SiteWindow() {
+  // A field losing the focus as the window goes would be checked against members already gone.
+  for (QObject* sender : {static_cast<QObject*>(distance_), static_cast<QObject*>(points_),
+                          static_cast<QObject*>(table_)}) {
+    sender->disconnect(this);
+  }
 }
 
 void SiteWindow::ShowInFront() {
@@ -151,6 +188,7 @@ int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
 void SiteWindow::FillRow(int row, const SiteEntry& e, const std::string& modelFile) {
   auto set = [&](int column, const QString& text, bool editable) {
     auto* item = new QTableWidgetItem(text);
+    if (editable && !NumericField(column).isEmpty()) item->setData(kGoodTextRole, text);
     if (!editable) {
       item->setFlags(item->flags() & ~Qt::ItemIsEditable);
       item->setForeground(palette().color(QPalette::Disabled, QPalette::Text));
@@ -187,6 +225,13 @@ void SiteWindow::FillRow(int row, const SiteEntry& e, const std::string& modelFi
   set(kSiteSpacing, Number(e.spacing), true);
 }
 
+void SiteWindow::SetAxis(double distance, std::int16_t points) {
+  goodDistance_ = Number(distance);
+  goodPoints_ = QString::number(points);
+  distance_->setText(goodDistance_);
+  points_->setText(goodPoints_);
+}
+
 void SiteWindow::StartWith(const SiteEntry& first, double distance, std::int16_t points) {
   const BulkFill fill(table_);
   table_->setRowCount(0);
@@ -195,8 +240,7 @@ void SiteWindow::StartWith(const SiteEntry& first, double distance, std::int16_t
   receptors_.clear();
   savedText_.clear();
   settled_ = false;
-  distance_->setText(Number(distance));
-  points_->setText(QString::number(points));
+  SetAxis(distance, points);
   AddRow(first, {});
 }
 
@@ -211,8 +255,7 @@ bool SiteWindow::Open(const std::string& path) {
   const BulkFill fill(table_);
   table_->setRowCount(0);
   path_ = path;
-  distance_->setText(Number(site.distance));
-  points_->setText(QString::number(site.points));
+  SetAxis(site.distance, site.points);
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   // All rows at once: one by one, each would move every row after it in the view.
   table_->setRowCount(static_cast<int>(site.antennas.size()));
@@ -232,6 +275,7 @@ bool SiteWindow::Open(const std::string& path) {
   savedText_ = FileText();
   settled_ = false;
   setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
+  ExportFolder::Of(this).Worked(QStringLiteral("Open Site"), FromPathBytes(path));
   return true;
 }
 
@@ -349,19 +393,21 @@ bool SiteWindow::Save(const std::string& path) {
     text = SiteFileText(Description(path));
     ReplaceFileAtomically(path, text);
   } catch (const Failure& failure) {
-    Message(FromPathBytes(path) + QStringLiteral(" could not be written: ") +
-            QString::fromStdString(failure.description()) + QStringLiteral("."));
+    Message(FromPathBytes(path) + QStringLiteral(" could not be written: ") + ShownReason(failure) +
+            QStringLiteral("."));
     return false;
   }
   path_ = path;
   savedText_ = std::move(text);
   setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
+  ExportFolder::Of(this).Worked(QStringLiteral("Save Site"), FromPathBytes(path));
   return true;
 }
 
 FileDialogRequest SiteWindow::SaveRequest() const {
   return {QStringLiteral("Save Site"), QString::fromLatin1(kSiteFileFilter),
-          QString::fromLatin1(kSiteFileSuffix), FromPathBytes(path_)};
+          QString::fromLatin1(kSiteFileSuffix),
+          path_.empty() ? ExportFolder::Of(this).Folder() : FromPathBytes(path_)};
 }
 
 std::string SiteWindow::FileText() const {
@@ -403,6 +449,34 @@ bool SiteWindow::SettleChanges() {
   return Save(target);
 }
 
+void SiteWindow::CheckCell(QTableWidgetItem* item) {
+  const QString field = NumericField(item->column());
+  if (field.isEmpty() || !(item->flags() & Qt::ItemIsEditable)) return;
+  const QString text = item->text();
+  // Only the good text is kept: setting it would come back here.
+  const QSignalBlocker quiet(table_);
+  if (ParseExactNumber(text.trimmed().toStdString())) {
+    item->setData(kGoodTextRole, text);
+    return;
+  }
+  // Put back before the message, so that nothing reads the bad text while it is up.
+  item->setText(item->data(kGoodTextRole).toString());
+  NumberAnswer(prompts_, this, field + QStringLiteral(" of antenna %1").arg(item->row() + 1), text);
+}
+
+void SiteWindow::CheckAxisField(QLineEdit* field) {
+  const QString text = field->text();
+  QString& good = field == distance_ ? goodDistance_ : goodPoints_;
+  if (ParseExactNumber(text.trimmed().toStdString())) {
+    good = text;
+    return;
+  }
+  field->setText(good);
+  NumberAnswer(prompts_, this,
+               field == distance_ ? QStringLiteral("distance") : QStringLiteral("sample points"),
+               text);
+}
+
 void SiteWindow::CmdAdd() {
   SiteEntry e;
   e.name = "Antenna " + std::to_string(table_->rowCount() + 1);
@@ -418,8 +492,7 @@ void SiteWindow::CmdAdd() {
 void SiteWindow::CmdAddFromModelFile() {
   const FileDialogRequest request{QStringLiteral("File Open"),
                                   QStringLiteral("Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*"),
-                                  QStringLiteral("TOL"),
-                                  {}};
+                                  QStringLiteral("TOL"), ExportFolder::Of(this).Folder()};
   const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
   if (!chosen) return;
   const std::string file = PathBytes(*chosen);
@@ -433,6 +506,7 @@ void SiteWindow::CmdAddFromModelFile() {
     Message(FromPathBytes(file) + QStringLiteral(": ") + QString::fromStdString(problem.reason));
     return;
   }
+  ExportFolder::Of(this).Worked(kAddModelCommand, *chosen);
   SiteEntry e;
   e.name = QFileInfo(*chosen).completeBaseName().toStdString();
   e.frequencyMHz = kDefaultFrequencyMHz;

@@ -15,6 +15,7 @@
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTableWidgetItem;
 
 namespace tolvane {
 
@@ -45,6 +46,7 @@ class SiteWindow : public QWidget {
     std::string patternPath;
   };
   SiteWindow(Parts parts, QWidget* parent);
+  ~SiteWindow() override;
 
   // Shown, or brought back, in front of the program's other windows and active.
   void ShowInFront();
@@ -89,6 +91,11 @@ class SiteWindow : public QWidget {
  private:
   int AddRow(const SiteEntry& entry, const std::string& modelFile);
   void FillRow(int row, const SiteEntry& entry, const std::string& modelFile);
+  void SetAxis(double distance, std::int16_t points);
+  // A numeric cell or axis field whose text is not a number gets its last number back, after
+  // a message naming it and the text.
+  void CheckCell(QTableWidgetItem* item);
+  void CheckAxisField(QLineEdit* field);
   // Model files relative to the folder of `relativeTo`, or as whole paths without it.
   SiteDescription Description(const std::optional<std::string>& relativeTo) const;
   void Message(const QString& text);
@@ -104,6 +111,8 @@ class SiteWindow : public QWidget {
   QTableWidget* table_ = nullptr;
   QLineEdit* distance_ = nullptr;
   QLineEdit* points_ = nullptr;
+  QString goodDistance_;
+  QString goodPoints_;
   // What the table has no place for yet, kept from the file opened.
   std::optional<SiteOrigin> origin_;
   std::vector<SiteReceptor> receptors_;

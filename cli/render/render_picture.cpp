@@ -123,7 +123,13 @@ QByteArray Map(const RenderRequest& q) {
     throw std::runtime_error("the power density is 0 everywhere on the map");
   }
   plot.replot();
-  return GraphFileBytes(plot, FormatOf(q.format), GraphFileSize(plot), QStringLiteral("Field Map"));
+  EvaluationConditions conditions;
+  conditions.standard = q.standard;
+  conditions.frequencyMHz = q.frequencyMHz;
+  conditions.eachOwnFrequency = q.site.has_value();
+  conditions.unit = q.unit;
+  return GraphFileBytes(plot, FormatOf(q.format), GraphFileSize(plot), QStringLiteral("Field Map"),
+                        FieldMapCaption(conditions, map.heights.front(), map.heights.back()));
 }
 
 }  // namespace

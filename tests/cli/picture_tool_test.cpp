@@ -264,6 +264,10 @@ TEST_F(PictureTool, MapPictureInPlaceOfTheCsv) {
   const std::string svg = Slurp(dir_ / "map.svg");
   EXPECT_NE(svg.find("General public limit: each antenna's own"), std::string::npos);
   EXPECT_EQ(svg.find("General public limit 200"), std::string::npos);
+  // Its caption: the heights it spans, each antenna at its own frequency.
+  EXPECT_NE(svg.find("Computed from 0 m to 8 m above ground; limits: US 47 CFR 1.1310, general "
+                     "public and occupational tiers; each antenna at its own frequency"),
+            std::string::npos);
 }
 
 // As installed: the helper in ../lib/tolvane/ of the tool's folder.

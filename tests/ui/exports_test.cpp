@@ -465,6 +465,21 @@ TEST_F(ExportTest, ReportHoldsInputsPatternGraphResultsAndAssumptions) {
   bare.write(ReportPdf(contents, ReportPageSize(QLocale::c())));
   bare.close();
   EXPECT_EQ(CurvePixels(Path("bare.pdf")), 0);
+
+  // Without limits the maximum follows Options > Units too, and the conditions name the unit.
+  Item("mVoltsPerMetre")->trigger();
+  contents = window->ReportNow();
+  contents.plot = nullptr;
+  ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
+  bare.write(ReportPdf(contents, ReportPageSize(QLocale::c())));
+  bare.close();
+  const QString inField = PdfText(Path("bare.pdf")).simplified();
+  const QString field = QString::fromStdString(
+      FormatSignificant(ToVoltsPerMetre(window->maximum().maxPowerDensity)) + " V/m");
+  EXPECT_TRUE(inField.contains(QStringLiteral("\u00b5W/cm\u00b2 (") + field + ") at a ground"))
+      << inField.toStdString();
+  EXPECT_TRUE(inField.contains(QStringLiteral("units: V/m"))) << inField.toStdString();
+  Item("mMicrowattsPerCm2")->trigger();
 }
 
 TEST_F(ExportTest, ReportWithAStandardChosenCarriesTheLimitsOnTheGraphAndInTheResults) {
@@ -646,12 +661,19 @@ TEST(Report, ComplianceResultsShowEachTiersLimitPercentVerdictAndRanges) {
   // of that density limit; the stretch where the model does not hold in one sentence.
   c.compliance->choice.unit = DensityUnit::VoltsPerMetre;
   c.nearFieldNote = "From 0 m to 12 m the values are estimates.";
+  ReportAntenna antenna;
+  antenna.name = QStringLiteral("WAAA");
+  antenna.density = 200;
+  antenna.limits = {200, 1000};
+  antenna.percentOfGeneralPublic = 100;
+  c.site = ReportSite{40, 4, {antenna}};
   out.open(QIODevice::WriteOnly);
   out.write(ReportPdf(c, ReportPageSize(QLocale::c())));
   out.close();
   const QString field = PdfText(pdf).simplified();
   for (const QString& expected : {QStringLiteral("of the power density limit (exposure ratio)"),
                                   QStringLiteral("General public 27.46 V/m (200"),
+                                  QStringLiteral("% of its"), QStringLiteral("WAAA 27.46 V/m"),
                                   QStringLiteral("From 0 m to 12 m the values are estimates.")}) {
     EXPECT_TRUE(field.contains(expected)) << expected.toStdString() << "\n" << field.toStdString();
   }

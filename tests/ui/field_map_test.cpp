@@ -126,7 +126,10 @@ TEST(FieldMapWindow, PngExportIsAtTwiceTheScreensPixels) {
   FieldMapWindow window(
       prompts,
       [&] {
-        return FieldMapSource{{antenna}, {}, {200, 1000}, {}, {}};
+        EvaluationConditions conditions;
+        conditions.standard = LimitStandard::Us;
+        return FieldMapSource{{antenna}, {}, {200, 1000}, {}, {DensityUnit::VoltsPerMetre, 200},
+                              conditions};
       },
       nullptr);
   window.resize(760, 480);
@@ -140,6 +143,13 @@ TEST(FieldMapWindow, PngExportIsAtTwiceTheScreensPixels) {
   const QImage picture(png);
   EXPECT_EQ(picture.size(), plot->size() * 2);
   EXPECT_TRUE(prompts.Messages().empty());
+  // Under the map, the line the graph's pictures have, for the heights the map spans.
+  const std::string caption = picture.text(QStringLiteral("Description")).toStdString();
+  EXPECT_EQ(caption.rfind("Computed from 0 m to ", 0), 0u) << caption;
+  EXPECT_NE(caption.find(" m above ground; limits: US 47 CFR 1.1310, general public and "
+                         "occupational tiers; 98 MHz; units: V/m; ground reflection"),
+            std::string::npos)
+      << caption;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <functional>
@@ -190,6 +191,12 @@ TEST_F(ImportPatternTest, SeparateFilesGiveTheTwoTablesAndATypedPathIsReadOnEnte
     EXPECT_FALSE(c.TxtBoth->isEnabled());
     Browse(c.CmdBrowseHorizontal, Fixture("isotropic.msi"));
     EXPECT_FALSE(c.Ok->isEnabled());
+    // The empty field's Browse starts in the folder the last file was read from.
+    prompts.fileAnswers.push_back(std::nullopt);
+    c.CmdBrowseVertical->click();
+    EXPECT_EQ(
+        prompts.calls.back().request.fileName.toStdString(),
+        QFileInfo(QString::fromStdString(Fixture("isotropic.msi"))).absolutePath().toStdString());
     EXPECT_THAT(c.LblSource->text().toStdString(), HasSubstr("Vertical: choose a pattern file."));
     // Enter in a path reads the file and leaves the dialog open.
     c.TxtVertical->setFocus();

@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QListView>
 #include <QLocale>
 #include <QMessageBox>
@@ -14,7 +16,9 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "calc/compliance_text.hpp"
 #include "common/number_format.hpp"
@@ -323,6 +327,62 @@ TEST_F(SiteWindowTest, TheTableIsEditedAddedToAndRemovedFrom) {
   EXPECT_TRUE(prompts.Messages().empty());
 }
 
+TEST_F(SiteWindowTest, ACellThatIsNotANumberIsNamedAndKeepsItsValue) {
+  struct Case {
+    int row, column;
+    const char* text;
+    const char* before;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0, kSiteFrequency, "98 MHz", "98", "The frequency of antenna 1 \"98 MHz\" is not a number."},
+      {0, kSiteHorizontalErp, "2,000", "2000",
+       "The horizontal ERP of antenna 1 \"2,000\" is not a number."},
+      {0, kSiteVerticalErp, "", "2000", "The vertical ERP of antenna 1 \"\" is not a number."},
+      {0, kSiteHeight, "10m", "10", "The antenna height of antenna 1 \"10m\" is not a number."},
+      {0, kSiteElements, "two", "1",
+       "The number of elements of antenna 1 \"two\" is not a number."},
+      {0, kSiteSpacing, "1..5", "1", "The element spacing of antenna 1 \"1..5\" is not a number."},
+      {1, kSiteFrequency, "x", "101.5", "The frequency of antenna 2 \"x\" is not a number."},
+  };
+  SiteWindow& site = OpenTwo();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    prompts.Clear();
+    SetCell(site, c.row, c.column, QString::fromLatin1(c.text));
+    const auto messages = prompts.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, "Not a Number.");
+    EXPECT_TRUE(messages[0].text.startsWith(QString::fromLatin1(c.message)))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(site.table()->item(c.row, c.column)->text(), QString::fromLatin1(c.before));
+  }
+  // A number, blanks around it aside, is taken and becomes the value an error goes back to.
+  prompts.Clear();
+  SetCell(site, 0, kSiteHeight, " 20 ");
+  SetCell(site, 0, kSiteHeight, "abc");
+  EXPECT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_EQ(site.table()->item(0, kSiteHeight)->text(), " 20 ");
+  // The cells of a model file's row are not numbers and ask nothing.
+  EXPECT_EQ(site.table()->item(1, kSiteHeight)->text(), kFromModelFile);
+
+  for (const auto& [name, text, good] :
+       {std::tuple{"SiteDistance", "100 m", "100"}, std::tuple{"SitePoints", "1e3x", "1000"}}) {
+    SCOPED_TRACE(name);
+    prompts.Clear();
+    auto* field = NamedChild<QLineEdit>(site, name);
+    field->setText(QString::fromLatin1(text));
+    emit field->editingFinished();
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_TRUE(prompts.Messages()[0].text.contains(QString::fromLatin1(text)));
+    EXPECT_EQ(field->text(), QString::fromLatin1(good));
+  }
+  prompts.Clear();
+  Update(site);
+  EXPECT_TRUE(prompts.Messages().empty());
+  EXPECT_NEAR(TheGraph().value(1), Closed(0) + kK / (324 + 0), 1e-9 * Closed(0));
+}
+
 TEST_F(SiteWindowTest, AddFromModelFileTakesWhatTheModelReaderTakes) {
   SiteWindow& site = OpenTwo();
   Model bad = Strong();
@@ -438,6 +498,38 @@ TEST_F(SiteWindowTest, SaveSiteStartsFromTheFieldsAndKeepsModelFilesRelative) {
 
 // As a percent of the general public limit each antenna counts against its own limit at its own
 // frequency: at 600 MHz the US limit is 400 uW/cm^2, twice the FM band's.
+TEST_F(SiteWindowTest, TheSiteDialogsStartInTheLastFolderThatWorkedAndFailuresSayWhy) {
+  StartDrawn(Strong());
+  const QString working = QDir(QString::fromStdString(Dir())).absolutePath();
+  const auto offered = [&] { return prompts.calls.back().request.fileName; };
+  prompts.fileAnswers.push_back(std::nullopt);
+  Item("mOpenSite")->trigger();
+  EXPECT_EQ(offered(), working);
+
+  ASSERT_TRUE(QDir(working).mkpath(QStringLiteral("sites")));
+  WriteFile("sites/b.TOL", ModelText(Strong()));
+  WriteFile("sites/two.toml", kTwo);
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("sites/two.toml")));
+  Item("mOpenSite")->trigger();
+  Settle();
+  ASSERT_NE(window->siteWindow(), nullptr);
+  SiteWindow& site = *window->siteWindow();
+  prompts.fileAnswers.push_back(std::nullopt);
+  NamedChild<QPushButton>(site, "SiteAddModel")->click();
+  EXPECT_EQ(offered(), working + "/sites");
+  // An open site's own file is offered.
+  prompts.fileAnswers.push_back(std::nullopt);
+  Item("mOpenSite")->trigger();
+  EXPECT_EQ(offered(), QString::fromStdString(PathOf("sites/two.toml")));
+
+  prompts.Clear();
+  EXPECT_FALSE(site.Save(PathOf("missing/two.toml")));
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_EQ(prompts.Messages()[0].text,
+            QString::fromStdString(PathOf("missing/two.toml")) +
+                " could not be written: " + QString::fromLocal8Bit(std::strerror(ENOENT)) + ".");
+}
+
 TEST_F(SiteWindowTest, PercentCurveTakesEachAntennaAtItsOwnFrequency) {
   SiteWindow& site = OpenTwo();
   Item("mUS")->trigger();
