@@ -299,7 +299,7 @@ TEST_F(ComplianceTool, JsonDigitsAndCurve) {
   ASSERT_EQ(curve.exitCode, 0) << curve.err;
   const nlohmann::ordered_json c = nlohmann::ordered_json::parse(curve.out);
   EXPECT_EQ(std::prev(c.end()).key(), "curve");
-  const json& points = c["curve"];
+  const nlohmann::ordered_json& points = c["curve"];
   ASSERT_EQ(points.size(), 5u);
   for (std::size_t i = 0; i < points.size(); ++i) {
     const double x = 25.0 * static_cast<double>(i);
@@ -314,7 +314,8 @@ TEST_F(ComplianceTool, JsonDigitsAndCurve) {
       "horizontal_erp = 2000\nvertical_erp = 2000\nheight = 10\ntype = 1\n");
   const Result site = Run({"--site", "site.toml", "--json", "--curve"});
   ASSERT_EQ(site.exitCode, 0) << site.err;
-  EXPECT_EQ(json::parse(site.out)["curve"], points);  // one antenna: the model's curve
+  EXPECT_EQ(nlohmann::ordered_json::parse(site.out)["curve"],
+            points);  // one antenna: the model's curve
   EXPECT_FALSE(json::parse(Run({"--site", "site.toml", "--json"}).out).contains("curve"));
 }
 
