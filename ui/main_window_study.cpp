@@ -90,6 +90,13 @@ std::optional<double> MainWindow::NearFieldReach() const {
     }
   } else {
     if (!sweptInputs_) return std::nullopt;
+    // The designed graph stays as it was until one of the newer choices is made: limits, a
+    // unit, another height or the average.
+    const ExposurePreferences& p = compliance_->preferences();
+    const bool designed =
+        p.standard == LimitStandard::None && p.EffectiveUnit() == DensityUnit::MicrowattsPerCm2 &&
+        sweptHeights_.size() == 1 && sweptHeights_.front() == kDefaultEvaluationHeight;
+    if (designed) return std::nullopt;
     const SweepInputs& in = *sweptInputs_;
     sources.push_back(
         {FarFieldDistanceM(in.M, in.S, compliance_->preferences().frequencyMHz), in.H});

@@ -222,6 +222,12 @@ TEST_F(ComplianceWindowTest, DisplayComplianceReportsAndFollowsDisplayMaximum) {
 TEST_F(ComplianceWindowTest, WhereTheFarFieldBeginsFollowsTheModel) {
   StartDrawn(Strong());
   const Form1Controls ui = Ui(*window);
+  // The designed graph stays as it was while no newer choice is made, though its antenna is
+  // close (10 m up, a single element, within 3 wavelengths).
+  ui.Text5->setText("10");
+  ui.Text6->setText("1");
+  ui.CmdDraw->click();
+  EXPECT_FALSE(PlotItem<QCPItemRect>("nearFieldBand")->visible());
   Item("mUS")->trigger();
   const double lambda = 299792458.0 / 98e6;
   const struct {
