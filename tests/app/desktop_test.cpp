@@ -324,9 +324,9 @@ std::set<std::string> CompletedOptions(const std::string& shell, const std::stri
       if (!inBranch) continue;
       // The option's own spelling follows a brace, comma, quote or closing parenthesis;
       // exclusion lists and the actions' flags follow a blank.
-      const std::string spec = std::regex_replace(line, std::regex(R"(\[[^\]]*\])"), "");
+      const std::string bare = std::regex_replace(line, std::regex(R"(\[[^\]]*\])"), "");
       const std::regex named(R"([{,'")](--?[A-Za-z][A-Za-z0-9-]*))");
-      for (std::sregex_iterator m(spec.begin(), spec.end(), named), end; m != end; ++m) {
+      for (std::sregex_iterator m(bare.begin(), bare.end(), named), end; m != end; ++m) {
         names.insert((*m)[1]);
       }
     } else if (shell == "fish" && line.rfind("complete -c " + command + " ", 0) == 0) {
