@@ -80,7 +80,6 @@ std::vector<std::string> SitePlanRun::PlanLines() const {
   const SitePlan& plan = *plan_;
   const PlanGrid& g = plan.grid;
   const DensityUnit unit = options_.compliance.units;
-  const bool percent = unit == DensityUnit::PercentOfGeneralPublic;
   std::vector<std::string> pieces(g.rows + 1);
   pieces[0] = "x_m,y_m," + std::string(CsvColumnName(unit)) + '\n';
   // Each row's text on its own thread, written at the fast writer's pace into a buffer of the
@@ -93,13 +92,13 @@ std::vector<std::string> SitePlanRun::PlanLines() const {
     char* const yEnd = WriteGeneral(y, g.Y(r));
     const std::size_t first = r * g.columns;
     for (std::size_t c = 0; c < g.columns; ++c) {
-      const double density = plan.density[first + c];
       p = WriteGeneral(p, g.X(c));
       *p++ = ',';
       p = std::copy(y, yEnd, p);
       *p++ = ',';
-      p = WriteGeneral(p, percent ? plan.percent[0][first + c]
-                                  : ConvertDensity(density, unit, std::nullopt).value_or(density));
+      p = WriteGeneral(p,
+                       PlanFigure(plan.density[first + c],
+                                  plan.percent[0].empty() ? 0 : plan.percent[0][first + c], unit));
       *p++ = '\n';
     }
     pieces[r + 1].assign(buffer.data(), p);
@@ -124,11 +123,7 @@ void SitePlanRun::AddJson(Json& doc) const {
   const ComplianceOptions& c = options_.compliance;
   const bool compares = c.Compares();
   const DensityUnit unit = c.units;
-  const auto inUnits = [&](const PointExposure& e) {
-    return unit == DensityUnit::PercentOfGeneralPublic
-               ? e.percent[0]
-               : ConvertDensity(e.density, unit, std::nullopt).value_or(e.density);
-  };
+  const auto inUnits = [&](const PointExposure& e) { return PlanFigure(e, unit); };
   if (plan_) {
     const SitePlan& p = *plan_;
     const PlanGrid& g = p.grid;

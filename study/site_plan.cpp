@@ -247,4 +247,9 @@ std::vector<ReceptorExposure> EvaluateReceptors(const PlanSite& site,
   return out;
 }
 
+double PlanFigure(double density, double percentOfGeneralPublic, DensityUnit unit) {
+  if (unit == DensityUnit::PercentOfGeneralPublic) return percentOfGeneralPublic;
+  return ConvertDensity(density, unit, std::nullopt).value_or(density);
+}
+
 }  // namespace tolvane

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/density_units.hpp"
 #include "calc/plan_density.hpp"
 #include "calc/site.hpp"
 #include "common/worker_pool.hpp"
@@ -47,6 +48,13 @@ struct PointExposure {
   double percent[2] = {};
   std::size_t leading = 0;  // the antenna that gives most of the density
 };
+
+// A point's figure in the unit shown: its density converted, or with the percent unit the sum
+// of the antennas' percents of their own general public limits.
+double PlanFigure(double density, double percentOfGeneralPublic, DensityUnit unit);
+inline double PlanFigure(const PointExposure& e, DensityUnit unit) {
+  return PlanFigure(e.density, e.percent[0], unit);
+}
 
 // What every point of a site is computed from.
 class PlanSite {
