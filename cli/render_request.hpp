@@ -16,6 +16,7 @@
 #include "calc/pattern_table.hpp"
 #include "calc/sweep.hpp"
 #include "files/model_file.hpp"
+#include "study/site_study.hpp"
 
 namespace tolvane {
 
@@ -36,22 +37,8 @@ struct RenderPart {
   std::vector<double> percent;  // of its own general public limit, with the percent unit
 };
 
-// One antenna of a site's report: its inputs, and at the site's maximum its share and limits.
-struct RenderSiteAntenna {
-  std::string name;      // UTF-8
-  std::string typeName;  // UTF-8
-  double frequencyMHz = 0;
-  double horizontalErp = 0;  // W, as given
-  double verticalErp = 0;
-  double height = 0;
-  double elements = 0;
-  double spacing = 0;
-  double density = 0;  // uW/cm^2 at the site's maximum
-  std::optional<double> sharePercent;
-  LimitPair limits;
-  std::optional<double> percentOfGeneralPublic;
-  std::optional<double> percentOfOccupational;
-};
+// One antenna of a site's report, as the study layer gives it.
+using RenderSiteAntenna = SiteReportAntenna;
 
 // A site's report: its antennas and its verdict, each antenna judged at its own frequency.
 struct RenderSite {

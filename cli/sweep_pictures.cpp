@@ -126,27 +126,8 @@ RenderSite ReportSiteRequest(const LoadedSite& site, const SiteVerdict& verdict)
   RenderSite r;
   r.distance = site.description.distance;
   r.intervals = site.description.points;
-  for (std::size_t a = 0; a < site.antennas.size(); ++a) {
-    const SiteAntenna& antenna = site.antennas[a];
-    RenderSiteAntenna out;
-    out.name = antenna.name;
-    if (a < site.typeNames.size()) out.typeName = site.typeNames[a];
-    out.frequencyMHz = antenna.frequencyMHz;
-    out.horizontalErp = a < site.horizontalErps.size() ? site.horizontalErps[a] : 0;
-    out.verticalErp = a < site.verticalErps.size() ? site.verticalErps[a] : 0;
-    out.height = antenna.inputs.H;
-    out.elements = antenna.inputs.M;
-    out.spacing = antenna.inputs.S;
-    if (a < verdict.shares.antennas.size()) {
-      const AntennaShare& share = verdict.shares.antennas[a];
-      out.density = share.density;
-      out.sharePercent = share.sharePercent;
-      out.limits = share.limits;
-      out.percentOfGeneralPublic = share.percentOfGeneralPublic;
-      out.percentOfOccupational = share.percentOfOccupational;
-    }
-    r.antennas.push_back(std::move(out));
-  }
+  r.antennas = SiteReportAntennas(site.antennas, verdict, site.typeNames, site.horizontalErps,
+                                  site.verticalErps);
   r.summary = verdict.summary;
   r.defined[0] = verdict.Defined(LimitTier::GeneralPublic);
   r.defined[1] = verdict.Defined(LimitTier::Occupational);

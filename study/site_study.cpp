@@ -98,4 +98,37 @@ std::optional<std::vector<double>> SiteStudy::AntennaPercentOfGeneralPublic(
   return percent;
 }
 
+std::vector<SiteReportAntenna> SiteReportAntennas(std::span<const SiteAntenna> antennas,
+                                                  const SiteVerdict& verdict,
+                                                  std::span<const std::string> typeNames,
+                                                  std::span<const double> horizontalErps,
+                                                  std::span<const double> verticalErps) {
+  std::vector<SiteReportAntenna> rows;
+  rows.reserve(antennas.size());
+  for (std::size_t a = 0; a < antennas.size(); ++a) {
+    const SiteAntenna& antenna = antennas[a];
+    SiteReportAntenna r;
+    r.name = antenna.name;
+    if (a < typeNames.size()) r.typeName = typeNames[a];
+    r.frequencyMHz = antenna.frequencyMHz;
+    // The sweep keeps the EIRP; the report gives the ERP the user entered.
+    r.horizontalErp =
+        a < horizontalErps.size() ? horizontalErps[a] : antenna.inputs.Eh / kErpToEirp;
+    r.verticalErp = a < verticalErps.size() ? verticalErps[a] : antenna.inputs.Ev / kErpToEirp;
+    r.height = antenna.inputs.H;
+    r.elements = antenna.inputs.M;
+    r.spacing = antenna.inputs.S;
+    if (a < verdict.shares.antennas.size()) {
+      const AntennaShare& share = verdict.shares.antennas[a];
+      r.density = share.density;
+      r.sharePercent = share.sharePercent;
+      r.limits = share.limits;
+      r.percentOfGeneralPublic = share.percentOfGeneralPublic;
+      r.percentOfOccupational = share.percentOfOccupational;
+    }
+    rows.push_back(std::move(r));
+  }
+  return rows;
+}
+
 }  // namespace tolvane

@@ -77,4 +77,30 @@ class SiteStudy {
   SiteCurve curve_;
 };
 
+// One antenna of a site's report: its inputs, and at the site's maximum its share and limits.
+// The window's report and the picture helper's request are made from these.
+struct SiteReportAntenna {
+  std::string name;      // UTF-8
+  std::string typeName;  // UTF-8; empty when not known
+  double frequencyMHz = 0;
+  double horizontalErp = 0;  // W, as given
+  double verticalErp = 0;
+  double height = 0;  // m, of the radiation centre
+  double elements = 0;
+  double spacing = 0;  // wavelengths
+  double density = 0;  // uW/cm^2 at the site's maximum
+  std::optional<double> sharePercent;
+  LimitPair limits;
+  std::optional<double> percentOfGeneralPublic;
+  std::optional<double> percentOfOccupational;
+};
+
+// The report's antennas of a site, in its order. The ERPs as given where they are known (the
+// site file's), else from the sweep's inputs; type names where known.
+std::vector<SiteReportAntenna> SiteReportAntennas(std::span<const SiteAntenna> antennas,
+                                                  const SiteVerdict& verdict,
+                                                  std::span<const std::string> typeNames,
+                                                  std::span<const double> horizontalErps = {},
+                                                  std::span<const double> verticalErps = {});
+
 }  // namespace tolvane

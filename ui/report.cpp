@@ -345,6 +345,22 @@ Table SharesTable(const ReportSite& site, const ReportCompliance* c, DensityUnit
 
 }  // namespace
 
+ReportAntenna ReportAntennaOf(const SiteReportAntenna& a) {
+  return {QString::fromStdString(a.name),
+          a.frequencyMHz,
+          a.horizontalErp,
+          a.verticalErp,
+          a.height,
+          QString::fromStdString(a.typeName),
+          a.elements,
+          a.spacing,
+          a.density,
+          a.sharePercent,
+          a.limits,
+          a.percentOfGeneralPublic,
+          a.percentOfOccupational};
+}
+
 ReportSite SiteReport(const SiteStudy& study, const SiteVerdict& verdict,
                       const std::vector<std::string>& typeNames) {
   ReportSite site;
@@ -353,27 +369,8 @@ ReportSite SiteReport(const SiteStudy& study, const SiteVerdict& verdict,
     site.distance = antennas.front().inputs.D;
     site.intervals = antennas.front().inputs.N;
   }
-  for (std::size_t i = 0; i < antennas.size(); ++i) {
-    const SiteAntenna& a = antennas[i];
-    ReportAntenna r;
-    r.name = QString::fromStdString(a.name);
-    r.frequencyMHz = a.frequencyMHz;
-    // The sweep keeps the EIRP; the report gives back the ERP the user entered.
-    r.horizontalErp = a.inputs.Eh / kErpToEirp;
-    r.verticalErp = a.inputs.Ev / kErpToEirp;
-    r.height = a.inputs.H;
-    if (i < typeNames.size()) r.typeName = QString::fromStdString(typeNames[i]);
-    r.elements = a.inputs.M;
-    r.spacing = a.inputs.S;
-    if (i < verdict.shares.antennas.size()) {
-      const AntennaShare& share = verdict.shares.antennas[i];
-      r.density = share.density;
-      r.sharePercent = share.sharePercent;
-      r.limits = share.limits;
-      r.percentOfGeneralPublic = share.percentOfGeneralPublic;
-      r.percentOfOccupational = share.percentOfOccupational;
-    }
-    site.antennas.push_back(std::move(r));
+  for (const SiteReportAntenna& a : SiteReportAntennas(antennas, verdict, typeNames)) {
+    site.antennas.push_back(ReportAntennaOf(a));
   }
   return site;
 }

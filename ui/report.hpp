@@ -64,6 +64,8 @@ struct ReportSite {
   std::vector<ReportAntenna> antennas;
 };
 
+// The report's row of a site's antenna as the study layer gives it.
+ReportAntenna ReportAntennaOf(const SiteReportAntenna& a);
 // The report's site from a study and its verdict; `typeNames` (UTF-8) may be empty.
 ReportSite SiteReport(const SiteStudy& study, const SiteVerdict& verdict,
                       const std::vector<std::string>& typeNames = {});

@@ -86,12 +86,7 @@ QByteArray Report(const RenderRequest& q, Graph& graph) {
     ReportSite site;
     site.distance = q.site->distance;
     site.intervals = q.site->intervals;
-    for (const RenderSiteAntenna& a : q.site->antennas) {
-      site.antennas.push_back({QString::fromUtf8(a.name), a.frequencyMHz, a.horizontalErp,
-                               a.verticalErp, a.height, QString::fromUtf8(a.typeName), a.elements,
-                               a.spacing, a.density, a.sharePercent, a.limits,
-                               a.percentOfGeneralPublic, a.percentOfOccupational});
-    }
+    for (const RenderSiteAntenna& a : q.site->antennas) site.antennas.push_back(ReportAntennaOf(a));
     c.site = std::move(site);
     if (q.standard != LimitStandard::None) {
       ReportCompliance compliance{{q.standard, q.frequencyMHz, q.unit}, q.site->summary};
