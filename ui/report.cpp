@@ -299,10 +299,10 @@ Table SiteInputsTable(const ReportSite& site) {
            QStringLiteral("Spacing (wavelengths)")},
           {}};
   for (const ReportAntenna& a : site.antennas) {
-    t.rows.push_back({a.name, Significant(a.frequencyMHz), Value(a.horizontalErp),
-                      Value(a.verticalErp), Value(a.height),
-                      a.typeName.isEmpty() ? QStringLiteral("-") : a.typeName, Value(a.elements),
-                      Value(a.spacing)});
+    t.rows.push_back({QString::fromStdString(a.name), Significant(a.frequencyMHz),
+                      Value(a.horizontalErp), Value(a.verticalErp), Value(a.height),
+                      a.typeName.empty() ? QStringLiteral("-") : QString::fromStdString(a.typeName),
+                      Value(a.elements), Value(a.spacing)});
   }
   return t;
 }
@@ -329,7 +329,8 @@ Table SharesTable(const ReportSite& site, const ReportCompliance* c, DensityUnit
     return v ? Significant(*v) + QStringLiteral(" %") : QStringLiteral("-");
   };
   for (const ReportAntenna& a : site.antennas) {
-    QStringList row = {a.name, DensityText(a.density, choice, general), percent(a.sharePercent)};
+    QStringList row = {QString::fromStdString(a.name), DensityText(a.density, choice, general),
+                       percent(a.sharePercent)};
     if (c) {
       for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
         const std::optional<double>& limit = a.limits[tier];
@@ -345,22 +346,6 @@ Table SharesTable(const ReportSite& site, const ReportCompliance* c, DensityUnit
 
 }  // namespace
 
-ReportAntenna ReportAntennaOf(const SiteReportAntenna& a) {
-  return {QString::fromStdString(a.name),
-          a.frequencyMHz,
-          a.horizontalErp,
-          a.verticalErp,
-          a.height,
-          QString::fromStdString(a.typeName),
-          a.elements,
-          a.spacing,
-          a.density,
-          a.sharePercent,
-          a.limits,
-          a.percentOfGeneralPublic,
-          a.percentOfOccupational};
-}
-
 ReportSite SiteReport(const SiteStudy& study, const SiteVerdict& verdict,
                       const std::vector<std::string>& typeNames) {
   ReportSite site;
@@ -369,9 +354,7 @@ ReportSite SiteReport(const SiteStudy& study, const SiteVerdict& verdict,
     site.distance = antennas.front().inputs.D;
     site.intervals = antennas.front().inputs.N;
   }
-  for (const SiteReportAntenna& a : SiteReportAntennas(antennas, verdict, typeNames)) {
-    site.antennas.push_back(ReportAntennaOf(a));
-  }
+  site.antennas = SiteReportAntennas(antennas, verdict, typeNames);
   return site;
 }
 

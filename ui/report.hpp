@@ -39,23 +39,8 @@ struct ReportCompliance {
   bool siteDefined[2] = {};
 };
 
-// One antenna of a site as the report lists it: its inputs, and at the site's maximum its
-// density, share and limits.
-struct ReportAntenna {
-  QString name;
-  double frequencyMHz = kDefaultFrequencyMHz;
-  double horizontalErp = 0;  // W
-  double verticalErp = 0;
-  double height = 0;  // m, of the radiation centre
-  QString typeName;   // empty when not known
-  double elements = 0;
-  double spacing = 0;  // wavelengths
-  double density = 0;  // uW/cm^2 at the site's maximum
-  std::optional<double> sharePercent;
-  LimitPair limits;
-  std::optional<double> percentOfGeneralPublic;
-  std::optional<double> percentOfOccupational;
-};
+// A site's antenna in the report, as the study layer gives it.
+using ReportAntenna = SiteReportAntenna;
 
 // A site in place of the fields' model: its distance axis and its antennas.
 struct ReportSite {
@@ -64,8 +49,6 @@ struct ReportSite {
   std::vector<ReportAntenna> antennas;
 };
 
-// The report's row of a site's antenna as the study layer gives it.
-ReportAntenna ReportAntennaOf(const SiteReportAntenna& a);
 // The report's site from a study and its verdict; `typeNames` (UTF-8) may be empty.
 ReportSite SiteReport(const SiteStudy& study, const SiteVerdict& verdict,
                       const std::vector<std::string>& typeNames = {});

@@ -86,7 +86,7 @@ QByteArray Report(const RenderRequest& q, Graph& graph) {
     ReportSite site;
     site.distance = q.site->distance;
     site.intervals = q.site->intervals;
-    for (const RenderSiteAntenna& a : q.site->antennas) site.antennas.push_back(ReportAntennaOf(a));
+    site.antennas = q.site->antennas;
     c.site = std::move(site);
     if (q.standard != LimitStandard::None) {
       ReportCompliance compliance{{q.standard, q.frequencyMHz, q.unit}, q.site->summary};

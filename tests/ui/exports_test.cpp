@@ -662,7 +662,7 @@ TEST(Report, ComplianceResultsShowEachTiersLimitPercentVerdictAndRanges) {
   c.compliance->choice.unit = DensityUnit::VoltsPerMetre;
   c.nearFieldNote = "From 0 m to 12 m the values are estimates.";
   ReportAntenna antenna;
-  antenna.name = QStringLiteral("WAAA");
+  antenna.name = "WAAA";
   antenna.density = 200;
   antenna.limits = {200, 1000};
   antenna.percentOfGeneralPublic = 100;
