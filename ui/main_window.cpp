@@ -119,22 +119,23 @@ void MainWindow::ConnectAll() {
     connect(field, &QLineEdit::returnPressed, this, [this, field] { EnterPressed(field); });
   }
 
-  connect(mOpen, &QAction::triggered, this, &MainWindow::CmdOpen);
-  connect(mSaveAs, &QAction::triggered, this, &MainWindow::CmdSaveAs);
-  connect(mPrint, &QAction::triggered, this, [this] { OpenPrintDialog(*this, prompts_); });
-  connect(mPrinterSetup, &QAction::triggered, this, [this] { prompts_.PrinterSetup(this); });
-  connect(mCopyToClipboard, &QAction::triggered, this, &MainWindow::CmdCopyToClipboard);
-  connect(mRedrawGraph, &QAction::triggered, this, &MainWindow::DrawGraph);
-  connect(mExit, &QAction::triggered, this, &QWidget::close);
+  connect(menus_.mOpen, &QAction::triggered, this, &MainWindow::CmdOpen);
+  connect(menus_.mSaveAs, &QAction::triggered, this, &MainWindow::CmdSaveAs);
+  connect(menus_.mPrint, &QAction::triggered, this, [this] { OpenPrintDialog(*this, prompts_); });
+  connect(menus_.mPrinterSetup, &QAction::triggered, this, [this] { prompts_.PrinterSetup(this); });
+  connect(menus_.mCopyToClipboard, &QAction::triggered, this, &MainWindow::CmdCopyToClipboard);
+  connect(menus_.mRedrawGraph, &QAction::triggered, this, &MainWindow::DrawGraph);
+  connect(menus_.mExit, &QAction::triggered, this, &QWidget::close);
 
-  connect(mYLinear, &QAction::triggered, this, &MainWindow::CmdLinear);
-  connect(mYLog, &QAction::triggered, this, &MainWindow::CmdLogarithmic);
-  connect(mNumberOfSamplePoints, &QMenu::aboutToShow, this, [this] { CmdDraw->setEnabled(true); });
-  connect(mFixValue, &QAction::triggered, this, &MainWindow::CmdFixValue);
-  connect(mOnePerMeter, &QAction::triggered, this, &MainWindow::CmdOnePerMeter);
-  connect(mDisplayData, &QAction::triggered, this,
+  connect(menus_.mYLinear, &QAction::triggered, this, &MainWindow::CmdLinear);
+  connect(menus_.mYLog, &QAction::triggered, this, &MainWindow::CmdLogarithmic);
+  connect(menus_.mNumberOfSamplePoints, &QMenu::aboutToShow, this,
+          [this] { CmdDraw->setEnabled(true); });
+  connect(menus_.mFixValue, &QAction::triggered, this, &MainWindow::CmdFixValue);
+  connect(menus_.mOnePerMeter, &QAction::triggered, this, &MainWindow::CmdOnePerMeter);
+  connect(menus_.mDisplayData, &QAction::triggered, this,
           [this] { OpenDataList(CurveFilePath(), prompts_, this, SiteDataListUnit()); });
-  connect(mDisplayMaximum, &QAction::triggered, this, &MainWindow::CmdDisplayMaximum);
+  connect(menus_.mDisplayMaximum, &QAction::triggered, this, &MainWindow::CmdDisplayMaximum);
 
   auto help = [this](QAction* action, auto message) {
     connect(action, &QAction::triggered, this, [this, message] {
@@ -142,15 +143,15 @@ void MainWindow::ConnectAll() {
       prompts_.Message(this, m.title, m.text, m.icon);
     });
   };
-  help(mCommandButtons, [] { return CommandButtonsMessage(); });
-  help(mDataEntry, [] { return DataEntryMessage(); });
-  help(mFileInformation, [this] {
+  help(menus_.mCommandButtons, [] { return CommandButtonsMessage(); });
+  help(menus_.mDataEntry, [] { return DataEntryMessage(); });
+  help(menus_.mFileInformation, [this] {
     return FileInformationMessage(FromPathBytes(paths_.baseName),
                                   FromPathBytes(paths_.workingDirectory),
                                   FromPathBytes(paths_.systemFilesDirectory));
   });
-  help(mAboutTolvane, [] { return AboutMessage(); });
-  connect(mOrvexaHelp, &QAction::triggered, this, [this] { OpenCreditsPanel(this); });
+  help(menus_.mAboutTolvane, [] { return AboutMessage(); });
+  connect(menus_.mOrvexaHelp, &QAction::triggered, this, [this] { OpenCreditsPanel(this); });
 
   connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::FocusWindowChanged);
   connect(Graph, &Graph::SeriesPushed, this, &MainWindow::DescribeGraph);
@@ -354,8 +355,8 @@ void MainWindow::DrawGraph() {
       Graph->Draw();
       file->Finish();
       file.reset();
-      mDisplayData->setEnabled(true);
-      mDisplayMaximum->setEnabled(true);
+      menus_.mDisplayData->setEnabled(true);
+      menus_.mDisplayMaximum->setEnabled(true);
     } catch (const std::bad_alloc&) {
       throw Failure(FailureKind::OutOfMemory);
     }

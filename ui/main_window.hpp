@@ -21,6 +21,7 @@
 #include "files/model_file.hpp"
 #include "ui/compliance_menu.hpp"
 #include "ui/layout.hpp"
+#include "ui/main_menus.hpp"
 
 class QAction;
 class QComboBox;
@@ -178,7 +179,7 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void CreateControls();
   void ApplyPalettes(bool printing);
   void ShowWholeTypeNames();
-  // main_window_menus.cpp: the menu bar and its ticks.
+  // main_window_menus.cpp: the menus of the study and their ticks.
   void CreateMenus();
   void ApplyTicks();
   // main_window_study.cpp: evaluation heights and the field map.
@@ -245,38 +246,7 @@ class MainWindow : public QMainWindow, public PrintTarget {
   QComboBox* Combo1 = nullptr;
 
   // The menus and their commands.
-  QMenu* mFile = nullptr;
-  QAction* mOpen = nullptr;
-  QAction* mSaveAs = nullptr;
-  QAction* mPrint = nullptr;
-  QAction* mPrinterSetup = nullptr;
-  QAction* mCopyToClipboard = nullptr;
-  QAction* mblanka = nullptr;
-  QAction* mRedrawGraph = nullptr;
-  QAction* mBlankf = nullptr;
-  QAction* mExit = nullptr;
-  QMenu* mOptions = nullptr;
-  QMenu* mYAxisSetup = nullptr;
-  QAction* mYLinear = nullptr;
-  QAction* mYLog = nullptr;
-  QMenu* mXAxisSetup = nullptr;
-  QMenu* mNumberOfSamplePoints = nullptr;
-  QAction* mFixValue = nullptr;
-  QAction* mOnePerMeter = nullptr;
-  QMenu* mSpecialFunctions = nullptr;
-  QAction* mDisplayData = nullptr;
-  QAction* mDisplayMaximum = nullptr;
-  QMenu* mHelp = nullptr;
-  QMenu* mTolvaneInstructions = nullptr;
-  QAction* mCommandButtons = nullptr;
-  QAction* mDataEntry = nullptr;
-  QAction* mblank3 = nullptr;
-  QAction* mOrvexaHelp = nullptr;
-  QAction* mblank2 = nullptr;
-  QAction* mFileInformation = nullptr;
-  QAction* mblank1 = nullptr;
-  QAction* mAboutTolvane = nullptr;
-  QAction* mImportAntennaPattern = nullptr;
+  MainMenus menus_;
 
   ProgramPaths paths_;
   Prompts& prompts_;
@@ -293,16 +263,12 @@ class MainWindow : public QMainWindow, public PrintTarget {
   SweptCurve sweptCurve_;
   ComplianceMenu* compliance_ = nullptr;
   EvaluationMenu* evaluation_ = nullptr;
-  QAction* mFieldMap = nullptr;
   // The lines of a sweep at several heights, which the kept sweep does not write.
   bool studySweep_ = false;
   std::string studyText_;
   std::string_view studyPiece_;
   FieldMapWindow* fieldMap_ = nullptr;  // a child, made on first use
-  QAction* mOpenSite = nullptr;
-  QAction* mSaveSite = nullptr;
-  QAction* mblankSite = nullptr;
-  SiteWindow* siteWindow_ = nullptr;  // open while the graph shows a site
+  SiteWindow* siteWindow_ = nullptr;    // open while the graph shows a site
   // The site's antennas as the height check found them, and the last site sweep.
   std::shared_ptr<std::vector<SiteAntenna>> siteAntennas_;
   std::shared_ptr<const SiteStudy> siteStudy_;

@@ -1,13 +1,7 @@
 // Form1's menu bar and the commands its items run.
 #include <QAction>
-#include <QApplication>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMenuBar>
-#include <QPainter>
-#include <QProxyStyle>
-#include <QStyleOption>
-#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -25,110 +19,19 @@
 
 namespace tolvane {
 
-namespace {
-
-// The tick pairs: a ticked item shows a tick and an unticked one nothing, where the
-// widget style would draw an empty check box.
-class TickOnlyStyle : public QProxyStyle {
- public:
-  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-                     const QWidget* widget) const override {
-    if (element != PE_IndicatorCheckBox || qobject_cast<const QMenu*>(widget) == nullptr) {
-      QProxyStyle::drawPrimitive(element, option, painter, widget);
-      return;
-    }
-    if (!(option->state & State_On)) return;
-    const QRectF r = QRectF(option->rect).adjusted(3, 3, -3, -3);
-    const bool selected = option->state & State_Selected;
-    QPen pen(option->palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    pen.setWidthF(std::max(1.5, r.width() / 7));
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(pen);
-    const QPointF tick[] = {
-        {r.left(), r.center().y()}, {r.left() + r.width() * 0.4, r.bottom()}, {r.right(), r.top()}};
-    painter->drawPolyline(tick, 3);
-    painter->restore();
-  }
-};
-
-}  // namespace
-
 void MainWindow::CreateMenus() {
-  QMenuBar* bar = menuBar();
-  bar->setFont(QApplication::font());
-  auto menu = [](QMenu* m, const char* name) {
-    m->setObjectName(QString::fromLatin1(name));
-    m->menuAction()->setObjectName(QString::fromLatin1(name));
-    return m;
-  };
-  auto item = [](QMenu* m, const char* caption, const char* name, const QKeySequence& key = {}) {
-    QAction* a = m->addAction(QString::fromUtf8(caption));
-    a->setObjectName(QString::fromLatin1(name));
-    if (!key.isEmpty()) a->setShortcut(key);
-    return a;
-  };
-  auto separator = [](QMenu* m, const char* name) {
-    QAction* a = m->addSeparator();
-    a->setObjectName(QString::fromLatin1(name));
-    return a;
-  };
-
-  mFile = menu(bar->addMenu(tr("&File")), "mFile");
-  mOpen = item(mFile, "&Open...", "mOpen", QKeySequence(Qt::CTRL | Qt::Key_O));
-  mSaveAs = item(mFile, "Save &As...", "mSaveAs");
-  mPrint = item(mFile, "&Print...", "mPrint", QKeySequence(Qt::CTRL | Qt::Key_P));
-  mPrinterSetup = item(mFile, "Printer &Setup...", "mPrinterSetup");
-  mCopyToClipboard = item(mFile, "&Copy to Clipboard", "mCopyToClipboard");
-  mblanka = separator(mFile, "mblanka");
-  mRedrawGraph = item(mFile, "Redraw &Graph", "mRedrawGraph");
-  mBlankf = separator(mFile, "mBlankf");
-  mExit = item(mFile, "E&xit", "mExit");
-
-  mOptions = menu(bar->addMenu(tr("&Options")), "mOptions");
-  mYAxisSetup = menu(mOptions->addMenu(tr("&Y-axis setup")), "mYAxisSetup");
-  mYLinear = item(mYAxisSetup, "Linear", "mYLinear");
-  mYLog = item(mYAxisSetup, "Logarithmic", "mYLog");
-  mXAxisSetup = menu(mOptions->addMenu(tr("&X-axis setup")), "mXAxisSetup");
-  mNumberOfSamplePoints =
-      menu(mXAxisSetup->addMenu(QString::fromLatin1(kInitialSamplePointsCaption)),
-           "mNumberOfSamplePoints");
-  mFixValue = item(mNumberOfSamplePoints, "&Fix Value...", "mFixValue");
-  mOnePerMeter = item(mNumberOfSamplePoints, "&One per meter", "mOnePerMeter");
-  mSpecialFunctions = menu(mOptions->addMenu(tr("&Special Functions")), "mSpecialFunctions");
-  mDisplayData = item(mSpecialFunctions, "&Display Data...", "mDisplayData",
-                      QKeySequence(Qt::CTRL | Qt::Key_D));
-  mDisplayMaximum = item(mSpecialFunctions, "&Display Maximum...", "mDisplayMaximum",
-                         QKeySequence(Qt::CTRL | Qt::Key_M));
-
-  mHelp = menu(bar->addMenu(tr("&Help")), "mHelp");
-  mTolvaneInstructions = menu(mHelp->addMenu(tr("&Tolvane Instructions")), "mTolvaneInstructions");
-  mCommandButtons = item(mTolvaneInstructions, "&Command Buttons...", "mCommandButtons");
-  mDataEntry = item(mTolvaneInstructions, "&Data Entry...", "mDataEntry");
-  mblank3 = separator(mHelp, "mblank3");
-  mOrvexaHelp = item(mHelp, "&Orvexa...", "mOrvexaHelp");
-  mblank2 = separator(mHelp, "mblank2");
-  mFileInformation = item(mHelp, "File &Information...", "mFileInformation");
-  mblank1 = separator(mHelp, "mblank1");
-  mAboutTolvane = item(mHelp, "&About Tolvane...", "mAboutTolvane");
-
-  for (QAction* a : {mYLinear, mYLog, mFixValue, mOnePerMeter}) a->setCheckable(true);
-  auto* tickStyle = new TickOnlyStyle;
-  tickStyle->setParent(this);
-  for (QMenu* m : {mYAxisSetup, mNumberOfSamplePoints}) m->setStyle(tickStyle);
+  menus_ = BuildMainMenus(*this);
   ApplyTicks();
-  mDisplayData->setEnabled(false);
-  mDisplayMaximum->setEnabled(false);
 
-  compliance_ = new ComplianceMenu(
-      {this, prompts_, *Graph, mOptions, mSpecialFunctions, mDisplayMaximum, sweptCurve_});
+  compliance_ = new ComplianceMenu({this, prompts_, *Graph, menus_.mOptions,
+                                    menus_.mSpecialFunctions, menus_.mDisplayMaximum, sweptCurve_});
 
   exports_ = new ExportMenu({this,
                              prompts_,
                              *Graph,
-                             mFile,
-                             mblanka,
-                             mDisplayMaximum,
+                             menus_.mFile,
+                             menus_.mblanka,
+                             menus_.mDisplayMaximum,
                              sweptCurve_.points,
                              [this] { return ShownUnit(); },
                              [this] { return ReportNow(); },
@@ -144,17 +47,15 @@ void MainWindow::CreateMenus() {
       [this] { return compliance_->Conditions(siteWindow_ != nullptr && siteStudy_ != nullptr); });
   CreateStudyMenus();
 
-  mImportAntennaPattern = new QAction(QStringLiteral("&Import Antenna Pattern..."), this);
-  mImportAntennaPattern->setObjectName(QStringLiteral("mImportAntennaPattern"));
-  mFile->insertAction(mblanka, mImportAntennaPattern);
-  connect(mImportAntennaPattern, &QAction::triggered, this, &MainWindow::CmdImportAntennaPattern);
+  connect(menus_.mImportAntennaPattern, &QAction::triggered, this,
+          &MainWindow::CmdImportAntennaPattern);
 }
 
 void MainWindow::ApplyTicks() {
-  mYLinear->setChecked(model_.yAxisLinear);
-  mYLog->setChecked(!model_.yAxisLinear);
-  mOnePerMeter->setChecked(model_.onePerMeter);
-  mFixValue->setChecked(!model_.onePerMeter);
+  menus_.mYLinear->setChecked(model_.yAxisLinear);
+  menus_.mYLog->setChecked(!model_.yAxisLinear);
+  menus_.mOnePerMeter->setChecked(model_.onePerMeter);
+  menus_.mFixValue->setChecked(!model_.onePerMeter);
 }
 
 void MainWindow::CmdLinear() {

@@ -95,8 +95,8 @@ std::optional<ModelField> MainWindow::FieldOf(const QObject* widget) const {
 
 void MainWindow::MarkGraphStale() {
   CmdDraw->setEnabled(true);
-  mDisplayData->setEnabled(false);
-  mDisplayMaximum->setEnabled(false);
+  menus_.mDisplayData->setEnabled(false);
+  menus_.mDisplayMaximum->setEnabled(false);
 }
 
 void MainWindow::FieldEdited(ModelField field, const QString& text) {
@@ -122,7 +122,7 @@ void MainWindow::SetNumberOfSamplePoints(std::int16_t n) {
 }
 
 void MainWindow::ShowSamplePointsCaption() {
-  mNumberOfSamplePoints->setTitle(QString::fromStdString(model_.SamplePointsCaption()));
+  menus_.mNumberOfSamplePoints->setTitle(QString::fromStdString(model_.SamplePointsCaption()));
 }
 
 void MainWindow::LoadPatternForType() {

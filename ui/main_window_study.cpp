@@ -31,25 +31,13 @@
 namespace tolvane {
 
 void MainWindow::CreateStudyMenus() {
-  evaluation_ = new EvaluationMenu(this, prompts_, mOptions);
+  evaluation_ = new EvaluationMenu(this, prompts_, menus_.mOptions);
   connect(evaluation_, &EvaluationMenu::Changed, this, &MainWindow::MarkGraphStale);
 
-  mFieldMap = mSpecialFunctions->addAction(QStringLiteral("Field &Map"));
-  mFieldMap->setObjectName(QStringLiteral("mFieldMap"));
-  mFieldMap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
-  connect(mFieldMap, &QAction::triggered, this, &MainWindow::CmdFieldMap);
-
-  // Before Exit, after the stored items.
-  mblankSite = mFile->insertSeparator(mBlankf);
-  mblankSite->setObjectName(QStringLiteral("mblankSite"));
-  mOpenSite = new QAction(QStringLiteral("Open Si&te..."), this);
-  mOpenSite->setObjectName(QStringLiteral("mOpenSite"));
-  mSaveSite = new QAction(QStringLiteral("Sa&ve Site..."), this);
-  mSaveSite->setObjectName(QStringLiteral("mSaveSite"));
-  mFile->insertAction(mBlankf, mOpenSite);
-  mFile->insertAction(mBlankf, mSaveSite);
-  connect(mOpenSite, &QAction::triggered, this, &MainWindow::CmdOpenSite);
-  connect(mSaveSite, &QAction::triggered, this, &MainWindow::CmdSaveSite);
+  AddStudyItems(menus_, *this);
+  connect(menus_.mFieldMap, &QAction::triggered, this, &MainWindow::CmdFieldMap);
+  connect(menus_.mOpenSite, &QAction::triggered, this, &MainWindow::CmdOpenSite);
+  connect(menus_.mSaveSite, &QAction::triggered, this, &MainWindow::CmdSaveSite);
   CreateRecentMenu();
 
   compliance_->SetStudyMessage([this] { return SiteComplianceMessage(); });

@@ -49,10 +49,8 @@ DroppedFile ClassifyDroppedFile(const QString& path) {
 }
 
 void MainWindow::CreateRecentMenu() {
-  auto* menu = new QMenu(QStringLiteral("Open &Recent"), mFile);
-  mFile->insertMenu(mBlankf, menu);
   recent_ = new RecentFiles(
-      menu, [this](const RecentEntry& entry) { OpenRecent(entry); }, this);
+      menus_.mOpenRecent, [this](const RecentEntry& entry) { OpenRecent(entry); }, this);
 }
 
 void MainWindow::NoteRecent(const QString& path, RecentKind kind) {
