@@ -31,6 +31,7 @@
 #include "ui/help_messages.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/site_window.hpp"
+#include "ui/study_presenter.hpp"
 
 namespace tolvane {
 namespace {
@@ -91,7 +92,12 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
   Graph->setAccessibleName(QStringLiteral("Graph"));
 }
 
-MainWindow::~MainWindow() { Graph->SetLineWorkers(nullptr); }
+MainWindow::~MainWindow() = default;
+
+SiteWindow* MainWindow::siteWindow() const { return study_->siteWindow(); }
+FieldMapWindow* MainWindow::fieldMap() const { return study_->fieldMap(); }
+bool MainWindow::OpenSitePath(const QString& path) { return study_->OpenSitePath(path); }
+void MainWindow::CmdFieldMap() { study_->CmdFieldMap(); }
 
 const ProgramPaths& MainWindow::paths() const { return paths_; }
 
@@ -134,7 +140,7 @@ void MainWindow::ConnectAll() {
   connect(menus_.mFixValue, &QAction::triggered, this, &MainWindow::CmdFixValue);
   connect(menus_.mOnePerMeter, &QAction::triggered, this, &MainWindow::CmdOnePerMeter);
   connect(menus_.mDisplayData, &QAction::triggered, this,
-          [this] { OpenDataList(CurveFilePath(), prompts_, this, SiteDataListUnit()); });
+          [this] { OpenDataList(CurveFilePath(), prompts_, this, study_->SiteDataListUnit()); });
   connect(menus_.mDisplayMaximum, &QAction::triggered, this, &MainWindow::CmdDisplayMaximum);
 
   auto help = [this](QAction* action, auto message) {
@@ -157,17 +163,7 @@ void MainWindow::ConnectAll() {
   connect(Graph, &Graph::SeriesPushed, this, &MainWindow::DescribeGraph);
 }
 
-void MainWindow::DescribeGraph() {
-  const ExposurePreferences& p = compliance_->preferences();
-  const bool compared = p.standard != LimitStandard::None;
-  if (siteWindow_ && siteStudy_) {
-    Graph->setAccessibleDescription(
-        GraphDescription(siteStudy_->Judge({p.standard, p.custom}).summary, compared));
-    return;
-  }
-  Graph->setAccessibleDescription(GraphDescription(
-      SummariseCompliance(sweptCurve_.points, p.Limits(), sweptCurve_.antennaHeight), compared));
-}
+void MainWindow::DescribeGraph() { Graph->setAccessibleDescription(study_->GraphDescription()); }
 
 // ---- Load and unload ----
 
@@ -205,12 +201,9 @@ bool MainWindow::Load() {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   // An open site's changes are asked about before anything of the close happens.
-  if (siteWindow_) {
-    if (!siteWindow_->SettleChanges()) {
-      e->ignore();
-      return;
-    }
-    siteWindow_->MarkSettled();
+  if (!study_->SettleForClose()) {
+    e->ignore();
+    return;
   }
   if (loaded_) settingsNotSaved_ = !SaveModelFile(SettingsFilePath());
   e->accept();
@@ -304,11 +297,11 @@ void MainWindow::ShowMessage(const QString& title, const QString& text, bool inf
 bool MainWindow::CheckAntennaHeight() {
   QString title;
   QString message;
-  if (StudyHeightAcceptable(title, message)) return true;
-  if (siteWindow_ && siteWindow_->isVisible()) {
+  if (study_->HeightAcceptable(title, message)) return true;
+  if (SiteWindow* site = study_->siteWindow(); site && site->isVisible()) {
     // The site's rows are at fault: said over the site window, which keeps the focus after.
     const ArrowCursor arrow;
-    prompts_.Message(siteWindow_, title, message, MessageIcon::Information);
+    prompts_.Message(site, title, message, MessageIcon::Information);
     return false;
   }
   ShowMessage(title, message, true);
@@ -334,24 +327,20 @@ void MainWindow::DrawGraph() {
       // next key would overwrite it; the graph takes the focus instead.
       if (CmdDraw->hasFocus()) Graph->setFocus(Qt::OtherFocusReason);
       CmdDraw->setEnabled(false);
-      const SweepInputs in = StudyInputs();
+      const SweepInputs in = study_->Inputs();
       CheckSeriesLength(in.N);
       Graph->SetNumberOfPoints(in.N + 1);
       file.emplace(CurveFilePath());
-      if (!sweep_) {
-        sweep_ = std::make_unique<ParallelSweep>(sweepThreads_);
-        Graph->SetLineWorkers(&sweep_->pool());
-      }
       WindowSweepSink sink(*Graph);
       // The points are kept for the compliance report, as far as the sweep comes.
       sweptCurve_.points.clear();
       sweptCurve_.points.reserve(static_cast<std::size_t>(in.N + 1));
       sweptCurve_.antennaHeight = in.H;
       CurveRecorder recorder(sweptCurve_.points, &sink);
-      RunStudySweep(in, recorder);
+      study_->Run(in, recorder, maximum_);
       Graph->PrepareLine();  // awake by the time the line is drawn, after the file's lines
       written = true;
-      file->Write(StudyLines());
+      file->Write(study_->Lines());
       Graph->Draw();
       file->Finish();
       file.reset();
@@ -364,7 +353,7 @@ void MainWindow::DrawGraph() {
     // The file keeps the lines of the points computed before the failure.
     if (file) {
       try {
-        if (!written) file->Write(StudyLines());
+        if (!written) file->Write(study_->Lines());
         file->Finish();
       } catch (const Failure&) {
       }
@@ -377,12 +366,7 @@ void MainWindow::DrawGraph() {
   }
 }
 
-void MainWindow::SetSweepThreads(unsigned threads) {
-  if (threads == sweepThreads_) return;
-  sweepThreads_ = threads;
-  Graph->SetLineWorkers(nullptr);
-  sweep_.reset();
-}
+void MainWindow::SetSweepThreads(unsigned threads) { study_->SetThreads(threads); }
 
 // ---- Window events ----
 

@@ -41,18 +41,13 @@ class EvaluationMenu;
 class RecentFiles;
 struct RecentEntry;
 enum class RecentKind;
-struct DataListUnit;
 class ExportMenu;
 class FieldMapWindow;
 class SiteWindow;
-struct SiteAntenna;
-struct SiteCurve;
-class SiteStudy;
-struct ReportCompliance;
+class StudyPresenter;
 class Graph;
 class Prompts;
 struct CurveUnit;
-struct FieldMapSource;
 struct ReportContents;
 
 // Recorded once at start-up; every data file is workingDirectory + baseName + extension.
@@ -143,16 +138,10 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void CmdOpen();
   void CmdSaveAs();
   void CmdFieldMap();
-  void CmdOpenSite();
-  void CmdSaveSite();
-  SiteWindow* siteWindow() const { return siteWindow_; }
-
-  // The heights the sweep evaluates at, and the antennas of the field map.
-  std::vector<double> EvaluationHeights() const;
-  // Where the drawn curve is closer to an antenna than its far-field distance.
-  std::optional<double> NearFieldReach() const;
-  FieldMapSource FieldMapAntennas() const;
-  FieldMapWindow* fieldMap() const { return fieldMap_; }
+  // The studies past the fields' model: heights, sites and the field map.
+  StudyPresenter& study() const { return *study_; }
+  SiteWindow* siteWindow() const;
+  FieldMapWindow* fieldMap() const;
   // File > Import Antenna Pattern: a measured pattern appended to the pattern file as a new
   // type, which then joins the list; the existing types and the selection stay.
   void CmdImportAntennaPattern();
@@ -182,21 +171,6 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // main_window_menus.cpp: the menus of the study and their ticks.
   void CreateMenus();
   void ApplyTicks();
-  // main_window_study.cpp: evaluation heights and the field map.
-  void CreateStudyMenus();
-  bool StudyHeightAcceptable(QString& title, QString& message);
-  SweepInputs StudyInputs() const;
-  void RunStudySweep(const SweepInputs& inputs, SweepSink& sink);
-  SiteWindow* EnsureSiteWindow();
-  void SiteClosed();
-  // The compliance message and the report's verdict of the site shown, each antenna at its own
-  // frequency; nothing without a site.
-  std::optional<std::string> SiteComplianceMessage() const;
-  std::optional<ReportCompliance> SiteReportCompliance() const;
-  // A site's data list is in the unit chosen; a plain model's keeps the curve file's.
-  std::optional<DataListUnit> SiteDataListUnit() const;
-  // The curve file's lines of the last sweep, as far as it came.
-  std::span<const std::string_view> StudyLines() const;
   // recent_files_window.cpp: File > Open Recent and dropped files.
   void CreateRecentMenu();
   void NoteRecent(const QString& path, RecentKind kind);
@@ -255,27 +229,13 @@ class MainWindow : public QMainWindow, public PrintTarget {
   Model model_;
   PatternTable patterns_;
   SweepMaximum maximum_;
-  unsigned sweepThreads_ = 0;
-  std::unique_ptr<ParallelSweep> sweep_;  // made on the first sweep, kept with its threads
   QString rememberedFileName_;
   MainWindowLayout layout_;
   // The exposure-limit items and the curve they judge.
   SweptCurve sweptCurve_;
   ComplianceMenu* compliance_ = nullptr;
   EvaluationMenu* evaluation_ = nullptr;
-  // The lines of a sweep at several heights, which the kept sweep does not write.
-  bool studySweep_ = false;
-  std::string studyText_;
-  std::string_view studyPiece_;
-  FieldMapWindow* fieldMap_ = nullptr;  // a child, made on first use
-  SiteWindow* siteWindow_ = nullptr;    // open while the graph shows a site
-  // The site's antennas as the height check found them, and the last site sweep.
-  std::shared_ptr<std::vector<SiteAntenna>> siteAntennas_;
-  std::shared_ptr<const SiteStudy> siteStudy_;
-  // The model and heights of the last sweep, for what is drawn beside its curve: the fields and
-  // the choices may have changed since.
-  std::optional<SweepInputs> sweptInputs_;
-  std::vector<double> sweptHeights_;
+  std::unique_ptr<StudyPresenter> study_;
   // A model a second start asked for, while a prompt keeps it waiting.
   std::optional<std::string> pendingOpen_;
   static constexpr int kOpenRetryMs = 200;

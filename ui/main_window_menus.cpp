@@ -1,5 +1,6 @@
 // Form1's menu bar and the commands its items run.
 #include <QAction>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QMenu>
 #include <limits>
@@ -10,12 +11,13 @@
 #include "files/model_file.hpp"
 #include "files/save_as_file.hpp"
 #include "platform/prompts.hpp"
+#include "ui/evaluation_menu.hpp"
 #include "ui/exports.hpp"
 #include "ui/graph.hpp"
-#include "ui/graph_overlay.hpp"
 #include "ui/main_window.hpp"
 #include "ui/qt_text.hpp"
 #include "ui/recent_files.hpp"
+#include "ui/study_presenter.hpp"
 
 namespace tolvane {
 
@@ -42,11 +44,25 @@ void MainWindow::CreateMenus() {
                              },
                              {PatternFilePath(), SettingsFilePath(), CurveFilePath()},
                              FromPathBytes(paths_.workingDirectory)});
-  compliance_->SetHeights([this] { return EvaluationHeights(); });
-  exports_->SetConditions(
-      [this] { return compliance_->Conditions(siteWindow_ != nullptr && siteStudy_ != nullptr); });
-  CreateStudyMenus();
-
+  exports_->SetConditions([this] { return compliance_->Conditions(study_->ShowsSite()); });
+  evaluation_ = new EvaluationMenu(this, prompts_, menus_.mOptions);
+  connect(evaluation_, &EvaluationMenu::Changed, this, &MainWindow::MarkGraphStale);
+  AddStudyItems(menus_, *this);
+  CreateRecentMenu();
+  study_ = std::make_unique<StudyPresenter>(
+      StudyPresenter::Parts{*this, prompts_, *Graph, *compliance_, *evaluation_, model_, patterns_,
+                            sweptCurve_, PatternFilePath(), [this] {
+                              std::vector<std::string> types;
+                              for (int i = 0; i < Combo1->count(); ++i)
+                                types.push_back(Cp1252(Combo1->itemText(i)));
+                              return types;
+                            }});
+  connect(study_.get(), &StudyPresenter::RedrawRequested, this, &MainWindow::DrawGraph);
+  connect(study_.get(), &StudyPresenter::SiteFileUsed, this,
+          [this](const QString& path) { NoteRecent(path, RecentKind::kSite); });
+  connect(menus_.mFieldMap, &QAction::triggered, this, &MainWindow::CmdFieldMap);
+  connect(menus_.mOpenSite, &QAction::triggered, study_.get(), &StudyPresenter::CmdOpenSite);
+  connect(menus_.mSaveSite, &QAction::triggered, study_.get(), &StudyPresenter::CmdSaveSite);
   connect(menus_.mImportAntennaPattern, &QAction::triggered, this,
           &MainWindow::CmdImportAntennaPattern);
 }
@@ -196,19 +212,7 @@ ReportContents MainWindow::ReportNow() const {
   c.pattern = patterns_;
   c.maximum = maximum_;
   c.plot = Graph->plot();
-  c.evaluationHeights = EvaluationHeights();
-  c.nearFieldNote = compliance_->overlay().NearFieldNote();
-  const ExposurePreferences& limits = compliance_->preferences();
-  c.unit = limits.EffectiveUnit();
-  if (siteWindow_ && siteStudy_) {
-    c.site = SiteReport(*siteStudy_, siteStudy_->Judge({limits.standard, limits.custom}));
-  }
-  if (limits.standard != LimitStandard::None) c.compliance = SiteReportCompliance();
-  if (limits.standard != LimitStandard::None && !c.compliance) {
-    c.compliance = ReportCompliance{
-        {limits.standard, limits.frequencyMHz, limits.EffectiveUnit()},
-        SummariseCompliance(sweptCurve_.points, limits.Limits(), sweptCurve_.antennaHeight)};
-  }
+  study_->FillReport(c);
   return c;
 }
 

@@ -85,25 +85,6 @@ bool MainWindow::OpenModelPath(const QString& path) {
   return whole;
 }
 
-bool MainWindow::OpenSitePath(const QString& path) {
-  const bool fresh = siteWindow_ == nullptr;
-  // The open site's changes first; Cancel keeps it as it is.
-  if (!fresh && !siteWindow_->SettleChanges()) return false;
-  SiteWindow* site = EnsureSiteWindow();
-  if (!site->Open(PathBytes(path))) {
-    // A new window that read nothing goes again; an open one keeps its site.
-    if (fresh) {
-      siteWindow_ = nullptr;
-      site->deleteLater();
-    }
-    return false;
-  }
-  NoteRecent(path, RecentKind::kSite);
-  site->ShowInFront();
-  DrawGraph();
-  return true;
-}
-
 void MainWindow::ImportPatternFrom(const QString& path) {
   ImportPatternDialog dialog(this, prompts_, PatternFilePath());
   // Filled in as if typed and left: the dialog reads it at once and says what it finds.
