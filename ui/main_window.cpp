@@ -26,10 +26,13 @@
 #include "platform/single_instance.hpp"
 #include "study/site_study.hpp"
 #include "ui/app_icon.hpp"
+#include "ui/evaluation_menu.hpp"
 #include "ui/graph.hpp"
 #include "ui/graph_description.hpp"
 #include "ui/help_messages.hpp"
+#include "ui/model_form.hpp"
 #include "ui/qt_text.hpp"
+#include "ui/recent_files.hpp"
 #include "ui/site_window.hpp"
 #include "ui/study_presenter.hpp"
 
@@ -69,7 +72,6 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
     : QMainWindow(parent),
       paths_(std::move(paths)),
       prompts_(prompts),
-      sink_(NewModelSink()),
       layout_(StoredMainWindowLayout()) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8(kProgramTitle));
@@ -99,6 +101,36 @@ FieldMapWindow* MainWindow::fieldMap() const { return study_->fieldMap(); }
 bool MainWindow::OpenSitePath(const QString& path) { return study_->OpenSitePath(path); }
 void MainWindow::CmdFieldMap() { study_->CmdFieldMap(); }
 
+void MainWindow::MarkGraphStale() {
+  CmdDraw->setEnabled(true);
+  menus_.mDisplayData->setEnabled(false);
+  menus_.mDisplayMaximum->setEnabled(false);
+}
+
+void MainWindow::LoadPatternForType() {
+  MarkGraphStale();
+  const std::string name = model().antennaType >= 0 ? Cp1252(Combo1->currentText()) : "";
+  try {
+    tolvane::LoadPatternForType(PatternFilePath(), name, patterns_);
+  } catch (const std::bad_alloc&) {
+    // A change of the list runs from the event loop: report it there, as a sweep would.
+    ShowMessage(QString::fromUtf8(kGeneralErrorTitle),
+                QString::fromUtf8(GeneralErrorText(Failure(FailureKind::OutOfMemory))), true);
+  }
+}
+
+void MainWindow::EnterPressed(QLineEdit* field) {
+  QWidget* next = nullptr;
+  if (field == Text1) next = Text3;
+  if (field == Text3) next = Text4;
+  if (field == Text4) next = Text5;
+  if (field == Text5) next = Text6;
+  if (field == Text6) next = Text7;
+  if (field == Text7) next = CmdDraw;
+  // The button cannot take the focus while the graph is current: the focus stays.
+  if (next && next->isEnabled() && next->isVisible()) next->setFocus(Qt::TabFocusReason);
+}
+
 const ProgramPaths& MainWindow::paths() const { return paths_; }
 
 std::string MainWindow::CurveFilePath() const {
@@ -113,20 +145,26 @@ std::string MainWindow::PatternFilePath() const {
 
 void MainWindow::ConnectAll() {
   connect(CmdDraw, &QPushButton::clicked, this, &MainWindow::DrawGraph);
-  connect(Combo1, &QComboBox::currentIndexChanged, this, &MainWindow::AntennaTypeChosen);
-  connect(Combo1, &QComboBox::currentIndexChanged, this,
-          [this] { Combo1->setToolTip(Combo1->currentText()); });
-
-  for (ModelField f : kModelFields) {
-    connect(Field(f), &QLineEdit::textChanged, this,
-            [this, f](const QString& text) { FieldEdited(f, text); });
-  }
+  connect(form_, &ModelForm::Edited, this, &MainWindow::MarkGraphStale);
+  connect(form_, &ModelForm::TypeChosen, this, &MainWindow::LoadPatternForType);
+  connect(form_, &ModelForm::LogarithmicRead, this, &MainWindow::CmdLogarithmic);
+  connect(evaluation_, &EvaluationMenu::Changed, this, &MainWindow::MarkGraphStale);
+  connect(files_, &ModelFileCommands::Opened, this, &MainWindow::DrawGraph);
+  connect(files_, &ModelFileCommands::FileUsed, this,
+          [this](const QString& path) { NoteRecent(path, RecentKind::kModel); });
+  connect(study_.get(), &StudyPresenter::RedrawRequested, this, &MainWindow::DrawGraph);
+  connect(study_.get(), &StudyPresenter::SiteFileUsed, this,
+          [this](const QString& path) { NoteRecent(path, RecentKind::kSite); });
   for (QLineEdit* field : {Text1, Text3, Text4, Text5, Text6, Text7}) {
     connect(field, &QLineEdit::returnPressed, this, [this, field] { EnterPressed(field); });
   }
 
   connect(menus_.mOpen, &QAction::triggered, this, &MainWindow::CmdOpen);
   connect(menus_.mSaveAs, &QAction::triggered, this, &MainWindow::CmdSaveAs);
+  connect(menus_.mOpenSite, &QAction::triggered, study_.get(), &StudyPresenter::CmdOpenSite);
+  connect(menus_.mSaveSite, &QAction::triggered, study_.get(), &StudyPresenter::CmdSaveSite);
+  connect(menus_.mImportAntennaPattern, &QAction::triggered, this,
+          &MainWindow::CmdImportAntennaPattern);
   connect(menus_.mPrint, &QAction::triggered, this, [this] { OpenPrintDialog(*this, prompts_); });
   connect(menus_.mPrinterSetup, &QAction::triggered, this, [this] { prompts_.PrinterSetup(this); });
   connect(menus_.mCopyToClipboard, &QAction::triggered, this, &MainWindow::CmdCopyToClipboard);
@@ -139,6 +177,7 @@ void MainWindow::ConnectAll() {
           [this] { CmdDraw->setEnabled(true); });
   connect(menus_.mFixValue, &QAction::triggered, this, &MainWindow::CmdFixValue);
   connect(menus_.mOnePerMeter, &QAction::triggered, this, &MainWindow::CmdOnePerMeter);
+  connect(menus_.mFieldMap, &QAction::triggered, this, &MainWindow::CmdFieldMap);
   connect(menus_.mDisplayData, &QAction::triggered, this,
           [this] { OpenDataList(CurveFilePath(), prompts_, this, study_->SiteDataListUnit()); });
   connect(menus_.mDisplayMaximum, &QAction::triggered, this, &MainWindow::CmdDisplayMaximum);
@@ -193,7 +232,7 @@ bool MainWindow::Load() {
     Combo1->setCurrentIndex(-1);
   }
   ShowWholeTypeNames();
-  model_.antennaType = Combo1->currentIndex();
+  form_->TakeTypeChoice();
   loaded_ = true;
   LoadModelFile(SettingsFilePath());
   return true;
@@ -250,7 +289,9 @@ void MainWindow::OpenPendingModel() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   // A file dragged over a field is one to open, not its name to type in.
-  if (FieldOf(watched) && TakeFileDrag(e)) return true;
+  // The filter is in place while the controls are made, before the model's form.
+  const std::optional<ModelField> field = form_ ? form_->FieldOf(watched) : std::nullopt;
+  if (field && TakeFileDrag(e)) return true;
   if (e->type() == QEvent::ShortcutOverride &&
       IsCommandShortcut(*this, *static_cast<QKeyEvent*>(e))) {
     // A field claims some keys for its editing (on X11 Ctrl+E goes to the end of the line);
@@ -262,8 +303,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     // A menu, a message box or another program taking the focus for a while is no move.
     const bool moved = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
                        reason != Qt::MenuBarFocusReason;
-    if (const std::optional<ModelField> field = FieldOf(watched); field && moved) {
-      LeaveField(*field);
+    if (field && moved) {
+      form_->LeaveField(*field);
     }
   } else if (e->type() == QEvent::KeyPress && watched == CmdDraw) {
     // Enter on the focused button presses it, as Space does.
@@ -311,7 +352,7 @@ bool MainWindow::CheckAntennaHeight() {
 
 void MainWindow::DrawGraph() {
   const WaitCursor hourglass;
-  rememberedFileName_.clear();
+  files_->ForgetFileName();
   maximum_.maxPowerDensity = 0;
   if (!CheckAntennaHeight()) return;
 

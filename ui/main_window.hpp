@@ -22,6 +22,7 @@
 #include "ui/compliance_menu.hpp"
 #include "ui/layout.hpp"
 #include "ui/main_menus.hpp"
+#include "ui/model_file_commands.hpp"
 
 class QAction;
 class QComboBox;
@@ -44,6 +45,7 @@ enum class RecentKind;
 class ExportMenu;
 class FieldMapWindow;
 class SiteWindow;
+class ModelForm;
 class StudyPresenter;
 class Graph;
 class Prompts;
@@ -56,9 +58,6 @@ struct ProgramPaths {
   std::string baseName;              // program file name without directory and extension
   std::string systemFilesDirectory;  // ends in "/"
 };
-
-inline constexpr const char* kModelFileFilter = "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*";
-inline constexpr const char* kModelFileSuffix = "TOL";
 
 class MainWindow : public QMainWindow, public PrintTarget {
   Q_OBJECT
@@ -90,15 +89,15 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // Update Graph enabled, the two display commands disabled.
   void MarkGraphStale();
   // Read and write a model file, showing their own failures. Each is false when it failed.
-  bool LoadModelFile(const std::string& path);
-  bool SaveModelFile(const std::string& path);
+  bool LoadModelFile(const std::string& path) { return files_->Load(path); }
+  bool SaveModelFile(const std::string& path) { return files_->Save(path); }
   // Whether the last close could not write the settings file.
   bool settingsNotSaved() const { return settingsNotSaved_; }
 
   // The model as the fields, the list and the menus hold it.
   ModelValues CurrentModel() const;
-  const Model& model() const { return model_; }
-  std::int16_t numberOfSamplePoints() const { return model_.numberOfSamplePoints; }
+  const Model& model() const;
+  std::int16_t numberOfSamplePoints() const { return model().numberOfSamplePoints; }
   const SweepMaximum& maximum() const { return maximum_; }
   const PatternTable& patternTable() const { return patterns_; }
   // The points of the last sweep, as far as it came.
@@ -109,9 +108,9 @@ class MainWindow : public QMainWindow, public PrintTarget {
   CurveUnit ShownUnit() const;
   // The model file last opened or saved, with a note when the model has changed since;
   // empty when there is none.
-  QString ModelName() const;
+  QString ModelName() const { return files_->ModelName(); }
   // The name the file dialogs offer; every sweep clears it.
-  const QString& rememberedFileName() const { return rememberedFileName_; }
+  const QString& rememberedFileName() const { return files_->rememberedFileName(); }
 
   std::string CurveFilePath() const;
   std::string SettingsFilePath() const;
@@ -135,8 +134,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void CmdFixValue();
   void CmdCopyToClipboard();
   void CmdDisplayMaximum();
-  void CmdOpen();
-  void CmdSaveAs();
+  void CmdOpen() { files_->CmdOpen(); }
+  void CmdSaveAs() { files_->CmdSaveAs(); }
   void CmdFieldMap();
   // The studies past the fields' model: heights, sites and the field map.
   StudyPresenter& study() const { return *study_; }
@@ -147,7 +146,7 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void CmdImportAntennaPattern();
   // A model or a site file opened as File > Open or Open Site does after its dialog; false
   // after the failure's message.
-  bool OpenModelPath(const QString& path);
+  bool OpenModelPath(const QString& path) { return files_->Open(path); }
   bool OpenSitePath(const QString& path);
   RecentFiles* recentFiles() const { return recent_; }
 
@@ -161,16 +160,12 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void dropEvent(QDropEvent* e) override;
 
  private:
-  class WindowModelSink;
-  std::unique_ptr<ModelSink> NewModelSink();
-
   // main_window_controls.cpp: the controls, their colours and their layout.
   void CreateControls();
   void ApplyPalettes(bool printing);
   void ShowWholeTypeNames();
   // main_window_menus.cpp: the menus of the study and their ticks.
   void CreateMenus();
-  void ApplyTicks();
   // recent_files_window.cpp: File > Open Recent and dropped files.
   void CreateRecentMenu();
   void NoteRecent(const QString& path, RecentKind kind);
@@ -178,17 +173,10 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void ImportPatternFrom(const QString& path);
   // A drag of files over a field goes to the window: true when e was one and is handled.
   bool TakeFileDrag(QEvent* e);
-  // main_window_model.cpp: the model and the widgets that show it.
-  QLineEdit* Field(ModelField field) const;
-  std::optional<ModelField> FieldOf(const QObject* widget) const;
-  void FieldEdited(ModelField field, const QString& text);
-  void AntennaTypeChosen(int position);
-  void SetNumberOfSamplePoints(std::int16_t n);
-  void ShowSamplePointsCaption();
+  // The chosen type's pattern, read when the list's choice changes.
   void LoadPatternForType();
   // main_window_import.cpp: the type list read again after the pattern file grew.
   void ReloadAntennaTypes();
-  void LeaveField(ModelField field);
   void EnterPressed(QLineEdit* field);
 
   void ConnectAll();
@@ -224,12 +212,11 @@ class MainWindow : public QMainWindow, public PrintTarget {
 
   ProgramPaths paths_;
   Prompts& prompts_;
-  std::unique_ptr<ModelSink> sink_;
-  // The model the widgets show; every change of a field or of the list is copied here.
-  Model model_;
+  // The model the widgets show, and its files.
+  ModelForm* form_ = nullptr;
+  ModelFileCommands* files_ = nullptr;
   PatternTable patterns_;
   SweepMaximum maximum_;
-  QString rememberedFileName_;
   MainWindowLayout layout_;
   // The exposure-limit items and the curve they judge.
   SweptCurve sweptCurve_;
@@ -239,9 +226,6 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // A model a second start asked for, while a prompt keeps it waiting.
   std::optional<std::string> pendingOpen_;
   static constexpr int kOpenRetryMs = 200;
-  // The model file last opened or saved, and its nine lines as they were then.
-  QString modelFile_;
-  std::string modelFileText_;
   ExportMenu* exports_ = nullptr;
   RecentFiles* recent_ = nullptr;
 

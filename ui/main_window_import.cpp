@@ -10,6 +10,7 @@
 #include "platform/prompts.hpp"
 #include "ui/import_pattern_dialog.hpp"
 #include "ui/main_window.hpp"
+#include "ui/model_form.hpp"
 #include "ui/qt_text.hpp"
 
 namespace tolvane {
@@ -56,7 +57,8 @@ void MainWindow::ReloadAntennaTypes() {
   // Only a file changed by someone else meanwhile moves the selection onto another name.
   if (Combo1->currentIndex() != selected || Combo1->currentText() != selectedName) {
     Combo1->setToolTip(Combo1->currentText());
-    AntennaTypeChosen(Combo1->currentIndex());
+    form_->TakeTypeChoice();
+    LoadPatternForType();
   }
 }
 

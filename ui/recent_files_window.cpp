@@ -74,17 +74,6 @@ void MainWindow::OpenRecent(const RecentEntry& entry) {
   }
 }
 
-bool MainWindow::OpenModelPath(const QString& path) {
-  rememberedFileName_ = path;
-  const bool whole = LoadModelFile(PathBytes(path));
-  // A model read only in part is not the file's.
-  modelFile_ = whole ? path : QString();
-  modelFileText_ = ModelFileText(CurrentModel());
-  if (whole) NoteRecent(path, RecentKind::kModel);
-  DrawGraph();
-  return whole;
-}
-
 void MainWindow::ImportPatternFrom(const QString& path) {
   ImportPatternDialog dialog(this, prompts_, PatternFilePath());
   // Filled in as if typed and left: the dialog reads it at once and says what it finds.
