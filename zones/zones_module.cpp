@@ -201,6 +201,41 @@ int Contour(const double* values, std::size_t columns, std::size_t rows, double 
   std::vector<double> xy;
   std::vector<std::size_t> ringPoints;
   std::vector<std::size_t> polygonRings;
+  const auto keep = [&](OGRGeometryH polygon) {
+    const int rings = OGR_G_GetGeometryCount(polygon);
+    std::size_t kept = 0;
+    for (int r = 0; r < rings; ++r) {
+      OGRGeometryH ring = OGR_G_GetGeometryRef(polygon, r);
+      const int n = OGR_G_GetPointCount(ring);
+      if (n < 4) continue;
+      AppendRing(ring, xy);
+      ringPoints.push_back(static_cast<std::size_t>(n));
+      ++kept;
+    }
+    if (kept > 0) polygonRings.push_back(kept);
+  };
+  // The contour closes a region at the raster's edges, half a step beyond the outermost
+  // points; nothing is known there, so the zones end at the points.
+  const double x1 = x0 + step * static_cast<double>(columns - 1);
+  const double y1 = y0 + step * static_cast<double>(rows - 1);
+  Geometry extent(OGR_G_CreateGeometry(wkbPolygon));
+  {
+    OGRGeometryH ring = OGR_G_CreateGeometry(wkbLinearRing);
+    const double corners[5][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (const auto& c : corners) OGR_G_AddPoint_2D(ring, c[0], c[1]);
+    OGR_G_AddGeometryDirectly(extent.get(), ring);
+  }
+  const auto clipped = [&](OGRGeometryH polygon) {
+    Geometry inside(OGR_G_Intersection(polygon, extent.get()));
+    if (!inside) return keep(polygon);  // without GEOS: as traced
+    const OGRwkbGeometryType type = wkbFlatten(OGR_G_GetGeometryType(inside.get()));
+    if (type == wkbPolygon) return keep(inside.get());
+    if (type != wkbMultiPolygon && type != wkbGeometryCollection) return;
+    for (int i = 0; i < OGR_G_GetGeometryCount(inside.get()); ++i) {
+      OGRGeometryH part = OGR_G_GetGeometryRef(inside.get(), i);
+      if (wkbFlatten(OGR_G_GetGeometryType(part)) == wkbPolygon) keep(part);
+    }
+  };
   OGR_L_ResetReading(layer);
   for (;;) {
     Feature feature(OGR_L_GetNextFeature(layer));
@@ -213,17 +248,13 @@ int Contour(const double* values, std::size_t columns, std::size_t rows, double 
     const int polygons = isMulti ? OGR_G_GetGeometryCount(multi) : 1;
     for (int p = 0; p < polygons; ++p) {
       OGRGeometryH polygon = isMulti ? OGR_G_GetGeometryRef(multi, p) : multi;
-      const int rings = OGR_G_GetGeometryCount(polygon);
-      std::size_t kept = 0;
-      for (int r = 0; r < rings; ++r) {
-        OGRGeometryH ring = OGR_G_GetGeometryRef(polygon, r);
-        const int n = OGR_G_GetPointCount(ring);
-        if (n < 4) continue;
-        AppendRing(ring, xy);
-        ringPoints.push_back(static_cast<std::size_t>(n));
-        ++kept;
+      OGREnvelope box;
+      OGR_G_GetEnvelope(polygon, &box);
+      if (box.MinX < x0 || box.MaxX > x1 || box.MinY < y0 || box.MaxY > y1) {
+        clipped(polygon);
+      } else {
+        keep(polygon);
       }
-      if (kept > 0) polygonRings.push_back(kept);
     }
   }
   out->xy = Copy(xy);
