@@ -4,15 +4,15 @@
 #include <QMenu>
 
 #include "common/messages.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/report.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/evaluation_menu.hpp"
 #include "ui/exports.hpp"
-#include "ui/graph.hpp"
 #include "ui/main_window.hpp"
 #include "ui/model_form.hpp"
-#include "ui/qt_text.hpp"
 #include "ui/recent_files.hpp"
-#include "ui/report.hpp"
 #include "ui/study_presenter.hpp"
 
 namespace tolvane {

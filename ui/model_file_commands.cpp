@@ -8,7 +8,7 @@
 #include "common/messages.hpp"
 #include "files/save_as_file.hpp"
 #include "platform/prompts.hpp"
-#include "ui/qt_text.hpp"
+#include "platform/qt_text.hpp"
 
 namespace tolvane {
 

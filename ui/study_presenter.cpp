@@ -10,7 +10,11 @@
 #include "common/messages.hpp"
 #include "dialogs/data_list.hpp"
 #include "files/curve_file.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/graph_overlay.hpp"
+#include "pictures/report.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "study/graph_study.hpp"
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
@@ -18,11 +22,7 @@
 #include "ui/evaluation_menu.hpp"
 #include "ui/exports.hpp"
 #include "ui/field_map_window.hpp"
-#include "ui/graph.hpp"
 #include "ui/graph_description.hpp"
-#include "ui/graph_overlay.hpp"
-#include "ui/qt_text.hpp"
-#include "ui/report.hpp"
 #include "ui/site_window.hpp"
 
 namespace tolvane {
