@@ -323,7 +323,8 @@ SiteDescription SiteWindow::Description(const std::optional<std::string>& relati
   return site;
 }
 
-std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& problem) const {
+std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& problem,
+                                                             Feedback* feedback) const {
   // The model files as the table holds them: whole paths.
   const SiteDescription site = Description({});
   if (site.antennas.empty()) {
@@ -361,6 +362,9 @@ std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& proble
   LoadedSite loaded;
   SiteLoadProblem p;
   if (LoadSiteAntennas(site, {}, patternPath_, antennaTypes_, loaded, p)) {
+    if (feedback) {
+      for (const SiteWarning& w : loaded.warnings) feedback->Warning({}, 0, w.text);
+    }
     return std::move(loaded.antennas);
   }
   problem = which(p.antenna);

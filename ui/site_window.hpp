@@ -11,6 +11,7 @@
 #include "calc/site.hpp"
 #include "files/site_file.hpp"
 #include "platform/prompts.hpp"
+#include "study/feedback.hpp"
 
 class QLineEdit;
 class QPushButton;
@@ -70,8 +71,10 @@ class SiteWindow : public QWidget {
   void MarkSettled() { settled_ = true; }
 
   // The antennas with their patterns on the site's axis; nothing, with the reason, when a row
-  // or the axis cannot be swept.
-  std::optional<std::vector<SiteAntenna>> Antennas(std::string& problem) const;
+  // or the axis cannot be swept. Values taken as written that are likely not meant are warned
+  // about through `feedback`.
+  std::optional<std::vector<SiteAntenna>> Antennas(std::string& problem,
+                                                   Feedback* feedback = nullptr) const;
 
   void CmdAdd();
   void CmdAddFromModelFile();

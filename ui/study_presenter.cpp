@@ -27,7 +27,8 @@
 
 namespace tolvane {
 
-StudyPresenter::StudyPresenter(Parts parts) : parts_(std::move(parts)) {
+StudyPresenter::StudyPresenter(Parts parts)
+    : parts_(std::move(parts)), siteFeedback_(parts_.prompts, QStringLiteral("Site")) {
   ComplianceMenu& compliance = parts_.compliance;
   compliance.SetHeights([this] { return Heights(); });
   compliance.SetStudyMessage([this] { return SiteComplianceMessage(); });
@@ -85,12 +86,15 @@ bool StudyPresenter::HeightAcceptable(QString& title, QString& message) {
   const double highest = *std::max_element(heights.begin(), heights.end());
   if (siteWindow_) {
     std::string problem;
-    auto antennas = siteWindow_->Antennas(problem);
+    siteFeedback_.Begin();
+    auto antennas = siteWindow_->Antennas(problem, &siteFeedback_);
     if (!antennas) {
       title = QStringLiteral("Site");
       message = QString::fromStdString(problem);
       return false;
     }
+    siteFeedback_.ShowWarnings(siteWindow_->isVisible() ? static_cast<QWidget*>(siteWindow_)
+                                                        : &parts_.window);
     for (const SiteAntenna& a : *antennas) {
       if (!HeightAcceptableForAll(a.inputs.H, heights)) {
         message = QString::fromStdString(a.name + ": " + HeightErrorTextFor(highest));

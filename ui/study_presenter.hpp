@@ -20,6 +20,7 @@
 #include "calc/pattern_table.hpp"
 #include "calc/site.hpp"
 #include "calc/sweep.hpp"
+#include "ui/window_feedback.hpp"
 
 class QWidget;
 
@@ -117,6 +118,8 @@ class StudyPresenter : public QObject {
   // the choices may have changed since.
   std::optional<SweepInputs> sweptInputs_;
   std::vector<double> sweptHeights_;
+  // The site's warnings, said once for the rows as they stand.
+  WindowFeedback siteFeedback_;
 };
 
 }  // namespace tolvane
