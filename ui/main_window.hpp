@@ -6,14 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "calc/curve_point.hpp"
 #include "calc/model.hpp"
-#include "calc/parallel_sweep.hpp"
 #include "calc/pattern_table.hpp"
 #include "calc/sweep.hpp"
 #include "common/messages.hpp"
@@ -164,7 +161,7 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void CreateControls();
   void ApplyPalettes(bool printing);
   void ShowWholeTypeNames();
-  // main_window_menus.cpp: the menus of the study and their ticks.
+  // main_window_menus.cpp: the menus, the model's form and files, and the studies, wired.
   void CreateMenus();
   // recent_files_window.cpp: File > Open Recent and dropped files.
   void CreateRecentMenu();
