@@ -223,14 +223,7 @@ bool MainWindow::Load() {
         MessageIcon::None);
     return false;
   }
-  {
-    // Filling the list selects nothing.
-    const QSignalBlocker block(Combo1);
-    for (const std::string& name : names) Combo1->addItem(FromCp1252(name));
-    Combo1->setCurrentIndex(-1);
-  }
-  ShowWholeTypeNames();
-  form_->TakeTypeChoice();
+  form_->SetTypes(names);
   loaded_ = true;
   LoadModelFile(SettingsFilePath());
   return true;

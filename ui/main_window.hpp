@@ -160,7 +160,6 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // main_window_controls.cpp: the controls, their colours and their layout.
   void CreateControls();
   void ApplyPalettes(bool printing);
-  void ShowWholeTypeNames();
   // main_window_menus.cpp: the menus, the model's form and files, and the studies, wired.
   void CreateMenus();
   // recent_files_window.cpp: File > Open Recent and dropped files.

@@ -51,14 +51,9 @@ void MainWindow::CreateMenus() {
   AddStudyItems(menus_, *this);
   CreateRecentMenu();
 
-  auto typeNames = [this] {
-    std::vector<std::string> types;
-    for (int i = 0; i < Combo1->count(); ++i) types.push_back(Cp1252(Combo1->itemText(i)));
-    return types;
-  };
-  study_ = std::make_unique<StudyPresenter>(
-      StudyPresenter::Parts{*this, prompts_, *Graph, *compliance_, *evaluation_, form_->model(),
-                            patterns_, sweptCurve_, PatternFilePath(), typeNames});
+  study_ = std::make_unique<StudyPresenter>(StudyPresenter::Parts{
+      *this, prompts_, *Graph, *compliance_, *evaluation_, form_->model(), patterns_, sweptCurve_,
+      PatternFilePath(), [this] { return form_->TypeNames(); }});
 }
 
 void MainWindow::CmdLinear() {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <limits>
 
 #include "common/lenient_number.hpp"
@@ -45,7 +46,52 @@ std::optional<ModelField> ModelForm::FieldOf(const QObject* widget) const {
   return std::nullopt;
 }
 
-void ModelForm::TakeTypeChoice() { model_.antennaType = w_.types->currentIndex(); }
+void ModelForm::SetTypes(const std::vector<std::string>& names) {
+  {
+    // Filling the list selects nothing.
+    const QSignalBlocker block(w_.types);
+    for (const std::string& name : names) w_.types->addItem(FromCp1252(name));
+    w_.types->setCurrentIndex(-1);
+  }
+  ShowWholeTypeNames();
+  model_.antennaType = w_.types->currentIndex();
+}
+
+void ModelForm::ReplaceTypes(const std::vector<std::string>& names) {
+  QComboBox* list = w_.types;
+  const int selected = list->currentIndex();
+  const QString selectedName = list->currentText();
+  {
+    const QSignalBlocker block(list);
+    const int count = static_cast<int>(names.size());
+    for (int i = 0; i < count && i < list->count(); ++i) {
+      const QString name = FromCp1252(names[i]);
+      if (list->itemText(i) != name) list->setItemText(i, name);
+    }
+    while (list->count() > count) list->removeItem(list->count() - 1);
+    for (int i = list->count(); i < count; ++i) list->addItem(FromCp1252(names[i]));
+    list->setCurrentIndex(selected < count ? selected : -1);
+  }
+  ShowWholeTypeNames();
+  // Only a file changed by someone else meanwhile moves the selection onto another name.
+  if (list->currentIndex() != selected || list->currentText() != selectedName) {
+    list->setToolTip(list->currentText());
+    model_.antennaType = list->currentIndex();
+    emit TypeChosen();
+  }
+}
+
+std::vector<std::string> ModelForm::TypeNames() const {
+  std::vector<std::string> types;
+  for (int i = 0; i < w_.types->count(); ++i) types.push_back(Cp1252(w_.types->itemText(i)));
+  return types;
+}
+
+void ModelForm::ShowWholeTypeNames() {
+  for (int i = 0; i < w_.types->count(); ++i) {
+    w_.types->setItemData(i, w_.types->itemText(i), Qt::ToolTipRole);
+  }
+}
 
 void ModelForm::Set(ModelField field, const std::string& text) {
   Field(field)->setText(FromCp1252(text));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "calc/model.hpp"
 #include "files/model_file.hpp"
@@ -45,8 +46,13 @@ class ModelForm : public QObject, public ModelSink {
   std::optional<ModelField> FieldOf(const QObject* widget) const;
   // A real focus move out of a field tidies its number.
   void LeaveField(ModelField field);
-  // The list's choice as the model's, without a change of the list (its first filling).
-  void TakeTypeChoice();
+  // The pattern file's types as the list's entries, none of them chosen.
+  void SetTypes(const std::vector<std::string>& names);
+  // The types read again after the pattern file grew: models refer to a type by its place, so
+  // the list keeps its entries and the selection and gains the new types at its end.
+  void ReplaceTypes(const std::vector<std::string>& names);
+  // The list's entries, Windows-1252.
+  std::vector<std::string> TypeNames() const;
 
   // The axis commands; the ticks follow the model.
   void SetLinear(bool linear);
@@ -78,6 +84,8 @@ class ModelForm : public QObject, public ModelSink {
   void FieldEdited(ModelField field, const QString& text);
   void ApplyTicks();
   void ShowSamplePointsCaption();
+  // Each type name is its own tooltip, for the names the list is too narrow for.
+  void ShowWholeTypeNames();
 
   Widgets w_;
   QWidget& window_;

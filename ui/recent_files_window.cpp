@@ -6,20 +6,16 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 
 #include "common/messages.hpp"
-#include "files/model_file.hpp"
 #include "platform/prompts.hpp"
 #include "platform/qt_text.hpp"
-#include "ui/import_pattern_dialog.hpp"
 #include "ui/main_window.hpp"
 #include "ui/recent_files.hpp"
-#include "ui/site_window.hpp"
 
 namespace tolvane {
 
@@ -72,18 +68,6 @@ void MainWindow::OpenRecent(const RecentEntry& entry) {
   } else {
     OpenModelPath(entry.path);
   }
-}
-
-void MainWindow::ImportPatternFrom(const QString& path) {
-  ImportPatternDialog dialog(this, prompts_, PatternFilePath());
-  // Filled in as if typed and left: the dialog reads it at once and says what it finds.
-  if (auto* both = dialog.findChild<QLineEdit*>(QStringLiteral("TxtBoth"))) {
-    both->setText(path);
-    both->setModified(true);
-    emit both->editingFinished();
-  }
-  prompts_.RunDialog(dialog);
-  if (dialog.appended()) ReloadAntennaTypes();
 }
 
 // ---- Drag and drop ----
