@@ -76,47 +76,10 @@ bool SitePlanRun::Compute() {
   return true;
 }
 
-std::vector<std::string> SitePlanRun::PlanLines() const {
-  const SitePlan& plan = *plan_;
-  const PlanGrid& g = plan.grid;
-  const DensityUnit unit = options_.compliance.units;
-  std::vector<std::string> pieces(g.rows + 1);
-  pieces[0] = "x_m,y_m," + std::string(CsvColumnName(unit)) + '\n';
-  // Each row's text on its own thread, written at the fast writer's pace into a buffer of the
-  // thread's own and then kept at its size.
-  ForEachPlanRow(*pool_, g.rows, [&](std::size_t r) {
-    thread_local std::vector<char> buffer;
-    buffer.resize(g.columns * (3 * kGeneralRoom + 3));
-    char* p = buffer.data();
-    char y[kGeneralRoom];
-    char* const yEnd = WriteGeneral(y, g.Y(r));
-    const std::size_t first = r * g.columns;
-    for (std::size_t c = 0; c < g.columns; ++c) {
-      p = WriteGeneral(p, g.X(c));
-      *p++ = ',';
-      p = std::copy(y, yEnd, p);
-      *p++ = ',';
-      p = WriteGeneral(p,
-                       PlanFigure(plan.density[first + c],
-                                  plan.percent[0].empty() ? 0 : plan.percent[0][first + c], unit));
-      *p++ = '\n';
-    }
-    pieces[r + 1].assign(buffer.data(), p);
-  });
-  return pieces;
-}
-
-std::string SitePlanRun::PlanCsv() const {
-  std::string text;
-  for (const std::string& piece : PlanLines()) text += piece;
-  return text;
-}
-
 bool SitePlanRun::WritePlan(const ReplaceOptions& inputs) const {
   if (!plan_) return true;
-  const std::vector<std::string> lines = PlanLines();
-  const std::vector<std::string_view> pieces(lines.begin(), lines.end());
-  return WriteOutput("--plan", *options_.study.plan, pieces, inputs);
+  return WriteCsvOutput("--plan", *options_.study.plan,
+                        PlanTable(*plan_, options_.compliance.units), *pool_, inputs);
 }
 
 void SitePlanRun::AddJson(Json& doc) const {

@@ -38,13 +38,7 @@ class SitePlanRun {
   // A receptor or a point of the plan is above a limit.
   bool Exceeded() const;
 
-  // The plan's CSV: the header, then one line per point, row by row.
-  std::string PlanCsv() const;
-
  private:
-  // The header, then the lines of each row.
-  std::vector<std::string> PlanLines() const;
-
   const Options& options_;
   const LoadedSite& site_;
   std::vector<double> heights_;

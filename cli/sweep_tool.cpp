@@ -197,7 +197,8 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   try {
     result.emplace(site->antennas, heights, pool);
     if (study.map) map = ComputeFieldMap(site->antennas, mapHeights, pool, antennaLimits);
-    pool.Release();  // the threads end while the files are written
+    // The threads end while the files are written; a map's CSV is written on them first.
+    if (!map) pool.Release();
   } catch (const Failure& failure) {
     Fail(*study.site, SweepFailureText(failure));
     return 1;
@@ -216,7 +217,8 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
 
   const std::string_view whole = out;
   if (!WriteCurve(options, std::span(&whole, 1), inputs)) return 1;
-  if (map && !WriteMap(options, helper, std::move(*map), inputs, SharedLimits(antennaLimits))) {
+  if (map &&
+      !WriteMap(options, helper, std::move(*map), pool, inputs, SharedLimits(antennaLimits))) {
     return 1;
   }
   if (plan && !plan->WritePlan(inputs)) return 1;
@@ -403,7 +405,8 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       Replay(*studyCurve, summarise || curvePictures ? static_cast<SweepSink&>(recorder) : sink);
       maximum = studyCurve->maximum;
       if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights, sweep.pool());
-      sweep.ReleaseThreads();  // they end while the curve and the map are written
+      // They end while the curve is written; a map's CSV is written on them first.
+      if (!map) sweep.ReleaseThreads();
       out.push_back(studyText);
     } else if (!streamed) {
       sweepCurve(nullptr);
@@ -429,7 +432,8 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   } else if (writeCurve && !options.StandardOutputTaken() && WriteStdout(out, "curve") != 0) {
     return 1;
   }
-  if (map && !WriteMap(options, shared.helper, std::move(*map), shared.inputs)) return 1;
+  if (map && !WriteMap(options, shared.helper, std::move(*map), sweep.pool(), shared.inputs))
+    return 1;
   if (curvePictures) {
     RenderRequest request = CurveRequest(options, curve, in.D, in.N);
     request.yAxisLinear = model.yAxisLinear;

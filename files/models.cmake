@@ -1,6 +1,7 @@
 # The model file, the curve file, the Save As file and safe replacement of files.
 add_library(tolvane_models STATIC
   background_close.cpp
+  csv_writer.cpp
   curve_file.cpp
   model_file.cpp
   safe_write.cpp

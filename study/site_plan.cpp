@@ -157,6 +157,21 @@ bool SitePlan::Exceeded(LimitTier tier) const {
   return worstCell[t] && percent[t][*worstCell[t]] > 100.0;
 }
 
+CsvTable PlanTable(const SitePlan& plan, DensityUnit unit) {
+  const PlanGrid& g = plan.grid;
+  return {CsvHeader({"x_m", "y_m", CsvColumnName(unit)}), g.rows * g.columns, 3 * kGeneralRoom + 3,
+          [&plan, &g, unit](std::size_t i, char* p) {
+            p = WriteGeneral(p, g.X(i % g.columns));
+            *p++ = ',';
+            p = WriteGeneral(p, g.Y(i / g.columns));
+            *p++ = ',';
+            const double percent = plan.percent[0].empty() ? 0 : plan.percent[0][i];
+            p = WriteGeneral(p, PlanFigure(plan.density[i], percent, unit));
+            *p = '\n';
+            return p + 1;
+          }};
+}
+
 void ForEachPlanRow(WorkerPool& pool, std::size_t rows,
                     const std::function<void(std::size_t)>& row) {
   if (rows == 0) return;

@@ -15,6 +15,7 @@
 #include "calc/plan_density.hpp"
 #include "calc/site.hpp"
 #include "common/worker_pool.hpp"
+#include "files/csv_writer.hpp"
 #include "files/site_file.hpp"
 #include "study/site_study.hpp"
 
@@ -102,6 +103,10 @@ struct SitePlan {
 // Every cell of the grid, the rows shared among the pool's threads; the same values on any
 // number of them. Throws the sweep's Failure of the first cell that fails.
 SitePlan ComputeSitePlan(const PlanSite& site, const PlanGrid& grid, WorkerPool& pool);
+
+// The plan's CSV: "x_m,y_m," and the unit's column, one line per point, row by row. The plan
+// must outlive the table.
+CsvTable PlanTable(const SitePlan& plan, DensityUnit unit);
 
 // Runs row(r) for r = 0 .. rows - 1 on the pool's threads, each row once; when rows throw,
 // the exception of the lowest of them is thrown after all have stopped.
