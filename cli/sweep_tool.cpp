@@ -45,6 +45,7 @@
 #include "common/text_lines.hpp"
 #include "files/curve_file.hpp"
 #include "files/model_file.hpp"
+#include "files/output_places.hpp"
 #include "files/pattern_file.hpp"
 #include "files/pattern_lookup.hpp"
 #include "files/safe_write.hpp"
@@ -65,85 +66,30 @@ double Highest(const std::vector<double>& heights) {
   return *std::max_element(heights.begin(), heights.end());
 }
 
-// What an output names: its device and inode when it exists (one file under any name or
-// link), else its absolute path without "." and ".."; "-" is what standard output is.
-struct OutputPlace {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::string path;
-  bool isNullDevice = false;
-  bool operator==(const OutputPlace& o) const {
-    return exists == o.exists && (exists ? device == o.device && inode == o.inode : path == o.path);
-  }
-};
-
-OutputPlace PlaceOf(const std::string& name) {
-  OutputPlace place;
-  struct stat st {};
-  if ((name == "-" ? ::fstat(STDOUT_FILENO, &st) : ::stat(name.c_str(), &st)) == 0) {
-    place.exists = true;
-    place.device = st.st_dev;
-    place.inode = st.st_ino;
-    struct stat null {};
-    place.isNullDevice =
-        S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && st.st_rdev == null.st_rdev;
-    return place;
-  }
-  if (name == "-") {
-    place.path = name;
-    return place;
-  }
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(name, error);
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-  place.path = (error ? path.lexically_normal() : resolved).string();
-  return place;
+// The outputs, in the order their clashes are named.
+std::vector<NamedOutput> Outputs(const Options& options, const std::optional<std::string>& out) {
+  return {{"--out", &out},
+          {"--plot", &options.plot},
+          {"--report", &options.report},
+          {"--map", &options.study.map},
+          {"--plan", &options.study.plan}};
 }
 
-// Two outputs in one file: the later would replace the earlier. The reason, or nothing;
-// checked before anything is read or written. /dev/null takes any number.
-std::string SameOutputs(const Options& options) {
-  const std::optional<std::string> out =
-      options.outIsStandardOutput ? std::optional<std::string>("-") : options.out;
-  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-      {"--out", &out},
-      {"--plot", &options.plot},
-      {"--report", &options.report},
-      {"--map", &options.study.map},
-      {"--plan", &options.study.plan}};
-  std::vector<std::pair<const char*, OutputPlace>> places;
-  for (const auto& [option, name] : outputs) {
-    if (!*name) continue;
-    const OutputPlace place = PlaceOf(**name);
-    if (place.isNullDevice) continue;
-    for (const auto& [earlier, other] : places) {
-      if (other == place) return std::string(earlier) + " and " + option + " name the same file";
-    }
-    places.emplace_back(option, place);
-  }
-  return {};
-}
-
-// False, after the message, when an output of the run is one of the files it reads (the same
-// file under any name): checked before anything is computed or written.
+// False, after the message, when an output of the run is one of the files it reads: checked
+// before anything is computed or written.
 bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
-  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-      {"--out", &options.out},
-      {"--map", &options.study.map},
-      {"--plot", &options.plot},
-      {"--report", &options.report},
-      {"--plan", &options.study.plan}};
-  for (const auto& [option, path] : outputs) {
-    if (!*path || **path == "-") continue;
-    const std::optional<FileIdentity> out = IdentityOf(**path);
-    if (!out) continue;
-    for (const FileIdentity& input : inputs.inputs) {
-      if (input.device == out->device && input.inode == out->inode) {
-        ReportDiskFailure(option, **path, Failure(FailureKind::TargetIsInput, input.path));
-        return false;
-      }
-    }
+  const char* option = "";
+  std::string path;
+  try {
+    const NamedOutput outputs[] = {{"--out", &options.out},
+                                   {"--map", &options.study.map},
+                                   {"--plot", &options.plot},
+                                   {"--report", &options.report},
+                                   {"--plan", &options.study.plan}};
+    CheckOutputsAreNotInputs(outputs, inputs, option, path);
+  } catch (const Failure& failure) {
+    ReportDiskFailure(option, path, failure);
+    return false;
   }
   return true;
 }
@@ -647,7 +593,9 @@ int SweepToolMain(int argc, char** argv) {
   if (const std::string bad = CheckOverrideValues(options.overrides); !bad.empty()) {
     return UsageError("tolvane-sweep", bad);
   }
-  if (const std::string same = SameOutputs(options); !same.empty()) {
+  const std::optional<std::string> out =
+      options.outIsStandardOutput ? std::optional<std::string>("-") : options.out;
+  if (const std::string same = SameOutputs(Outputs(options, out)); !same.empty()) {
     return UsageError("tolvane-sweep", same);
   }
   if (options.stations) {

@@ -4,6 +4,7 @@ add_library(tolvane_models STATIC
   csv_writer.cpp
   curve_file.cpp
   model_file.cpp
+  output_places.cpp
   safe_write.cpp
   safe_write_temporaries.cpp
   save_as_file.cpp)
