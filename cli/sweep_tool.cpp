@@ -49,6 +49,7 @@
 #include "files/pattern_file.hpp"
 #include "files/pattern_lookup.hpp"
 #include "files/safe_write.hpp"
+#include "study/site_run.hpp"
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
 #include "tolvane/version.hpp"
@@ -115,56 +116,48 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     ShareDistanceAxis(site->antennas, site->description.distance, *options.points);
   }
   const std::vector<double> heights = study.CurveHeights();
-  const std::vector<double> mapHeights = study.MapHeights();
-  for (const SiteAntenna& a : site->antennas) {
-    for (const std::vector<double>* set : {&heights, &mapHeights}) {
-      if (set == &mapHeights && !study.map) continue;
-      if (!HeightAcceptableForAll(a.inputs.H, *set)) {
-        Fail(*study.site, "antenna \"" + a.name + "\" is " + FormatGeneral(a.inputs.H) +
-                              " m above ground: " + HeightErrorTextFor(Highest(*set)));
-        return 1;
-      }
-    }
+  const std::optional<std::vector<double>> mapHeights =
+      study.map ? std::optional(study.MapHeights()) : std::nullopt;
+  if (const std::string problem =
+          SiteHeightProblem(site->antennas, heights, mapHeights.value_or(std::vector<double>{}));
+      !problem.empty()) {
+    Fail(*study.site, problem);
+    return 1;
   }
-
   if (const std::string problem = StudySizeProblem(
           study, site->antennas.size(), static_cast<std::size_t>(site->description.points) + 1);
       !problem.empty()) {
     Warn(problem);
     return 1;
   }
-  // The map's contours take each antenna against its own limits, at its own frequency.
-  const std::vector<LimitPair> antennaLimits =
-      compliance.Compares() ? AntennaLimits(site->antennas, compliance.Standard(),
-                                            compliance.values.value_or(LimitPair{}))
-                            : std::vector<LimitPair>{};
-  std::optional<SiteStudy> result;
-  std::optional<FieldMap> map;
+  std::optional<SiteRun> run;
+  std::optional<SitePlanRun> plan;
   try {
-    result.emplace(site->antennas, heights, pool);
-    if (study.map) map = ComputeFieldMap(site->antennas, mapHeights, pool, antennaLimits);
-    // The threads end while the files are written; a map's CSV is written on them first.
-    if (!map) pool.Release();
+    run.emplace(site->antennas, heights,
+                SiteLimits{compliance.Standard(), compliance.values.value_or(LimitPair{})},
+                mapHeights, pool);
   } catch (const Failure& failure) {
     Fail(*study.site, SweepFailureText(failure));
     return 1;
   }
-  std::optional<SitePlanRun> plan;
   if (SitePlanRun::Wanted(options, *site)) {
-    plan.emplace(options, *site, heights);
+    plan.emplace(options, *site, heights, pool);
     if (!plan->Compute()) return 1;
   }
+  // The threads end while the files are written; a map's CSV is written on them first.
+  if (!run->map) pool.Release();
+  const SiteStudy* const result = &run->study;
+  const SiteVerdict& verdict = run->verdict;
+  std::optional<FieldMap>& map = run->map;
   const SiteCurve& curve = result->curve();
   std::string out = CurveHeader(options);
-  const SiteVerdict verdict =
-      result->Judge({compliance.Standard(), compliance.values.value_or(LimitPair{})});
   if (!AppendSiteCurve(out, options, *result, verdict)) return 1;
   const SiteShares& shares = verdict.shares;
 
   const std::string_view whole = out;
   if (!WriteCurve(options, std::span(&whole, 1), inputs)) return 1;
   if (map &&
-      !WriteMap(options, helper, std::move(*map), pool, inputs, SharedLimits(antennaLimits))) {
+      !WriteMap(options, helper, std::move(*map), pool, inputs, SharedLimits(run->antennaLimits))) {
     return 1;
   }
   if (plan && !plan->WritePlan(inputs)) return 1;
@@ -179,11 +172,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     }
     request.maximum = curve.maximum;
     if (options.report) request.site = ReportSiteRequest(*site, verdict);
-    std::vector<FarFieldSource> sources;
-    for (const SiteAntenna& a : site->antennas) {
-      sources.push_back({FarFieldDistanceM(a.inputs.M, a.inputs.S, a.frequencyMHz), a.inputs.H});
-    }
-    request.nearFieldReach = NearFieldReach(sources, heights);
+    request.nearFieldReach = SiteNearFieldReach(site->antennas, heights);
     AddSiteLimits(request, *result, verdict, compliance.units);
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
   }

@@ -124,4 +124,20 @@ struct ReceptorExposure {
 std::vector<ReceptorExposure> EvaluateReceptors(const PlanSite& site,
                                                 std::span<const SiteReceptor> receptors);
 
+// A site's plan, when one was asked for, and its receptors.
+struct SitePlanResult {
+  std::optional<SitePlan> plan;
+  std::vector<ReceptorExposure> receptors;
+  // A receptor or a point of the plan is above a limit.
+  bool Exceeded() const;
+};
+
+// "not defined", "exceeds" or "within" for a percent of a limit (NaN: no limit).
+const char* PlanVerdict(double percent);
+
+// The plan's maximum (and with limits its worst points) and each receptor's figures, a line
+// each ended by LF; the antennas name the one each receptor gets most from.
+std::string SitePlanText(const SitePlanResult& result, std::span<const SiteAntenna> antennas,
+                         bool compares);
+
 }  // namespace tolvane
