@@ -6,9 +6,9 @@
 #include <variant>
 
 #include "calc/compliance_text.hpp"
-#include "cli/compliance_json.hpp"
 #include "common/control_chars.hpp"
 #include "common/number_format.hpp"
+#include "study/study_json.hpp"
 
 namespace tolvane {
 namespace {

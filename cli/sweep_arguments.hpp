@@ -11,23 +11,9 @@
 #include "cli/compliance_options.hpp"
 #include "cli/render_request.hpp"
 #include "cli/site_options.hpp"
+#include "study/model_overrides.hpp"
 
 namespace tolvane {
-
-// Stored values given on the command line, as typed; each replaces the model's.
-struct ModelOverrides {
-  bool Any() const {
-    return distance || horizontalErp || verticalErp || antennaHeight || type || elements || spacing;
-  }
-
-  std::optional<std::string> distance;
-  std::optional<std::string> horizontalErp;
-  std::optional<std::string> verticalErp;
-  std::optional<std::string> antennaHeight;
-  std::optional<std::string> type;  // a 1-based list position or a type's name
-  std::optional<std::string> elements;
-  std::optional<std::string> spacing;
-};
 
 struct Options {
   std::vector<std::string> models;  // "-" is standard input

@@ -1,4 +1,4 @@
-#include "cli/compliance_json.hpp"
+#include "study/study_json.hpp"
 
 #include <atomic>
 #include <charconv>

@@ -11,7 +11,7 @@
 
 #include "calc/compliance.hpp"
 #include "calc/model.hpp"
-#include "cli/compliance_options.hpp"
+#include "study/compliance_options.hpp"
 #include "study/conditions.hpp"
 
 namespace tolvane {
