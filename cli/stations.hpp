@@ -1,6 +1,6 @@
 #pragma once
-// tolvane-sweep --stations: screens a list of stations, one row each, on every core. Rows are
-// read, computed and written in batches of bounded size, in the order of the list.
+// tolvane-sweep --stations: screens a list of stations, one row each, on every core, and writes
+// the rows to standard output or replaces --out with them once the screen is whole.
 
 #include <cstddef>
 #include <optional>
@@ -18,11 +18,9 @@ struct StationsOptions {
   bool check = false;              // exit status 3 when a station exceeds a limit
   bool strict = false;             // a type's pattern line cut short refuses its rows
   LimitStandard standard = LimitStandard::None;
-  LimitPair custom;                  // the values of LimitStandard::Custom
-  std::size_t top = 0;               // the K worst on standard error; 0 none
-  unsigned threads = 0;              // 0: every core the process may run on
-  bool progress = true;              // a progress line when standard error is a terminal
-  std::size_t batchPerThread = 256;  // stations computed between two writes, a thread
+  LimitPair custom;      // the values of LimitStandard::Custom
+  std::size_t top = 0;   // the K worst on standard error; 0 none
+  unsigned threads = 0;  // 0: every core the process may run on
 };
 
 // Exit status: 0 done; 1 a failure, or rows skipped (each named on standard error);
