@@ -13,7 +13,6 @@
 #include "common/failure.hpp"
 #include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"
-#include "study/station_study.hpp"
 
 namespace tolvane {
 
@@ -38,17 +37,10 @@ int RunStations(const StationsOptions& options) {
     return 1;
   }
 
-  StationScreenOptions screen;
-  screen.standard = options.standard;
-  screen.custom = options.custom;
-  screen.json = options.json;
-  screen.strict = options.strict;
-  screen.top = options.top;
-  screen.threads = options.threads;
   StationScreenTotals totals;
   try {
     StationScreenRun run(OpenStationList(options.list), std::move(patternBytes), std::move(types),
-                         options.patterns, screen, terminal);
+                         options.patterns, options, terminal);
     if (!options.out) {
       totals = run.Run([](std::string_view bytes) {
         if (!WriteAll(STDOUT_FILENO, bytes)) {

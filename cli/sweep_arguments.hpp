@@ -10,6 +10,7 @@
 
 #include "cli/compliance_options.hpp"
 #include "cli/render_request.hpp"
+#include "cli/shell.hpp"
 #include "cli/site_options.hpp"
 #include "study/model_overrides.hpp"
 
@@ -23,8 +24,7 @@ struct Options {
   bool csv = false;
   bool comments = false;  // --comments: the CSV begins with its conditions as "#" lines
   bool strict = false;
-  bool help = false;
-  bool version = false;
+  InformationAsked information;  // -h, -V
   std::optional<std::int16_t> points;
   ModelOverrides overrides;
   ComplianceOptions compliance;
@@ -67,6 +67,7 @@ struct ParsedArguments {
 
 ParsedArguments ParseArguments(int argc, char** argv);
 
-void PrintUsage(std::FILE* to);
+// The text of --help, without its last line (the pattern file found).
+std::string UsageText();
 
 }  // namespace tolvane

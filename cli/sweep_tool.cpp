@@ -624,20 +624,15 @@ int SweepToolMain(int argc, char** argv) {
     lookup = FindPatternFile(DataPlaces::FromEnvironment());
     options.patterns = lookup.found;
   }
-  if (options.help) {
-    PrintUsage(stdout);
-    std::printf("\nPattern file: %s\n",
-                options.patterns.empty() ? "none found" : options.patterns.c_str());
-    return 0;
-  }
-  if (options.version) {
-    WriteStandardOutput(std::string("tolvane-sweep ") + kVersion +
-                        "\nCopyright (C) 2026 The Tolvane developers\n"
-                        "License GPL-3.0-or-later: GNU GPL version 3 or later "
-                        "<https://gnu.org/licenses/gpl.html>.\n"
-                        "Pattern file: " +
-                        (options.patterns.empty() ? "none found" : options.patterns) + "\n");
-    return 0;
+  if (options.information.Any()) {
+    const std::string patterns = options.patterns.empty() ? "none found" : options.patterns;
+    return ShowInformation(options.information, UsageText() + "\nPattern file: " + patterns + "\n",
+                           std::string("tolvane-sweep ") + kVersion +
+                               "\nCopyright (C) 2026 The Tolvane developers\n"
+                               "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                               "<https://gnu.org/licenses/gpl.html>.\n"
+                               "Pattern file: " +
+                               patterns + "\n");
   }
   SetJsonDigits(options.digits);
   if (const std::string bad = CheckOverrideValues(options.overrides); !bad.empty()) {
