@@ -30,6 +30,7 @@
 #include "cli/site_options.hpp"
 #include "cli/site_plan.hpp"
 #include "cli/site_study.hpp"
+#include "cli/site_zones.hpp"
 #include "cli/stations.hpp"
 #include "cli/sweep_arguments.hpp"
 #include "cli/sweep_output.hpp"
@@ -111,7 +112,8 @@ std::string SameOutputs(const Options& options) {
       {"--plot", &options.plot},
       {"--report", &options.report},
       {"--map", &options.study.map},
-      {"--plan", &options.study.plan}};
+      {"--plan", &options.study.plan},
+      {"--zones", &options.zones}};
   std::vector<std::pair<const char*, OutputPlace>> places;
   for (const auto& [option, name] : outputs) {
     if (!*name) continue;
@@ -129,11 +131,8 @@ std::string SameOutputs(const Options& options) {
 // file under any name): checked before anything is computed or written.
 bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
   const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-      {"--out", &options.out},
-      {"--map", &options.study.map},
-      {"--plot", &options.plot},
-      {"--report", &options.report},
-      {"--plan", &options.study.plan}};
+      {"--out", &options.out},       {"--map", &options.study.map},   {"--plot", &options.plot},
+      {"--report", &options.report}, {"--plan", &options.study.plan}, {"--zones", &options.zones}};
   for (const auto& [option, path] : outputs) {
     if (!*path || **path == "-") continue;
     const std::optional<FileIdentity> out = IdentityOf(**path);
@@ -164,6 +163,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     if (auto id = IdentityOf(file)) inputs.inputs.push_back(*id);
   }
   if (!OutputsAreNotInputs(options, inputs)) return 1;
+  if (!SiteZonesRun::Acceptable(options, *site)) return 1;
   if (options.points) {
     site->description.points = *options.points;
     ShareDistanceAxis(site->antennas, site->description.distance, *options.points);
@@ -207,6 +207,11 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     plan.emplace(options, *site, heights);
     if (!plan->Compute()) return 1;
   }
+  std::optional<SiteZonesRun> zones;
+  if (options.zones && plan && plan->plan()) {
+    zones.emplace(options, *site);
+    if (!zones->Compute(*plan->plan())) return 1;
+  }
   const SiteCurve& curve = result->curve();
   std::string out = CurveHeader(options);
   const SiteVerdict verdict =
@@ -220,6 +225,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     return 1;
   }
   if (plan && !plan->WritePlan(inputs)) return 1;
+  if (zones && !zones->Write(inputs)) return 1;
   if (options.plot || options.report) {
     std::vector<CurvePoint> points;
     points.reserve(curve.x.size());
@@ -240,8 +246,9 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
   }
   if (compliance.json) {
-    const std::string json = SiteJson({*study.site, *site, heights, study.average, curve, verdict,
-                                       compliance, plan ? &*plan : nullptr, options.curve});
+    const std::string json =
+        SiteJson({*study.site, *site, heights, study.average, curve, verdict, compliance,
+                  plan ? &*plan : nullptr, options.curve, zones ? &*zones : nullptr});
     if (!WriteAll(STDOUT_FILENO, json)) {
       ReportWriteError(errno);
       return 1;

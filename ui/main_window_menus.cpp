@@ -15,12 +15,12 @@
 #include "common/messages.hpp"
 #include "files/model_file.hpp"
 #include "files/save_as_file.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/graph_overlay.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/exports.hpp"
-#include "ui/graph.hpp"
-#include "ui/graph_overlay.hpp"
 #include "ui/main_window.hpp"
-#include "ui/qt_text.hpp"
 #include "ui/recent_files.hpp"
 
 namespace tolvane {
