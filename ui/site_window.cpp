@@ -324,8 +324,14 @@ SiteDescription SiteWindow::Description(const std::optional<std::string>& relati
 }
 
 std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& problem) const {
+  std::optional<LoadedSite> loaded = Load(problem);
+  if (!loaded) return std::nullopt;
+  return std::move(loaded->antennas);
+}
+
+std::optional<LoadedSite> SiteWindow::Load(std::string& problem) const {
   // The model files as the table holds them: whole paths.
-  const SiteDescription site = Description({});
+  SiteDescription site = Description({});
   if (site.antennas.empty()) {
     problem = "The site has no antenna.";
     return std::nullopt;
@@ -361,7 +367,21 @@ std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& proble
   LoadedSite loaded;
   SiteLoadProblem p;
   if (LoadSiteAntennas(site, {}, patternPath_, antennaTypes_, loaded, p)) {
-    return std::move(loaded.antennas);
+    // A receptor at or above a radiation centre is outside what the curve describes.
+    for (std::size_t r = 0; r < site.receptors.size(); ++r) {
+      const SiteReceptor& receptor = site.receptors[r];
+      if (!receptor.height) continue;
+      for (const SiteAntenna& a : loaded.antennas) {
+        if (!HeightAcceptable(a.inputs.H, *receptor.height)) {
+          problem = "Receptor " + std::to_string(r + 1) + " (" + receptor.name + "): it is " +
+                    FormatGeneral(*receptor.height) + " m above ground, not below antenna " +
+                    a.name + " (" + FormatGeneral(a.inputs.H) + " m).";
+          return std::nullopt;
+        }
+      }
+    }
+    loaded.description = std::move(site);
+    return loaded;
   }
   problem = which(p.antenna);
   switch (p.kind) {

@@ -10,6 +10,7 @@
 
 #include "calc/site.hpp"
 #include "files/site_file.hpp"
+#include "files/site_loader.hpp"
 #include "platform/prompts.hpp"
 
 class QLineEdit;
@@ -72,6 +73,8 @@ class SiteWindow : public QWidget {
   // The antennas with their patterns on the site's axis; nothing, with the reason, when a row
   // or the axis cannot be swept.
   std::optional<std::vector<SiteAntenna>> Antennas(std::string& problem) const;
+  // The same with their places, patterns and the site's receptors and origin, for the plan.
+  std::optional<LoadedSite> Load(std::string& problem) const;
 
   void CmdAdd();
   void CmdAddFromModelFile();
