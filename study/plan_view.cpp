@@ -79,11 +79,7 @@ std::pair<double, double> PointTowards(double x, double y, double bearing, doubl
 }
 
 PlanView::PlanView(LoadedSite site, std::vector<double> heights, const SiteLimits& limits,
-                   DensityUnit unit, WorkerPool& pool)
-    : PlanView(site, std::move(heights), limits, unit, pool, FrameOf(site)) {}
-
-PlanView::PlanView(LoadedSite site, std::vector<double> heights, const SiteLimits& limits,
-                   DensityUnit unit, WorkerPool& pool, const PlanGrid& grid)
+                   DensityUnit unit, WorkerPool& pool, const std::optional<PlanGrid>& grid)
     : site_(std::move(site)),
       heights_(std::move(heights)),
       limits_(limits),
@@ -93,7 +89,7 @@ PlanView::PlanView(LoadedSite site, std::vector<double> heights, const SiteLimit
       !planSite_.Defined(LimitTier::GeneralPublic)) {
     unit_ = DensityUnit::MicrowattsPerCm2;
   }
-  plan_ = ComputeSitePlan(planSite_, grid, pool);
+  plan_ = ComputeSitePlan(planSite_, grid ? *grid : FrameOf(site_), pool);
   receptors_ = EvaluateReceptors(planSite_, site_.description.receptors);
 }
 

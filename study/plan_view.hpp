@@ -50,14 +50,11 @@ class PlanView {
  public:
   // The plan of a loaded site at the heights (one, or those averaged over), judged against the
   // limits, its figures in `unit` (a percent needs every antenna's general public limit, else
-  // the figures are in uW/cm^2), over the site's PlanFrame with its distance as the reach.
-  // Throws the sweep's Failure, and std::invalid_argument with the reason when no frame can be
-  // made.
+  // the figures are in uW/cm^2), over the grid given or else the site's PlanFrame with its
+  // distance as the reach. Throws the sweep's Failure, and std::invalid_argument with the
+  // reason when no frame can be made.
   PlanView(LoadedSite site, std::vector<double> heights, const SiteLimits& limits, DensityUnit unit,
-           WorkerPool& pool);
-  // On a grid of the caller's choice.
-  PlanView(LoadedSite site, std::vector<double> heights, const SiteLimits& limits, DensityUnit unit,
-           WorkerPool& pool, const PlanGrid& grid);
+           WorkerPool& pool, const std::optional<PlanGrid>& grid = {});
   PlanView(const PlanView&) = delete;
   PlanView& operator=(const PlanView&) = delete;
 
