@@ -99,12 +99,18 @@ double PlanView::Figure(std::size_t cell) const {
 }
 
 double PlanView::LargestFigure() const {
-  if (!plan_.maxCell) return 0;
-  if (unit_ != DensityUnit::PercentOfGeneralPublic) return Figure(*plan_.maxCell);
+  const std::optional<PlanReading> largest = Largest();
+  return largest ? largest->figure : 0;
+}
+
+std::optional<PlanReading> PlanView::Largest() const {
+  if (!plan_.maxCell) return std::nullopt;
   // With limits at each antenna's own frequency the largest percent need not be where the
   // density is largest.
-  const std::optional<std::size_t>& worst = plan_.worstCell[0];
-  return worst ? Figure(*worst) : 0;
+  const std::optional<std::size_t> cell =
+      unit_ == DensityUnit::PercentOfGeneralPublic ? plan_.worstCell[0] : plan_.maxCell;
+  if (!cell) return std::nullopt;
+  return ReadingOf(*cell);
 }
 
 std::optional<PlanReading> PlanView::ReadingAt(double x, double y) const {
@@ -115,12 +121,14 @@ std::optional<PlanReading> PlanView::ReadingAt(double x, double y) const {
         r < static_cast<double>(g.rows))) {
     return std::nullopt;
   }
-  const auto column = static_cast<std::size_t>(c);
-  const auto row = static_cast<std::size_t>(r);
-  const std::size_t cell = row * g.columns + column;
+  return ReadingOf(static_cast<std::size_t>(r) * g.columns + static_cast<std::size_t>(c));
+}
+
+PlanReading PlanView::ReadingOf(std::size_t cell) const {
+  const PlanGrid& g = plan_.grid;
   PlanReading reading;
-  reading.x = g.X(column);
-  reading.y = g.Y(row);
+  reading.x = g.X(cell % g.columns);
+  reading.y = g.Y(cell / g.columns);
   reading.density = plan_.density[cell];
   reading.figure = Figure(cell);
   for (std::size_t t = 0; t < 2; ++t) {

@@ -74,6 +74,11 @@ class PlanView {
   double LargestFigure() const;
   // The plan's point nearest to (x, y); nothing outside the plan.
   std::optional<PlanReading> ReadingAt(double x, double y) const;
+  // What a cell of the plan gives.
+  PlanReading ReadingOf(std::size_t cell) const;
+  // Where the figure is largest (the percent's worst cell, in the percent unit); nothing when
+  // nothing is above 0.
+  std::optional<PlanReading> Largest() const;
   // Whether the antenna has a horizontal pattern of its own.
   bool Directional(std::size_t antenna) const;
 

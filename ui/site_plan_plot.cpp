@@ -163,10 +163,11 @@ bool SitePlanPlot::Show(const PlanView& view) {
   for (std::size_t a = 0; a < site.antennas.size(); ++a) {
     const AntennaPlacement& p = site.placements[a];
     masts_->addData(p.x, p.y);
+    // Below and left of the mark, where the receptors' names (above and right) are not.
     QCPItemText* name =
-        Label(plot_, QString::fromStdString(site.antennas[a].name), Qt::AlignLeft | Qt::AlignTop);
+        Label(plot_, QString::fromStdString(site.antennas[a].name), Qt::AlignRight | Qt::AlignTop);
     name->position->setCoords(p.x, p.y);
-    name->setPadding(QMargins(8, 6, 2, 1));
+    name->setPadding(QMargins(2, 6, 8, 1));
     labels_.push_back(name);
     if (!view.Directional(a)) continue;
     auto* arrow = new QCPItemLine(plot_);

@@ -54,6 +54,19 @@ std::shared_ptr<const PlanView> ComputePlanView(SitePlanSource source, WorkerPoo
   return nullptr;
 }
 
+std::optional<ReportPlan> PlanForReport(SitePlanSource source) {
+  WorkerPool pool(AvailableCores(), true);
+  QString problem;
+  ReportPlan plan;
+  plan.view = ComputePlanView(std::move(source), pool, problem);
+  if (!plan.view) return std::nullopt;
+  plan.plot = std::make_shared<QCustomPlot>();
+  plan.plot->setInteractions({});
+  auto* drawing = new SitePlanPlot(plan.plot.get());
+  if (!drawing->Show(*plan.view)) return std::nullopt;
+  return plan;
+}
+
 SitePlanWindow::SitePlanWindow(Prompts& prompts, std::function<SitePlanSource()> source,
                                QWidget* parent)
     : QWidget(parent, Qt::Window),

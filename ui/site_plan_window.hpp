@@ -14,6 +14,7 @@
 #include "study/conditions.hpp"
 #include "study/plan_view.hpp"
 #include "study/site_study.hpp"
+#include "ui/report.hpp"
 
 class QCustomPlot;
 class QLabel;
@@ -37,6 +38,9 @@ struct SitePlanSource {
 // The plan of a source on the pool; nothing, with the reason, when it cannot be computed.
 std::shared_ptr<const PlanView> ComputePlanView(SitePlanSource source, WorkerPool& pool,
                                                 QString& problem);
+
+// The report's plan: the plan of the source drawn offscreen; nothing when there is none.
+std::optional<ReportPlan> PlanForReport(SitePlanSource source);
 
 class SitePlanWindow : public QWidget {
   Q_OBJECT

@@ -7,14 +7,18 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <cmath>
 
+#include "common/number_format.hpp"
 #include "files/site_loader.hpp"
 #include "study/site_plan.hpp"
 #include "tests/ui/window_fixture.hpp"
+#include "ui/report.hpp"
 #include "ui/site_plan_plot.hpp"
 #include "ui/site_window.hpp"
 
@@ -268,6 +272,45 @@ TEST_F(SitePlanTest, ExportWritesThePictureAtTwiceTheWindowsPixels) {
   ASSERT_EQ(prompts.Messages().size(), 1u);
   EXPECT_TRUE(prompts.Messages()[0].text.startsWith("A site plan is exported as a .png"));
   EXPECT_FALSE(Exists("plan.bmp"));
+}
+
+// The report of a site adds its plan and a row for each receptor, with the study layer's figures.
+TEST_F(SitePlanTest, TheReportAddsThePlanAndTheReceptors) {
+  OpenPlan();
+  Item("mUS")->trigger();
+  Settle();
+  ReportContents report = window->ReportNow();
+  ASSERT_TRUE(report.plan.has_value());
+  const PlanView& view = *report.plan->view;
+  const LoadedSite site = Reference();
+  const std::vector<double> heights = {2};
+  const PlanSite reference(site.antennas, site.placements, heights,
+                           {LimitStandard::Us, LimitPair{}});
+  const std::vector<double> houseHeight = {1.5};
+  const PointExposure house = reference.At(20, 30, houseHeight);
+  const std::vector<QStringList> rows = ReportReceptorRows(view);
+  ASSERT_EQ(rows.size(), 1u);
+  const auto significant = [](double v) { return QString::fromStdString(FormatSignificant(v)); };
+  EXPECT_EQ(rows[0],
+            QStringList({"House", "20", "30", "1.5", significant(house.density),
+                         significant(house.percent[0]) + " %", significant(house.percent[1]) + " %",
+                         QString::fromStdString(site.antennas[house.leading].name),
+                         house.percent[0] > 100 ? "Exceeded" : "Within the limits"}));
+
+  report.plot = nullptr;
+  WriteFile("report.pdf", ReportPdf(report, ReportPageSize(QLocale::c())).toStdString());
+  QProcess pdftotext;
+  pdftotext.start(QStringLiteral("pdftotext"),
+                  {QString::fromStdString(PathOf("report.pdf")), QStringLiteral("-")});
+  ASSERT_TRUE(pdftotext.waitForFinished());
+  const std::string pdf =
+      QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().toStdString();
+  for (const char* text : {"Site plan", "The plan spans -100 m to 140 m east and -110 m to 100 m",
+                           "The receptors", "House 20 30 1.5", "Most from"}) {
+    EXPECT_NE(pdf.find(text), std::string::npos) << text << "\n" << pdf;
+  }
+  // The plan's picture is in the document: its legend's title at least.
+  EXPECT_NE(pdf.find("Site Plan: Power Density over the Ground"), std::string::npos) << pdf;
 }
 
 }  // namespace
