@@ -37,16 +37,6 @@ bool DesignedGraph(LimitStandard standard, DensityUnit unit, std::span<const dou
          heights.size() == 1 && heights.front() == kDefaultEvaluationHeight;
 }
 
-std::optional<double> SiteNearFieldReach(std::span<const SiteAntenna> antennas,
-                                         std::span<const double> heights) {
-  std::vector<FarFieldSource> sources;
-  sources.reserve(antennas.size());
-  for (const SiteAntenna& a : antennas) {
-    sources.push_back({FarFieldDistanceM(a.inputs.M, a.inputs.S, a.frequencyMHz), a.inputs.H});
-  }
-  return NearFieldReach(sources, heights);
-}
-
 std::optional<double> ModelNearFieldReach(const SweepInputs& in, double frequencyMHz,
                                           std::span<const double> heights) {
   const FarFieldSource source{FarFieldDistanceM(in.M, in.S, frequencyMHz), in.H};

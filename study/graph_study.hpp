@@ -11,7 +11,6 @@
 #include "calc/curve_point.hpp"
 #include "calc/density_units.hpp"
 #include "calc/exposure_limits.hpp"
-#include "calc/site.hpp"
 #include "calc/sweep.hpp"
 
 namespace tolvane {
@@ -35,9 +34,8 @@ SiteLimitLines LimitLines(const SiteStudy& study, const SiteVerdict& verdict, De
 // The graph as first designed (no limits, uW/cm^2, the one height of 2 m) shows no far-field
 // stretch.
 bool DesignedGraph(LimitStandard standard, DensityUnit unit, std::span<const double> heights);
-// Where the drawn curve is closer to one of the antennas than its far-field distance.
-std::optional<double> SiteNearFieldReach(std::span<const SiteAntenna> antennas,
-                                         std::span<const double> heights);
+// Where the drawn curve of a model is closer to its antenna than its far-field distance (a
+// site's: SiteNearFieldReach).
 std::optional<double> ModelNearFieldReach(const SweepInputs& in, double frequencyMHz,
                                           std::span<const double> heights);
 

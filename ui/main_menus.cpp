@@ -128,6 +128,8 @@ MainMenus BuildMainMenus(QMainWindow& window) {
 void AddStudyItems(MainMenus& m, QMainWindow& window) {
   m.mFieldMap =
       Item(m.mSpecialFunctions, "Field &Map", "mFieldMap", QKeySequence(Qt::CTRL | Qt::Key_F));
+  m.mSitePlan =
+      Item(m.mSpecialFunctions, "Site P&lan", "mSitePlan", QKeySequence(Qt::CTRL | Qt::Key_L));
 
   // Before Exit, after the stored items.
   m.mblankSite = m.mFile->insertSeparator(m.mBlankf);

@@ -44,6 +44,7 @@ struct MainMenus {
 
   // The items past the stored menus.
   QAction* mFieldMap = nullptr;
+  QAction* mSitePlan = nullptr;
   QAction* mblankSite = nullptr;
   QAction* mOpenSite = nullptr;
   QAction* mSaveSite = nullptr;
@@ -54,8 +55,8 @@ struct MainMenus {
 // The stored menus of the window's menu bar, the display commands disabled until a graph is
 // drawn; the tick pairs show a tick only.
 MainMenus BuildMainMenus(QMainWindow& window);
-// Field Map, the site's File items, Open Recent and Import Antenna Pattern, after the other
-// menus have placed theirs.
+// Field Map, Site Plan, the site's File items, Open Recent and Import Antenna Pattern, after the
+// other menus have placed theirs.
 void AddStudyItems(MainMenus& menus, QMainWindow& window);
 
 }  // namespace tolvane

@@ -98,6 +98,8 @@ SiteWindow* MainWindow::siteWindow() const { return study_->siteWindow(); }
 FieldMapWindow* MainWindow::fieldMap() const { return study_->fieldMap(); }
 bool MainWindow::OpenSitePath(const QString& path) { return study_->OpenSitePath(path); }
 void MainWindow::CmdFieldMap() { study_->CmdFieldMap(); }
+SitePlanWindow* MainWindow::sitePlan() const { return study_->sitePlan(); }
+void MainWindow::CmdSitePlan() { study_->CmdSitePlan(); }
 
 void MainWindow::MarkGraphStale() {
   CmdDraw->setEnabled(true);
@@ -176,6 +178,7 @@ void MainWindow::ConnectAll() {
   connect(menus_.mFixValue, &QAction::triggered, this, &MainWindow::CmdFixValue);
   connect(menus_.mOnePerMeter, &QAction::triggered, this, &MainWindow::CmdOnePerMeter);
   connect(menus_.mFieldMap, &QAction::triggered, this, &MainWindow::CmdFieldMap);
+  connect(menus_.mSitePlan, &QAction::triggered, this, &MainWindow::CmdSitePlan);
   connect(menus_.mDisplayData, &QAction::triggered, this,
           [this] { OpenDataList(CurveFilePath(), prompts_, this, study_->SiteDataListUnit()); });
   connect(menus_.mDisplayMaximum, &QAction::triggered, this, &MainWindow::CmdDisplayMaximum);

@@ -41,6 +41,7 @@ struct RecentEntry;
 enum class RecentKind;
 class ExportMenu;
 class FieldMapWindow;
+class SitePlanWindow;
 class SiteWindow;
 class ModelForm;
 class StudyPresenter;
@@ -134,10 +135,12 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void CmdOpen() { files_->CmdOpen(); }
   void CmdSaveAs() { files_->CmdSaveAs(); }
   void CmdFieldMap();
-  // The studies past the fields' model: heights, sites and the field map.
+  void CmdSitePlan();
+  // The studies past the fields' model: heights, sites, the field map and the site plan.
   StudyPresenter& study() const { return *study_; }
   SiteWindow* siteWindow() const;
   FieldMapWindow* fieldMap() const;
+  SitePlanWindow* sitePlan() const;
   // File > Import Antenna Pattern: a measured pattern appended to the pattern file as a new
   // type, which then joins the list; the existing types and the selection stay.
   void CmdImportAntennaPattern();

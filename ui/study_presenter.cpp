@@ -16,6 +16,7 @@
 #include "platform/prompts.hpp"
 #include "platform/qt_text.hpp"
 #include "study/graph_study.hpp"
+#include "study/site_run.hpp"
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
 #include "ui/compliance_menu.hpp"
@@ -23,6 +24,7 @@
 #include "ui/exports.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/graph_description.hpp"
+#include "ui/site_plan_window.hpp"
 #include "ui/site_window.hpp"
 
 namespace tolvane {
@@ -204,6 +206,7 @@ void StudyPresenter::FillReport(ReportContents& c) const {
   if (ShowsSite()) {
     const SiteVerdict verdict = siteStudy_->Judge({p.standard, p.custom});
     c.site = SiteReport(*siteStudy_, verdict);
+    c.plan = PlanForReport(SitePlanNow());
     if (p.standard != LimitStandard::None) {
       ReportCompliance compliance{choice, verdict.summary};
       compliance.site = true;
@@ -268,6 +271,44 @@ void StudyPresenter::CmdFieldMap() {
   fieldMap_->show();
   fieldMap_->raise();
   fieldMap_->activateWindow();
+}
+
+SitePlanSource StudyPresenter::SitePlanNow() const {
+  SitePlanSource source;
+  const ExposurePreferences& p = parts_.compliance.preferences();
+  source.heights = Heights();
+  source.limits = {p.standard, p.custom};
+  source.unit = p.EffectiveUnit();
+  source.conditions.heights = source.heights;
+  source.conditions.standard = p.standard;
+  source.conditions.frequencyMHz = p.frequencyMHz;
+  source.conditions.eachOwnFrequency = true;
+  source.conditions.unit = source.unit;
+  if (!siteWindow_) {
+    source.problem = QStringLiteral(
+        "A site plan shows a site: open one with File > Open Site..., or make one from the "
+        "fields with File > Save Site....");
+    return source;
+  }
+  std::string problem;
+  source.site = siteWindow_->Load(problem);
+  if (!source.site) source.problem = QString::fromStdString(problem);
+  return source;
+}
+
+void StudyPresenter::CmdSitePlan() {
+  if (!sitePlan_) {
+    sitePlan_ = new SitePlanWindow(
+        parts_.prompts, [this] { return SitePlanNow(); }, &parts_.window);
+    // Every Update Graph of the site, and the return to the fields when it closes.
+    connect(&parts_.graph, &Graph::SeriesPushed, sitePlan_, [this] {
+      if (sitePlan_->isVisible()) sitePlan_->Recompute();
+    });
+  }
+  sitePlan_->Recompute();
+  sitePlan_->show();
+  sitePlan_->raise();
+  sitePlan_->activateWindow();
 }
 
 SiteWindow* StudyPresenter::EnsureSiteWindow() {

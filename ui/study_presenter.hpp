@@ -32,9 +32,11 @@ class FieldMapWindow;
 class Graph;
 class Prompts;
 class SiteStudy;
+class SitePlanWindow;
 class SiteWindow;
 struct DataListUnit;
 struct FieldMapSource;
+struct SitePlanSource;
 struct ReportContents;
 struct SweptCurve;
 
@@ -78,12 +80,17 @@ class StudyPresenter : public QObject {
   // A site's data list is in the unit chosen; a plain model's keeps the curve file's.
   std::optional<DataListUnit> SiteDataListUnit() const;
   FieldMapSource FieldMapAntennas() const;
+  // The open site for its plan: the table's antennas, places and receptors, the heights, the
+  // limits and the unit chosen.
+  SitePlanSource SitePlanNow() const;
 
   bool ShowsSite() const;
   SiteWindow* siteWindow() const { return siteWindow_; }
   FieldMapWindow* fieldMap() const { return fieldMap_; }
+  SitePlanWindow* sitePlan() const { return sitePlan_; }
 
   void CmdFieldMap();
+  void CmdSitePlan();
   void CmdOpenSite();
   void CmdSaveSite();
   // A site file opened as Open Site does after its dialog; false after the failure's message.
@@ -110,6 +117,7 @@ class StudyPresenter : public QObject {
   std::string studyText_;
   std::string_view studyPiece_;
   FieldMapWindow* fieldMap_ = nullptr;  // a child of the window, made on first use
+  SitePlanWindow* sitePlan_ = nullptr;  // a child of the window, made on first use
   SiteWindow* siteWindow_ = nullptr;    // open while the graph shows a site
   // The site's antennas as the height check found them, and the last site sweep.
   std::shared_ptr<std::vector<SiteAntenna>> siteAntennas_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "study/site_run.hpp"
 #include "study/site_study.hpp"
 
 namespace tolvane {
