@@ -39,11 +39,14 @@ bool ModelFileCommands::Save(const std::string& path) {
   }
 }
 
+FileDialogRequest ModelFileCommands::Request(const QString& title) const {
+  return {title, QString::fromLatin1(kModelFileFilter), QString::fromLatin1(kModelFileSuffix),
+          rememberedFileName_};
+}
+
 void ModelFileCommands::CmdOpen() {
-  const FileDialogRequest request{QStringLiteral("File Open"),
-                                  QString::fromLatin1(kModelFileFilter),
-                                  QString::fromLatin1(kModelFileSuffix), rememberedFileName_};
-  const std::optional<QString> chosen = parts_.prompts.OpenFileName(&parts_.window, request);
+  const std::optional<QString> chosen =
+      parts_.prompts.OpenFileName(&parts_.window, Request(QStringLiteral("File Open")));
   if (chosen) Open(*chosen);
 }
 
@@ -59,10 +62,8 @@ bool ModelFileCommands::Open(const QString& path) {
 }
 
 void ModelFileCommands::CmdSaveAs() {
-  const FileDialogRequest request{QStringLiteral("File Save As"),
-                                  QString::fromLatin1(kModelFileFilter),
-                                  QString::fromLatin1(kModelFileSuffix), rememberedFileName_};
-  const std::optional<QString> chosen = parts_.prompts.SaveFileName(&parts_.window, request);
+  const std::optional<QString> chosen =
+      parts_.prompts.SaveFileName(&parts_.window, Request(QStringLiteral("File Save As")));
   const QString title = QString::fromUtf8(kProgramTitle);
   if (!chosen) {
     parts_.prompts.Message(&parts_.window, title,

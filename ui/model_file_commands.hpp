@@ -9,12 +9,11 @@
 #include <string>
 
 #include "files/model_file.hpp"
+#include "platform/prompts.hpp"
 
 class QWidget;
 
 namespace tolvane {
-
-class Prompts;
 
 inline constexpr const char* kModelFileFilter = "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*";
 inline constexpr const char* kModelFileSuffix = "TOL";
@@ -57,6 +56,9 @@ class ModelFileCommands : public QObject {
   void Opened();
 
  private:
+  // A file dialog of model files, offering the name remembered.
+  FileDialogRequest Request(const QString& title) const;
+
   Parts parts_;
   QString rememberedFileName_;
   // The model file last opened or saved, and its nine lines as they were then.

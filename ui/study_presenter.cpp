@@ -259,20 +259,6 @@ FieldMapSource StudyPresenter::FieldMapAntennas() const {
   return source;
 }
 
-void StudyPresenter::CmdFieldMap() {
-  if (!fieldMap_) {
-    fieldMap_ = new FieldMapWindow(
-        parts_.prompts, [this] { return FieldMapAntennas(); }, &parts_.window);
-    connect(&parts_.graph, &Graph::SeriesPushed, fieldMap_, [this] {
-      if (fieldMap_->isVisible()) fieldMap_->Recompute();
-    });
-  }
-  fieldMap_->Recompute();
-  fieldMap_->show();
-  fieldMap_->raise();
-  fieldMap_->activateWindow();
-}
-
 SitePlanSource StudyPresenter::SitePlanNow() const {
   SitePlanSource source;
   const ExposurePreferences& p = parts_.compliance.preferences();
@@ -296,19 +282,29 @@ SitePlanSource StudyPresenter::SitePlanNow() const {
   return source;
 }
 
-void StudyPresenter::CmdSitePlan() {
-  if (!sitePlan_) {
-    sitePlan_ = new SitePlanWindow(
-        parts_.prompts, [this] { return SitePlanNow(); }, &parts_.window);
-    // Every Update Graph of the site, and the return to the fields when it closes.
-    connect(&parts_.graph, &Graph::SeriesPushed, sitePlan_, [this] {
-      if (sitePlan_->isVisible()) sitePlan_->Recompute();
+// The field map and the site plan follow every draw (of the site, and the return to the fields
+// when it closes) while they are open; each is made on first use.
+template <typename Window, typename Source>
+void StudyPresenter::OpenFollowing(Window*& window, Source source) {
+  if (!window) {
+    window = new Window(parts_.prompts, std::move(source), &parts_.window);
+    Window* made = window;
+    connect(&parts_.graph, &Graph::SeriesPushed, made, [made] {
+      if (made->isVisible()) made->Recompute();
     });
   }
-  sitePlan_->Recompute();
-  sitePlan_->show();
-  sitePlan_->raise();
-  sitePlan_->activateWindow();
+  window->Recompute();
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+void StudyPresenter::CmdFieldMap() {
+  OpenFollowing(fieldMap_, [this] { return FieldMapAntennas(); });
+}
+
+void StudyPresenter::CmdSitePlan() {
+  OpenFollowing(sitePlan_, [this] { return SitePlanNow(); });
 }
 
 SiteWindow* StudyPresenter::EnsureSiteWindow() {

@@ -105,6 +105,8 @@ class StudyPresenter : public QObject {
   void SiteFileUsed(const QString& path);
 
  private:
+  template <typename Window, typename Source>
+  void OpenFollowing(Window*& window, Source source);
   SiteWindow* EnsureSiteWindow();
   void SiteClosed();
   std::optional<std::string> SiteComplianceMessage() const;
