@@ -145,20 +145,4 @@ std::string WorstHeightText(const SiteCurve& curve) {
          " m above ground.\n";
 }
 
-std::string FieldMapCsv(const FieldMap& map) {
-  std::string out = "distance_m,height_m,power_density_uW_per_cm2\n";
-  out.reserve(out.size() + map.density.size() * 36);
-  for (std::size_t row = 0; row < map.heights.size(); ++row) {
-    for (std::size_t c = 0; c < map.x.size(); ++c) {
-      AppendGeneral(out, map.x[c]);
-      out += ',';
-      AppendGeneral(out, map.heights[row]);
-      out += ',';
-      AppendGeneral(out, map.At(row, c));
-      out += '\n';
-    }
-  }
-  return out;
-}
-
 }  // namespace tolvane
