@@ -22,16 +22,11 @@ int RunStations(const StationsOptions& options) {
   std::vector<std::string> types;
   try {
     if (options.patterns == "-") {
-      if (const int error = ReadStandardInput(patternBytes, kMaxPatternFileBytes + 1)) {
-        throw Failure(FailureFromErrno(error), "", error);
-      }
-      if (patternBytes.size() > kMaxPatternFileBytes) {
-        throw Failure(FailureKind::OutOfMemory, "-: larger than 16 MiB");
-      }
+      types = ReadPatternInput(patternBytes);
     } else {
       patternBytes = ReadPatternFile(options.patterns);
+      types = ParseAntennaTypes(patternBytes);
     }
-    types = ParseAntennaTypes(patternBytes);
   } catch (const Failure& failure) {
     ReportPatternFileFailure(options.patterns, failure);
     return 1;

@@ -442,18 +442,6 @@ bool ReadModelInput(std::string& bytes) {
   return true;
 }
 
-// The pattern file's bytes and types from standard input (-p -); throws the reader's Failure.
-std::vector<std::string> ReadPatternInput(std::string& bytes) {
-  if (const int error = ReadStandardInput(bytes, kMaxPatternFileBytes + 1)) {
-    throw Failure(FailureFromErrno(error), "", error);
-  }
-  if (bytes.size() > kMaxPatternFileBytes) {
-    throw Failure(FailureKind::OutOfMemory,
-                  "-: larger than " + std::to_string(kMaxPatternFileBytes >> 20) + " MiB");
-  }
-  return ParseAntennaTypes(bytes);
-}
-
 int Run(const Options& options, const PatternLookup& lookup) {
   RunShared shared;
   // A count given on the command line starts the sweep's threads now, while the files are read.
