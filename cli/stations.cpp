@@ -54,9 +54,13 @@ int RunStations(const StationsOptions& options) {
       inputs.specialFilesInPlace = true;
       try {
         // Streamed into the new file, which takes the old one's place only once it is whole.
+        // The list is read once: when another program takes the new file's name meanwhile,
+        // the file cannot be written again, and a second pass would write the header alone.
+        bool written = false;
         ReplaceFile(
             *options.out,
             [&](ContentSink& sink) {
+              if (std::exchange(written, true)) throw Failure(FailureKind::FileInUse, *options.out);
               totals = run.Run([&](std::string_view bytes) { sink.Append(bytes); });
             },
             inputs);
