@@ -217,43 +217,11 @@ bool WriteCsvOutput(const char* option, const std::string& path, const CsvTable&
 bool WriteSweptCurve(const char* option, const std::string& path, const std::string& model,
                      std::string_view header, const ParallelSweep& lines,
                      const std::function<void(LineStream*)>& sweep, const ReplaceOptions& inputs) {
-  bool swept = false;
   bool sweepFailed = false;
   try {
-    ReplaceFile(
-        path,
-        [&](ContentSink& file) {
-          if (swept) {
-            // Written again (another file took a new name meanwhile): the lines are at hand.
-            file.Append(header);
-            file.AppendPieces(lines.lines());
-            return;
-          }
-          ChunkedLines out(file);
-          if (!header.empty()) out.Lines(header);
-          try {
-            sweep(&out);
-          } catch (...) {
-            sweepFailed = true;
-            throw;
-          }
-          swept = true;
-          out.Flush();
-          if (out.failure()) std::rethrow_exception(out.failure());
-        },
-        ForOutput(inputs));
+    ReplaceFileWhileComputing(path, header, lines, sweep, ForOutput(inputs), sweepFailed);
   } catch (const Failure& failure) {
-    if (!sweepFailed && !swept) {
-      // The file was refused before the sweep began: the sweep still decides what is said.
-      try {
-        sweep(nullptr);
-      } catch (const Failure& sweepFailure) {
-        Fail(model, SweepFailureText(sweepFailure));
-        return false;
-      }
-    }
     if (sweepFailed) {
-      // Nothing is written: a half curve would pass for a whole one.
       Fail(model, SweepFailureText(failure));
     } else {
       ReportDiskFailure(option, path, failure);

@@ -104,12 +104,9 @@ bool WriteOutput(const char* option, const std::string& path,
 // A CSV table, formatted on the pool as it is written.
 bool WriteCsvOutput(const char* option, const std::string& path, const CsvTable& table,
                     WorkerPool& pool, const ReplaceOptions& inputs);
-// The curve to path while it is computed: `sweep` runs the sweep (and what must follow it before
-// the curve may count as whole), handing its lines to the stream; each is written as soon as it
-// is ready, after the header. A failure of the sweep is its general error and leaves the
-// previous file; a failure of the disk is reported after the sweep, so that when both fail the
-// sweep's is the one reported, as when the file was written only at the end.
-// `model` names the model in the sweep's failure.
+// The curve to path while it is computed (ReplaceFileWhileComputing): `sweep` runs the sweep and
+// what must follow it before the curve may count as whole. `model` names the model in the
+// sweep's failure, which is said as the sweep's general error.
 bool WriteSweptCurve(const char* option, const std::string& path, const std::string& model,
                      std::string_view header, const ParallelSweep& lines,
                      const std::function<void(LineStream*)>& sweep, const ReplaceOptions& inputs);

@@ -195,15 +195,6 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   return 0;
 }
 
-// The model file's name without its folder.
-std::string FileName(std::string name) {
-  while (name.size() > 1 && name.back() == '/') name.pop_back();
-  if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) {
-    name.erase(0, slash + 1);
-  }
-  return name;
-}
-
 // What all models of one run share.
 struct RunShared {
   std::vector<std::string> types;
@@ -373,14 +364,15 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
     RenderRequest request = CurveRequest(options, curve, in.D, in.N);
     request.yAxisLinear = model.yAxisLinear;
     request.antennaHeight = in.H;
-    if (job.model) request.modelName = *job.model == "-" ? "standard input" : FileName(*job.model);
+    if (job.model)
+      request.modelName = *job.model == "-" ? "standard input" : FileNameOf(*job.model);
     static_cast<Model&>(request.model) = model;
     request.model.antennaName = batch.antennaTypes()[model.antennaType];
     request.pattern = batch.pattern;
     request.maximum = maximum;
     request.evaluationHeights = heights;
-    const FarFieldSource source{FarFieldDistanceM(in.M, in.S, compliance.frequencyMHz), in.H};
-    request.nearFieldReach = NearFieldReach(std::span(&source, 1), heights);
+    const SiteAntenna one{"", compliance.frequencyMHz, in, batch.pattern};
+    request.nearFieldReach = SiteNearFieldReach(std::span(&one, 1), heights);
     if (!WriteCurvePictures(options, shared.helper, std::move(request), shared.inputs)) return 1;
   }
   if (compliance.json) {
@@ -413,16 +405,6 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   }
   if (compliance.check && summary->AnyExceeded()) return 3;
   return 0;
-}
-
-// The model file's name without its folder and its last extension.
-std::string CurveName(const std::string& model) {
-  if (model == "-") return "stdin";
-  std::string name = FileName(model);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
-    name.erase(dot);
-  }
-  return name;
 }
 
 // Reads all of standard input, up to the most a model file's reader takes.
@@ -469,7 +451,7 @@ int Run(const Options& options, const PatternLookup& lookup) {
   for (const std::string& model : options.models) {
     Job job{model, model == "-" ? "standard input" : model, options.out};
     if (options.outDir) {
-      job.out = *options.outDir + "/" + CurveName(model) + (options.csv ? ".csv" : ".OUT");
+      job.out = OutDirFile(*options.outDir, model, options.csv ? ".csv" : ".OUT");
       for (const Job& earlier : jobs) {
         if (*earlier.out == *job.out) {
           return UsageError("tolvane-sweep", "--out-dir: " + earlier.name + " and " + job.name +

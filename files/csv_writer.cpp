@@ -163,4 +163,43 @@ void ChunkedLines::Flush() {
   pendingSize_ = 0;
 }
 
+void ReplaceFileWhileComputing(const std::string& path, std::string_view header,
+                               const ParallelSweep& lines,
+                               const std::function<void(LineStream*)>& compute,
+                               const ReplaceOptions& options, bool& computeFailed) {
+  bool computed = false;
+  computeFailed = false;
+  try {
+    ReplaceFile(
+        path,
+        [&](ContentSink& file) {
+          if (computed) {
+            // Written again (another file took a new name meanwhile): the lines are at hand.
+            file.Append(header);
+            file.AppendPieces(lines.lines());
+            return;
+          }
+          ChunkedLines out(file);
+          if (!header.empty()) out.Lines(header);
+          try {
+            compute(&out);
+          } catch (...) {
+            computeFailed = true;
+            throw;
+          }
+          computed = true;
+          out.Flush();
+          if (out.failure()) std::rethrow_exception(out.failure());
+        },
+        options);
+  } catch (const Failure&) {
+    if (computed || computeFailed) throw;
+    // The file was refused before the computation began: its failure still comes first.
+    computeFailed = true;
+    compute(nullptr);
+    computeFailed = false;
+    throw;
+  }
+}
+
 }  // namespace tolvane

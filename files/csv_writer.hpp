@@ -105,4 +105,15 @@ class ChunkedLines : public LineStream {
   std::exception_ptr failure_;
 };
 
+// Replaces path with the header and the lines `compute` hands to its stream, each written as
+// soon as it is ready; `compute` runs once, with a null stream when the file was refused before
+// it began. When it has run, `lines` hold the whole text again for a second writing of the
+// file. A failure of `compute` is thrown as it is and leaves the previous file: a half text
+// would pass for a whole one. A failure of the file is thrown after `compute` has run, so that
+// when both fail it is the computation's that is thrown. `computeFailed` says which it was.
+void ReplaceFileWhileComputing(const std::string& path, std::string_view header,
+                               const ParallelSweep& lines,
+                               const std::function<void(LineStream*)>& compute,
+                               const ReplaceOptions& options, bool& computeFailed);
+
 }  // namespace tolvane
