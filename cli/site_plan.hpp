@@ -36,6 +36,8 @@ class SitePlanRun {
   void AddJson(nlohmann::ordered_json& doc) const;
   // The plan's maximum and each receptor's figures, a line each.
   std::string Text() const;
+  // The plan, once computed with --plan.
+  const SitePlan* plan() const { return result_.plan ? &*result_.plan : nullptr; }
   // A receptor or a point of the plan is above a limit.
   bool Exceeded() const { return result_.Exceeded(); }
 

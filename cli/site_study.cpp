@@ -5,9 +5,10 @@
 
 #include "calc/compliance_text.hpp"
 #include "calc/far_field.hpp"
-#include "cli/compliance_json.hpp"
 #include "cli/site_plan.hpp"
+#include "cli/site_zones.hpp"
 #include "common/number_format.hpp"
+#include "study/study_json.hpp"
 
 namespace tolvane {
 namespace {
@@ -121,6 +122,7 @@ std::string SiteJson(const SiteFacts& f) {
   doc["answer"] = AnswerJson(f.verdict.summary, compares);
   doc["conditions"] = ConditionsJson(ConditionsOf(f.options, f.heights, true));
   if (f.plan) f.plan->AddJson(doc);
+  if (f.zones) f.zones->AddJson(doc);
   if (f.withCurve) doc["curve"] = CurveJson(c.x, c.total);
   return JsonDocumentText(doc);
 }

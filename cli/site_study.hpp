@@ -15,6 +15,7 @@
 namespace tolvane {
 
 class SitePlanRun;
+class SiteZonesRun;
 
 struct SiteFacts {
   const std::string& file;
@@ -24,8 +25,9 @@ struct SiteFacts {
   const SiteCurve& curve;
   const SiteVerdict& verdict;
   const ComplianceOptions& options;
-  const SitePlanRun* plan = nullptr;  // the plan and the receptors, when there are any
-  bool withCurve = false;             // --curve: the antennas' summed curve, last
+  const SitePlanRun* plan = nullptr;    // the plan and the receptors, when there are any
+  bool withCurve = false;               // --curve: the antennas' summed curve, last
+  const SiteZonesRun* zones = nullptr;  // the plan's exclusion zones, with --zones
 };
 
 // The site's summary as a JSON document, ended by a line feed.

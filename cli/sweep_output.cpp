@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "calc/compliance_text.hpp"
-#include "cli/compliance_json.hpp"
 #include "cli/site_study.hpp"
 #include "cli/sweep_pictures.hpp"
 #include "common/control_chars.hpp"
 #include "common/failure.hpp"
 #include "common/messages.hpp"
+#include "study/study_json.hpp"
 
 namespace tolvane {
 namespace {

@@ -25,14 +25,12 @@
 #include "calc/parallel_sweep.hpp"
 #include "calc/site.hpp"
 #include "calc/sweep.hpp"
-#include "cli/batch_model.hpp"
-#include "cli/compliance_json.hpp"
 #include "cli/compliance_options.hpp"
-#include "cli/model_overrides.hpp"
 #include "cli/shell.hpp"
 #include "cli/site_options.hpp"
 #include "cli/site_plan.hpp"
 #include "cli/site_study.hpp"
+#include "cli/site_zones.hpp"
 #include "cli/stations.hpp"
 #include "cli/sweep_arguments.hpp"
 #include "cli/sweep_output.hpp"
@@ -43,15 +41,18 @@
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
+#include "files/batch_model.hpp"
 #include "files/curve_file.hpp"
 #include "files/model_file.hpp"
 #include "files/output_places.hpp"
 #include "files/pattern_file.hpp"
 #include "files/pattern_lookup.hpp"
 #include "files/safe_write.hpp"
+#include "study/model_overrides.hpp"
 #include "study/site_run.hpp"
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
+#include "study/study_json.hpp"
 #include "tolvane/version.hpp"
 
 namespace tolvane {
@@ -73,7 +74,8 @@ std::vector<NamedOutput> Outputs(const Options& options, const std::optional<std
           {"--plot", &options.plot},
           {"--report", &options.report},
           {"--map", &options.study.map},
-          {"--plan", &options.study.plan}};
+          {"--plan", &options.study.plan},
+          {"--zones", &options.zones}};
 }
 
 // False, after the message, when an output of the run is one of the files it reads: checked
@@ -82,11 +84,9 @@ bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
   const char* option = "";
   std::string path;
   try {
-    const NamedOutput outputs[] = {{"--out", &options.out},
-                                   {"--map", &options.study.map},
-                                   {"--plot", &options.plot},
-                                   {"--report", &options.report},
-                                   {"--plan", &options.study.plan}};
+    const NamedOutput outputs[] = {{"--out", &options.out},         {"--map", &options.study.map},
+                                   {"--plot", &options.plot},       {"--report", &options.report},
+                                   {"--plan", &options.study.plan}, {"--zones", &options.zones}};
     CheckOutputsAreNotInputs(outputs, inputs, option, path);
   } catch (const Failure& failure) {
     ReportDiskFailure(option, path, failure);
@@ -111,6 +111,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     if (auto id = IdentityOf(file)) inputs.inputs.push_back(*id);
   }
   if (!OutputsAreNotInputs(options, inputs)) return 1;
+  if (!SiteZonesRun::Acceptable(options, *site)) return 1;
   if (options.points) {
     site->description.points = *options.points;
     ShareDistanceAxis(site->antennas, site->description.distance, *options.points);
@@ -144,6 +145,11 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     plan.emplace(options, *site, heights, pool);
     if (!plan->Compute()) return 1;
   }
+  std::optional<SiteZonesRun> zones;
+  if (options.zones && plan && plan->plan()) {
+    zones.emplace(options, *site);
+    if (!zones->Compute(*plan->plan())) return 1;
+  }
   // The threads end while the files are written; a map's CSV is written on them first.
   if (!run->map) pool.Release();
   const SiteStudy* const result = &run->study;
@@ -161,6 +167,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     return 1;
   }
   if (plan && !plan->WritePlan(inputs)) return 1;
+  if (zones && !zones->Write(inputs)) return 1;
   if (options.plot || options.report) {
     std::vector<CurvePoint> points;
     points.reserve(curve.x.size());
@@ -177,8 +184,9 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
   }
   if (compliance.json) {
-    const std::string json = SiteJson({*study.site, *site, heights, study.average, curve, verdict,
-                                       compliance, plan ? &*plan : nullptr, options.curve});
+    const std::string json =
+        SiteJson({*study.site, *site, heights, study.average, curve, verdict, compliance,
+                  plan ? &*plan : nullptr, options.curve, zones ? &*zones : nullptr});
     if (!WriteAll(STDOUT_FILENO, json)) {
       ReportWriteError(errno);
       return 1;
@@ -545,20 +553,15 @@ int SweepToolMain(int argc, char** argv) {
     lookup = FindPatternFile(DataPlaces::FromEnvironment());
     options.patterns = lookup.found;
   }
-  if (options.help) {
-    PrintUsage(stdout);
-    std::printf("\nPattern file: %s\n",
-                options.patterns.empty() ? "none found" : options.patterns.c_str());
-    return 0;
-  }
-  if (options.version) {
-    WriteStandardOutput(std::string("tolvane-sweep ") + kVersion +
-                        "\nCopyright (C) 2026 The Tolvane developers\n"
-                        "License GPL-3.0-or-later: GNU GPL version 3 or later "
-                        "<https://gnu.org/licenses/gpl.html>.\n"
-                        "Pattern file: " +
-                        (options.patterns.empty() ? "none found" : options.patterns) + "\n");
-    return 0;
+  if (options.information.Any()) {
+    const std::string patterns = options.patterns.empty() ? "none found" : options.patterns;
+    return ShowInformation(options.information, UsageText() + "\nPattern file: " + patterns + "\n",
+                           std::string("tolvane-sweep ") + kVersion +
+                               "\nCopyright (C) 2026 The Tolvane developers\n"
+                               "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                               "<https://gnu.org/licenses/gpl.html>.\n"
+                               "Pattern file: " +
+                               patterns + "\n");
   }
   SetJsonDigits(options.digits);
   if (const std::string bad = CheckOverrideValues(options.overrides); !bad.empty()) {
