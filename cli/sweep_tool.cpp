@@ -29,7 +29,6 @@
 #include "cli/shell.hpp"
 #include "cli/site_options.hpp"
 #include "cli/site_plan.hpp"
-#include "cli/site_study.hpp"
 #include "cli/site_zones.hpp"
 #include "cli/stations.hpp"
 #include "cli/sweep_arguments.hpp"
@@ -49,6 +48,7 @@
 #include "files/pattern_lookup.hpp"
 #include "files/safe_write.hpp"
 #include "study/model_overrides.hpp"
+#include "study/site_json.hpp"
 #include "study/site_run.hpp"
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
@@ -186,7 +186,10 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   if (compliance.json) {
     const std::string json =
         SiteJson({*study.site, *site, heights, study.average, curve, verdict, compliance,
-                  plan ? &*plan : nullptr, options.curve, zones ? &*zones : nullptr});
+                  plan ? &plan->result() : nullptr, study.plan ? &*study.plan : nullptr,
+                  options.curve, [&](nlohmann::ordered_json& doc) {
+                    if (zones) zones->AddJson(doc);
+                  }});
     if (!WriteAll(STDOUT_FILENO, json)) {
       ReportWriteError(errno);
       return 1;
