@@ -92,15 +92,6 @@ std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
   return text + '\n';
 }
 
-void Replay(const SiteCurve& curve, SweepSink& sink) {
-  for (std::size_t i = 0; i < curve.x.size(); ++i) {
-    PointResult p;
-    p.x = curve.x[i];
-    p.P = curve.total[i];
-    sink.Point(static_cast<int>(i), p);
-  }
-}
-
 bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
                      const SiteVerdict& verdict) {
   const SiteCurve& curve = study.curve();
@@ -112,20 +103,12 @@ bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& 
     Warn("--units percent needs a general public limit at the frequency of every antenna");
     return false;
   }
-  if (!percent) {
-    const CurveLines lines(options, options.compliance.Limits().generalPublic);
-    CurveText sink(out, lines.format());
-    Replay(curve, sink);
-    return true;
-  }
-  const CsvLineFormat asIs(DensityUnit::MicrowattsPerCm2, std::nullopt);
-  CurveText sink(out, asIs);
-  for (std::size_t i = 0; i < curve.x.size(); ++i) {
-    PointResult p;
-    p.x = curve.x[i];
-    p.P = (*percent)[i];
-    sink.Point(static_cast<int>(i), p);
-  }
+  // A percent of each antenna's own limit is written as it is.
+  const CurveLines lines(options.csv,
+                         percent ? DensityUnit::MicrowattsPerCm2 : options.compliance.units,
+                         options.compliance.Limits().generalPublic);
+  CurveText sink(out, lines.format());
+  Replay(curve, sink, percent.value_or(std::vector<double>{}));
   return true;
 }
 

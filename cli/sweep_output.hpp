@@ -49,41 +49,12 @@ void ReportWriteError(int error);
 // Whether a write to standard output failed: nothing more can reach it.
 bool StandardOutputFailed();
 
-// The lines of the chosen form: CSV, or the curve file's.
-struct CurveLines {
-  CurveLines(const Options& options, std::optional<double> generalLimit)
-      : csv(options.compliance.units, generalLimit), isCsv(options.csv) {}
-  const LineFormat& format() const { return isCsv ? static_cast<const LineFormat&>(csv) : curve; }
-
-  CurveLineFormat curve;
-  CsvLineFormat csv;
-  bool isCsv;
-};
-
-// Collects the curve in one buffer, so it is written with one call.
-class CurveText : public SweepSink {
- public:
-  CurveText(std::string& out, const LineFormat& format) : out_(out), format_(format) {}
-  void Point(int, const PointResult& point) override {
-    char line[2 * kGeneralRoom + 8];
-    static_assert(sizeof line >= kCurveLineRoom);
-    out_.append(line, static_cast<std::size_t>(format_.Write(line, point) - line));
-  }
-
- private:
-  std::string& out_;
-  const LineFormat& format_;
-};
-
 // The CSV header line, after the conditions' "#" lines with --comments; nothing for the curve
 // file's form.
 std::string CurveHeader(const Options& options);
 
 // One sentence a line on a terminal, without the message's empty line.
 std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n);
-
-// Hands a computed curve to a sink as the sweep would.
-void Replay(const SiteCurve& curve, SweepSink& sink);
 
 // A site's curve in the chosen form. As a percent each antenna's density counts against its own
 // limit at its own frequency; false after a message when some antenna has none.

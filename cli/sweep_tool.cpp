@@ -312,7 +312,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   std::optional<FieldMap> map;
   std::vector<CurvePoint> curve;
   SweepInputs in;
-  const CurveLines lines(options, limits.generalPublic);
+  const CurveLines lines(options.csv, compliance.units, limits.generalPublic);
   // A plain sweep into a file is written while it is computed, below.
   const bool streamed = job.out.has_value() && !study.Studies();
   // The plain sweep; with a stream its lines go to the file while it is computed.

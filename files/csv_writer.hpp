@@ -16,8 +16,10 @@
 #include "calc/density_units.hpp"
 #include "calc/field_map.hpp"
 #include "calc/parallel_sweep.hpp"
+#include "calc/sweep.hpp"
 #include "common/number_format.hpp"
 #include "common/worker_pool.hpp"
+#include "files/curve_file.hpp"
 #include "files/safe_write.hpp"
 
 namespace tolvane {
@@ -48,6 +50,32 @@ class CsvLineFormat : public LineFormat {
  private:
   DensityUnit unit_;
   std::optional<double> generalLimit_;
+};
+
+// The lines of the chosen form: CSV, or the curve file's.
+struct CurveLines {
+  CurveLines(bool csvForm, DensityUnit unit, std::optional<double> generalLimit)
+      : csv(unit, generalLimit), isCsv(csvForm) {}
+  const LineFormat& format() const { return isCsv ? static_cast<const LineFormat&>(csv) : curve; }
+
+  CurveLineFormat curve;
+  CsvLineFormat csv;
+  bool isCsv;
+};
+
+// Collects a curve's lines in one buffer, so that it is written with one call.
+class CurveText : public SweepSink {
+ public:
+  CurveText(std::string& out, const LineFormat& format) : out_(out), format_(format) {}
+  void Point(int, const PointResult& point) override {
+    char line[2 * kGeneralRoom + 8];
+    static_assert(sizeof line >= kCurveLineRoom);
+    out_.append(line, static_cast<std::size_t>(format_.Write(line, point) - line));
+  }
+
+ private:
+  std::string& out_;
+  const LineFormat& format_;
 };
 
 // The curve's header: "distance_m," and the unit's column.

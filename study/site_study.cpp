@@ -20,6 +20,15 @@ SiteStudy::SiteStudy(std::vector<SiteAntenna> antennas, std::vector<double> heig
       heights_(std::move(heights)),
       curve_(SweepSite(antennas_, heights_, pool)) {}
 
+void Replay(const SiteCurve& curve, SweepSink& sink, std::span<const double> values) {
+  for (std::size_t i = 0; i < curve.x.size(); ++i) {
+    PointResult p;
+    p.x = curve.x[i];
+    p.P = values.empty() ? curve.total[i] : values[i];
+    sink.Point(static_cast<int>(i), p);
+  }
+}
+
 double SiteStudy::LowestAntenna() const {
   double lowest = antennas_.front().inputs.H;
   for (const SiteAntenna& a : antennas_) lowest = std::min(lowest, a.inputs.H);

@@ -14,8 +14,13 @@
 #include "calc/compliance.hpp"
 #include "calc/compliance_text.hpp"
 #include "calc/site.hpp"
+#include "calc/sweep.hpp"
 
 namespace tolvane {
+
+// Hands a computed curve to a sink as the sweep would: each distance with the summed density, or
+// with the value of `values` in its place when they are given.
+void Replay(const SiteCurve& curve, SweepSink& sink, std::span<const double> values = {});
 
 // The limits a site is judged against. Custom values apply to every antenna alike.
 struct SiteLimits {
