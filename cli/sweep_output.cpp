@@ -233,24 +233,12 @@ bool WritePicture(const char* option, const std::string& path, const std::string
 void AddSiteLimits(RenderRequest& request, const SiteStudy& study, const SiteVerdict& verdict,
                    DensityUnit unit) {
   if (!verdict.limits.Compares()) return;
-  const ComplianceSummary& s = verdict.summary;
-  request.limits = {s.generalPublic.limit, s.occupational.limit};
-  bool differ = false;
-  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
-    differ = differ || (verdict.Defined(tier) && !s[tier].limit);
-  }
-  if (!differ) return;  // one limit per tier: straight lines, as for one model
-  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
-    if (verdict.Defined(tier)) {
-      request.limitLevels[tier == LimitTier::GeneralPublic ? 0 : 1] =
-          study.LimitLevel(verdict, tier);
-    }
-  }
-  if (unit != DensityUnit::PercentOfGeneralPublic) return;
-  if (auto percent = study.PercentOfGeneralPublic(verdict)) request.percent = std::move(*percent);
-  for (std::size_t a = 0; a < request.parts.size(); ++a) {
-    request.parts[a].percent =
-        study.AntennaPercentOfGeneralPublic(verdict, a).value_or(std::vector<double>{});
+  SiteGraphLimits g = study.GraphLimits(verdict, unit);
+  request.limits = g.limits;
+  for (std::size_t t = 0; t < 2; ++t) request.limitLevels[t] = std::move(g.levels[t]);
+  request.percent = std::move(g.percent);
+  for (std::size_t a = 0; a < g.antennaPercent.size() && a < request.parts.size(); ++a) {
+    request.parts[a].percent = std::move(g.antennaPercent[a]);
   }
 }
 

@@ -64,10 +64,6 @@ std::string TrimmedStep(std::string_view step) {
   return std::string(step.substr(0, step.find(' ')));
 }
 
-double Highest(const std::vector<double>& heights) {
-  return *std::max_element(heights.begin(), heights.end());
-}
-
 // The outputs, in the order their clashes are named.
 std::vector<NamedOutput> Outputs(const Options& options, const std::optional<std::string>& out) {
   return {{"--out", &out},
@@ -286,12 +282,12 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   const std::vector<double> heights = study.CurveHeights();
   const std::vector<double> mapHeights = study.MapHeights();
   // At the one height of 2 m this is the window's check and message.
-  for (const std::vector<double>* set : {&heights, &mapHeights}) {
-    if (set == &mapHeights && !study.map) continue;
-    if (!HeightAcceptableForAll(ParseLenientNumber(model.antennaHeight), *set)) {
-      Fail(fileText, HeightErrorTextFor(Highest(*set)));
-      return 1;
-    }
+  if (const std::string problem = HeightProblem(
+          ParseLenientNumber(model.antennaHeight), heights,
+          study.map ? std::span<const double>(mapHeights) : std::span<const double>());
+      !problem.empty()) {
+    Fail(fileText, problem);
+    return 1;
   }
 
   const ComplianceOptions& compliance = options.compliance;

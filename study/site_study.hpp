@@ -46,6 +46,16 @@ struct SiteVerdict {
   }
 };
 
+// What a site's graph draws for its limits: the limits its antennas share, and per tier where
+// their limits differ the level where their percents add up to 100; with the percent unit then
+// also the sum's percents and each antenna's (empty where one has no limit).
+struct SiteGraphLimits {
+  LimitPair limits;
+  std::vector<double> levels[2];  // per tier (LimitTier's order); empty for a shared limit
+  std::vector<double> percent;
+  std::vector<std::vector<double>> antennaPercent;  // in the site's order; empty without
+};
+
 class SiteStudy {
  public:
   // Sweeps every antenna at every height on `threads` workers (0: one per core). The antennas
@@ -72,6 +82,8 @@ class SiteStudy {
   // against its own limit at its own frequency; nothing when some antenna has no such limit.
   // Where every antenna has one limit it is that limit's percent of the sum.
   std::optional<std::vector<double>> PercentOfGeneralPublic(const SiteVerdict& verdict) const;
+  SiteGraphLimits GraphLimits(const SiteVerdict& verdict, DensityUnit unit) const;
+
   // Antenna a's own curve as a percent of its own general public limit; nothing without one.
   std::optional<std::vector<double>> AntennaPercentOfGeneralPublic(const SiteVerdict& verdict,
                                                                    std::size_t a) const;
