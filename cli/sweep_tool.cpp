@@ -107,13 +107,15 @@ OutputPlace PlaceOf(const std::string& name) {
 std::string SameOutputs(const Options& options) {
   const std::optional<std::string> out =
       options.outIsStandardOutput ? std::optional<std::string>("-") : options.out;
-  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+  std::vector<std::pair<const char*, const std::optional<std::string>*>> outputs = {
       {"--out", &out},
       {"--plot", &options.plot},
       {"--report", &options.report},
       {"--map", &options.study.map},
       {"--plan", &options.study.plan},
       {"--zones", &options.zones}};
+  const std::vector<std::optional<std::string>> companions = ZoneCompanions(options);
+  for (const std::optional<std::string>& c : companions) outputs.emplace_back("--zones", &c);
   std::vector<std::pair<const char*, OutputPlace>> places;
   for (const auto& [option, name] : outputs) {
     if (!*name) continue;
@@ -130,9 +132,11 @@ std::string SameOutputs(const Options& options) {
 // False, after the message, when an output of the run is one of the files it reads (the same
 // file under any name): checked before anything is computed or written.
 bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
-  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+  std::vector<std::pair<const char*, const std::optional<std::string>*>> outputs = {
       {"--out", &options.out},       {"--map", &options.study.map},   {"--plot", &options.plot},
       {"--report", &options.report}, {"--plan", &options.study.plan}, {"--zones", &options.zones}};
+  const std::vector<std::optional<std::string>> companions = ZoneCompanions(options);
+  for (const std::optional<std::string>& c : companions) outputs.emplace_back("--zones", &c);
   for (const auto& [option, path] : outputs) {
     if (!*path || **path == "-") continue;
     const std::optional<FileIdentity> out = IdentityOf(**path);

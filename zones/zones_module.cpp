@@ -34,12 +34,7 @@ struct Problem {
 
 void Register() {
   static std::once_flag once;
-  std::call_once(once, [] {
-    // Nothing of the user's GDAL setup decides what is written or read.
-    CPLSetConfigOption("GDAL_PAM_ENABLED", "NO");
-    CPLSetConfigOption("GDAL_HTTP_TIMEOUT", "1");
-    GDALAllRegister();
-  });
+  std::call_once(once, [] { GDALAllRegister(); });
 }
 
 // GDAL's messages are kept for the caller instead of going to standard error.

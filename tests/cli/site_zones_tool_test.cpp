@@ -157,6 +157,9 @@ TEST_F(SiteZonesTool, BadZonesOptionsAreNamed) {
       {Zones("site.toml", "./plan.json", {"--plan", "plan.json"}), 2,
        "--plan and --zones name the same file"},
       {Zones("site.toml", "site.geojson"), 1, "--zones names the input file"},
+      // A Shapefile's companion would replace the plan written just before it.
+      {Zones("site.toml", "plan.shp", {"--plan", "plan.dbf"}), 2,
+       "--plan and --zones name the same file"},
       {Zones("site.toml", "-", {"--json"}), 2, "--zones - and --json would both write"},
       {{"--site", "site.toml", "--limits", "us", "--zones", "z.geojson"},
        2,
