@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -77,6 +79,22 @@ PlanSite::PlanSite(std::span<const SiteAntenna> antennas,
       limits_[t].push_back(limit.value_or(kNaN));
     }
   }
+  // The same bits, so that even -0 and 0 are not taken for one another.
+  const auto same = [](double u, double v) {
+    return std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v);
+  };
+  for (std::size_t a = 0; a < placements.size(); ++a) {
+    const AntennaPlacement& p = placements[a];
+    std::size_t mast = a, field = a;
+    for (std::size_t b = a; b-- > 0;) {
+      const AntennaPlacement& q = placements[b];
+      if (!same(q.x, p.x) || !same(q.y, p.y)) continue;
+      mast = b;
+      if (q.pattern == p.pattern && (!p.pattern || same(q.orientation, p.orientation))) field = b;
+    }
+    sameMast_.push_back(mast);
+    sameField_.push_back(field);
+  }
 }
 
 PointExposure PlanSite::At(double x, double y, std::span<const double> heights) const {
@@ -116,6 +134,21 @@ void PlanSite::AtPoints(const double* xs, double y, std::size_t count,
       const double dy = y - p.y;
       double* d = distance + a * kChunk;
       double* f2 = fieldSquared + a * kChunk;
+      // Antennas on one mast see a point at the same distance, and one pattern the same way.
+      if (sameMast_[a] != a) {
+        const double* shared = distance + sameMast_[a] * kChunk;
+        std::copy(shared, shared + m, d);
+        if (sameField_[a] != a) {
+          const double* sharedField = fieldSquared + sameField_[a] * kChunk;
+          std::copy(sharedField, sharedField + m, f2);
+          continue;
+        }
+        for (std::size_t c = 0; c < m; ++c) {
+          const double f = AzimuthFieldAt(p, x[c] - p.x, dy, d[c]);
+          f2[c] = f * f;
+        }
+        continue;
+      }
       if (!p.pattern) {
         for (std::size_t c = 0; c < m; ++c) {
           d[c] = std::hypot(x[c] - p.x, dy);
