@@ -159,20 +159,29 @@ int Contour(const double* values, std::size_t columns, std::size_t rows, double 
   Register();
   QuietErrors quiet;
   if (!values || !out || columns == 0 || rows == 0 || columns > 1u << 20 || rows > 1u << 20 ||
-      !(step > 0)) {
+      columns * rows > std::size_t{1} << 26 || !(step > 0)) {
     return Fail("the grid of the zones is empty or malformed", error, errorSize);
   }
   *out = {};
-  Dataset raster(GDALCreate(GDALGetDriverByName("MEM"), "", static_cast<int>(columns),
-                            static_cast<int>(rows), 1, GDT_Float64, nullptr));
+  // A frame of one cell below the level all round, so that a region reaching the edge (or
+  // the whole grid) is closed beyond the outermost points, and then cut back to them.
+  const std::size_t paddedColumns = columns + 2;
+  const std::size_t paddedRows = rows + 2;
+  std::vector<double> padded(paddedColumns * paddedRows, level - 1);
+  for (std::size_t r = 0; r < rows; ++r) {
+    std::copy(values + r * columns, values + (r + 1) * columns,
+              padded.begin() + static_cast<std::ptrdiff_t>((r + 1) * paddedColumns + 1));
+  }
+  Dataset raster(GDALCreate(GDALGetDriverByName("MEM"), "", static_cast<int>(paddedColumns),
+                            static_cast<int>(paddedRows), 1, GDT_Float64, nullptr));
   if (!raster) return Fail(QuietErrors::Last("no raster in memory"), error, errorSize);
   // Row 0 lies at y0 and the rows go north; a cell's value stands at its centre.
-  double transform[6] = {x0 - step / 2, step, 0, y0 - step / 2, 0, step};
+  double transform[6] = {x0 - 1.5 * step, step, 0, y0 - 1.5 * step, 0, step};
   GDALSetGeoTransform(raster.get(), transform);
   GDALRasterBandH band = GDALGetRasterBand(raster.get(), 1);
-  if (GDALRasterIO(band, GF_Write, 0, 0, static_cast<int>(columns), static_cast<int>(rows),
-                   const_cast<double*>(values), static_cast<int>(columns), static_cast<int>(rows),
-                   GDT_Float64, 0, 0) != CE_None) {
+  if (GDALRasterIO(band, GF_Write, 0, 0, static_cast<int>(paddedColumns),
+                   static_cast<int>(paddedRows), padded.data(), static_cast<int>(paddedColumns),
+                   static_cast<int>(paddedRows), GDT_Float64, 0, 0) != CE_None) {
     return Fail(QuietErrors::Last("the grid could not be put in memory"), error, errorSize);
   }
   Dataset vectors(GDALCreate(GDALGetDriverByName("Memory"), "", 0, 0, 0, GDT_Unknown, nullptr));
@@ -209,8 +218,7 @@ int Contour(const double* values, std::size_t columns, std::size_t rows, double 
     }
     if (kept > 0) polygonRings.push_back(kept);
   };
-  // The contour closes a region at the raster's edges, half a step beyond the outermost
-  // points; nothing is known there, so the zones end at the points.
+  // Nothing is known beyond the outermost points: the zones end there.
   const double x1 = x0 + step * static_cast<double>(columns - 1);
   const double y1 = y0 + step * static_cast<double>(rows - 1);
   Geometry extent(OGR_G_CreateGeometry(wkbPolygon));

@@ -123,13 +123,21 @@ TEST(Zones, SeparateRegionsAreSeparatePolygonsEachWithItsWorstPoint) {
   EXPECT_DOUBLE_EQ(zones[0].worstPercent, 200);
 }
 
-TEST(Zones, NothingAboveTheLimitIsAnEmptyZone) {
-  const std::vector<TierZone> zones =
+TEST(Zones, APlanAllBelowOrAllAboveIsNoZoneOrAllOfIt) {
+  const std::vector<TierZone> below =
       ZonesOf(PlanOf(10, 1, [](double, double) { return 99.9; }), {{0, 0, 0, {}}});
-  ASSERT_EQ(zones.size(), 1u);
-  EXPECT_TRUE(zones[0].polygons.empty());
-  EXPECT_EQ(zones[0].area, 0);
-  EXPECT_TRUE(zones[0].reach.empty());
+  ASSERT_EQ(below.size(), 1u);
+  EXPECT_TRUE(below[0].polygons.empty());
+  EXPECT_EQ(below[0].area, 0);
+  EXPECT_TRUE(below[0].reach.empty());
+
+  const std::vector<TierZone> above =
+      ZonesOf(PlanOf(10, 1, [](double x, double) { return 150 + x; }), {{0, 0, 0, {}}});
+  ASSERT_EQ(above.size(), 1u);
+  ASSERT_EQ(above[0].polygons.size(), 1u);
+  EXPECT_NEAR(above[0].area, 20 * 20, 1e-9);
+  EXPECT_EQ(above[0].worstPercent, 160);
+  EXPECT_NEAR(above[0].reach[0].distance, std::hypot(10, 10), 1e-9);
 }
 
 // Plan metres to WGS 84 longitude and latitude through OGR, not through the module.
