@@ -570,7 +570,9 @@ int ReadRaster(const char* path, const TolvaneOrigin* origin, std::size_t mostPi
     GDALWarpAppOptionsFree(options);
     if (!warped) return Fail(QuietErrors::Last("it could not be projected"), error, errorSize);
     current = warped.get();
-    GDALGetGeoTransform(current, transform);
+    if (GDALGetGeoTransform(current, transform) != CE_None) {
+      return Fail("the projected picture has no georeference", error, errorSize);
+    }
   } else if (transform[2] != 0 || transform[4] != 0 || !(transform[1] > 0) || !(transform[5] < 0)) {
     return Fail("the picture is not north up: its world file turns or flips it", error, errorSize);
   }

@@ -8,12 +8,15 @@
 #include <ogr_srs_api.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "tests/support/test_files.hpp"
+
+namespace fs = std::filesystem;
 
 namespace tolvane {
 namespace {
@@ -292,6 +295,28 @@ TEST(Zones, ABackgroundIsReadInPlanMetres) {
   EXPECT_EQ(b->south, -50);
   EXPECT_EQ(std::vector<unsigned char>(b->rgba.begin(), b->rgba.begin() + 8),
             (std::vector<unsigned char>{255, 0, 0, 255, 0, 0, 255, 255}));
+  // A PNG takes its place from its world file.
+  {
+    GDALDatasetH tif = GDALOpen(plain.c_str(), GA_ReadOnly);
+    const char* options[] = {"WORLDFILE=YES", nullptr};
+    GDALDatasetH png =
+        GDALCreateCopy(GDALGetDriverByName("PNG"), (dir.path() / "photo.png").c_str(), tif, FALSE,
+                       const_cast<char**>(options), nullptr, nullptr);
+    ASSERT_NE(png, nullptr);
+    GDALClose(png);
+    GDALClose(tif);
+    fs::remove(dir.path() / "photo.png.aux.xml");
+  }
+  auto photo =
+      ReadPlanBackground(Module(), (dir.path() / "photo.png").string(), std::nullopt, error);
+  ASSERT_TRUE(photo) << error;
+  EXPECT_EQ(photo->west, -100);
+  EXPECT_EQ(photo->north, 50);
+  EXPECT_EQ(photo->rgba, b->rgba);
+  fs::remove(dir.path() / "photo.wld");
+  EXPECT_FALSE(
+      ReadPlanBackground(Module(), (dir.path() / "photo.png").string(), std::nullopt, error));
+  EXPECT_NE(error.find("no georeference"), std::string::npos) << error;
   // A large one is read smaller, over the same extent.
   b = ReadPlanBackground(Module(), plain, std::nullopt, error, 5000);
   ASSERT_TRUE(b) << error;
