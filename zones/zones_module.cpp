@@ -393,8 +393,9 @@ int WriteZones(const TolvaneZoneFeature* features, std::size_t count, TolvaneZon
   char** layerOptions = driver == TOLVANE_ZONES_GEOJSON     ? const_cast<char**>(geojsonOptions)
                         : driver == TOLVANE_ZONES_SHAPEFILE ? const_cast<char**>(shapeOptions)
                                                             : nullptr;
-  OGRLayerH layer =
-      GDALDatasetCreateLayer(ds.get(), name, layerSrs.get(), wkbPolygon, layerOptions);
+  OGRLayerH layer = GDALDatasetCreateLayer(
+      ds.get(), name, layerSrs.get(), driver == TOLVANE_ZONES_DXF ? wkbMultiLineString : wkbPolygon,
+      layerOptions);
   if (!layer) return Fail(QuietErrors::Last("the zones layer could not be made"), error, errorSize);
   const FieldNames names = NamesFor(driver);
   // A DXF layer has a fixed set of fields: the tier goes in its Layer.
@@ -433,7 +434,12 @@ int WriteZones(const TolvaneZoneFeature* features, std::size_t count, TolvaneZon
     if (toEarth && OGR_G_Transform(polygon.get(), toEarth.get()) != OGRERR_NONE) {
       return Fail(QuietErrors::Last("a zone could not be projected"), error, errorSize);
     }
-    OGR_F_SetGeometryDirectly(feature.get(), polygon.release());
+    // A CAD drawing wants the zone's outlines, each ring a polyline ending where it began on
+    // the tier's layer, rather than a solid hatch over the plan.
+    OGRGeometryH geometry = driver == TOLVANE_ZONES_DXF
+                                ? OGR_G_ForceToMultiLineString(polygon.release())
+                                : polygon.release();
+    OGR_F_SetGeometryDirectly(feature.get(), geometry);
     if (OGR_L_CreateFeature(layer, feature.get()) != OGRERR_NONE) {
       return Fail(QuietErrors::Last("a zone could not be written"), error, errorSize);
     }

@@ -348,7 +348,7 @@ TEST_F(Package, UnpackedProgramsRun) {
                 "--plan-step", "2", "--limit-values", "1,5", "--zones", dxf.string()},
                empty, nowhere);
   EXPECT_EQ(zones.status, 0) << zones.err;
-  EXPECT_NE(Slurp(dxf).find("HATCH"), std::string::npos);
+  EXPECT_NE(Slurp(dxf).find("LWPOLYLINE"), std::string::npos);
   const Finished help = RunToEnd({(bin / "tolvane-sweep").string(), "--help"}, empty, nowhere);
   EXPECT_NE(help.out.find("\nPattern file: " + fs::weakly_canonical(root).string() +
                           "/usr/share/tolvane/tolvane.ANT\n"),

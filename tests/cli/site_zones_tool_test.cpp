@@ -120,7 +120,7 @@ TEST_F(SiteZonesTool, WithoutAnOriginOnlyThePlansOwnMetresAreWritten) {
       {"z.kml", "--zones: KML is in WGS 84", nullptr},
       {"z.shp", "--zones: a Shapefile is in WGS 84", nullptr},
       {"z.gpkg", nullptr, "SQLite format 3"},
-      {"z.dxf", nullptr, "general public"},
+      {"z.dxf", nullptr, "LWPOLYLINE"},
   };
   for (const auto& c : cases) {
     const Result r = Run(Zones("bare.toml", c.file));
