@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -133,6 +134,23 @@ TEST_F(SiteZonesTool, WithoutAnOriginOnlyThePlansOwnMetresAreWritten) {
     }
     EXPECT_EQ(r.exitCode, 0) << c.file << ": " << r.err;
     EXPECT_NE(Slurp(dir_ / c.file).find(c.contains), std::string::npos) << c.file;
+  }
+}
+
+// GDAL is loaded for the zones alone: a plain plan never maps it, as the loader tells.
+TEST_F(SiteZonesTool, OnlyTheZonesLoadGdal) {
+  const test_support::ToolRun traced{.inChild = [] { ::setenv("LD_DEBUG", "files", 1); }};
+  std::vector<std::string> plain = Zones("site.toml", "z.geojson");
+  plain.resize(plain.size() - 2);
+  const struct {
+    std::vector<std::string> args;
+    bool gdal;
+  } cases[] = {{plain, false}, {Zones("site.toml", "z.geojson"), true}};
+  for (const auto& c : cases) {
+    const Result r = test_support::RunTool(TOLVANE_SWEEP_TOOL, c.args, dir_, traced);
+    ASSERT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() - 400);
+    EXPECT_EQ(r.err.find("tolvane-zones.so") != std::string::npos, c.gdal);
+    EXPECT_EQ(r.err.find("libgdal.so") != std::string::npos, c.gdal);
   }
 }
 
