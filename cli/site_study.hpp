@@ -1,5 +1,5 @@
 #pragma once
-// The batch tool's site studies: the site's --json summary and the field map's CSV.
+// The batch tool's site studies: the site's --json summary.
 
 #include <optional>
 #include <span>
@@ -15,6 +15,7 @@
 namespace tolvane {
 
 class SitePlanRun;
+class SiteZonesRun;
 
 struct SiteFacts {
   const std::string& file;
@@ -24,8 +25,9 @@ struct SiteFacts {
   const SiteCurve& curve;
   const SiteVerdict& verdict;
   const ComplianceOptions& options;
-  const SitePlanRun* plan = nullptr;  // the plan and the receptors, when there are any
-  bool withCurve = false;             // --curve: the antennas' summed curve, last
+  const SitePlanRun* plan = nullptr;    // the plan and the receptors, when there are any
+  bool withCurve = false;               // --curve: the antennas' summed curve, last
+  const SiteZonesRun* zones = nullptr;  // the plan's exclusion zones, with --zones
 };
 
 // The site's summary as a JSON document, ended by a line feed.
@@ -38,8 +40,5 @@ std::string WithEvaluationHeights(const std::string& summary, std::span<const do
 
 // "The worst height gives ..." for the largest density at any of the heights, a line.
 std::string WorstHeightText(const SiteCurve& curve);
-
-// "distance_m,height_m,power_density_uW_per_cm2", then one line per cell, row by row.
-std::string FieldMapCsv(const FieldMap& map);
 
 }  // namespace tolvane

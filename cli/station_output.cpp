@@ -116,25 +116,6 @@ std::string StationCsvHeader(bool limits) {
   return h + '\n';
 }
 
-void AppendCsvText(std::string& out, const std::string& text) {
-  // A spreadsheet takes a cell that begins with one of these for a formula; the apostrophe
-  // makes it text.
-  const bool formula =
-      !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
-  std::string cell = formula ? "'" : "";
-  AppendEscapedControls(cell, text);
-  if (cell.find_first_of(",\"") == std::string::npos) {
-    out += cell;
-    return;
-  }
-  out += '"';
-  for (char c : cell) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 void AppendStationCsv(std::string& out, const Station& station, const StationResult& result,
                       bool limits) {
   bool first = true;

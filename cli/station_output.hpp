@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calc/station_screen.hpp"
+#include "files/csv_writer.hpp"
 #include "files/station_list_reader.hpp"
 
 namespace tolvane {
@@ -19,11 +20,6 @@ void AppendStationCsv(std::string& out, const Station& station, const StationRes
                       bool limits);
 void AppendStationJson(std::string& out, const Station& station, const StationResult& result,
                        bool limits);
-
-// A CSV field: a text that begins with '=', '+', '-', '@', a tab or a CR gets a leading
-// apostrophe, so that a spreadsheet does not take it for a formula; control characters are
-// written as "\x1b" (see EscapeControls); quoted when it holds a comma or a quote.
-void AppendCsvText(std::string& out, const std::string& text);
 
 // Keeps the K worst stations seen: by the percent of the general-public limit when there are
 // limits (stations where it is not defined come last), else by the maximum; of equal ones the

@@ -53,6 +53,7 @@ struct Options {
   std::optional<std::string> report;   // --report: the report, a PDF
   int digits = 0;                      // --digits: significant digits of JSON numbers; 0 all
   bool curve = false;                  // --curve: the JSON holds the curve too
+  std::optional<std::string> zones;    // --zones: the plan's exclusion zones; - GeoJSON on stdout
 
   // The pictures, which need the picture helper: a plot, a report or a map that is one.
   bool Pictures() const;

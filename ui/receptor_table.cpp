@@ -8,7 +8,7 @@
 #include "common/lenient_number.hpp"
 #include "common/number_format.hpp"
 #include "platform/prompts.hpp"
-#include "ui/qt_text.hpp"
+#include "platform/qt_text.hpp"
 
 namespace tolvane {
 namespace {

@@ -14,12 +14,12 @@
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "files/safe_write.hpp"
+#include "pictures/graph_file.hpp"
+#include "pictures/site_plan_plot.hpp"
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/exports.hpp"
-#include "ui/graph_file.hpp"
-#include "ui/qt_text.hpp"
-#include "ui/site_plan_plot.hpp"
 
 namespace tolvane {
 namespace {

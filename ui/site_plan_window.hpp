@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "files/site_loader.hpp"
+#include "pictures/report.hpp"
 #include "study/conditions.hpp"
 #include "study/plan_view.hpp"
 #include "study/site_study.hpp"
-#include "ui/report.hpp"
 
 class QCustomPlot;
 class QLabel;

@@ -27,8 +27,8 @@
 #include "files/site_file_writer.hpp"
 #include "files/site_loader.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/exports.hpp"
-#include "ui/qt_text.hpp"
 #include "ui/receptor_table.hpp"
 
 namespace tolvane {

@@ -14,8 +14,8 @@
 
 #include "calc/sweep.hpp"
 #include "common/number_format.hpp"
+#include "pictures/graph.hpp"
 #include "tests/ui/window_fixture.hpp"
-#include "ui/graph.hpp"
 
 namespace tolvane::testing {
 namespace {

@@ -16,10 +16,10 @@
 
 #include "common/number_format.hpp"
 #include "files/site_loader.hpp"
+#include "pictures/report.hpp"
+#include "pictures/site_plan_plot.hpp"
 #include "study/site_plan.hpp"
 #include "tests/ui/window_fixture.hpp"
-#include "ui/report.hpp"
-#include "ui/site_plan_plot.hpp"
 #include "ui/site_window.hpp"
 
 namespace tolvane::testing {

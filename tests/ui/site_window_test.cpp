@@ -23,15 +23,15 @@
 #include "calc/compliance_text.hpp"
 #include "common/number_format.hpp"
 #include "files/site_file.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/graph_overlay.hpp"
+#include "pictures/part_legend.hpp"
+#include "pictures/report.hpp"
 #include "platform/qt_prompts.hpp"
 #include "tests/support/run_tool.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
-#include "ui/graph.hpp"
-#include "ui/graph_overlay.hpp"
-#include "ui/part_legend.hpp"
 #include "ui/receptor_table.hpp"
-#include "ui/report.hpp"
 
 namespace tolvane::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <csignal>
 
 #include "calc/field_map.hpp"
+#include "pictures/graph.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
-#include "ui/graph.hpp"
 
 namespace tolvane::testing {
 namespace {

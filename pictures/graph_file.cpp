@@ -1,4 +1,4 @@
-#include "ui/graph_file.hpp"
+#include "pictures/graph_file.hpp"
 
 #include <qcustomplot.h>
 
@@ -15,11 +15,11 @@
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/graph_overlay.hpp"
 #include "platform/look.hpp"
+#include "platform/qt_text.hpp"
 #include "study/conditions.hpp"
-#include "ui/graph.hpp"
-#include "ui/graph_overlay.hpp"
-#include "ui/qt_text.hpp"
 
 namespace tolvane {
 namespace {

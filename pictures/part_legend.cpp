@@ -1,4 +1,4 @@
-#include "ui/part_legend.hpp"
+#include "pictures/part_legend.hpp"
 
 #include <qcustomplot.h>
 

@@ -1,4 +1,4 @@
-#include "ui/graph_overlay.hpp"
+#include "pictures/graph_overlay.hpp"
 
 #include <qcustomplot.h>
 
@@ -10,7 +10,7 @@
 #include "calc/compliance.hpp"
 #include "calc/compliance_text.hpp"
 #include "calc/far_field.hpp"
-#include "ui/graph.hpp"
+#include "pictures/graph.hpp"
 
 namespace tolvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/field_map_plot.hpp"
+#include "pictures/field_map_plot.hpp"
 
 #include <qcustomplot.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "common/number_format.hpp"
-#include "ui/graph_overlay.hpp"
+#include "pictures/graph_overlay.hpp"
 
 namespace tolvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/site_plan_plot.hpp"
+#include "pictures/site_plan_plot.hpp"
 
 #include <qcustomplot.h>
 
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "ui/field_map_plot.hpp"
-#include "ui/graph_overlay.hpp"
+#include "pictures/field_map_plot.hpp"
+#include "pictures/graph_overlay.hpp"
 
 namespace tolvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/graph.hpp"
+#include "pictures/graph.hpp"
 
 #include <qcustomplot.h>
 
@@ -18,7 +18,7 @@
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "common/worker_pool.hpp"
-#include "ui/part_legend.hpp"
+#include "pictures/part_legend.hpp"
 
 namespace tolvane {
 namespace {

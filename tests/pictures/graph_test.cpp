@@ -1,4 +1,4 @@
-#include "ui/graph.hpp"
+#include "pictures/graph.hpp"
 
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
@@ -19,7 +19,7 @@
 
 #include "common/failure.hpp"
 #include "common/worker_pool.hpp"
-#include "ui/graph_overlay.hpp"
+#include "pictures/graph_overlay.hpp"
 
 namespace tolvane {
 namespace {

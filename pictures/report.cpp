@@ -1,4 +1,4 @@
-#include "ui/report.hpp"
+#include "pictures/report.hpp"
 
 #include <qcustomplot.h>
 
@@ -14,9 +14,9 @@
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
-#include "ui/graph_overlay.hpp"
-#include "ui/help_messages.hpp"
-#include "ui/qt_text.hpp"
+#include "pictures/graph_overlay.hpp"
+#include "pictures/help_messages.hpp"
+#include "platform/qt_text.hpp"
 
 namespace tolvane {
 namespace {

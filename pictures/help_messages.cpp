@@ -1,4 +1,4 @@
-#include "ui/help_messages.hpp"
+#include "pictures/help_messages.hpp"
 
 namespace tolvane {
 
