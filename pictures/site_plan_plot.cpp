@@ -103,6 +103,18 @@ SitePlanPlot::SitePlanPlot(QCustomPlot* plot) : QObject(plot), plot_(plot) {
   northText_->position->setCoords(0.95, 0.08);
   northText_->setFont(QFont(plot_->font().family(), 9, QFont::Bold));
 
+  const char* zoneNames[] = {"GeneralPublicZone", "OccupationalZone"};
+  const QPen zonePens[] = {QPen(Qt::white, 2), QPen(Qt::black, 2)};
+  for (int t = 0; t < 2; ++t) {
+    zones_[t] = new QCPCurve(plot_->xAxis, plot_->yAxis);
+    zones_[t]->setObjectName(QString::fromLatin1(zoneNames[t]));
+    zones_[t]->setPen(zonePens[t]);
+    zones_[t]->setLayer(plot_->layer(QStringLiteral("main")));
+  }
+  // Grey behind the legend, so that a white outline and a black one both show on it.
+  plot_->legend->setBrush(QColor(160, 160, 160, 230));
+  plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+
   plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   connect(plot_, &QCustomPlot::afterLayout, this, &SitePlanPlot::KeepInPlan);
   connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
@@ -119,6 +131,41 @@ void SitePlanPlot::RemoveMarks() {
   arrows_.clear();
   masts_->data()->clear();
   receptors_->data()->clear();
+  ShowZones({});
+}
+
+void SitePlanPlot::ShowZones(std::span<const TierZone> zones) {
+  const QString names[] = {QStringLiteral("Above the general public limit"),
+                           QStringLiteral("Above the occupational limit")};
+  for (QCPCurve* c : zones_) {
+    c->data()->clear();
+    c->removeFromLegend();
+    c->setVisible(false);
+  }
+  bool any = false;
+  for (const TierZone& z : zones) {
+    QCPCurve* curve = zones_[PlanSite::Index(z.tier)];
+    QVector<double> xs, ys;
+    const auto ring = [&](const PlanRing& r) {
+      for (const PlanPoint& p : r) {
+        xs << p.x;
+        ys << p.y;
+      }
+      xs << kNaN;
+      ys << kNaN;
+    };
+    for (const ZonePolygon& polygon : z.polygons) {
+      ring(polygon.outer);
+      for (const PlanRing& hole : polygon.holes) ring(hole);
+    }
+    if (xs.isEmpty()) continue;
+    curve->setData(xs, ys);
+    curve->setName(names[PlanSite::Index(z.tier)]);
+    curve->setVisible(true);
+    curve->addToLegend();
+    any = true;
+  }
+  plot_->legend->setVisible(any);
 }
 
 void SitePlanPlot::Clear() {

@@ -28,6 +28,12 @@ const QString kTitle = QStringLiteral("Site Plan");
 const QString kExportTitle = QStringLiteral("Export Site Plan");
 // Offered until a plan was exported.
 const QString kExportName = QStringLiteral("plan.png");
+// The graph's picture types, then the zones' formats.
+const QString kExportFilter =
+    QString::fromLatin1(kGraphFileFilter) +
+    QStringLiteral(
+        "|GeoJSON, (*.geojson)|*.geojson|KML, (*.kml)|*.kml|GeoPackage, (*.gpkg)|*.gpkg"
+        "|DXF Drawing, (*.dxf)|*.dxf");
 
 QString Short(double v) { return QString::number(v, 'g', 4); }
 
@@ -100,7 +106,8 @@ SitePlanWindow::SitePlanWindow(Prompts& prompts, std::function<SitePlanSource()>
   status_->hide();
   export_ = new QPushButton(QStringLiteral("&Export..."), this);
   export_->setObjectName(QStringLiteral("SitePlanExport"));
-  export_->setAccessibleDescription(QStringLiteral("Writes the plan to a picture file"));
+  export_->setAccessibleDescription(
+      QStringLiteral("Writes the plan to a picture file, or its zones for a GIS or CAD drawing"));
   connect(export_, &QPushButton::clicked, this, &SitePlanWindow::CmdExport);
 
   auto* bottom = new QHBoxLayout;
@@ -118,9 +125,32 @@ SitePlanWindow::~SitePlanWindow() {
   drawing_->Clear();
 }
 
+QString SitePlanWindow::ComputeZonesOfView() {
+  zones_.clear();
+  const PlanSite& site = view_->planSite();
+  if (!site.Defined(LimitTier::GeneralPublic) && !site.Defined(LimitTier::Occupational)) {
+    return {};
+  }
+  std::string error;
+  const ZonesModule* module = ZonesModule::Installed(error);
+  std::optional<std::vector<TierZone>> zones;
+  if (module) {
+    zones = ComputeZones(*module, view_->plan(), view_->site().antennas, view_->site().placements,
+                         view_->limits(), error);
+  }
+  if (!zones) return QStringLiteral("The zones are not drawn: ") + QString::fromStdString(error);
+  zones_ = std::move(*zones);
+  return {};
+}
+
+void SitePlanWindow::Fail(const QString& text) {
+  prompts_.Message(this, kTitle, text, MessageIcon::None);
+}
+
 void SitePlanWindow::ShowProblem(const QString& text) {
   drawing_->Clear();
   view_.reset();
+  zones_.clear();
   status_->setText(text);
   status_->show();
   readout_->clear();
@@ -145,7 +175,10 @@ void SitePlanWindow::Recompute() {
   // The old view goes only now that nothing draws it.
   view_ = std::move(view);
   conditions_.unit = view_->unit();
-  status_->hide();
+  const QString zonesProblem = ComputeZonesOfView();
+  drawing_->ShowZones(zones_);
+  status_->setText(zonesProblem);
+  status_->setVisible(!zonesProblem.isEmpty());
   export_->setEnabled(true);
   plot_->replot();
 }
@@ -185,15 +218,56 @@ bool SitePlanWindow::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
+bool SitePlanWindow::ExportZones(const QString& path, ZoneFormat format) {
+  const QString what = QString::fromUtf8(ZoneFormatName(format).data());
+  if (!view_) return false;
+  if (!view_->limits().Compares()) {
+    Fail(
+        QStringLiteral("The zones are where a limit is exceeded: choose the exposure limits "
+                       "under Options > Exposure Limits first."));
+    return false;
+  }
+  const std::optional<SiteOrigin>& origin = view_->site().description.origin;
+  std::string error = ZoneFormatProblem(format, origin.has_value());
+  std::optional<std::vector<ZoneFileBytes>> files;
+  if (error.empty()) {
+    const ZonesModule* module = ZonesModule::Installed(error);
+    if (module && zones_.empty()) error = "the zones could not be computed";
+    if (module && !zones_.empty()) {
+      files = ZoneFiles(*module, zones_, format, origin,
+                        QFileInfo(path).completeBaseName().toStdString(), error);
+    }
+  }
+  if (!files) {
+    Fail(QStringLiteral("The zones cannot be written as ") + what + QStringLiteral(": ") +
+         QString::fromStdString(error) + QStringLiteral("."));
+    return false;
+  }
+  for (const ZoneFileBytes& f : *files) {
+    const std::string target =
+        f.suffix.empty() ? PathBytes(path) : CompanionPath(PathBytes(path), f.suffix);
+    try {
+      ReplaceFileAtomically(target, f.bytes, {});
+    } catch (const Failure& failure) {
+      Fail(QStringLiteral("The zones could not be written to ") + FromPathBytes(target) +
+           QStringLiteral(": ") + ShownReason(failure) + QStringLiteral("."));
+      return false;
+    }
+  }
+  ExportFolder::Of(this).Worked(kExportTitle, path);
+  return true;
+}
+
 bool SitePlanWindow::ExportTo(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
+  if (const std::optional<ZoneFormat> zones = ZoneFormatFor(PathBytes(path))) {
+    return ExportZones(path, *zones);
+  }
   if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf") &&
       suffix != QLatin1String("svg")) {
-    prompts_.Message(
-        this, kTitle,
-        QStringLiteral("A site plan is exported as a .png, .svg or .pdf file, not as ") + path +
-            QStringLiteral("."),
-        MessageIcon::None);
+    Fail(QStringLiteral("A site plan is exported as a picture (.png, .svg or .pdf) or as its "
+                        "zones (.geojson, .kml, .gpkg or .dxf), not as ") +
+         path + QStringLiteral("."));
     return false;
   }
   // Drawn into memory as the graph's pictures are (the PNG at twice the window's pixels, the
@@ -224,10 +298,8 @@ bool SitePlanWindow::ExportTo(const QString& path) {
     }
   }
   if (!ok) {
-    prompts_.Message(this, kTitle,
-                     QStringLiteral("The site plan could not be written to ") + path + reason +
-                         QStringLiteral("."),
-                     MessageIcon::None);
+    Fail(QStringLiteral("The site plan could not be written to ") + path + reason +
+         QStringLiteral("."));
     return false;
   }
   ExportFolder::Of(this).Worked(kExportTitle, path);
@@ -235,11 +307,13 @@ bool SitePlanWindow::ExportTo(const QString& path) {
 }
 
 void SitePlanWindow::CmdExport() {
-  const FileDialogRequest request{kExportTitle, QString::fromLatin1(kGraphFileFilter),
-                                  QStringLiteral("png"),
+  const FileDialogRequest request{kExportTitle, kExportFilter, QStringLiteral("png"),
                                   ExportFolder::Of(this).Offer(kExportTitle, kExportName)};
   SaveDialogOptions options;
-  options.filterSuffixes = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")};
+  options.filterSuffixes = {QStringLiteral("png"), QStringLiteral("svg"),
+                            QStringLiteral("pdf"), QStringLiteral("geojson"),
+                            QStringLiteral("kml"), QStringLiteral("gpkg"),
+                            QStringLiteral("dxf")};
   const std::optional<FileChoice> chosen = prompts_.SaveFileChoice(this, request, options);
   if (chosen) ExportTo(chosen->path);
 }

@@ -19,6 +19,7 @@
 #include "pictures/report.hpp"
 #include "pictures/site_plan_plot.hpp"
 #include "study/site_plan.hpp"
+#include "study/zones.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/site_window.hpp"
 
@@ -270,8 +271,103 @@ TEST_F(SitePlanTest, ExportWritesThePictureAtTwiceTheWindowsPixels) {
   prompts.Clear();
   EXPECT_FALSE(plan.ExportTo(QString::fromStdString(PathOf("plan.bmp"))));
   ASSERT_EQ(prompts.Messages().size(), 1u);
-  EXPECT_TRUE(prompts.Messages()[0].text.startsWith("A site plan is exported as a .png"));
+  EXPECT_TRUE(prompts.Messages()[0].text.startsWith(
+      "A site plan is exported as a picture (.png, .svg or .pdf)"));
   EXPECT_FALSE(Exists("plan.bmp"));
+}
+
+// With limits each tier's zone is outlined, the study layer's own, and Export writes it in the
+// formats the site can have: the Earth's only with an origin.
+TEST_F(SitePlanTest, TheZonesAreOutlinedAndExportedWhereTheSiteAllows) {
+  SitePlanWindow& plan = OpenPlan();
+  EXPECT_TRUE(plan.zones().empty());
+  prompts.Clear();
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("early.geojson")));
+  NamedChild<QPushButton>(plan, "SitePlanExport")->click();
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_TRUE(prompts.Messages()[0].text.startsWith("The zones are where a limit is exceeded"));
+
+  Item("mUS")->trigger();
+  Settle();
+  ASSERT_TRUE(plan.view());
+  EXPECT_TRUE(plan.status()->isHidden()) << plan.status()->text().toStdString();
+  ASSERT_EQ(plan.zones().size(), 2u);
+  const TierZone& general = plan.zones()[0];
+  ASSERT_FALSE(general.polygons.empty());
+  // Inside under the masts, outside at the plan's corner.
+  bool underA = false, corner = false;
+  for (const ZonePolygon& p : general.polygons) {
+    underA = underA || Inside(p, {0.3, 0.2});
+    corner = corner || Inside(p, {-99, -109});
+  }
+  EXPECT_TRUE(underA);
+  EXPECT_FALSE(corner);
+  // The same zones as the study layer gives for the plan of the site file.
+  std::string error;
+  const ZonesModule* module = ZonesModule::Installed(error);
+  ASSERT_NE(module, nullptr) << error;
+  const LoadedSite site = Reference();
+  const std::vector<double> heights = {2};
+  const SiteLimits us{LimitStandard::Us, LimitPair{}};
+  const PlanSite reference(site.antennas, site.placements, heights, us);
+  WorkerPool pool(1);
+  const SitePlan own = ComputeSitePlan(reference, plan.view()->plan().grid, pool);
+  const auto zones = ComputeZones(*module, own, site.antennas, site.placements, us, error);
+  ASSERT_TRUE(zones) << error;
+  for (std::size_t t = 0; t < 2; ++t) {
+    EXPECT_DOUBLE_EQ(plan.zones()[t].area, (*zones)[t].area);
+    EXPECT_GT((*zones)[t].area, 0);
+  }
+  // The outline on the plan: every ring of the zone, each closed by a gap.
+  const QCPCurve* outline = plan.drawing()->zone(LimitTier::GeneralPublic);
+  EXPECT_TRUE(outline->visible());
+  std::size_t points = 0;
+  for (const ZonePolygon& p : general.polygons) {
+    points += p.outer.size() + 1;
+    for (const PlanRing& h : p.holes) points += h.size() + 1;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(outline->dataCount()), points);
+
+  const struct {
+    const char* file;
+    const char* refusal;  // the message's start, or nothing when the file is written
+    const char* magic;
+  } cases[] = {
+      {"zones.geojson", "The zones cannot be written as GeoJSON: GeoJSON is in WGS 84", ""},
+      {"zones.kml", "The zones cannot be written as KML: KML is in WGS 84", ""},
+      {"zones.dxf", nullptr, "  0"},
+      {"zones.gpkg", nullptr, "SQLite format 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    prompts.Clear();
+    prompts.fileAnswers.push_back(QString::fromStdString(PathOf(c.file)));
+    NamedChild<QPushButton>(plan, "SitePlanExport")->click();
+    if (c.refusal) {
+      ASSERT_EQ(prompts.Messages().size(), 1u);
+      EXPECT_TRUE(prompts.Messages()[0].text.startsWith(QString::fromLatin1(c.refusal)))
+          << prompts.Messages()[0].text.toStdString();
+      EXPECT_TRUE(prompts.Messages()[0].text.contains("the site has no [origin]"));
+      EXPECT_FALSE(Exists(c.file));
+    } else {
+      EXPECT_TRUE(prompts.Messages().empty());
+      ASSERT_TRUE(Exists(c.file));
+      EXPECT_EQ(ReadFile(c.file).rfind(c.magic, 0), 0u) << ReadFile(c.file).substr(0, 20);
+    }
+  }
+
+  // With an origin the Earth's formats are written, in degrees.
+  WriteFile("plan.toml", std::string(kPlan) + "[origin]\nlatitude = 46.95\nlongitude = 7.45\n");
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("plan.toml")));
+  Item("mOpenSite")->trigger();
+  Settle();
+  prompts.Clear();
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("zones.geojson")));
+  NamedChild<QPushButton>(plan, "SitePlanExport")->click();
+  EXPECT_TRUE(prompts.Messages().empty()) << prompts.Messages()[0].text.toStdString();
+  const std::string geojson = ReadFile("zones.geojson");
+  EXPECT_NE(geojson.find("\"general public\""), std::string::npos) << geojson.substr(0, 300);
+  EXPECT_NE(geojson.find("7.45"), std::string::npos) << geojson.substr(0, 300);
 }
 
 // The report of a site adds its plan and a row for each receptor, with the study layer's figures.
