@@ -115,6 +115,15 @@ SitePlanPlot::SitePlanPlot(QCustomPlot* plot) : QObject(plot), plot_(plot) {
   plot_->legend->setBrush(QColor(160, 160, 160, 230));
   plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
 
+  // The background lies under the colour map, above the grid.
+  plot_->addLayer(QStringLiteral("background"), plot_->layer(QStringLiteral("grid")),
+                  QCustomPlot::limAbove);
+  background_ = new QCPItemPixmap(plot_);
+  background_->setObjectName(QStringLiteral("SitePlanBackground"));
+  background_->setLayer(QStringLiteral("background"));
+  background_->setScaled(true, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  background_->setVisible(false);
+
   plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   connect(plot_, &QCustomPlot::afterLayout, this, &SitePlanPlot::KeepInPlan);
   connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
@@ -132,6 +141,28 @@ void SitePlanPlot::RemoveMarks() {
   masts_->data()->clear();
   receptors_->data()->clear();
   ShowZones({});
+}
+
+void SitePlanPlot::ShowBackground(const PlanBackground* picture) {
+  QCPColorGradient gradient = ViridisGradient();
+  if (!picture || picture->width == 0 || picture->height == 0) {
+    background_->setVisible(false);
+    background_->setPixmap({});
+    colorMap_->setGradient(gradient);
+    return;
+  }
+  const QImage image(picture->rgba.data(), static_cast<int>(picture->width),
+                     static_cast<int>(picture->height), static_cast<int>(picture->width * 4),
+                     QImage::Format_RGBA8888);
+  background_->setPixmap(QPixmap::fromImage(image));
+  background_->topLeft->setCoords(picture->west, picture->north);
+  background_->bottomRight->setCoords(picture->east, picture->south);
+  background_->setVisible(true);
+  // The colours at half strength, so that the picture shows through them.
+  QMap<double, QColor> stops = gradient.colorStops();
+  for (QColor& c : stops) c.setAlpha(150);
+  gradient.setColorStops(stops);
+  colorMap_->setGradient(gradient);
 }
 
 void SitePlanPlot::ShowZones(std::span<const TierZone> zones) {

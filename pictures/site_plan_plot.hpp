@@ -18,6 +18,7 @@ class QCPColorScale;
 class QCPCurve;
 class QCPGraph;
 class QCPItemLine;
+class QCPItemPixmap;
 class QCPItemText;
 
 namespace tolvane {
@@ -36,6 +37,8 @@ class SitePlanPlot : public QObject {
   void Clear();
   // Each tier's exclusion zone outlined over the plan, its holes too; none, when empty.
   void ShowZones(std::span<const TierZone> zones);
+  // A picture under the plan, whose colours then let it show through; none without.
+  void ShowBackground(const PlanBackground* background);
 
   QCustomPlot* plot() const { return plot_; }
   QCPColorMap* colorMap() const { return colorMap_; }
@@ -47,6 +50,7 @@ class SitePlanPlot : public QObject {
   // One per directional antenna, in the site's order.
   const std::vector<QCPItemLine*>& arrows() const { return arrows_; }
   QCPItemText* scaleText() const { return scaleText_; }
+  QCPItemPixmap* background() const { return background_; }
   // The outline of a tier's zone, its rings parted by gaps (NaN).
   QCPCurve* zone(LimitTier tier) const { return zones_[PlanSite::Index(tier)]; }
 
@@ -67,6 +71,7 @@ class SitePlanPlot : public QObject {
   QCPItemText* scaleText_ = nullptr;
   QCPItemLine* north_ = nullptr;
   QCPCurve* zones_[2] = {};
+  QCPItemPixmap* background_ = nullptr;
   QCPItemText* northText_ = nullptr;
   bool keeping_ = false;
 };

@@ -5,13 +5,16 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <new>
 #include <stdexcept>
 
 #include "common/failure.hpp"
+#include "common/lenient_number.hpp"
 #include "common/messages.hpp"
 #include "files/safe_write.hpp"
 #include "pictures/graph_file.hpp"
@@ -109,9 +112,23 @@ SitePlanWindow::SitePlanWindow(Prompts& prompts, std::function<SitePlanSource()>
   export_->setAccessibleDescription(
       QStringLiteral("Writes the plan to a picture file, or its zones for a GIS or CAD drawing"));
   connect(export_, &QPushButton::clicked, this, &SitePlanWindow::CmdExport);
+  backgroundButton_ = new QPushButton(QStringLiteral("&Background"), this);
+  backgroundButton_->setObjectName(QStringLiteral("SitePlanBackground"));
+  backgroundButton_->setAccessibleDescription(QStringLiteral("The picture under the plan"));
+  auto* backgrounds = new QMenu(backgroundButton_);
+  const auto item = [&](const char* text, const char* name, void (SitePlanWindow::*command)()) {
+    QAction* a = backgrounds->addAction(QString::fromUtf8(text));
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, command);
+  };
+  item("&Georeferenced Picture...", "mBackgroundPicture", &SitePlanWindow::CmdBackgroundPicture);
+  item("Aerial &Photo by Two Points...", "mBackgroundPhoto", &SitePlanWindow::CmdBackgroundPhoto);
+  item("&None", "mBackgroundNone", &SitePlanWindow::CmdBackgroundNone);
+  backgroundButton_->setMenu(backgrounds);
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(readout_, 1);
+  bottom->addWidget(backgroundButton_);
   bottom->addWidget(export_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(status_);
@@ -143,6 +160,111 @@ QString SitePlanWindow::ComputeZonesOfView() {
   return {};
 }
 
+QString SitePlanWindow::ReadBackground() {
+  const SiteDescription& d = view_->site().description;
+  const std::optional<SiteOrigin>& origin = d.origin;
+  const std::string key =
+      d.background ? *d.background + (origin ? "@" + std::to_string(origin->latitude) + "," +
+                                                   std::to_string(origin->longitude)
+                                             : std::string())
+                   : std::string();
+  if (key == backgroundKey_) return backgroundProblem_;
+  backgroundKey_ = key;
+  background_.reset();
+  backgroundProblem_.clear();
+  if (!d.background) return {};
+  std::string error;
+  const ZonesModule* module = ZonesModule::Installed(error);
+  if (module) background_ = ReadPlanBackground(*module, *d.background, origin, error);
+  if (!background_) {
+    backgroundProblem_ = QStringLiteral("The background ") + FromPathBytes(*d.background) +
+                         QStringLiteral(" is not shown: ") + QString::fromStdString(error);
+  }
+  return backgroundProblem_;
+}
+
+void SitePlanWindow::SetBackground(const std::string& wholePath) {
+  if (backgroundSink_) backgroundSink_(wholePath);
+  Recompute();
+}
+
+void SitePlanWindow::CmdBackgroundPicture() {
+  const FileDialogRequest request{
+      QStringLiteral("Background Picture"),
+      QStringLiteral("Georeferenced Pictures, (*.tif;*.tiff;*.png;*.jpg;*.jpeg)|"
+                     "*.tif;*.tiff;*.png;*.jpg;*.jpeg|All Files, (*.*)|*.*"),
+      QStringLiteral("tif"), ExportFolder::Of(this).Folder()};
+  const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
+  if (!chosen) return;
+  ExportFolder::Of(this).Worked(request.title, *chosen);
+  SetBackground(PathBytes(*chosen));
+}
+
+void SitePlanWindow::CmdBackgroundPhoto() {
+  const FileDialogRequest request{QStringLiteral("Aerial Photo"),
+                                  QStringLiteral("Photos, (*.png;*.jpg;*.jpeg)|*.png;*.jpg;*.jpeg|"
+                                                 "All Files, (*.*)|*.*"),
+                                  QStringLiteral("jpg"), ExportFolder::Of(this).Folder()};
+  const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
+  if (!chosen) return;
+  const QString answer = prompts_.InputBox(
+      this, QStringLiteral("Aerial Photo"),
+      QStringLiteral("Two points of the photo and their places on the plan, eight numbers: the "
+                     "first point's column and row in pixels (from the top left) and its x and y "
+                     "in metres east and north of the origin, then the same of the second."),
+      QString());
+  if (answer.trimmed().isEmpty()) return;
+  std::vector<double> numbers;
+  for (const QString& word :
+       answer.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts)) {
+    const std::optional<double> v = ParseExactNumber(word.toStdString());
+    if (!v) {
+      Fail(QStringLiteral("The photo is not placed: \"") + word +
+           QStringLiteral("\" is not a number."));
+      return;
+    }
+    numbers.push_back(*v);
+  }
+  if (numbers.size() != 8) {
+    Fail(QStringLiteral("The photo is not placed: it takes eight numbers, not ") +
+         QString::number(numbers.size()) + QStringLiteral("."));
+    return;
+  }
+  std::string error;
+  const std::optional<std::string> world =
+      WorldFileOfTwoPoints({numbers[0], numbers[1], numbers[2], numbers[3]},
+                           {numbers[4], numbers[5], numbers[6], numbers[7]}, error);
+  if (!world) {
+    Fail(QStringLiteral("The photo is not placed: ") + QString::fromStdString(error) +
+         QStringLiteral("."));
+    return;
+  }
+  // The world file GIS programs read beside a photo: .pgw for a PNG, .jgw for a JPEG.
+  const QFileInfo photo(*chosen);
+  const QString suffix = photo.suffix().toLower() == QLatin1String("png") ? QStringLiteral("pgw")
+                                                                          : QStringLiteral("jgw");
+  const QString worldFile =
+      photo.path() + QLatin1Char('/') + photo.completeBaseName() + QLatin1Char('.') + suffix;
+  // One already there places the photo as someone meant; it is not replaced.
+  if (QFileInfo::exists(worldFile)) {
+    Fail(QStringLiteral("The photo is not placed: ") + worldFile +
+         QStringLiteral(" places it already. Choose it as a georeferenced picture, or move "
+                        "that file away first."));
+    return;
+  }
+  try {
+    ReplaceFileAtomically(PathBytes(worldFile), *world, {});
+  } catch (const Failure& failure) {
+    Fail(QStringLiteral("The photo is not placed: ") + worldFile +
+         QStringLiteral(" could not be written: ") + ShownReason(failure) + QStringLiteral("."));
+    return;
+  }
+  ExportFolder::Of(this).Worked(request.title, *chosen);
+  SetBackground(PathBytes(*chosen));
+}
+
+void SitePlanWindow::CmdBackgroundNone() { SetBackground({}); }
+
 void SitePlanWindow::Fail(const QString& text) {
   prompts_.Message(this, kTitle, text, MessageIcon::None);
 }
@@ -155,6 +277,7 @@ void SitePlanWindow::ShowProblem(const QString& text) {
   status_->show();
   readout_->clear();
   export_->setEnabled(false);
+  backgroundButton_->setEnabled(false);
   plot_->replot();
 }
 
@@ -177,8 +300,14 @@ void SitePlanWindow::Recompute() {
   conditions_.unit = view_->unit();
   const QString zonesProblem = ComputeZonesOfView();
   drawing_->ShowZones(zones_);
-  status_->setText(zonesProblem);
-  status_->setVisible(!zonesProblem.isEmpty());
+  const QString backgroundProblem = ReadBackground();
+  drawing_->ShowBackground(background_ ? &*background_ : nullptr);
+  const QString problems = zonesProblem.isEmpty() || backgroundProblem.isEmpty()
+                               ? zonesProblem + backgroundProblem
+                               : zonesProblem + QLatin1Char('\n') + backgroundProblem;
+  status_->setText(problems);
+  status_->setVisible(!problems.isEmpty());
+  backgroundButton_->setEnabled(true);
   export_->setEnabled(true);
   plot_->replot();
 }

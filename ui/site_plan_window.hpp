@@ -59,6 +59,16 @@ class SitePlanWindow : public QWidget {
   // Shapefile, after the path's suffix; false after a message.
   bool ExportTo(const QString& path);
   void CmdExport();
+  // The picture under the plan: a georeferenced one (a GeoTIFF, or a PNG or JPEG with its
+  // world file), an aerial photo placed by two of its points (which gets a world file), or
+  // none. Kept in the site, which Save Site writes.
+  void CmdBackgroundPicture();
+  void CmdBackgroundPhoto();
+  void CmdBackgroundNone();
+  // Where the site keeps its background (a whole path, empty for none).
+  void SetBackgroundSink(std::function<void(const std::string&)> sink) {
+    backgroundSink_ = std::move(sink);
+  }
 
   // The plan shown; none while there is nothing to show.
   const PlanView* view() const { return view_.get(); }
@@ -77,6 +87,9 @@ class SitePlanWindow : public QWidget {
   // The zones of the view's tiers through the zones module; the reason when it fails.
   QString ComputeZonesOfView();
   bool ExportZones(const QString& path, ZoneFormat format);
+  // The view's background read once for its file and origin; the reason when it cannot be.
+  QString ReadBackground();
+  void SetBackground(const std::string& wholePath);
   void Fail(const QString& text);
 
   Prompts& prompts_;
@@ -85,6 +98,11 @@ class SitePlanWindow : public QWidget {
   std::shared_ptr<const PlanView> view_;
   EvaluationConditions conditions_;
   std::vector<TierZone> zones_;
+  std::function<void(const std::string&)> backgroundSink_;
+  std::string backgroundKey_;  // the file and origin the picture was read for
+  std::optional<PlanBackground> background_;
+  QString backgroundProblem_;
+  QPushButton* backgroundButton_ = nullptr;
   QCustomPlot* plot_ = nullptr;
   SitePlanPlot* drawing_ = nullptr;
   QLabel* readout_ = nullptr;

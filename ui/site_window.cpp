@@ -276,6 +276,8 @@ void SiteWindow::ShowPatternPaths() {
   }
 }
 
+void SiteWindow::SetBackground(const std::string& wholePath) { background_ = wholePath; }
+
 void SiteWindow::SetAxis(double distance, std::int16_t points) {
   goodDistance_ = Number(distance);
   goodPoints_ = QString::number(points);
@@ -289,6 +291,7 @@ void SiteWindow::StartWith(const SiteEntry& first, double distance, std::int16_t
   receptors_->setRowCount(0);
   path_.clear();
   origin_.reset();
+  background_.clear();
   savedText_.clear();
   settled_ = false;
   SetAxis(distance, points);
@@ -319,6 +322,7 @@ bool SiteWindow::Open(const std::string& path) {
   }
   receptors_->SetReceptors(site.receptors);
   origin_ = site.origin;
+  background_ = site.background ? (folder / *site.background).lexically_normal().string() : "";
   // As read, not as the file spells it: a file written by hand is no change.
   savedText_ = FileText();
   settled_ = false;
@@ -365,6 +369,11 @@ SiteDescription SiteWindow::Description(const std::optional<std::string>& relati
     site.antennas.push_back(std::move(e));
   }
   site.origin = origin_;
+  if (!background_.empty()) {
+    site.background = relativeTo
+                          ? std::filesystem::path(background_).lexically_proximate(folder).string()
+                          : background_;
+  }
   site.receptors = receptors_->Receptors();
   return site;
 }

@@ -5,6 +5,7 @@
 
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -368,6 +369,74 @@ TEST_F(SitePlanTest, TheZonesAreOutlinedAndExportedWhereTheSiteAllows) {
   const std::string geojson = ReadFile("zones.geojson");
   EXPECT_NE(geojson.find("\"general public\""), std::string::npos) << geojson.substr(0, 300);
   EXPECT_NE(geojson.find("7.45"), std::string::npos) << geojson.substr(0, 300);
+}
+
+// A picture under the plan: an aerial photo placed by two points gets its world file and lies
+// where they say; the site file keeps it; a photo that has a world file keeps that one.
+TEST_F(SitePlanTest, ABackgroundLiesUnderThePlanWhereItsPointsSayAndTheSiteKeepsIt) {
+  SitePlanWindow& plan = OpenPlan();
+  QImage photo(40, 20, QImage::Format_RGB32);
+  photo.fill(Qt::red);
+  ASSERT_TRUE(photo.save(QString::fromStdString(PathOf("photo.png"))));
+  const auto place = [&](const char* numbers) {
+    prompts.Clear();
+    prompts.fileAnswers.push_back(QString::fromStdString(PathOf("photo.png")));
+    prompts.inputAnswers.push_back(QString::fromLatin1(numbers));
+    NamedChild<QAction>(plan, "mBackgroundPhoto")->trigger();
+  };
+  // The same row twice, a mirrored photo, a word: each said, nothing written.
+  const struct {
+    const char* numbers;
+    const char* message;
+  } refused[] = {
+      {"0 0 -50 50  39 0 28 50", "the two points must differ in column and in row"},
+      {"0 0 -50 50  39 19 -128 12", "upside down or mirrored"},
+      {"0 0 -50 50  39 19 28 twelve", "\"twelve\" is not a number"},
+      {"0 0 -50 50  39 19 28", "it takes eight numbers, not 7"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.numbers);
+    place(c.numbers);
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_TRUE(prompts.Messages()[0].text.contains(QString::fromLatin1(c.message)))
+        << prompts.Messages()[0].text.toStdString();
+    EXPECT_FALSE(Exists("photo.pgw"));
+  }
+  // Pixel (0, 0) at (-50, 50) and (39, 19) at (28, 12): 2 m a pixel, to its outer edges.
+  place("0, 0, -50, 50, 39, 19, 28, 12");
+  EXPECT_TRUE(prompts.Messages().empty()) << prompts.Messages()[0].text.toStdString();
+  ASSERT_TRUE(Exists("photo.pgw"));
+  EXPECT_EQ(ReadFile("photo.pgw"), "2\n0\n0\n-2\n-50\n50\n");
+  const QCPItemPixmap* under = plan.drawing()->background();
+  ASSERT_TRUE(under->visible()) << plan.status()->text().toStdString();
+  EXPECT_EQ(under->topLeft->coords(), QPointF(-51, 51));
+  EXPECT_EQ(under->bottomRight->coords(), QPointF(29, 11));
+  EXPECT_EQ(under->pixmap().size(), QSize(40, 20));
+  // The site keeps it, relative to its file, and it follows Update Graph.
+  NamedChild<QPushButton>(*window->siteWindow(), "SiteUpdate")->click();
+  Settle();
+  EXPECT_TRUE(plan.drawing()->background()->visible());
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("kept.toml")));
+  Item("mSaveSite")->trigger();
+  EXPECT_EQ(ReadSiteFile(PathOf("kept.toml")).background, "photo.png");
+
+  // Placing it again would replace the world file someone else may have made.
+  place("0 0 0 0 10 10 10 -10");
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_TRUE(prompts.Messages()[0].text.contains("places it already"));
+  EXPECT_EQ(ReadFile("photo.pgw"), "2\n0\n0\n-2\n-50\n50\n");
+
+  NamedChild<QAction>(plan, "mBackgroundNone")->trigger();
+  EXPECT_FALSE(plan.drawing()->background()->visible());
+  EXPECT_TRUE(window->siteWindow()->background().empty());
+  // A picture without a georeference is said over the plan, which is still drawn.
+  WriteFile("bare.png", ReadFile("photo.png"));
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("bare.png")));
+  NamedChild<QAction>(plan, "mBackgroundPicture")->trigger();
+  ASSERT_TRUE(plan.view());
+  EXPECT_FALSE(plan.drawing()->background()->visible());
+  EXPECT_TRUE(plan.status()->text().contains("has no georeference"))
+      << plan.status()->text().toStdString();
 }
 
 // The report of a site adds its plan and a row for each receptor, with the study layer's figures.
