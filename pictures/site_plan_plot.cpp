@@ -115,12 +115,12 @@ SitePlanPlot::SitePlanPlot(QCustomPlot* plot) : QObject(plot), plot_(plot) {
   plot_->legend->setBrush(QColor(160, 160, 160, 230));
   plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
 
-  // The background lies under the colour map, above the grid.
-  plot_->addLayer(QStringLiteral("background"), plot_->layer(QStringLiteral("grid")),
+  // The picture lies under the colour map, above the grid.
+  plot_->addLayer(QStringLiteral("picture"), plot_->layer(QStringLiteral("grid")),
                   QCustomPlot::limAbove);
   background_ = new QCPItemPixmap(plot_);
   background_->setObjectName(QStringLiteral("SitePlanBackground"));
-  background_->setLayer(QStringLiteral("background"));
+  background_->setLayer(QStringLiteral("picture"));
   background_->setScaled(true, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   background_->setVisible(false);
 
@@ -147,7 +147,6 @@ void SitePlanPlot::ShowBackground(const PlanBackground* picture) {
   QCPColorGradient gradient = ViridisGradient();
   if (!picture || picture->width == 0 || picture->height == 0) {
     background_->setVisible(false);
-    background_->setPixmap({});
     colorMap_->setGradient(gradient);
     return;
   }
