@@ -87,7 +87,7 @@ SitePlanWindow::SitePlanWindow(Prompts& prompts, std::function<SitePlanSource()>
 
   plot_ = new QCustomPlot(this);
   plot_->setObjectName(QStringLiteral("SitePlanPlot"));
-  plot_->setMinimumSize(480, 400);
+  plot_->setMinimumSize(480, 360);
   plot_->setAccessibleName(QStringLiteral("Site plan"));
   plot_->setAccessibleDescription(QStringLiteral(
       "Power density over the ground around the site's masts, with its receptors; the wheel "
@@ -134,7 +134,8 @@ SitePlanWindow::SitePlanWindow(Prompts& prompts, std::function<SitePlanSource()>
   layout->addWidget(status_);
   layout->addWidget(plot_, 1);
   layout->addLayout(bottom);
-  resize(720, 620);
+  // Within an 800 x 600 screen, as the program's other windows.
+  resize(700, 520);
 }
 
 SitePlanWindow::~SitePlanWindow() {
