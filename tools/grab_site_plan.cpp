@@ -30,27 +30,31 @@ namespace {
 bool Rings(const QString& path, QVector<double>& xs, QVector<double>& ys) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return false;
-  const nlohmann::json doc = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
-  if (!doc.is_object() || !doc.contains("features")) return false;
   const double gap = std::numeric_limits<double>::quiet_NaN();
-  const auto ring = [&](const nlohmann::json& points) {
-    for (const auto& p : points) {
-      xs << p.at(0).get<double>();
-      ys << p.at(1).get<double>();
-    }
-    xs << gap;
-    ys << gap;
-  };
-  for (const auto& feature : doc["features"]) {
-    const auto& g = feature.at("geometry");
-    const std::string type = g.at("type").get<std::string>();
-    if (type == "Polygon") {
-      for (const auto& r : g.at("coordinates")) ring(r);
-    } else if (type == "MultiPolygon") {
-      for (const auto& polygon : g.at("coordinates")) {
-        for (const auto& r : polygon) ring(r);
+  try {
+    const nlohmann::json doc = nlohmann::json::parse(file.readAll().toStdString());
+    const auto ring = [&](const nlohmann::json& points) {
+      for (const auto& p : points) {
+        xs << p.at(0).get<double>();
+        ys << p.at(1).get<double>();
+      }
+      xs << gap;
+      ys << gap;
+    };
+    for (const auto& feature : doc.at("features")) {
+      const auto& g = feature.at("geometry");
+      const std::string type = g.at("type").get<std::string>();
+      if (type == "Polygon") {
+        for (const auto& r : g.at("coordinates")) ring(r);
+      } else if (type == "MultiPolygon") {
+        for (const auto& polygon : g.at("coordinates")) {
+          for (const auto& r : polygon) ring(r);
+        }
       }
     }
+  } catch (...) {
+    // Not the GeoJSON of polygons it was taken for.
+    return false;
   }
   return true;
 }
