@@ -73,6 +73,16 @@ std::optional<ReportPlan> PlanForReport(SitePlanSource source) {
   plan.plot->setInteractions({});
   auto* drawing = new SitePlanPlot(plan.plot.get());
   if (!drawing->Show(*plan.view)) return std::nullopt;
+  // The zones as the window outlines them, where the zones module is there to draw them.
+  const PlanView& view = *plan.view;
+  std::string error;
+  const ZonesModule* module = view.limits().Compares() ? ZonesModule::Installed(error) : nullptr;
+  if (module) {
+    if (auto zones = ComputeZones(*module, view.plan(), view.site().antennas,
+                                  view.site().placements, view.limits(), error)) {
+      drawing->ShowZones(*zones);
+    }
+  }
   return plan;
 }
 

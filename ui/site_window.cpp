@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 
 #include "calc/exposure_limits.hpp"
 #include "calc/model.hpp"
@@ -539,7 +540,9 @@ void SiteWindow::TakePattern(QTableWidgetItem* item) {
   if (!text.isEmpty()) {
     std::filesystem::path file(PathBytes(text));
     if (file.is_relative()) {
-      file = (path_.empty() ? std::filesystem::current_path()
+      // A working folder that is gone leaves the name as typed.
+      std::error_code gone;
+      file = (path_.empty() ? std::filesystem::current_path(gone)
                             : std::filesystem::path(path_).parent_path()) /
              file;
     }

@@ -447,6 +447,11 @@ TEST_F(SitePlanTest, TheReportAddsThePlanAndTheReceptors) {
   ReportContents report = window->ReportNow();
   ASSERT_TRUE(report.plan.has_value());
   const PlanView& view = *report.plan->view;
+  // Its picture outlines the zones as the window does.
+  const auto* zone = report.plan->plot->findChild<QCPCurve*>("GeneralPublicZone");
+  ASSERT_NE(zone, nullptr);
+  EXPECT_TRUE(zone->visible());
+  EXPECT_GT(zone->dataCount(), 0);
   const LoadedSite site = Reference();
   const std::vector<double> heights = {2};
   const PlanSite reference(site.antennas, site.placements, heights,
