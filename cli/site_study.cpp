@@ -5,10 +5,10 @@
 
 #include "calc/compliance_text.hpp"
 #include "calc/far_field.hpp"
-#include "cli/compliance_json.hpp"
 #include "cli/site_plan.hpp"
 #include "cli/site_zones.hpp"
 #include "common/number_format.hpp"
+#include "study/study_json.hpp"
 
 namespace tolvane {
 namespace {

@@ -25,10 +25,7 @@
 #include "calc/parallel_sweep.hpp"
 #include "calc/site.hpp"
 #include "calc/sweep.hpp"
-#include "cli/batch_model.hpp"
-#include "cli/compliance_json.hpp"
 #include "cli/compliance_options.hpp"
-#include "cli/model_overrides.hpp"
 #include "cli/shell.hpp"
 #include "cli/site_options.hpp"
 #include "cli/site_plan.hpp"
@@ -44,15 +41,18 @@
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
+#include "files/batch_model.hpp"
 #include "files/curve_file.hpp"
 #include "files/model_file.hpp"
 #include "files/output_places.hpp"
 #include "files/pattern_file.hpp"
 #include "files/pattern_lookup.hpp"
 #include "files/safe_write.hpp"
+#include "study/model_overrides.hpp"
 #include "study/site_run.hpp"
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
+#include "study/study_json.hpp"
 #include "tolvane/version.hpp"
 
 namespace tolvane {
@@ -442,18 +442,6 @@ bool ReadModelInput(std::string& bytes) {
   return true;
 }
 
-// The pattern file's bytes and types from standard input (-p -); throws the reader's Failure.
-std::vector<std::string> ReadPatternInput(std::string& bytes) {
-  if (const int error = ReadStandardInput(bytes, kMaxPatternFileBytes + 1)) {
-    throw Failure(FailureFromErrno(error), "", error);
-  }
-  if (bytes.size() > kMaxPatternFileBytes) {
-    throw Failure(FailureKind::OutOfMemory,
-                  "-: larger than " + std::to_string(kMaxPatternFileBytes >> 20) + " MiB");
-  }
-  return ParseAntennaTypes(bytes);
-}
-
 int Run(const Options& options, const PatternLookup& lookup) {
   RunShared shared;
   // A count given on the command line starts the sweep's threads now, while the files are read.
@@ -571,20 +559,15 @@ int SweepToolMain(int argc, char** argv) {
     lookup = FindPatternFile(DataPlaces::FromEnvironment());
     options.patterns = lookup.found;
   }
-  if (options.help) {
-    PrintUsage(stdout);
-    std::printf("\nPattern file: %s\n",
-                options.patterns.empty() ? "none found" : options.patterns.c_str());
-    return 0;
-  }
-  if (options.version) {
-    WriteStandardOutput(std::string("tolvane-sweep ") + kVersion +
-                        "\nCopyright (C) 2026 The Tolvane developers\n"
-                        "License GPL-3.0-or-later: GNU GPL version 3 or later "
-                        "<https://gnu.org/licenses/gpl.html>.\n"
-                        "Pattern file: " +
-                        (options.patterns.empty() ? "none found" : options.patterns) + "\n");
-    return 0;
+  if (options.information.Any()) {
+    const std::string patterns = options.patterns.empty() ? "none found" : options.patterns;
+    return ShowInformation(options.information, UsageText() + "\nPattern file: " + patterns + "\n",
+                           std::string("tolvane-sweep ") + kVersion +
+                               "\nCopyright (C) 2026 The Tolvane developers\n"
+                               "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                               "<https://gnu.org/licenses/gpl.html>.\n"
+                               "Pattern file: " +
+                               patterns + "\n");
   }
   SetJsonDigits(options.digits);
   if (const std::string bad = CheckOverrideValues(options.overrides); !bad.empty()) {

@@ -17,6 +17,7 @@
 #include "common/number_format.hpp"
 #include "pictures/graph.hpp"
 #include "pictures/graph_overlay.hpp"
+#include "pictures/png_writer.hpp"
 #include "platform/look.hpp"
 #include "platform/qt_text.hpp"
 #include "study/conditions.hpp"
@@ -156,7 +157,9 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, con
         image.setText(QStringLiteral("Software"), CreatorText());
         if (!caption.isEmpty()) image.setText(QStringLiteral("Description"), caption);
       }
-      if (image.isNull() || !image.save(&buffer, "PNG")) throw Failure(FailureKind::OutOfMemory);
+      if (image.isNull()) throw Failure(FailureKind::OutOfMemory);
+      bytes = PngBytes(image);
+      if (bytes.isEmpty()) throw Failure(FailureKind::OutOfMemory);
       break;
     }
     case GraphFormat::Svg: {

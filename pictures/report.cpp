@@ -16,6 +16,7 @@
 #include "common/number_format.hpp"
 #include "pictures/graph_overlay.hpp"
 #include "pictures/help_messages.hpp"
+#include "pictures/site_plan_plot.hpp"
 #include "platform/qt_text.hpp"
 
 namespace tolvane {
