@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "cli/render_helper.hpp"
 
@@ -70,6 +71,21 @@ std::chrono::milliseconds ShortenedSilence(std::chrono::milliseconds silence) {
   return std::chrono::milliseconds(ms);
 }
 
+// The helper started when it was found, waiting for the run's first picture; ended with the
+// tool when no picture comes.
+std::unique_ptr<StartedHelper>& WaitingHelper() {
+  static std::unique_ptr<StartedHelper> waiting;
+  return waiting;
+}
+
+// The waiting helper of `helper`'s path, or a new one.
+std::unique_ptr<StartedHelper> TakeHelper(const std::string& helper, std::string& failure) {
+  std::unique_ptr<StartedHelper> taken = std::move(WaitingHelper());
+  if (taken && taken->path() == helper) return taken;
+  taken.reset();
+  return StartedHelper::Start(helper, failure);
+}
+
 }  // namespace
 
 HelperLimits PictureLimits(const RenderRequest& q) {
@@ -88,7 +104,13 @@ const char* FirstPictureOption(const Options& options) {
 
 std::optional<std::string> PictureHelper(const Options& options, std::string& error) {
   std::string unusable;
-  if (std::optional<std::string> helper = FindRenderHelper(&unusable)) return helper;
+  if (std::optional<std::string> helper = FindRenderHelper(&unusable)) {
+    // Qt and the fonts load while the tool computes; a helper that fails to start is
+    // started again, and named, when the picture is drawn.
+    std::string failure;
+    WaitingHelper() = StartedHelper::Start(*helper, failure);
+    return helper;
+  }
   if (!unusable.empty()) {
     error = std::string(FirstPictureOption(options)) + " needs the picture helper " +
             kRenderHelperName + ", but " + unusable;
@@ -166,11 +188,13 @@ std::optional<std::string> RenderPicture(const std::string& helper, const Render
     }
     return {};
   };
-  HelperRun run = RunRenderHelper(helper, EncodeRenderRequest(request), limits, watch);
-  if (!run.started) {
-    error = helper + ": " + run.failure;
+  std::string failure;
+  const std::unique_ptr<StartedHelper> started = TakeHelper(helper, failure);
+  if (!started) {
+    error = helper + ": " + failure;
     return std::nullopt;
   }
+  HelperRun run = started->Run(EncodeRenderRequest(request), limits, watch);
   std::string why;
   if (!run.failure.empty()) {
     why = run.failure;

@@ -2,8 +2,11 @@
 
 #include <qcustomplot.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLocale>
 #include <stdexcept>
 
@@ -143,6 +146,16 @@ QByteArray RenderPicture(const RenderRequest& q) {
   conditions.unit = q.unit;
   return GraphFileBytes(*graph.plot(), FormatOf(q.format), GraphFileSize(*graph.plot()), {},
                         QString::fromStdString(ConditionsText(conditions)));
+}
+
+void LoadPictureFonts() {
+  // The graph, its caption and the report are set in Arial; the axes' numbers in the default.
+  for (const bool bold : {false, true}) {
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(bold);
+    QFontMetrics(font).height();
+  }
+  QFontMetrics(QApplication::font()).height();
 }
 
 }  // namespace tolvane
