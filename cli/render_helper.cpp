@@ -82,13 +82,24 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_;
 };
 
-// While the helper runs, what it starts and leaves when it ends becomes this process's child
-// rather than init's, so that the whole group can be reaped before the tool goes on. False
-// when it was set already (by a caller of this process's own) or cannot be.
-bool BecomeSubreaper() {
+// While a helper runs, what it starts and leaves when it ends becomes this process's child
+// rather than init's, so that the whole group can be reaped before the tool goes on. Set
+// with the first helper and unset with the last, unless a caller of this process's own had
+// set it already.
+int subreaperHolders = 0;
+bool subreaperOurs = false;
+
+void HoldSubreaper() {
+  if (subreaperHolders++ > 0) return;
   int was = 0;
-  return ::prctl(PR_GET_CHILD_SUBREAPER, &was) == 0 && was == 0 &&
-         ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  subreaperOurs = ::prctl(PR_GET_CHILD_SUBREAPER, &was) == 0 && was == 0 &&
+                  ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+}
+
+void ReleaseSubreaper() {
+  if (--subreaperHolders > 0) return;
+  if (subreaperOurs) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  subreaperOurs = false;
 }
 
 // Kills the group led by `pid` and reaps its leader and whatever else of it is this
@@ -204,7 +215,8 @@ std::unique_ptr<StartedHelper> StartedHelper::Start(const std::string& helper,
 
   std::unique_ptr<StartedHelper> started(new StartedHelper);
   started->path_ = helper;
-  started->subreaper_ = BecomeSubreaper();
+  HoldSubreaper();
+  started->subreaper_ = true;
   if (const int e = ::posix_spawn(&started->pid_, helper.c_str(), actions.get(), attributes.get(),
                                   argv, envp.data());
       e != 0) {
@@ -230,7 +242,7 @@ void StartedHelper::End() {
     KillAndReap(pid_, status);
     pid_ = -1;
   }
-  if (subreaper_) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  if (subreaper_) ReleaseSubreaper();
   subreaper_ = false;
 }
 

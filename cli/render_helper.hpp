@@ -73,7 +73,7 @@ class StartedHelper {
   std::string path_;
   pid_t pid_ = -1;
   UniqueFd inWrite_, outRead_, errRead_;
-  bool subreaper_ = false;  // set while it runs, for what it starts and leaves
+  bool subreaper_ = false;  // holds the subreaper while it runs, for what it starts and leaves
 };
 
 // The environment a helper gets: this one, with the offscreen platform unless one is chosen.

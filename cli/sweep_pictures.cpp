@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 
 #include "cli/render_helper.hpp"
@@ -71,18 +72,21 @@ std::chrono::milliseconds ShortenedSilence(std::chrono::milliseconds silence) {
   return std::chrono::milliseconds(ms);
 }
 
-// The helper started when it was found, waiting for the run's first picture; ended with the
-// tool when no picture comes.
-std::unique_ptr<StartedHelper>& WaitingHelper() {
-  static std::unique_ptr<StartedHelper> waiting;
+// The helpers started when the helper was found, one for each picture of the run, waiting
+// for their requests; those that get none end with the tool.
+std::deque<std::unique_ptr<StartedHelper>>& WaitingHelpers() {
+  static std::deque<std::unique_ptr<StartedHelper>> waiting;
   return waiting;
 }
 
-// The waiting helper of `helper`'s path, or a new one.
+// A waiting helper of `helper`'s path, or a new one.
 std::unique_ptr<StartedHelper> TakeHelper(const std::string& helper, std::string& failure) {
-  std::unique_ptr<StartedHelper> taken = std::move(WaitingHelper());
-  if (taken && taken->path() == helper) return taken;
-  taken.reset();
+  auto& waiting = WaitingHelpers();
+  while (!waiting.empty()) {
+    std::unique_ptr<StartedHelper> taken = std::move(waiting.front());
+    waiting.pop_front();
+    if (taken && taken->path() == helper) return taken;
+  }
   return StartedHelper::Start(helper, failure);
 }
 
@@ -105,10 +109,16 @@ const char* FirstPictureOption(const Options& options) {
 std::optional<std::string> PictureHelper(const Options& options, std::string& error) {
   std::string unusable;
   if (std::optional<std::string> helper = FindRenderHelper(&unusable)) {
-    // Qt and the fonts load while the tool computes; a helper that fails to start is
-    // started again, and named, when the picture is drawn.
-    std::string failure;
-    WaitingHelper() = StartedHelper::Start(*helper, failure);
+    // Qt and the fonts load while the tool computes, for all the pictures side by side; a
+    // helper that fails to start is started again, and named, when its picture is drawn.
+    const int pictures = (options.plot ? 1 : 0) + (options.report ? 1 : 0) +
+                         (options.study.map && RenderFormatFor(*options.study.map) ? 1 : 0);
+    for (int i = 0; i < pictures; ++i) {
+      std::string failure;
+      if (auto started = StartedHelper::Start(*helper, failure)) {
+        WaitingHelpers().push_back(std::move(started));
+      }
+    }
     return helper;
   }
   if (!unusable.empty()) {
