@@ -42,6 +42,18 @@ class ContourCurve : public QCPCurve {
 
 }  // namespace
 
+QCPColorGradient ViridisGradient() {
+  QCPColorGradient gradient;
+  gradient.clearColorStops();
+  const QColor viridis[] = {{68, 1, 84},    {72, 36, 117},  {65, 68, 135},  {53, 95, 141},
+                            {42, 120, 142}, {33, 145, 140}, {34, 168, 132}, {68, 191, 112},
+                            {122, 209, 81}, {189, 223, 38}, {253, 231, 37}};
+  for (int i = 0; i < 11; ++i) gradient.setColorStopAt(i / 10.0, viridis[i]);
+  gradient.setColorInterpolation(QCPColorGradient::ciRGB);
+  gradient.setNanHandling(QCPColorGradient::nhTransparent);
+  return gradient;
+}
+
 DensityUnit MapUnit::Shown() const {
   if (unit == DensityUnit::PercentOfGeneralPublic && !generalPublicLimit) {
     return DensityUnit::MicrowattsPerCm2;
@@ -131,17 +143,7 @@ FieldMapPlot::FieldMapPlot(QCustomPlot* plot) : plot_(plot) {
   colorScale_->setLabel(QStringLiteral("Power Density (\u00B5W/cm\u00B2)"));
   colorMap_->setColorScale(colorScale_);
   colorMap_->removeFromLegend();  // the scale beside it says what the colours are
-  // Viridis: lightness rises evenly with the density, so the map reads the same in grey and
-  // to colour-blind eyes, where a rainbow makes bands that are not in the field.
-  QCPColorGradient gradient;
-  gradient.clearColorStops();
-  const QColor viridis[] = {{68, 1, 84},    {72, 36, 117},  {65, 68, 135},  {53, 95, 141},
-                            {42, 120, 142}, {33, 145, 140}, {34, 168, 132}, {68, 191, 112},
-                            {122, 209, 81}, {189, 223, 38}, {253, 231, 37}};
-  for (int i = 0; i < 11; ++i) gradient.setColorStopAt(i / 10.0, viridis[i]);
-  gradient.setColorInterpolation(QCPColorGradient::ciRGB);
-  gradient.setNanHandling(QCPColorGradient::nhTransparent);
-  colorMap_->setGradient(gradient);
+  colorMap_->setGradient(ViridisGradient());
   // The scale keeps to the plot's height.
   auto* margins = new QCPMarginGroup(plot_);
   plot_->axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, margins);

@@ -12,6 +12,7 @@
 #include "calc/field_map.hpp"
 
 class QCustomPlot;
+class QCPColorGradient;
 class QCPColorMap;
 class QCPColorScale;
 class QCPCurve;
@@ -24,6 +25,11 @@ struct ContourSegment {
   double x1, h1, x2, h2;
 };
 std::vector<ContourSegment> Contour(const FieldMap& map, double level);
+
+// Viridis: lightness rises evenly with the density, so a map reads the same in grey and to
+// colour-blind eyes, where a rainbow makes bands that are not in the field. Nothing (NaN) is
+// transparent.
+QCPColorGradient ViridisGradient();
 
 // The unit a map is shown in; a percent needs the general public limit (uW/cm^2), else the
 // map stays in uW/cm^2.

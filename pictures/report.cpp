@@ -14,7 +14,9 @@
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
+#include "pictures/graph_overlay.hpp"
 #include "pictures/help_messages.hpp"
+#include "pictures/site_plan_plot.hpp"
 #include "platform/qt_text.hpp"
 
 namespace tolvane {
@@ -28,6 +30,8 @@ constexpr double kSectionGap = 14;
 constexpr double kCellPadding = 3;
 // The graph's height for its width, as on a screen.
 constexpr double kGraphAspect = 0.55;
+// The plan's: nearer a square, its metres being square.
+constexpr double kPlanAspect = 0.8;
 
 QFont ReportFont(double points, bool bold = false) {
   QFont f(QStringLiteral("Arial"));
@@ -149,9 +153,9 @@ class PageFlow {
     y_ += tallest + kLineGap;
   }
 
-  void Picture(QCustomPlot& plot) {
+  void Picture(QCustomPlot& plot, double aspect = kGraphAspect) {
     const int w = static_cast<int>(width());
-    const int h = static_cast<int>(width() * kGraphAspect);
+    const int h = static_cast<int>(width() * aspect);
     Need(h);
     painter_.save();
     painter_.translate(left(), y_);
@@ -344,7 +348,70 @@ Table SharesTable(const ReportSite& site, const ReportCompliance* c, DensityUnit
   return t;
 }
 
+// The site's plan and its receptors, in the unit of the plan.
+void PlanSection(PageFlow& flow, const ReportPlan& plan, const QFont& body) {
+  const PlanView& view = *plan.view;
+  // The heading goes with the picture onto the page.
+  flow.Need(flow.width() * kPlanAspect +
+            2 * flow.Measure(QStringLiteral("X"), ReportFont(11, true), flow.width()));
+  flow.Heading(QStringLiteral("Site plan"));
+  flow.Picture(*plan.plot, kPlanAspect);
+  const PlanGrid& g = view.plan().grid;
+  QString extent = QStringLiteral("The plan spans ") + General(g.x0) + QStringLiteral(" m to ") +
+                   General(g.x1) + QStringLiteral(" m east and ") + General(g.y0) +
+                   QStringLiteral(" m to ") + General(g.y1) +
+                   QStringLiteral(" m north of the site's origin, a point every ") +
+                   General(g.step) + QStringLiteral(" m.");
+  if (const std::optional<PlanReading> largest = view.Largest()) {
+    extent +=
+        QStringLiteral(" Largest on the plan: ") + Significant(largest->figure) + QLatin1Char(' ') +
+        Text(UnitLabel(view.unit())) + QStringLiteral(" at x = ") + General(largest->x) +
+        QStringLiteral(" m, y = ") + General(largest->y) + QStringLiteral(" m, most of it from ") +
+        QString::fromStdString(view.site().antennas[largest->leading].name) + QLatin1Char('.');
+  }
+  flow.Paragraph(extent, body);
+  if (view.receptors().empty()) return;
+  flow.Gap(kLineGap);
+  Table t{QStringLiteral("The receptors"),
+          {0.14, 0.07, 0.07, 0.09, 0.13, 0.13, 0.13, 0.12, 0.12},
+          {QStringLiteral("Receptor"), QStringLiteral("x (m)"), QStringLiteral("y (m)"),
+           QStringLiteral("Height (m)"), GraphYTitle(view.unit()),
+           QStringLiteral("% of general public limit"), QStringLiteral("% of occupational limit"),
+           QStringLiteral("Most from"), QStringLiteral("Verdict")},
+          ReportReceptorRows(view)};
+  flow.Tables({{&t, 1.0}});
+}
+
 }  // namespace
+
+std::vector<QStringList> ReportReceptorRows(const PlanView& view) {
+  std::vector<QStringList> rows;
+  const bool judged = view.limits().Compares();
+  for (const ReceptorExposure& r : view.receptors()) {
+    const PointExposure& e = r.exposure;
+    QStringList row = {QString::fromStdString(r.receptor->name), General(r.receptor->x),
+                       General(r.receptor->y)};
+    if (r.receptor->height) {
+      row << General(*r.receptor->height);
+    } else if (r.heights.size() == 1) {
+      row << General(r.heights.front());
+    } else {
+      row << QStringLiteral("mean of ") + QString::number(r.heights.size());
+    }
+    row << Significant(view.Figure(e));
+    for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+      row << (view.planSite().Defined(tier)
+                  ? Significant(e.percent[PlanSite::Index(tier)]) + QStringLiteral(" %")
+                  : QStringLiteral("-"));
+    }
+    row << QString::fromStdString(view.site().antennas[e.leading].name);
+    row << (!judged       ? QStringLiteral("-")
+            : r.Exceeds() ? QStringLiteral("Exceeded")
+                          : QStringLiteral("Within the limits"));
+    rows.push_back(row);
+  }
+  return rows;
+}
 
 ReportSite SiteReport(const SiteStudy& study, const SiteVerdict& verdict,
                       const std::vector<std::string>& typeNames) {
@@ -528,6 +595,11 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
       flow.Tables({{&shares, 1.0}});
     }
     flow.Gap(kSectionGap);
+
+    if (c.plan && c.plan->view && c.plan->plot) {
+      PlanSection(flow, *c.plan, body);
+      flow.Gap(kSectionGap);
+    }
 
     flow.Heading(QStringLiteral("Method and assumptions"));
     flow.Paragraph(ReportAssumptions(c.evaluationHeights), body);

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QPageSize>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "calc/sweep.hpp"
 #include "files/model_file.hpp"
 #include "study/conditions.hpp"
+#include "study/plan_view.hpp"
 #include "study/site_study.hpp"
 
 class QCustomPlot;
@@ -53,6 +55,16 @@ struct ReportSite {
 ReportSite SiteReport(const SiteStudy& study, const SiteVerdict& verdict,
                       const std::vector<std::string>& typeNames = {});
 
+// A site's plan: the study layer's figures and their picture, drawn and never shown.
+struct ReportPlan {
+  std::shared_ptr<const PlanView> view;
+  std::shared_ptr<QCustomPlot> plot;  // goes before the view it draws
+};
+
+// The rows of the receptors' table: name, x, y, height, the figure in the plan's unit, the
+// percent of each tier's limit, the antenna that gives most, the verdict.
+std::vector<QStringList> ReportReceptorRows(const PlanView& view);
+
 struct ReportContents {
   QDateTime made;
   QString modelName;  // the model file's name; empty for a model never opened or saved
@@ -70,6 +82,8 @@ struct ReportContents {
   QCustomPlot* plot = nullptr;
   // With a site open its antennas take the place of the model's inputs and pattern.
   std::optional<ReportSite> site;
+  // And its plan with the receptors, where it could be computed.
+  std::optional<ReportPlan> plan;
 };
 
 // What the report's numbers were computed for.

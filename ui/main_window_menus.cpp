@@ -22,6 +22,7 @@
 #include "ui/exports.hpp"
 #include "ui/main_window.hpp"
 #include "ui/recent_files.hpp"
+#include "ui/site_plan_window.hpp"
 
 namespace tolvane {
 
@@ -301,6 +302,7 @@ ReportContents MainWindow::ReportNow() const {
   c.unit = limits.EffectiveUnit();
   if (siteWindow_ && siteStudy_) {
     c.site = SiteReport(*siteStudy_, siteStudy_->Judge({limits.standard, limits.custom}));
+    c.plan = PlanForReport(SitePlanNow());
   }
   if (limits.standard != LimitStandard::None) c.compliance = SiteReportCompliance();
   if (limits.standard != LimitStandard::None && !c.compliance) {

@@ -1,6 +1,7 @@
 #pragma once
-// The model as the batch tool holds it: the model reader fills it with the same rules the main
-// window applies to its fields and menus.
+// A model read from a file without a window: the model reader fills it with the same rules the
+// main window applies to its fields and menus, and it loads the pattern of the type it selects.
+// The batch tool and the site loader read their models through it.
 
 #include <cstdint>
 #include <optional>

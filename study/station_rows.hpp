@@ -1,5 +1,6 @@
 #pragma once
-// The rows of a station screen, as CSV or JSON lines, and the table of the worst stations.
+// What a station screen keeps of its rows: each row as CSV, the worst stations and the lines of
+// those its notes name. (A row as a JSON line is in study/study_json.hpp.)
 
 #include <cstddef>
 #include <optional>
@@ -17,13 +18,6 @@ std::string StationCsvHeader(bool limits);
 // One station's row, ended by a line feed, appended to out.
 void AppendStationCsv(std::string& out, const Station& station, const StationResult& result,
                       bool limits);
-void AppendStationJson(std::string& out, const Station& station, const StationResult& result,
-                       bool limits);
-
-// A CSV field: a text that begins with '=', '+', '-', '@', a tab or a CR gets a leading
-// apostrophe, so that a spreadsheet does not take it for a formula; control characters are
-// written as "\x1b" (see EscapeControls); quoted when it holds a comma or a quote.
-void AppendCsvText(std::string& out, const std::string& text);
 
 // Keeps the K worst stations seen: by the percent of the general-public limit when there are
 // limits (stations where it is not defined come last), else by the maximum; of equal ones the
@@ -54,6 +48,20 @@ class WorstStations {
   std::size_t k_;
   bool limits_;
   std::vector<Entry> heap_;  // a heap whose top is the least bad entry kept
+};
+
+// The first few line numbers of a list, for a note that would otherwise be one per station.
+class LineList {
+ public:
+  void Add(std::size_t line);
+  std::size_t count() const { return count_; }
+  // "3, 7, 12", and ", ..." after the tenth.
+  std::string Text() const;
+
+ private:
+  static constexpr std::size_t kShown = 10;
+  std::size_t count_ = 0;
+  std::vector<std::size_t> lines_;
 };
 
 }  // namespace tolvane

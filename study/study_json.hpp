@@ -1,7 +1,8 @@
 #pragma once
-// The batch tool's --json summary: the inputs as read, the maximum and, with limits, each
-// tier's verdict and the one answer; then the conditions it was computed for. Numbers are
-// written in full: the shortest text that reads back to the same double (JsonNumber).
+// The JSON of a study's result: the model's summary (the inputs as read, the maximum and, with
+// limits, each tier's verdict and the one answer; then the conditions it was computed for), the
+// pieces the site's is made of, and a screened station's line. Numbers are written in full: the
+// shortest text that reads back to the same double (JsonNumber).
 
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
@@ -11,7 +12,8 @@
 
 #include "calc/compliance.hpp"
 #include "calc/model.hpp"
-#include "cli/compliance_options.hpp"
+#include "calc/station_screen.hpp"
+#include "study/compliance_options.hpp"
 #include "study/conditions.hpp"
 
 namespace tolvane {
@@ -70,6 +72,13 @@ std::string JsonNumber(double value);
 // The significant digits of JsonNumber, 1 to 17; 0 (the start) writes every digit needed.
 // Set once, before any JSON is written.
 void SetJsonDigits(int digits);
+
+struct Station;
+
+// A screened station's JSON line, ended by a line feed, appended to out; with limits each tier's
+// percent and verdict.
+void AppendStationJson(std::string& out, const Station& station, const StationResult& result,
+                       bool limits);
 
 // The version of the JSON outputs' keys; raised when a key changes its name or meaning.
 inline constexpr int kJsonFormat = 1;

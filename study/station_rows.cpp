@@ -1,45 +1,19 @@
-#include "cli/station_output.hpp"
+#include "study/station_rows.hpp"
 
 #include <algorithm>
 #include <cstdio>
-#include <nlohmann/json.hpp>
 #include <variant>
 
 #include "calc/compliance_text.hpp"
-#include "cli/compliance_json.hpp"
 #include "common/control_chars.hpp"
 #include "common/number_format.hpp"
+#include "files/csv_writer.hpp"
 
 namespace tolvane {
 namespace {
 
 void AppendOptionalGeneral(std::string& out, const std::optional<double>& v) {
   if (v) AppendGeneral(out, *v);
-}
-
-// The library escapes the C0 controls (\u001b); DEL and the C1 controls, which a terminal may
-// also act on, are escaped the same way.
-void AppendJsonText(std::string& out, const std::string& text) {
-  const std::string s =
-      nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  std::size_t plain = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const bool c1 = c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
-                    static_cast<unsigned char>(s[i + 1]) <= 0x9F;
-    if (c != 0x7F && !c1) continue;
-    out.append(s, plain, i - plain);
-    const unsigned code = c1 ? static_cast<unsigned char>(s[++i]) : c;
-    char escaped[8];
-    std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
-    out += escaped;
-    plain = i + 1;
-  }
-  out.append(s, plain);
-}
-
-void AppendJsonNumber(std::string& out, const std::optional<double>& v) {
-  out += v ? JsonNumber(*v) : "null";
 }
 
 // A fixed word (a verdict): never quoted in CSV, a plain string in JSON.
@@ -108,31 +82,10 @@ std::string PadLeft(const std::string& s, std::size_t width) {
 
 std::string StationCsvHeader(bool limits) {
   // Any row's keys, in their order, are the header.
-  std::string h;
-  ForEachValue(Station(), StationResult(), limits, [&h](const char* key, const RowValue&) {
-    if (!h.empty()) h += ',';
-    h += key;
-  });
-  return h + '\n';
-}
-
-void AppendCsvText(std::string& out, const std::string& text) {
-  // A spreadsheet takes a cell that begins with one of these for a formula; the apostrophe
-  // makes it text.
-  const bool formula =
-      !text.empty() && std::string_view("=+-@\t\r").find(text[0]) != std::string_view::npos;
-  std::string cell = formula ? "'" : "";
-  AppendEscapedControls(cell, text);
-  if (cell.find_first_of(",\"") == std::string::npos) {
-    out += cell;
-    return;
-  }
-  out += '"';
-  for (char c : cell) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
+  std::vector<std::string_view> keys;
+  ForEachValue(Station(), StationResult(), limits,
+               [&keys](const char* key, const RowValue&) { keys.emplace_back(key); });
+  return CsvHeader(keys);
 }
 
 void AppendStationCsv(std::string& out, const Station& station, const StationResult& result,
@@ -149,47 +102,6 @@ void AppendStationCsv(std::string& out, const Station& station, const StationRes
                value);
   });
   out += '\n';
-}
-
-// Keys as the model's and the site's JSON name the same things, so not the CSV's columns:
-// "n" the intervals, the maximum and each tier as objects.
-void AppendStationJson(std::string& out, const Station& station, const StationResult& result,
-                       bool limits) {
-  static const std::string header = [] {
-    const std::string text = JsonHeader().dump();
-    return text.substr(0, text.size() - 1);  // without the closing brace
-  }();
-  out += header;
-  out += ",\"line\":" + std::to_string(station.line);
-  out += ",\"id\":";
-  AppendJsonText(out, station.id);
-  out += ",\"name\":";
-  AppendJsonText(out, station.name);
-  out += ",\"distance_m\":" + JsonNumber(station.distance);
-  out += ",\"n\":" + std::to_string(station.points);
-  out += ",\"maximum\":{\"power_density_uW_per_cm2\":" + JsonNumber(result.maxPowerDensity);
-  out += ",\"distance_m\":";
-  AppendJsonNumber(out, result.maxDistance);
-  out += "},\"too_coarse\":";
-  out += result.tooCoarse ? "true" : "false";
-  if (limits) {
-    const auto tier = [&](const char* key, const StationTier& t) {
-      out += ",\"";
-      out += key;
-      out += "\":{\"percent_of_limit\":";
-      AppendJsonNumber(out, t.percent);
-      out += ",\"verdict\":\"";
-      out += VerdictWord(t);
-      out += '"';
-    };
-    tier("general_public", result.generalPublic);
-    out += ",\"clear_beyond_m\":";
-    AppendJsonNumber(out, result.clearBeyond);
-    out += '}';
-    tier("occupational", result.occupational);
-    out += '}';
-  }
-  out += "}\n";
 }
 
 bool WorstStations::Worse(const Entry& a, const Entry& b) const {
@@ -276,6 +188,17 @@ std::string WorstStations::Table(std::size_t screened) const {
     out += line + '\n';
   }
   return out;
+}
+
+void LineList::Add(std::size_t line) {
+  if (count_++ < kShown) lines_.push_back(line);
+}
+
+std::string LineList::Text() const {
+  std::string t;
+  for (std::size_t l : lines_) t += (t.empty() ? "" : ", ") + std::to_string(l);
+  if (count_ > kShown) t += ", ...";
+  return t;
 }
 
 }  // namespace tolvane

@@ -1,4 +1,4 @@
-#include "cli/model_overrides.hpp"
+#include "study/model_overrides.hpp"
 
 #include <cctype>
 #include <cmath>

@@ -1,8 +1,9 @@
-#include "cli/compliance_json.hpp"
+#include "study/study_json.hpp"
 
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -10,6 +11,7 @@
 #include "calc/far_field.hpp"
 #include "calc/sweep.hpp"
 #include "common/lenient_number.hpp"
+#include "files/station_list_reader.hpp"
 #include "tolvane/version.hpp"
 
 namespace tolvane {
@@ -89,6 +91,31 @@ void Dump(const Json& j, std::string& out, int indent) {
       out += j.dump();
       return;
   }
+}
+
+// The library escapes the C0 controls (\u001b); DEL and the C1 controls, which a terminal may
+// also act on, are escaped the same way.
+void AppendJsonText(std::string& out, const std::string& text) {
+  const std::string s =
+      nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const bool c1 = c == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(s[i + 1]) <= 0x9F;
+    if (c != 0x7F && !c1) continue;
+    out.append(s, plain, i - plain);
+    const unsigned code = c1 ? static_cast<unsigned char>(s[++i]) : c;
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", code);
+    out += escaped;
+    plain = i + 1;
+  }
+  out.append(s, plain);
+}
+
+void AppendJsonNumber(std::string& out, const std::optional<double>& v) {
+  out += v ? JsonNumber(*v) : "null";
 }
 
 }  // namespace
@@ -255,6 +282,47 @@ std::string ComplianceJson(const SummaryFacts& facts) {
   Dump(doc, out, facts.oneLine ? -1 : 0);
   out += '\n';
   return out;
+}
+
+// Keys as the model's and the site's JSON name the same things, so not the CSV's columns:
+// "n" the intervals, the maximum and each tier as objects.
+void AppendStationJson(std::string& out, const Station& station, const StationResult& result,
+                       bool limits) {
+  static const std::string header = [] {
+    const std::string text = JsonHeader().dump();
+    return text.substr(0, text.size() - 1);  // without the closing brace
+  }();
+  out += header;
+  out += ",\"line\":" + std::to_string(station.line);
+  out += ",\"id\":";
+  AppendJsonText(out, station.id);
+  out += ",\"name\":";
+  AppendJsonText(out, station.name);
+  out += ",\"distance_m\":" + JsonNumber(station.distance);
+  out += ",\"n\":" + std::to_string(station.points);
+  out += ",\"maximum\":{\"power_density_uW_per_cm2\":" + JsonNumber(result.maxPowerDensity);
+  out += ",\"distance_m\":";
+  AppendJsonNumber(out, result.maxDistance);
+  out += "},\"too_coarse\":";
+  out += result.tooCoarse ? "true" : "false";
+  if (limits) {
+    const auto tier = [&](const char* key, const StationTier& t) {
+      out += ",\"";
+      out += key;
+      out += "\":{\"percent_of_limit\":";
+      AppendJsonNumber(out, t.percent);
+      out += ",\"verdict\":\"";
+      out += VerdictWord(t);
+      out += '"';
+    };
+    tier("general_public", result.generalPublic);
+    out += ",\"clear_beyond_m\":";
+    AppendJsonNumber(out, result.clearBeyond);
+    out += '}';
+    tier("occupational", result.occupational);
+    out += '}';
+  }
+  out += "}\n";
 }
 
 }  // namespace tolvane

@@ -1,15 +1,29 @@
 #pragma once
-// The stored values given on the command line, and the notes on values the lenient reader
-// took in a way its user may not mean.
+// Stored values given in place of a model's (the batch tool's command line), and the notes on
+// values the lenient reader took in a way its user may not mean.
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "cli/batch_model.hpp"
-#include "cli/sweep_arguments.hpp"
+#include "files/batch_model.hpp"
 
 namespace tolvane {
+
+// Stored values given on the command line, as typed; each replaces the model's.
+struct ModelOverrides {
+  bool Any() const {
+    return distance || horizontalErp || verticalErp || antennaHeight || type || elements || spacing;
+  }
+
+  std::optional<std::string> distance;
+  std::optional<std::string> horizontalErp;
+  std::optional<std::string> verticalErp;
+  std::optional<std::string> antennaHeight;
+  std::optional<std::string> type;  // a 1-based list position or a type's name
+  std::optional<std::string> elements;
+  std::optional<std::string> spacing;
+};
 
 // Empty when every value given is one whole number (a whole count for --elements), else the
 // reason naming the option and its value.

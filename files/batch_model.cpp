@@ -1,4 +1,4 @@
-#include "cli/batch_model.hpp"
+#include "files/batch_model.hpp"
 
 #include <new>
 
