@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -52,6 +53,32 @@ bool PeerIsOurUser(const QLocalSocket& socket) {
   return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
                       &size) == 0 &&
          peer.uid == ::geteuid();
+}
+
+// A socket listening at path, for the user alone. Bound in place: the folder it is made in is
+// the user's private one, and the socket is the user's own from the start (a socket file takes
+// its mode from the socket). Qt's own way for this makes and removes a folder of its own around
+// it, which costs the start several milliseconds.
+UniqueFd ListenOn(const std::string& path, int& error) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) {
+    error = ENAMETOOLONG;
+    return UniqueFd();
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!fd.valid() || ::fchmod(fd.get(), 0600) != 0 ||
+      ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    error = errno;
+    return UniqueFd();
+  }
+  if (::chmod(path.c_str(), 0600) != 0 || ::listen(fd.get(), SOMAXCONN) != 0) {
+    error = errno;
+    ::unlink(path.c_str());  // ours, made just now
+    return UniqueFd();
+  }
+  return fd;
 }
 
 // Sends text to whoever listens on name and closes. Retries for a moment, as the running copy
@@ -202,15 +229,18 @@ SingleInstance::Role SingleInstance::Start() {
   lockFd_ = std::move(file);
 
   // The lock is ours, so a socket file left behind belongs to a copy that was killed.
-  const QString socket = QString::fromStdString(socketPath());
-  QLocalServer::removeServer(socket);
+  const std::string socket = socketPath();
+  ::unlink(socket.c_str());
+  int error = 0;
+  UniqueFd listening = ListenOn(socket, error);
   server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(socket)) {
+  if (!listening.valid() || !server_->listen(listening.get())) {
     // Still the only copy; later starts just cannot reach it.
-    problem_ = socketPath() + ": " + server_->errorString().toStdString();
+    problem_ = socket + ": " +
+               (listening.valid() ? server_->errorString().toStdString()
+                                  : std::string(std::strerror(error)));
   } else {
-    ::chmod(socketPath().c_str(), 0600);
+    listening.release();  // the server's now
     connect(server_, &QLocalServer::newConnection, this, [this] { AcceptConnections(server_); });
   }
   return Role::kFirst;
