@@ -7,6 +7,7 @@
 
 #include "cli/render_request.hpp"
 #include "cli/shell.hpp"
+#include "study/zones.hpp"
 
 namespace tolvane {
 namespace {
@@ -58,6 +59,12 @@ constexpr const char* kUsageOptions =
     "  --elements N     number of elements (bays)\n"
     "  --spacing S      element spacing, in wavelengths (1 with a single element)\n"
     "\n";
+constexpr const char* kZonesUsage =
+    "  --zones FILE     with --plan and limits: also write each tier's exclusion zone, where\n"
+    "                   the plan is above the limit, as GeoJSON (.geojson, .json), KML (.kml),\n"
+    "                   GeoPackage (.gpkg), DXF (.dxf) or Shapefile (.shp) by its suffix; -\n"
+    "                   is GeoJSON on standard output. GeoJSON, KML and Shapefile need the\n"
+    "                   site's [origin]\n";
 constexpr const char* kStationsUsage =
     "  --stations FILE  screen a station list (CSV, - for standard input) instead of a model:\n"
     "                   a CSV row per station on standard output (JSON lines with --json),\n"
@@ -94,6 +101,7 @@ enum Code : int {
   kFormat,
   kCurve,
   kDigits,
+  kZones,
   kCompliance,   // kCompliance + i: kComplianceOptionNames[i]
   kStudy = 512,  // kStudy + i: kStudyOptionNames[i]
 };
@@ -131,6 +139,7 @@ struct OptionTable {
     add("format", required_argument, kFormat);
     add("curve", no_argument, kCurve);
     add("digits", required_argument, kDigits);
+    add("zones", required_argument, kZones);
     for (std::size_t i = 0; i < kComplianceCount; ++i) {
       const ComplianceOptionName& c = kComplianceOptionNames[i];
       add(c.name + 2, c.takesValue ? required_argument : no_argument,
@@ -176,15 +185,12 @@ RenderFormat Options::PlotFormat() const {
 }
 
 bool Options::StandardOutputTaken() const {
-  return compliance.json || study.map == "-" || plot == "-" || report == "-";
+  return compliance.json || study.map == "-" || plot == "-" || report == "-" || zones == "-";
 }
 
-void PrintUsage(std::FILE* to) {
-  std::fputs(kUsageOptions, to);
-  std::fputs(kComplianceUsage, to);
-  std::fputs(kStudyUsage, to);
-  std::fputs(kStationsUsage, to);
-  std::fputs(kUsageEnd, to);
+std::string UsageText() {
+  return std::string(kUsageOptions) + kComplianceUsage + kStudyUsage + kZonesUsage +
+         kStationsUsage + kUsageEnd;
 }
 
 ParsedArguments ParseArguments(int argc, char** argv) {
@@ -199,15 +205,10 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     const int code = getopt_long(argc, argv, shortOptions, table.options.data(), nullptr);
     if (code == -1) break;
     const std::string value = optarg ? optarg : "";
+    if (o.information.Take(code)) continue;
     switch (code) {
       case 1:
         o.models.push_back(value);
-        break;
-      case 'h':
-        o.help = true;
-        break;
-      case 'V':
-        o.version = true;
         break;
       case 'p':
         if (value.empty()) return Refused("--patterns needs a file name", true);
@@ -300,6 +301,16 @@ ParsedArguments ParseArguments(int argc, char** argv) {
         o.digits = static_cast<int>(*n);
         break;
       }
+      case kZones:
+        if (value.empty()) return Refused("--zones needs a file name", false);
+        if (value != "-" && !ZoneFormatFor(value)) {
+          return Refused(
+              "--zones writes a .geojson, .json, .kml, .gpkg, .dxf or .shp file, not \"" + value +
+                  "\"",
+              false);
+        }
+        o.zones = value;
+        break;
       case kReport:
         if (value != "-" && RenderFormatFor(value) != RenderFormat::Pdf) {
           return Refused("--report writes a PDF file (.pdf), not \"" + value + "\"", false);
@@ -345,7 +356,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) o.models.emplace_back(argv[i]);  // after "--"
-  if (o.help || o.version) return {o, {}};
+  if (o.information.Any()) return {o, {}};
   if (o.plot && !o.format && !RenderFormatFor(*o.plot)) {
     return Refused(*o.plot == "-" ? "--plot - needs --format png, svg or pdf"
                                   : "--plot writes a .png, .svg or .pdf file, not \"" + *o.plot +
@@ -355,6 +366,10 @@ ParsedArguments ParseArguments(int argc, char** argv) {
   if (o.format && !o.plot) return Refused("--format goes with --plot", false);
   if (o.curve && !o.compliance.json) return Refused("--curve goes with --json", false);
   if (o.digits && !o.compliance.json) return Refused("--digits goes with --json", false);
+  if (o.zones && !o.study.plan) return Refused("--zones are the zones of a --plan", false);
+  if (o.zones && !o.compliance.Compares()) {
+    return Refused("--zones needs limits: give --limits or --limit-values", false);
+  }
   // Standard output takes one of them; the curve goes there only when none other does.
   {
     std::vector<const char*> takers;
@@ -362,6 +377,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     if (o.study.map && *o.study.map == "-") takers.push_back("--map -");
     if (o.plot && *o.plot == "-") takers.push_back("--plot -");
     if (o.report && *o.report == "-") takers.push_back("--report -");
+    if (o.zones && *o.zones == "-") takers.push_back("--zones -");
     if (o.compliance.json) takers.push_back("--json");
     if (takers.size() > 1) {
       return Refused(

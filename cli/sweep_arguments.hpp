@@ -10,24 +10,11 @@
 
 #include "cli/compliance_options.hpp"
 #include "cli/render_request.hpp"
+#include "cli/shell.hpp"
 #include "cli/site_options.hpp"
+#include "study/model_overrides.hpp"
 
 namespace tolvane {
-
-// Stored values given on the command line, as typed; each replaces the model's.
-struct ModelOverrides {
-  bool Any() const {
-    return distance || horizontalErp || verticalErp || antennaHeight || type || elements || spacing;
-  }
-
-  std::optional<std::string> distance;
-  std::optional<std::string> horizontalErp;
-  std::optional<std::string> verticalErp;
-  std::optional<std::string> antennaHeight;
-  std::optional<std::string> type;  // a 1-based list position or a type's name
-  std::optional<std::string> elements;
-  std::optional<std::string> spacing;
-};
 
 struct Options {
   std::vector<std::string> models;  // "-" is standard input
@@ -37,8 +24,7 @@ struct Options {
   bool csv = false;
   bool comments = false;  // --comments: the CSV begins with its conditions as "#" lines
   bool strict = false;
-  bool help = false;
-  bool version = false;
+  InformationAsked information;  // -h, -V
   std::optional<std::int16_t> points;
   ModelOverrides overrides;
   ComplianceOptions compliance;
@@ -53,6 +39,7 @@ struct Options {
   std::optional<std::string> report;   // --report: the report, a PDF
   int digits = 0;                      // --digits: significant digits of JSON numbers; 0 all
   bool curve = false;                  // --curve: the JSON holds the curve too
+  std::optional<std::string> zones;    // --zones: the plan's exclusion zones; - GeoJSON on stdout
 
   // The pictures, which need the picture helper: a plot, a report or a map that is one.
   bool Pictures() const;
@@ -81,6 +68,7 @@ struct ParsedArguments {
 
 ParsedArguments ParseArguments(int argc, char** argv);
 
-void PrintUsage(std::FILE* to);
+// The text of --help, without its last line (the pattern file found).
+std::string UsageText();
 
 }  // namespace tolvane

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "calc/compliance_text.hpp"
-#include "cli/compliance_json.hpp"
-#include "cli/site_study.hpp"
+#include "cli/shell.hpp"
 #include "cli/sweep_pictures.hpp"
-#include "common/control_chars.hpp"
 #include "common/failure.hpp"
 #include "common/messages.hpp"
+#include "files/pattern_file.hpp"
+#include "study/study_json.hpp"
 
 namespace tolvane {
 namespace {
@@ -33,11 +33,7 @@ const char* VerdictKey(const TierVerdict& tier) {
 
 void SetMessageContext(std::string context) { gContext = std::move(context); }
 
-void Warn(const std::string& text) {
-  // The text may quote a file: its control characters are shown, never sent to the terminal.
-  const std::string line = "tolvane-sweep: " + EscapeControls(gContext + text) + '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
+void Warn(const std::string& text) { SayLine("tolvane-sweep", gContext + text); }
 
 std::string ForTerminal(std::string_view text) {
   std::string out;
@@ -66,6 +62,17 @@ void ReportPatternFileFailure(const std::string& path, const Failure& failure) {
   Fail(path == "-" ? "standard input" : path, "cannot read the pattern file: " + reason);
 }
 
+std::vector<std::string> ReadPatternInput(std::string& bytes) {
+  if (const int error = ReadStandardInput(bytes, kMaxPatternFileBytes + 1)) {
+    throw Failure(FailureFromErrno(error), "", error);
+  }
+  if (bytes.size() > kMaxPatternFileBytes) {
+    throw Failure(FailureKind::OutOfMemory,
+                  "-: larger than " + std::to_string(kMaxPatternFileBytes >> 20) + " MiB");
+  }
+  return ParseAntennaTypes(bytes);
+}
+
 std::string SweepFailureText(const Failure& failure) {
   return "the sweep failed: " + FailureReason(failure);
 }
@@ -78,7 +85,7 @@ std::string CurveHeader(const Options& options) {
     header = ConditionsComments(
         ConditionsOf(options.compliance, heights, options.study.site.has_value()));
   }
-  return header + "distance_m," + std::string(CsvColumnName(options.compliance.units)) + '\n';
+  return header + CurveCsvHeader(options.compliance.units);
 }
 
 std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
@@ -93,15 +100,6 @@ std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
   return text + '\n';
 }
 
-void Replay(const SiteCurve& curve, SweepSink& sink) {
-  for (std::size_t i = 0; i < curve.x.size(); ++i) {
-    PointResult p;
-    p.x = curve.x[i];
-    p.P = curve.total[i];
-    sink.Point(static_cast<int>(i), p);
-  }
-}
-
 bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
                      const SiteVerdict& verdict) {
   const SiteCurve& curve = study.curve();
@@ -113,20 +111,12 @@ bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& 
     Warn("--units percent needs a general public limit at the frequency of every antenna");
     return false;
   }
-  if (!percent) {
-    const CurveLines lines(options, options.compliance.Limits().generalPublic);
-    CurveText sink(out, lines.format());
-    Replay(curve, sink);
-    return true;
-  }
-  const CsvLineFormat asIs(DensityUnit::MicrowattsPerCm2, std::nullopt);
-  CurveText sink(out, asIs);
-  for (std::size_t i = 0; i < curve.x.size(); ++i) {
-    PointResult p;
-    p.x = curve.x[i];
-    p.P = (*percent)[i];
-    sink.Point(static_cast<int>(i), p);
-  }
+  // A percent of each antenna's own limit is written as it is.
+  const CurveLines lines(options.csv,
+                         percent ? DensityUnit::MicrowattsPerCm2 : options.compliance.units,
+                         options.compliance.Limits().generalPublic);
+  CurveText sink(out, lines.format());
+  Replay(curve, sink, percent.value_or(std::vector<double>{}));
   return true;
 }
 
@@ -180,44 +170,6 @@ void ReportDiskFailure(const char* option, const std::string& path, const Failur
 
 namespace {
 
-// Writes the sweep's lines as they come, a few runs at a time: each write and each start of
-// writeback costs a call and a request to the disk of its own. A failure is kept for after the
-// sweep, which goes on: one of its own would be the one to report.
-class FileLines : public LineStream {
- public:
-  explicit FileLines(ContentSink& file) : file_(file) {}
-  // The pieces stay where they are until the sweep's next run.
-  void Lines(std::string_view text) override {
-    pending_.push_back(text);
-    pendingSize_ += text.size();
-    if (pendingSize_ >= kWriteBytes) Flush();
-  }
-  void Flush() {
-    if (!failure_ && !pending_.empty()) {
-      try {
-        file_.AppendPieces(pending_);
-        file_.StartWriteback();
-      } catch (const Failure&) {
-        failure_ = std::current_exception();  // whole, with the system's reason
-      }
-    }
-    pending_.clear();
-    pendingSize_ = 0;
-  }
-  const std::exception_ptr& failure() const { return failure_; }
-
- private:
-  static constexpr std::size_t kWriteBytes = 256 * 1024;
-  ContentSink& file_;
-  std::vector<std::string_view> pending_;
-  std::size_t pendingSize_ = 0;
-  std::exception_ptr failure_;
-};
-
-}  // namespace
-
-namespace {
-
 // A tool's output may be a device or a fifo the user names (/dev/null, a pipe to a reader).
 ReplaceOptions ForOutput(const ReplaceOptions& inputs) {
   ReplaceOptions options = inputs;
@@ -239,46 +191,27 @@ bool WriteOutput(const char* option, const std::string& path,
   return true;
 }
 
+bool WriteCsvOutput(const char* option, const std::string& path, const CsvTable& table,
+                    WorkerPool& pool, const ReplaceOptions& inputs) {
+  if (path == "-") return WriteStdout(CsvText(table, pool), option) == 0;
+  try {
+    ReplaceFile(
+        path, [&](ContentSink& file) { WriteCsv(table, pool, file); }, ForOutput(inputs));
+  } catch (const Failure& failure) {
+    ReportDiskFailure(option, path, failure);
+    return false;
+  }
+  return true;
+}
+
 bool WriteSweptCurve(const char* option, const std::string& path, const std::string& model,
                      std::string_view header, const ParallelSweep& lines,
                      const std::function<void(LineStream*)>& sweep, const ReplaceOptions& inputs) {
-  bool swept = false;
   bool sweepFailed = false;
   try {
-    ReplaceFile(
-        path,
-        [&](ContentSink& file) {
-          if (swept) {
-            // Written again (another file took a new name meanwhile): the lines are at hand.
-            file.Append(header);
-            file.AppendPieces(lines.lines());
-            return;
-          }
-          FileLines out(file);
-          if (!header.empty()) out.Lines(header);
-          try {
-            sweep(&out);
-          } catch (...) {
-            sweepFailed = true;
-            throw;
-          }
-          swept = true;
-          out.Flush();
-          if (out.failure()) std::rethrow_exception(out.failure());
-        },
-        ForOutput(inputs));
+    ReplaceFileWhileComputing(path, header, lines, sweep, ForOutput(inputs), sweepFailed);
   } catch (const Failure& failure) {
-    if (!sweepFailed && !swept) {
-      // The file was refused before the sweep began: the sweep still decides what is said.
-      try {
-        sweep(nullptr);
-      } catch (const Failure& sweepFailure) {
-        Fail(model, SweepFailureText(sweepFailure));
-        return false;
-      }
-    }
     if (sweepFailed) {
-      // Nothing is written: a half curve would pass for a whole one.
       Fail(model, SweepFailureText(failure));
     } else {
       ReportDiskFailure(option, path, failure);
@@ -308,24 +241,12 @@ bool WritePicture(const char* option, const std::string& path, const std::string
 void AddSiteLimits(RenderRequest& request, const SiteStudy& study, const SiteVerdict& verdict,
                    DensityUnit unit) {
   if (!verdict.limits.Compares()) return;
-  const ComplianceSummary& s = verdict.summary;
-  request.limits = {s.generalPublic.limit, s.occupational.limit};
-  bool differ = false;
-  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
-    differ = differ || (verdict.Defined(tier) && !s[tier].limit);
-  }
-  if (!differ) return;  // one limit per tier: straight lines, as for one model
-  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
-    if (verdict.Defined(tier)) {
-      request.limitLevels[tier == LimitTier::GeneralPublic ? 0 : 1] =
-          study.LimitLevel(verdict, tier);
-    }
-  }
-  if (unit != DensityUnit::PercentOfGeneralPublic) return;
-  if (auto percent = study.PercentOfGeneralPublic(verdict)) request.percent = std::move(*percent);
-  for (std::size_t a = 0; a < request.parts.size(); ++a) {
-    request.parts[a].percent =
-        study.AntennaPercentOfGeneralPublic(verdict, a).value_or(std::vector<double>{});
+  SiteGraphLimits g = study.GraphLimits(verdict, unit);
+  request.limits = g.limits;
+  for (std::size_t t = 0; t < 2; ++t) request.limitLevels[t] = std::move(g.levels[t]);
+  request.percent = std::move(g.percent);
+  for (std::size_t a = 0; a < g.antennaPercent.size() && a < request.parts.size(); ++a) {
+    request.parts[a].percent = std::move(g.antennaPercent[a]);
   }
 }
 
@@ -344,17 +265,18 @@ bool WriteCurvePictures(const Options& options, const std::string& helper, Rende
   return true;
 }
 
-bool WriteMap(const Options& options, const std::string& helper, FieldMap map,
+bool WriteMap(const Options& options, const std::string& helper, FieldMap map, WorkerPool& pool,
               const ReplaceOptions& inputs, std::optional<LimitPair> siteLimits) {
   const std::string& path = *options.study.map;
   if (RenderFormatFor(path)) {
+    pool.Release();  // the threads end while the helper draws
     RenderRequest request = MapRequest(options, std::move(map));
     if (siteLimits) request.limits = *siteLimits;
     return WritePicture("--map", path, helper, request, inputs);
   }
-  const std::string csv = FieldMapCsv(map);
-  const std::string_view piece = csv;
-  return WriteOutput("--map", path, std::span(&piece, 1), inputs);
+  const bool written = WriteCsvOutput("--map", path, FieldMapTable(map), pool, inputs);
+  pool.Release();  // the threads end while the rest is written
+  return written;
 }
 
 bool WriteCurve(const Options& options, std::span<const std::string_view> out,

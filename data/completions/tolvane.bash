@@ -4,7 +4,7 @@
 _tolvane_options() {
   case $1 in
     tolvane | tolvane-start) opts="-h --help -V --version" ;;
-    tolvane-sweep) opts="-p --patterns -o --out -O --out-dir --csv --comments -n --points --strict --plot --format --report --distance --herp --verp --antenna-height --type --elements --spacing --limits --limit-values --frequency --json --curve --digits --check --units --height --average --heights --site --map --map-heights --plan --plan-extent --plan-step --stations --top --threads -h --help -V --version" ;;
+    tolvane-sweep) opts="-p --patterns -o --out -O --out-dir --csv --comments -n --points --strict --plot --format --report --distance --herp --verp --antenna-height --type --elements --spacing --limits --limit-values --frequency --json --curve --digits --check --units --height --average --heights --site --map --map-heights --plan --plan-extent --plan-step --zones --stations --top --threads -h --help -V --version" ;;
     tolvane-pattern) opts="-b --both -H --horizontal -v --vertical -t --to -n --name -d --db -N --normalise --dry-run -h --help -V --version" ;;
   esac
 }
@@ -33,7 +33,7 @@ _tolvane() {
       mapfile -t COMPREPLY < <(compgen -d -- "$cur")
       return
       ;;
-    -p | --patterns | -o | --out | --plot | --report | --site | --map | --plan | --stations | \
+    -p | --patterns | -o | --out | --plot | --report | --site | --map | --plan | --zones | --stations | \
       -b | --both | -H | --horizontal | -v | --vertical | -t | --to)
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return
