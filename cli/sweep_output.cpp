@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "calc/compliance_text.hpp"
-#include "cli/shell.hpp"
 #include "cli/site_study.hpp"
 #include "cli/sweep_pictures.hpp"
 #include "common/failure.hpp"
