@@ -275,13 +275,11 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   const std::string typeText = "type position " + std::to_string(model.antennaType + 1) + " (\"" +
                                Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]) + "\")";
   if (!batch.patternLoaded) {
-    Warn("the pattern of " + typeText + " could not be loaded completely from the pattern file " +
-         options.patterns);
+    Warn(PatternNotLoadedText(typeText, options.patterns));
     return 1;
   }
   for (std::size_t line : batch.patternNotes.cutLines) {
-    Warn("line " + std::to_string(line) + " of the pattern file " + options.patterns + " (" +
-         typeText + ") does not end with a complete number followed by a line end");
+    Warn(CutPatternLineText(line, options.patterns, typeText));
   }
   if (options.strict && !batch.patternNotes.cutLines.empty()) return 1;
 
