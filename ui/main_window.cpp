@@ -373,7 +373,6 @@ void MainWindow::DrawGraph() {
       sweptCurve_.antennaHeight = in.H;
       CurveRecorder recorder(sweptCurve_.points, &sink);
       study_->Run(in, recorder, maximum_);
-      Graph->PrepareLine();  // awake by the time the line is drawn, after the file's lines
       written = true;
       file->Write(study_->Lines());
       Graph->Draw();

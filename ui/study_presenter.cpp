@@ -51,9 +51,7 @@ StudyPresenter::StudyPresenter(Parts parts)
   });
 }
 
-StudyPresenter::~StudyPresenter() {
-  if (sweep_) parts_.graph.SetLineWorkers(nullptr);
-}
+StudyPresenter::~StudyPresenter() = default;
 
 bool StudyPresenter::ShowsSite() const { return siteWindow_ && siteStudy_; }
 
@@ -64,7 +62,6 @@ std::vector<double> StudyPresenter::Heights() const {
 void StudyPresenter::SetThreads(unsigned threads) {
   if (threads == threads_) return;
   threads_ = threads;
-  parts_.graph.SetLineWorkers(nullptr);
   sweep_.reset();
 }
 
@@ -122,10 +119,8 @@ SweepInputs StudyPresenter::Inputs() const {
 }
 
 void StudyPresenter::Run(const SweepInputs& inputs, SweepSink& sink, SweepMaximum& maximum) {
-  if (!sweep_) {
-    sweep_ = std::make_unique<ParallelSweep>(threads_);
-    parts_.graph.SetLineWorkers(&sweep_->pool());
-  }
+  // The graph strokes its line alone: other threads cost more than they save there.
+  if (!sweep_) sweep_ = std::make_unique<ParallelSweep>(threads_);
   const std::vector<double> heights = Heights();
   studySweep_ = siteAntennas_ || heights.size() != 1;
   sweptInputs_ = inputs;
@@ -284,14 +279,15 @@ SitePlanSource StudyPresenter::SitePlanNow() const {
 
 // The field map and the site plan follow every draw (of the site, and the return to the fields
 // when it closes) while they are open; each is made on first use.
-template <typename Window, typename Source>
-void StudyPresenter::OpenFollowing(Window*& window, Source source) {
+template <typename Window, typename Source, typename SetUp>
+void StudyPresenter::OpenFollowing(Window*& window, Source source, SetUp setUp) {
   if (!window) {
     window = new Window(parts_.prompts, std::move(source), &parts_.window);
     Window* made = window;
     connect(&parts_.graph, &Graph::SeriesPushed, made, [made] {
       if (made->isVisible()) made->Recompute();
     });
+    setUp(*made);
   }
   window->Recompute();
   window->show();
@@ -300,11 +296,19 @@ void StudyPresenter::OpenFollowing(Window*& window, Source source) {
 }
 
 void StudyPresenter::CmdFieldMap() {
-  OpenFollowing(fieldMap_, [this] { return FieldMapAntennas(); });
+  OpenFollowing(
+      fieldMap_, [this] { return FieldMapAntennas(); }, [](FieldMapWindow&) {});
 }
 
 void StudyPresenter::CmdSitePlan() {
-  OpenFollowing(sitePlan_, [this] { return SitePlanNow(); });
+  OpenFollowing(
+      sitePlan_, [this] { return SitePlanNow(); },
+      [this](SitePlanWindow& plan) {
+        // A picture chosen under the plan is the site's, written by Save Site.
+        plan.SetBackgroundSink([this](const std::string& path) {
+          if (siteWindow_) siteWindow_->SetBackground(path);
+        });
+      });
 }
 
 SiteWindow* StudyPresenter::EnsureSiteWindow() {

@@ -105,8 +105,8 @@ class StudyPresenter : public QObject {
   void SiteFileUsed(const QString& path);
 
  private:
-  template <typename Window, typename Source>
-  void OpenFollowing(Window*& window, Source source);
+  template <typename Window, typename Source, typename SetUp>
+  void OpenFollowing(Window*& window, Source source, SetUp setUp);
   SiteWindow* EnsureSiteWindow();
   void SiteClosed();
   std::optional<std::string> SiteComplianceMessage() const;

@@ -120,6 +120,32 @@ TEST(SiteStudy, PercentOfGeneralPublicTakesEachAntennasOwnLimit) {
             std::string::npos);
 }
 
+TEST(SiteStudy, TheGraphDrawsLevelsOnlyWhereTheAntennasLimitsDiffer) {
+  const SiteStudy mixed({Antenna("FM", 98, "200", "10"), Antenna("UHF", 600, "1000", "20")}, {2.0});
+  const SiteVerdict v = mixed.Judge({LimitStandard::Us, {}});
+  const SiteGraphLimits g = mixed.GraphLimits(v, DensityUnit::PercentOfGeneralPublic);
+  EXPECT_FALSE(g.limits.generalPublic);
+  EXPECT_EQ(g.levels[0], mixed.LimitLevel(v, LimitTier::GeneralPublic));
+  EXPECT_EQ(g.levels[1], mixed.LimitLevel(v, LimitTier::Occupational));
+  EXPECT_EQ(g.percent, mixed.PercentOfGeneralPublic(v).value());
+  ASSERT_EQ(g.antennaPercent.size(), 2u);
+  EXPECT_EQ(g.antennaPercent[1], mixed.AntennaPercentOfGeneralPublic(v, 1).value());
+  // Densities: the levels without the percents.
+  const SiteGraphLimits dense = mixed.GraphLimits(v, DensityUnit::MicrowattsPerCm2);
+  EXPECT_FALSE(dense.levels[0].empty());
+  EXPECT_TRUE(dense.percent.empty());
+  EXPECT_TRUE(dense.antennaPercent.empty());
+
+  // One limit per tier: the straight lines of one model.
+  const SiteStudy fm({Antenna("A", 98, "200", "10"), Antenna("B", 101.5, "1000", "20")}, {2.0});
+  const SiteGraphLimits shared =
+      fm.GraphLimits(fm.Judge({LimitStandard::Us, {}}), DensityUnit::PercentOfGeneralPublic);
+  EXPECT_EQ(shared.limits.generalPublic, 200);
+  EXPECT_TRUE(shared.levels[0].empty() && shared.levels[1].empty());
+  EXPECT_TRUE(shared.percent.empty());
+  EXPECT_FALSE(fm.GraphLimits(fm.Judge({}), DensityUnit::MicrowattsPerCm2).limits.generalPublic);
+}
+
 TEST(SiteStudy, TheMessageSaysWhereEachTierIsUndefined) {
   // The US table has no limit below 0.3 MHz.
   const SiteStudy study({Antenna("FM", 98, "200", "10"), Antenna("LF", 0.2, "10", "20")}, {2.0});
