@@ -22,12 +22,6 @@ namespace {
 std::string gContext;
 bool gStandardOutputFailed = false;
 
-// As the JSON summary words it.
-const char* VerdictKey(const TierVerdict& tier) {
-  if (!tier.limit) return "not defined";
-  return tier.exceeded ? "exceeds" : "within";
-}
-
 }  // namespace
 
 void SetMessageContext(std::string context) { gContext = std::move(context); }
@@ -80,18 +74,6 @@ std::string CurveHeader(const Options& options) {
   return header + CurveCsvHeader(options.compliance.units);
 }
 
-std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
-  if (!maximum.maxDistance) {
-    // No sample above 0 replaces the maximum, so it has no distance to name.
-    return "No point of the curve is above 0 \u00B5W/cm\u00B2: there is no maximum to place.\n"
-           "Note: Graph resolution is " +
-           std::to_string(n) + " points.\n";
-  }
-  std::string text = MaximumText(maximum.maxPowerDensity, maximum.maxDistance, n);
-  text.replace(text.find("\r\n\r\n"), 4, "\n");
-  return text + '\n';
-}
-
 bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
                      const SiteVerdict& verdict) {
   const SiteCurve& curve = study.curve();
@@ -110,24 +92,6 @@ bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& 
   CurveText sink(out, lines.format());
   Replay(curve, sink, percent.value_or(std::vector<double>{}));
   return true;
-}
-
-std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,
-                        const ComplianceOptions& compliance) {
-  std::string line = name + ": " + FormatGeneral(summary.maxPowerDensity) + " uW/cm2";
-  line += summary.maxDistance ? " at " + FormatGeneral(*summary.maxDistance) + " m" : " nowhere";
-  line += ", " + std::to_string(n) + " points";
-  if (compliance.Compares()) {
-    for (const auto& [tierName, tier] : {std::pair{"general public", &summary.generalPublic},
-                                         std::pair{"occupational", &summary.occupational}}) {
-      line += "; ";
-      line += tierName;
-      if (tier->percent) line += " " + FormatGeneral(*tier->percent) + " %";
-      line += ' ';
-      line += VerdictKey(*tier);
-    }
-  }
-  return line + '\n';
 }
 
 int WriteStdout(std::span<const std::string_view> pieces, const char* /*what*/) {
