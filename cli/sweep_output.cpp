@@ -32,20 +32,6 @@ void Warn(const std::string& text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-std::string ForTerminal(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 void Fail(const std::string& file, const std::string& reason) {
   Warn(file.empty() ? reason : file + ": " + reason);
 }
@@ -65,13 +51,8 @@ std::string SweepFailureText(const Failure& failure) {
 
 std::string CurveHeader(const Options& options) {
   if (!options.csv) return {};
-  std::string header;
-  if (options.comments) {
-    const std::vector<double> heights = options.study.CurveHeights();
-    header = ConditionsComments(
-        ConditionsOf(options.compliance, heights, options.study.site.has_value()));
-  }
-  return header + CurveCsvHeader(options.compliance.units);
+  return CurveCsvHeading(options.compliance, options.study.CurveHeights(),
+                         options.study.site.has_value(), options.comments);
 }
 
 bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,

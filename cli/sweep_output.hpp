@@ -33,9 +33,6 @@ void SetMessageContext(std::string context);
 // "tolvane-sweep: " and the text, one line on standard error.
 void Warn(const std::string& text);
 
-// Message texts keep the program's CR LF and lone CR; a terminal wants LF.
-std::string ForTerminal(std::string_view text);
-
 // "FILE: reason" as one message line; the reason alone for no file.
 void Fail(const std::string& file, const std::string& reason);
 

@@ -5,6 +5,9 @@
 #include "calc/compliance_text.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
+#include "files/csv_writer.hpp"
+#include "study/conditions.hpp"
+#include "study/study_json.hpp"
 
 namespace tolvane {
 namespace {
@@ -16,6 +19,20 @@ const char* VerdictKey(const TierVerdict& tier) {
 }
 
 }  // namespace
+
+std::string ForTerminal(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
 
 std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
   if (!maximum.maxDistance) {
@@ -45,6 +62,13 @@ std::string SummaryLine(const std::string& name, const ComplianceSummary& summar
     }
   }
   return line + '\n';
+}
+
+std::string CurveCsvHeading(const ComplianceOptions& options, std::span<const double> heights,
+                            bool site, bool comments) {
+  const std::string conditions =
+      comments ? ConditionsComments(ConditionsOf(options, heights, site)) : std::string();
+  return conditions + CurveCsvHeader(options.units);
 }
 
 }  // namespace tolvane
