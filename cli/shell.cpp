@@ -38,6 +38,11 @@ int ShowInformation(const InformationAsked& asked, std::string_view help,
   return 0;
 }
 
+void SayLine(const char* program, const std::string& text) {
+  const std::string line = std::string(program) + ": " + EscapeControls(text) + '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 int UsageError(const char* program, const std::string& reason) {
   // The reason may quote an argument: its control characters are shown, not sent.
   const std::string text = std::string(program) + ": " + EscapeControls(reason) + "\nTry '" +
@@ -160,9 +165,7 @@ void TerminalFeedback::Warning(const std::string& file, int line, const std::str
 void TerminalFeedback::Say(const std::string& text) {
   const std::lock_guard lock(mutex_);
   ClearLocked();
-  // The text may quote a file: its control characters are shown, never sent to the terminal.
-  const std::string shown = std::string(program_) + ": " + EscapeControls(text) + '\n';
-  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  SayLine(program_, text);
 }
 
 int TerminalFeedback::Fail(const Failure& failure) {

@@ -30,6 +30,10 @@ struct InformationAsked {
 // Writes the help or the version text that was asked for; returns 0.
 int ShowInformation(const InformationAsked& asked, std::string_view help, std::string_view version);
 
+// "PROGRAM: text" as one line on standard error: the text may quote a file, so its control
+// characters are shown, never sent to the terminal.
+void SayLine(const char* program, const std::string& text);
+
 // "PROGRAM: reason" and the hint to --help on standard error; returns 2, the status of bad
 // arguments.
 int UsageError(const char* program, const std::string& reason);

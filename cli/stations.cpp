@@ -22,16 +22,11 @@ int RunStations(const StationsOptions& options) {
   std::vector<std::string> types;
   try {
     if (options.patterns == "-") {
-      if (const int error = ReadStandardInput(patternBytes, kMaxPatternFileBytes + 1)) {
-        throw Failure(FailureFromErrno(error), "", error);
-      }
-      if (patternBytes.size() > kMaxPatternFileBytes) {
-        throw Failure(FailureKind::OutOfMemory, "-: larger than 16 MiB");
-      }
+      types = ReadPatternInput(patternBytes);
     } else {
       patternBytes = ReadPatternFile(options.patterns);
+      types = ParseAntennaTypes(patternBytes);
     }
-    types = ParseAntennaTypes(patternBytes);
   } catch (const Failure& failure) {
     ReportPatternFileFailure(options.patterns, failure);
     return 1;
@@ -59,9 +54,13 @@ int RunStations(const StationsOptions& options) {
       inputs.specialFilesInPlace = true;
       try {
         // Streamed into the new file, which takes the old one's place only once it is whole.
+        // The list is read once: when another program takes the new file's name meanwhile,
+        // the file cannot be written again, and a second pass would write the header alone.
+        bool written = false;
         ReplaceFile(
             *options.out,
             [&](ContentSink& sink) {
+              if (std::exchange(written, true)) throw Failure(FailureKind::FileInUse, *options.out);
               totals = run.Run([&](std::string_view bytes) { sink.Append(bytes); });
             },
             inputs);

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "calc/compliance_text.hpp"
+#include "cli/shell.hpp"
 #include "cli/sweep_pictures.hpp"
-#include "common/control_chars.hpp"
 #include "common/failure.hpp"
 #include "common/messages.hpp"
+#include "files/pattern_file.hpp"
 #include "study/study_json.hpp"
 
 namespace tolvane {
@@ -26,11 +27,7 @@ bool gStandardOutputFailed = false;
 
 void SetMessageContext(std::string context) { gContext = std::move(context); }
 
-void Warn(const std::string& text) {
-  // The text may quote a file: its control characters are shown, never sent to the terminal.
-  const std::string line = "tolvane-sweep: " + EscapeControls(gContext + text) + '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
+void Warn(const std::string& text) { SayLine("tolvane-sweep", gContext + text); }
 
 void Fail(const std::string& file, const std::string& reason) {
   Warn(file.empty() ? reason : file + ": " + reason);
@@ -43,6 +40,17 @@ void ReportPatternFileFailure(const std::string& path, const Failure& failure) {
     reason += ": " + d.substr(path.size() + 2);
   }
   Fail(path == "-" ? "standard input" : path, "cannot read the pattern file: " + reason);
+}
+
+std::vector<std::string> ReadPatternInput(std::string& bytes) {
+  if (const int error = ReadStandardInput(bytes, kMaxPatternFileBytes + 1)) {
+    throw Failure(FailureFromErrno(error), "", error);
+  }
+  if (bytes.size() > kMaxPatternFileBytes) {
+    throw Failure(FailureKind::OutOfMemory,
+                  "-: larger than " + std::to_string(kMaxPatternFileBytes >> 20) + " MiB");
+  }
+  return ParseAntennaTypes(bytes);
 }
 
 std::string SweepFailureText(const Failure& failure) {

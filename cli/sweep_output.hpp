@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/compliance.hpp"
 #include "calc/density_units.hpp"
@@ -38,6 +39,9 @@ void Fail(const std::string& file, const std::string& reason);
 
 // The pattern file could not be read.
 void ReportPatternFileFailure(const std::string& path, const Failure& failure);
+
+// The pattern file's bytes and types from standard input (-p -); throws the reader's Failure.
+std::vector<std::string> ReadPatternInput(std::string& bytes);
 
 // "the sweep failed: " and the failure's reason.
 std::string SweepFailureText(const Failure& failure);

@@ -11,6 +11,10 @@
 namespace tolvane {
 
 std::string CsvHeader(std::initializer_list<std::string_view> columns) {
+  return CsvHeader(std::span(columns.begin(), columns.size()));
+}
+
+std::string CsvHeader(std::span<const std::string_view> columns) {
   std::string line;
   for (std::string_view column : columns) {
     if (!line.empty()) line += ',';

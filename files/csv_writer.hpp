@@ -25,6 +25,7 @@
 namespace tolvane {
 
 // The names with commas between them and a line feed after.
+std::string CsvHeader(std::span<const std::string_view> columns);
 std::string CsvHeader(std::initializer_list<std::string_view> columns);
 
 // A text cell: a text that begins with '=', '+', '-', '@', a tab or a CR gets a leading

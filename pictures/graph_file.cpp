@@ -17,6 +17,7 @@
 #include "common/number_format.hpp"
 #include "pictures/graph.hpp"
 #include "pictures/graph_overlay.hpp"
+#include "pictures/png_writer.hpp"
 #include "platform/look.hpp"
 #include "platform/qt_text.hpp"
 #include "study/conditions.hpp"
@@ -140,23 +141,33 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, con
   buffer.open(QIODevice::WriteOnly);
   switch (format) {
     case GraphFormat::Png: {
+      // Drawn straight into the whole picture, as the plot's own pixmap would be drawn and
+      // then copied in: its background is white, and the caption strip below it too.
       const QSize plotSize = PlotSize(size, caption);
-      QImage image = plot.toPixmap(plotSize.width(), plotSize.height(), kPngScale).toImage();
-      if (!caption.isEmpty() && !image.isNull()) {
-        QImage whole(image.width(), static_cast<int>(size.height() * kPngScale), image.format());
-        whole.fill(Qt::white);
-        QPainter painter(&whole);
-        painter.drawImage(0, 0, image);
+      QImage image(qRound(kPngScale * size.width()), qRound(kPngScale * size.height()),
+                   QImage::Format_RGB32);
+      if (!image.isNull()) {
+        image.fill(Qt::white);
+        QCPPainter painter(&image);
+        painter.setMode(QCPPainter::pmNonCosmetic);
         painter.scale(kPngScale, kPngScale);
-        DrawCaption(painter, size, caption);
+        // Nothing of the plot spills into the caption's strip, as nothing did past its pixmap.
+        painter.setClipRect(QRect(QPoint(0, 0), plotSize));
+        plot.toPainter(&painter, plotSize.width(), plotSize.height());
         painter.end();
-        image = whole;
+        if (!caption.isEmpty()) {
+          QPainter text(&image);
+          text.scale(kPngScale, kPngScale);
+          DrawCaption(text, size, caption);
+        }
       }
       if (!image.isNull()) {
         image.setText(QStringLiteral("Software"), CreatorText());
         if (!caption.isEmpty()) image.setText(QStringLiteral("Description"), caption);
       }
-      if (image.isNull() || !image.save(&buffer, "PNG")) throw Failure(FailureKind::OutOfMemory);
+      if (image.isNull()) throw Failure(FailureKind::OutOfMemory);
+      bytes = PngBytes(image);
+      if (bytes.isEmpty()) throw Failure(FailureKind::OutOfMemory);
       break;
     }
     case GraphFormat::Svg: {

@@ -7,6 +7,7 @@
 #include "calc/compliance_text.hpp"
 #include "common/control_chars.hpp"
 #include "common/number_format.hpp"
+#include "files/csv_writer.hpp"
 
 namespace tolvane {
 namespace {
@@ -81,12 +82,10 @@ std::string PadLeft(const std::string& s, std::size_t width) {
 
 std::string StationCsvHeader(bool limits) {
   // Any row's keys, in their order, are the header.
-  std::string h;
-  ForEachValue(Station(), StationResult(), limits, [&h](const char* key, const RowValue&) {
-    if (!h.empty()) h += ',';
-    h += key;
-  });
-  return h + '\n';
+  std::vector<std::string_view> keys;
+  ForEachValue(Station(), StationResult(), limits,
+               [&keys](const char* key, const RowValue&) { keys.emplace_back(key); });
+  return CsvHeader(keys);
 }
 
 void AppendStationCsv(std::string& out, const Station& station, const StationResult& result,

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "calc/station_screen.hpp"
-#include "files/csv_writer.hpp"
 #include "files/station_list_reader.hpp"
 
 namespace tolvane {

@@ -249,10 +249,8 @@ int Main(int argc, char** argv) {
     return Run(options);
   } catch (const ArgumentError& e) {
     return UsageError("tolvane-pattern", e.text);
-  } catch (const ImportError& e) {
-    Say(stderr, std::string("tolvane-pattern: ") + e.what() + "\nNothing was written.");
-    return 1;
   } catch (const std::exception& e) {
+    // An input or the pattern file names itself (and its line) in the reason.
     Say(stderr, std::string("tolvane-pattern: ") + e.what() + "\nNothing was written.");
     return 1;
   }
