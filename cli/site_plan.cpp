@@ -18,8 +18,6 @@ SitePlanRun::SitePlanRun(const Options& options, const LoadedSite& site,
                          std::span<const double> heights, WorkerPool& pool)
     : options_(options), site_(site), heights_(heights.begin(), heights.end()), pool_(pool) {}
 
-SitePlanRun::~SitePlanRun() = default;
-
 bool SitePlanRun::Compute() {
   const ComplianceOptions& c = options_.compliance;
   planSite_.emplace(site_.antennas, site_.placements, heights_,

@@ -23,9 +23,6 @@ class SitePlanRun {
   // On the run's pool.
   SitePlanRun(const Options& options, const LoadedSite& site, std::span<const double> heights,
               WorkerPool& pool);
-  ~SitePlanRun();
-  SitePlanRun(const SitePlanRun&) = delete;
-  SitePlanRun& operator=(const SitePlanRun&) = delete;
 
   // The plan (with --plan) and the receptors; false after the message. Nothing is written.
   bool Compute();

@@ -23,31 +23,11 @@ namespace {
 std::string gContext;
 bool gStandardOutputFailed = false;
 
-// As the JSON summary words it.
-const char* VerdictKey(const TierVerdict& tier) {
-  if (!tier.limit) return "not defined";
-  return tier.exceeded ? "exceeds" : "within";
-}
-
 }  // namespace
 
 void SetMessageContext(std::string context) { gContext = std::move(context); }
 
 void Warn(const std::string& text) { SayLine("tolvane-sweep", gContext + text); }
-
-std::string ForTerminal(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 void Fail(const std::string& file, const std::string& reason) {
   Warn(file.empty() ? reason : file + ": " + reason);
@@ -79,25 +59,8 @@ std::string SweepFailureText(const Failure& failure) {
 
 std::string CurveHeader(const Options& options) {
   if (!options.csv) return {};
-  std::string header;
-  if (options.comments) {
-    const std::vector<double> heights = options.study.CurveHeights();
-    header = ConditionsComments(
-        ConditionsOf(options.compliance, heights, options.study.site.has_value()));
-  }
-  return header + CurveCsvHeader(options.compliance.units);
-}
-
-std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
-  if (!maximum.maxDistance) {
-    // No sample above 0 replaces the maximum, so it has no distance to name.
-    return "No point of the curve is above 0 \u00B5W/cm\u00B2: there is no maximum to place.\n"
-           "Note: Graph resolution is " +
-           std::to_string(n) + " points.\n";
-  }
-  std::string text = MaximumText(maximum.maxPowerDensity, maximum.maxDistance, n);
-  text.replace(text.find("\r\n\r\n"), 4, "\n");
-  return text + '\n';
+  return CurveCsvHeading(options.compliance, options.study.CurveHeights(),
+                         options.study.site.has_value(), options.comments);
 }
 
 bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
@@ -118,24 +81,6 @@ bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& 
   CurveText sink(out, lines.format());
   Replay(curve, sink, percent.value_or(std::vector<double>{}));
   return true;
-}
-
-std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,
-                        const ComplianceOptions& compliance) {
-  std::string line = name + ": " + FormatGeneral(summary.maxPowerDensity) + " uW/cm2";
-  line += summary.maxDistance ? " at " + FormatGeneral(*summary.maxDistance) + " m" : " nowhere";
-  line += ", " + std::to_string(n) + " points";
-  if (compliance.Compares()) {
-    for (const auto& [tierName, tier] : {std::pair{"general public", &summary.generalPublic},
-                                         std::pair{"occupational", &summary.occupational}}) {
-      line += "; ";
-      line += tierName;
-      if (tier->percent) line += " " + FormatGeneral(*tier->percent) + " %";
-      line += ' ';
-      line += VerdictKey(*tier);
-    }
-  }
-  return line + '\n';
 }
 
 int WriteStdout(std::span<const std::string_view> pieces, const char* /*what*/) {

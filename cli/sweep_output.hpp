@@ -22,6 +22,7 @@
 #include "files/csv_writer.hpp"
 #include "files/curve_file.hpp"
 #include "files/safe_write.hpp"
+#include "study/run_text.hpp"
 #include "study/site_study.hpp"
 
 namespace tolvane {
@@ -32,9 +33,6 @@ void SetMessageContext(std::string context);
 
 // "tolvane-sweep: " and the text, one line on standard error.
 void Warn(const std::string& text);
-
-// Message texts keep the program's CR LF and lone CR; a terminal wants LF.
-std::string ForTerminal(std::string_view text);
 
 // "FILE: reason" as one message line; the reason alone for no file.
 void Fail(const std::string& file, const std::string& reason);
@@ -57,17 +55,10 @@ bool StandardOutputFailed();
 // file's form.
 std::string CurveHeader(const Options& options);
 
-// One sentence a line on a terminal, without the message's empty line.
-std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n);
-
 // A site's curve in the chosen form. As a percent each antenna's density counts against its own
 // limit at its own frequency; false after a message when some antenna has none.
 bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
                      const SiteVerdict& verdict);
-
-// "NAME: MAX uW/cm2 at D m, N points", and with limits each tier's percent and verdict.
-std::string SummaryLine(const std::string& name, const ComplianceSummary& summary, std::int16_t n,
-                        const ComplianceOptions& compliance);
 
 // The message of a file an option could not write.
 void ReportDiskFailure(const char* option, const std::string& path, const Failure& failure);

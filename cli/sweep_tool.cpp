@@ -172,11 +172,8 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   if (plan && !plan->WritePlan(inputs)) return 1;
   if (zones && !zones->Write(inputs)) return 1;
   if (options.plot || options.report) {
-    std::vector<CurvePoint> points;
-    points.reserve(curve.x.size());
-    for (std::size_t i = 0; i < curve.x.size(); ++i) points.push_back({curve.x[i], curve.total[i]});
-    RenderRequest request =
-        CurveRequest(options, points, site->description.distance, site->description.points);
+    RenderRequest request = CurveRequest(options, TotalCurve(curve), site->description.distance,
+                                         site->description.points);
     for (std::size_t a = 0; a < site->antennas.size(); ++a) {
       request.parts.push_back({site->antennas[a].name, curve.each[a], {}});
     }

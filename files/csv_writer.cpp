@@ -75,7 +75,8 @@ constexpr unsigned kLanes = 4;
 void WriteCsv(const CsvTable& table, WorkerPool& pool, ContentSink& sink) {
   sink.Append(table.header);
   if (table.rows == 0) return;
-  const std::size_t perBlock = std::max<std::size_t>(1, kBlockRoom / table.room);
+  const std::size_t perBlock =
+      std::max<std::size_t>(1, kBlockRoom / std::max<std::size_t>(1, table.room));
   const std::size_t blocks = (table.rows + perBlock - 1) / perBlock;
   struct Block {
     std::unique_ptr<char[]> text;

@@ -96,10 +96,11 @@ struct CsvTable {
 // row. The map must outlive the table.
 CsvTable FieldMapTable(const FieldMap& map);
 
-// The header, then the rows: written in blocks on the pool, each block to the sink as soon as
-// every block before it is there, in large writes with the writeback started as they go. The
-// bytes are the same on any number of threads. A failure of the sink is thrown after the
-// blocks under way are done; nothing after the failing write reaches the sink.
+// The header, then the rows: formatted in blocks on a few of the pool's threads, each block
+// written to the sink as soon as every block before it is there, in large writes with the
+// writeback started as they go. The bytes are the same on any number of threads. A failure of the
+// sink is thrown after the blocks under way are done; nothing after the failing write reaches the
+// sink.
 void WriteCsv(const CsvTable& table, WorkerPool& pool, ContentSink& sink);
 // The same text in one string.
 std::string CsvText(const CsvTable& table, WorkerPool& pool);

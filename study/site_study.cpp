@@ -20,6 +20,12 @@ SiteStudy::SiteStudy(std::vector<SiteAntenna> antennas, std::vector<double> heig
       heights_(std::move(heights)),
       curve_(SweepSite(antennas_, heights_, pool)) {}
 
+std::vector<CurvePoint> TotalCurve(const SiteCurve& curve) {
+  std::vector<CurvePoint> points(curve.x.size());
+  for (std::size_t i = 0; i < points.size(); ++i) points[i] = {curve.x[i], curve.total[i]};
+  return points;
+}
+
 void Replay(const SiteCurve& curve, SweepSink& sink, std::span<const double> values) {
   for (std::size_t i = 0; i < curve.x.size(); ++i) {
     PointResult p;
@@ -63,8 +69,7 @@ SiteVerdict SiteStudy::Judge(const SiteLimits& limits) const {
   SiteVerdict v;
   v.limits = limits;
   v.shares = ShareSite(curve_, antennas_, limits.standard, limits.custom);
-  std::vector<CurvePoint> total(curve_.x.size());
-  for (std::size_t i = 0; i < total.size(); ++i) total[i] = {curve_.x[i], curve_.total[i]};
+  const std::vector<CurvePoint> total = TotalCurve(curve_);
   // The maximum, the last distance and the sampling as for one curve; the tiers are the sum's.
   v.summary = SummariseCompliance(total, {}, LowestAntenna());
   for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {

@@ -18,6 +18,9 @@
 
 namespace tolvane {
 
+// The summed curve's points.
+std::vector<CurvePoint> TotalCurve(const SiteCurve& curve);
+
 // Hands a computed curve to a sink as the sweep would: each distance with the summed density, or
 // with the value of `values` in its place when they are given.
 void Replay(const SiteCurve& curve, SweepSink& sink, std::span<const double> values = {});
