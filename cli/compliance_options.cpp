@@ -1,7 +1,6 @@
 #include "cli/compliance_options.hpp"
 
 #include "common/lenient_number.hpp"
-#include "common/number_format.hpp"
 
 namespace tolvane {
 
@@ -19,15 +18,6 @@ const char* const kComplianceUsage =
     "  --units UNIT     unit of the CSV curve and of the --plot and --report graph: uW/cm2\n"
     "                   (default), W/m2, mW/cm2, V/m or percent (of the general public\n"
     "                   limit, needs limits)\n";
-
-LimitStandard ComplianceOptions::Standard() const {
-  if (values) return LimitStandard::Custom;
-  return limits.value_or(LimitStandard::None);
-}
-
-LimitPair ComplianceOptions::Limits() const {
-  return LimitsFor(Standard(), frequencyMHz, values.value_or(LimitPair{}));
-}
 
 const ComplianceOptionName kComplianceOptionNames[6] = {
     {"--json", false},        {"--check", false},    {"--limits", true},
@@ -90,29 +80,6 @@ OptionTaken ApplyComplianceOption(std::string_view name, std::optional<std::stri
     options.unitsGiven = true;
   }
   return OptionTaken::Yes;
-}
-
-std::string ComplianceOptionsConflict(const ComplianceOptions& options, bool csv) {
-  if (options.values && options.limits && *options.limits != LimitStandard::Custom) {
-    return "--limit-values are limits of their own: give them without --limits";
-  }
-  if (options.check && !options.Compares()) return "--check needs --limits or --limit-values";
-  if (options.unitsGiven && !csv) {
-    return "--units applies to the --csv curve; the curve-file format is always in uW/cm2";
-  }
-  if (options.units == DensityUnit::PercentOfGeneralPublic && !options.Compares()) {
-    return "--units percent needs --limits or --limit-values";
-  }
-  const LimitPair limits = options.Limits();
-  const std::string at = std::string(StandardName(options.Standard())) + " defines no ";
-  const std::string frequency = " at " + FormatGeneral(options.frequencyMHz) + " MHz";
-  if (options.units == DensityUnit::PercentOfGeneralPublic && !limits.generalPublic) {
-    return "--units percent needs a general public limit; " + at + "such limit" + frequency;
-  }
-  if (options.check && !limits.generalPublic && !limits.occupational) {
-    return "--check has nothing to check: " + at + "limit" + frequency;
-  }
-  return {};
 }
 
 }  // namespace tolvane

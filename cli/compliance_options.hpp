@@ -1,30 +1,14 @@
 #pragma once
-// The batch tool's exposure-limit options: which limits to compare the curve with, at which
-// frequency, what to report and in which unit the CSV curve is written.
+// The batch tool's exposure-limit options on its command line: their usage lines and the
+// reading of their values.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "calc/density_units.hpp"
-#include "calc/exposure_limits.hpp"
+#include "study/compliance_options.hpp"
 
 namespace tolvane {
-
-struct ComplianceOptions {
-  std::optional<LimitStandard> limits;  // --limits
-  std::optional<LimitPair> values;      // --limit-values, uW/cm^2
-  double frequencyMHz = kDefaultFrequencyMHz;
-  bool json = false;   // the summary on standard output instead of the curve
-  bool check = false;  // exit status 3 when a tier is exceeded
-  DensityUnit units = DensityUnit::MicrowattsPerCm2;
-  bool unitsGiven = false;
-
-  // The standard in effect: custom values make it Custom.
-  LimitStandard Standard() const;
-  LimitPair Limits() const;
-  bool Compares() const { return Standard() != LimitStandard::None; }
-};
 
 // The option lines of the tool's usage text.
 extern const char* const kComplianceUsage;
@@ -43,8 +27,5 @@ extern const ComplianceOptionName kComplianceOptionNames[6];
 // missing or not understood.
 OptionTaken ApplyComplianceOption(std::string_view name, std::optional<std::string_view> value,
                                   ComplianceOptions& options, std::string& error);
-
-// The options that only make sense together; empty when they fit, else the reason.
-std::string ComplianceOptionsConflict(const ComplianceOptions& options, bool csv);
 
 }  // namespace tolvane

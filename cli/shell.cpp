@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -24,6 +25,23 @@ const char* NameOf(const option* options, int code) {
 }
 
 }  // namespace
+
+bool InformationAsked::Take(int code) {
+  if (code == 'h') help = true;
+  if (code == 'V') version = true;
+  return code == 'h' || code == 'V';
+}
+
+int ShowInformation(const InformationAsked& asked, std::string_view help,
+                    std::string_view version) {
+  WriteStandardOutput(asked.help ? help : version);
+  return 0;
+}
+
+void SayLine(const char* program, const std::string& text) {
+  const std::string line = std::string(program) + ": " + EscapeControls(text) + '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
 
 int UsageError(const char* program, const std::string& reason) {
   // The reason may quote an argument: its control characters are shown, not sent.
@@ -85,6 +103,10 @@ bool WriteStandardOutput(std::string_view text) {
   return false;
 }
 
+std::string WriteErrorText(int error) {
+  return std::string("write error") + (error ? std::string(": ") + std::strerror(error) : "");
+}
+
 int FinishStandardOutput(const char* program, int status) {
   // A write that failed through the buffer left its reason in errno: nothing ran since.
   if (std::ferror(stdout) && gOutputError == 0) gOutputError = errno;
@@ -96,9 +118,73 @@ int FinishStandardOutput(const char* program, int status) {
   const bool closed = std::fclose(stdout) == 0 || (errno == EBADF && flushed);
   if (flushed && !closed) error = errno;
   if (flushed && closed) return status;
-  std::fprintf(stderr, "%s: write error%s%s\n", program, error ? ": " : "",
-               error ? std::strerror(error) : "");
+  const std::string line = std::string(program) + ": " + WriteErrorText(error) + '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
   return 1;
+}
+
+TerminalFeedback::TerminalFeedback(const char* program, const char* items)
+    : program_(program),
+      items_(items),
+      shown_(::isatty(STDERR_FILENO) == 1),
+      start_(Clock::now()),
+      last_(start_) {}
+
+void TerminalFeedback::Progress(std::size_t done, std::size_t total) {
+  if (!shown_) return;
+  const std::lock_guard lock(mutex_);
+  const Clock::time_point now = Clock::now();
+  const bool whole = total > 0 && done == total;
+  if (!whole && now - last_ < std::chrono::milliseconds(100)) return;
+  last_ = now;
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  const double rate = seconds > 0 ? static_cast<double>(done) / seconds : 0.0;
+  char text[160];
+  if (total > 0) {
+    const double part = std::min(1.0, static_cast<double>(done) / static_cast<double>(total));
+    constexpr int kBar = 24;
+    std::string bar(kBar, '-');
+    for (int i = 0; i < static_cast<int>(part * kBar); ++i) bar[i] = '#';
+    const long left = std::lround(part > 0 ? seconds * (1 - part) / part : 0.0);
+    std::snprintf(text, sizeof text, "\r[%s] %3d%%  %zu %s  %.0f/s  %ld:%02ld left ", bar.c_str(),
+                  static_cast<int>(part * 100), done, items_, rate, left / 60, left % 60);
+  } else {
+    std::snprintf(text, sizeof text, "\r%zu %s  %.0f/s ", done, items_, rate);
+  }
+  std::fputs(text, stderr);
+  width_ = std::max(width_, std::strlen(text));
+  drawn_ = true;
+}
+
+void TerminalFeedback::Warning(const std::string& file, int line, const std::string& text) {
+  std::string where = file;
+  if (!file.empty()) where += line > 0 ? ": line " + std::to_string(line) + ": " : ": ";
+  Say(where + text);
+}
+
+void TerminalFeedback::Say(const std::string& text) {
+  const std::lock_guard lock(mutex_);
+  ClearLocked();
+  SayLine(program_, text);
+}
+
+int TerminalFeedback::Fail(const Failure& failure) {
+  const int error = failure.systemError();
+  Say(!failure.detail().empty() ? failure.detail()
+      : error                   ? std::string(std::strerror(error))
+                                : failure.description());
+  return 1;
+}
+
+void TerminalFeedback::Clear() {
+  const std::lock_guard lock(mutex_);
+  ClearLocked();
+}
+
+void TerminalFeedback::ClearLocked() {
+  if (!drawn_) return;
+  std::fputs(("\r" + std::string(width_, ' ') + "\r").c_str(), stderr);
+  drawn_ = false;
 }
 
 }  // namespace tolvane

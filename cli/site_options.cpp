@@ -24,20 +24,6 @@ const char* const kStudyUsage =
     "                   the plan's extent, m east (x) and north (y) of the site's origin\n"
     "  --plan-step S    the distance between the plan's points, m\n";
 
-std::vector<double> StudyOptions::CurveHeights() const {
-  if (average) return heights.value_or(DefaultAverageHeights());
-  return {height.value_or(kDefaultEvaluationHeight)};
-}
-
-std::vector<double> DefaultMapHeights() {
-  std::string unused;
-  return *HeightsFromRange(0, 0.1, 2, unused);
-}
-
-std::vector<double> StudyOptions::MapHeights() const {
-  return mapHeights.value_or(DefaultMapHeights());
-}
-
 const ComplianceOptionName kStudyOptionNames[9] = {
     {"--average", false}, {"--height", true},      {"--heights", true},
     {"--site", true},     {"--map", true},         {"--map-heights", true},
@@ -120,23 +106,6 @@ OptionTaken ApplyStudyOption(std::string_view name, std::optional<std::string_vi
     options.map = file;
   }
   return OptionTaken::Yes;
-}
-
-std::string StudySizeProblem(const StudyOptions& options, std::size_t antennas,
-                             std::size_t points) {
-  const auto tooMany = [&](std::size_t rows) { return rows > kMostStudyValues / points; };
-  const std::size_t heights = options.CurveHeights().size();
-  if (tooMany(heights * antennas)) {
-    return std::to_string(heights) + " heights x " + std::to_string(antennas) + " antennas x " +
-           std::to_string(points) + " points are more than " + std::to_string(kMostStudyValues) +
-           " values: use fewer heights or points";
-  }
-  if (options.map && tooMany(options.MapHeights().size())) {
-    return "a map of " + std::to_string(options.MapHeights().size()) + " heights x " +
-           std::to_string(points) + " points is more than " + std::to_string(kMostStudyValues) +
-           " values: use fewer --map-heights or points";
-  }
-  return {};
 }
 
 std::string StudyOptionsConflict(const StudyOptions& options, bool haveModel) {

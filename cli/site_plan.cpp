@@ -24,10 +24,6 @@ const char* TierKey(LimitTier tier) {
 
 Json Number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
-const char* Verdict(double percent) {
-  return std::isnan(percent) ? "not defined" : percent > 100.0 ? "exceeds" : "within";
-}
-
 }  // namespace
 
 bool SitePlanRun::Wanted(const Options& options, const LoadedSite& site) {
@@ -35,8 +31,8 @@ bool SitePlanRun::Wanted(const Options& options, const LoadedSite& site) {
 }
 
 SitePlanRun::SitePlanRun(const Options& options, const LoadedSite& site,
-                         std::span<const double> heights)
-    : options_(options), site_(site), heights_(heights.begin(), heights.end()) {}
+                         std::span<const double> heights, WorkerPool& pool)
+    : options_(options), site_(site), heights_(heights.begin(), heights.end()), pool_(pool) {}
 
 SitePlanRun::~SitePlanRun() = default;
 
@@ -63,12 +59,8 @@ bool SitePlanRun::Compute() {
     }
   }
   try {
-    if (grid) {
-      pool_ = std::make_unique<WorkerPool>(options_.threads.value_or(0) == 0 ? AvailableCores()
-                                                                             : *options_.threads);
-      plan_ = ComputeSitePlan(*planSite_, *grid, *pool_);
-    }
-    receptors_ = EvaluateReceptors(*planSite_, site_.description.receptors);
+    if (grid) result_.plan = ComputeSitePlan(*planSite_, *grid, pool_);
+    result_.receptors = EvaluateReceptors(*planSite_, site_.description.receptors);
   } catch (const Failure& failure) {
     Fail(*options_.study.site, SweepFailureText(failure));
     return false;
@@ -76,47 +68,10 @@ bool SitePlanRun::Compute() {
   return true;
 }
 
-std::vector<std::string> SitePlanRun::PlanLines() const {
-  const SitePlan& plan = *plan_;
-  const PlanGrid& g = plan.grid;
-  const DensityUnit unit = options_.compliance.units;
-  std::vector<std::string> pieces(g.rows + 1);
-  pieces[0] = "x_m,y_m," + std::string(CsvColumnName(unit)) + '\n';
-  // Each row's text on its own thread, written at the fast writer's pace into a buffer of the
-  // thread's own and then kept at its size.
-  ForEachPlanRow(*pool_, g.rows, [&](std::size_t r) {
-    thread_local std::vector<char> buffer;
-    buffer.resize(g.columns * (3 * kGeneralRoom + 3));
-    char* p = buffer.data();
-    char y[kGeneralRoom];
-    char* const yEnd = WriteGeneral(y, g.Y(r));
-    const std::size_t first = r * g.columns;
-    for (std::size_t c = 0; c < g.columns; ++c) {
-      p = WriteGeneral(p, g.X(c));
-      *p++ = ',';
-      p = std::copy(y, yEnd, p);
-      *p++ = ',';
-      p = WriteGeneral(p,
-                       PlanFigure(plan.density[first + c],
-                                  plan.percent[0].empty() ? 0 : plan.percent[0][first + c], unit));
-      *p++ = '\n';
-    }
-    pieces[r + 1].assign(buffer.data(), p);
-  });
-  return pieces;
-}
-
-std::string SitePlanRun::PlanCsv() const {
-  std::string text;
-  for (const std::string& piece : PlanLines()) text += piece;
-  return text;
-}
-
 bool SitePlanRun::WritePlan(const ReplaceOptions& inputs) const {
-  if (!plan_) return true;
-  const std::vector<std::string> lines = PlanLines();
-  const std::vector<std::string_view> pieces(lines.begin(), lines.end());
-  return WriteOutput("--plan", *options_.study.plan, pieces, inputs);
+  if (!result_.plan) return true;
+  return WriteCsvOutput("--plan", *options_.study.plan,
+                        PlanTable(*result_.plan, options_.compliance.units), pool_, inputs);
 }
 
 void SitePlanRun::AddJson(Json& doc) const {
@@ -124,8 +79,8 @@ void SitePlanRun::AddJson(Json& doc) const {
   const bool compares = c.Compares();
   const DensityUnit unit = c.units;
   const auto inUnits = [&](const PointExposure& e) { return PlanFigure(e, unit); };
-  if (plan_) {
-    const SitePlan& p = *plan_;
+  if (result_.plan) {
+    const SitePlan& p = *result_.plan;
     const PlanGrid& g = p.grid;
     const auto where = [&](std::optional<std::size_t> cell) {
       return std::pair{cell ? Json(g.X(*cell % g.columns)) : Json(nullptr),
@@ -157,13 +112,13 @@ void SitePlanRun::AddJson(Json& doc) const {
         const double worst = p.percent[t][*p.worstCell[t]];
         const auto [wx, wy] = where(p.worstCell[t]);
         j[TierKey(tier)] = {
-            {"percent_of_limit", worst}, {"x_m", wx}, {"y_m", wy}, {"verdict", Verdict(worst)}};
+            {"percent_of_limit", worst}, {"x_m", wx}, {"y_m", wy}, {"verdict", PlanVerdict(worst)}};
       }
     }
     doc["plan"] = std::move(j);
   }
   Json receptors = Json::array();
-  for (const ReceptorExposure& r : receptors_) {
+  for (const ReceptorExposure& r : result_.receptors) {
     const PointExposure& e = r.exposure;
     Json j = {
         {"name", r.receptor->name},
@@ -180,7 +135,8 @@ void SitePlanRun::AddJson(Json& doc) const {
       for (LimitTier tier : kTiers) {
         const double percent = e.percent[PlanSite::Index(tier)];
         anyDefined = anyDefined || !std::isnan(percent);
-        j[TierKey(tier)] = {{"percent_of_limit", Number(percent)}, {"verdict", Verdict(percent)}};
+        j[TierKey(tier)] = {{"percent_of_limit", Number(percent)},
+                            {"verdict", PlanVerdict(percent)}};
       }
       j["verdict"] = r.Exceeds() ? "exceeds" : anyDefined ? "within" : "not defined";
     } else {
@@ -192,53 +148,7 @@ void SitePlanRun::AddJson(Json& doc) const {
 }
 
 std::string SitePlanRun::Text() const {
-  const bool compares = options_.compliance.Compares();
-  const auto percents = [&](const double(&percent)[2]) {
-    std::string out;
-    for (LimitTier tier : kTiers) {
-      const double p = percent[PlanSite::Index(tier)];
-      out += std::string(out.empty() ? "" : ", ") +
-             (tier == LimitTier::GeneralPublic ? "general public " : "occupational ") +
-             (std::isnan(p) ? std::string("not defined") : FormatGeneral(p) + " % " + Verdict(p));
-    }
-    return out;
-  };
-  std::string out;
-  if (plan_) {
-    const SitePlan& p = *plan_;
-    const PlanGrid& g = p.grid;
-    if (!p.maxCell) {
-      out += "No point of the plan is above 0 \u00B5W/cm\u00B2.\n";
-    } else {
-      out += "The plan's maximum is " + FormatGeneral(p.maxDensity) + " \u00B5W/cm\u00B2 at x " +
-             FormatGeneral(g.X(*p.maxCell % g.columns)) + " m, y " +
-             FormatGeneral(g.Y(*p.maxCell / g.columns)) + " m";
-      if (compares) {
-        double worst[2];
-        for (std::size_t t = 0; t < 2; ++t) {
-          worst[t] = p.worstCell[t] ? p.percent[t][*p.worstCell[t]] : NAN;
-        }
-        out += "; its worst points: " + percents(worst);
-      }
-      out += ".\n";
-    }
-  }
-  for (const ReceptorExposure& r : receptors_) {
-    const PointExposure& e = r.exposure;
-    out += "Receptor \"" + r.receptor->name + "\" at x " + FormatGeneral(r.receptor->x) + " m, y " +
-           FormatGeneral(r.receptor->y) + " m: " + FormatGeneral(e.density) + " \u00B5W/cm\u00B2";
-    if (compares) out += ", " + percents(e.percent);
-    out += "; most from \"" + site_.antennas[e.leading].name + "\".\n";
-  }
-  return out;
-}
-
-bool SitePlanRun::Exceeded() const {
-  for (const ReceptorExposure& r : receptors_) {
-    if (r.Exceeds()) return true;
-  }
-  return plan_ &&
-         (plan_->Exceeded(LimitTier::GeneralPublic) || plan_->Exceeded(LimitTier::Occupational));
+  return SitePlanText(result_, site_.antennas, options_.compliance.Compares());
 }
 
 }  // namespace tolvane

@@ -2,7 +2,6 @@
 // The batch tool's plan of a site and its receptors: computed with the site's curve, the plan
 // written as CSV to --plan, the figures added to --json and to the lines on standard error.
 
-#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <span>
@@ -22,7 +21,9 @@ class SitePlanRun {
   // Whether the run has a plan or receptors to compute.
   static bool Wanted(const Options& options, const LoadedSite& site);
 
-  SitePlanRun(const Options& options, const LoadedSite& site, std::span<const double> heights);
+  // On the run's pool.
+  SitePlanRun(const Options& options, const LoadedSite& site, std::span<const double> heights,
+              WorkerPool& pool);
   ~SitePlanRun();
   SitePlanRun(const SitePlanRun&) = delete;
   SitePlanRun& operator=(const SitePlanRun&) = delete;
@@ -36,24 +37,17 @@ class SitePlanRun {
   // The plan's maximum and each receptor's figures, a line each.
   std::string Text() const;
   // The plan, once computed with --plan.
-  const SitePlan* plan() const { return plan_ ? &*plan_ : nullptr; }
+  const SitePlan* plan() const { return result_.plan ? &*result_.plan : nullptr; }
   // A receptor or a point of the plan is above a limit.
-  bool Exceeded() const;
-
-  // The plan's CSV: the header, then one line per point, row by row.
-  std::string PlanCsv() const;
+  bool Exceeded() const { return result_.Exceeded(); }
 
  private:
-  // The header, then the lines of each row.
-  std::vector<std::string> PlanLines() const;
-
   const Options& options_;
   const LoadedSite& site_;
   std::vector<double> heights_;
-  std::unique_ptr<WorkerPool> pool_;
+  WorkerPool& pool_;
   std::optional<PlanSite> planSite_;
-  std::optional<SitePlan> plan_;
-  std::vector<ReceptorExposure> receptors_;
+  SitePlanResult result_;
 };
 
 }  // namespace tolvane

@@ -5,10 +5,10 @@
 
 #include "calc/compliance_text.hpp"
 #include "calc/far_field.hpp"
-#include "cli/compliance_json.hpp"
 #include "cli/site_plan.hpp"
 #include "cli/site_zones.hpp"
 #include "common/number_format.hpp"
+#include "study/study_json.hpp"
 
 namespace tolvane {
 namespace {
@@ -143,22 +143,6 @@ std::string WorstHeightText(const SiteCurve& curve) {
   return "The worst height gives " + FormatGeneral(curve.worst[w]) + " \xC2\xB5W/cm\xC2\xB2 at " +
          FormatGeneral(curve.x[w]) + " meters, " + FormatGeneral(curve.worstHeight[w]) +
          " m above ground.\n";
-}
-
-std::string FieldMapCsv(const FieldMap& map) {
-  std::string out = "distance_m,height_m,power_density_uW_per_cm2\n";
-  out.reserve(out.size() + map.density.size() * 36);
-  for (std::size_t row = 0; row < map.heights.size(); ++row) {
-    for (std::size_t c = 0; c < map.x.size(); ++c) {
-      AppendGeneral(out, map.x[c]);
-      out += ',';
-      AppendGeneral(out, map.heights[row]);
-      out += ',';
-      AppendGeneral(out, map.At(row, c));
-      out += '\n';
-    }
-  }
-  return out;
 }
 
 }  // namespace tolvane

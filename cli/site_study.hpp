@@ -1,5 +1,5 @@
 #pragma once
-// The batch tool's site studies: the site's --json summary and the field map's CSV.
+// The batch tool's site studies: the site's --json summary.
 
 #include <optional>
 #include <span>
@@ -40,8 +40,5 @@ std::string WithEvaluationHeights(const std::string& summary, std::span<const do
 
 // "The worst height gives ..." for the largest density at any of the heights, a line.
 std::string WorstHeightText(const SiteCurve& curve);
-
-// "distance_m,height_m,power_density_uW_per_cm2", then one line per cell, row by row.
-std::string FieldMapCsv(const FieldMap& map);
 
 }  // namespace tolvane

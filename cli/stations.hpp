@@ -1,28 +1,20 @@
 #pragma once
-// tolvane-sweep --stations: screens a list of stations, one row each, on every core. Rows are
-// read, computed and written in batches of bounded size, in the order of the list.
+// tolvane-sweep --stations: screens a list of stations, one row each, on every core, and writes
+// the rows to standard output or replaces --out with them once the screen is whole.
 
-#include <cstddef>
 #include <optional>
 #include <string>
 
-#include "calc/exposure_limits.hpp"
+#include "study/station_study.hpp"
 
 namespace tolvane {
 
-struct StationsOptions {
+// The screen's own options, and where its list, its patterns and its rows are.
+struct StationsOptions : StationScreenOptions {
   std::string list;  // the station list, "-" for standard input
   std::string patterns = "tolvane.ANT";
   std::optional<std::string> out;  // replaced once the screen is whole; else standard output
-  bool json = false;               // JSON lines instead of CSV
   bool check = false;              // exit status 3 when a station exceeds a limit
-  bool strict = false;             // a type's pattern line cut short refuses its rows
-  LimitStandard standard = LimitStandard::None;
-  LimitPair custom;                  // the values of LimitStandard::Custom
-  std::size_t top = 0;               // the K worst on standard error; 0 none
-  unsigned threads = 0;              // 0: every core the process may run on
-  bool progress = true;              // a progress line when standard error is a terminal
-  std::size_t batchPerThread = 256;  // stations computed between two writes, a thread
 };
 
 // Exit status: 0 done; 1 a failure, or rows skipped (each named on standard error);

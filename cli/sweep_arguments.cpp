@@ -188,13 +188,9 @@ bool Options::StandardOutputTaken() const {
   return compliance.json || study.map == "-" || plot == "-" || report == "-" || zones == "-";
 }
 
-void PrintUsage(std::FILE* to) {
-  std::fputs(kUsageOptions, to);
-  std::fputs(kComplianceUsage, to);
-  std::fputs(kStudyUsage, to);
-  std::fputs(kZonesUsage, to);
-  std::fputs(kStationsUsage, to);
-  std::fputs(kUsageEnd, to);
+std::string UsageText() {
+  return std::string(kUsageOptions) + kComplianceUsage + kStudyUsage + kZonesUsage +
+         kStationsUsage + kUsageEnd;
 }
 
 ParsedArguments ParseArguments(int argc, char** argv) {
@@ -209,15 +205,10 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     const int code = getopt_long(argc, argv, shortOptions, table.options.data(), nullptr);
     if (code == -1) break;
     const std::string value = optarg ? optarg : "";
+    if (o.information.Take(code)) continue;
     switch (code) {
       case 1:
         o.models.push_back(value);
-        break;
-      case 'h':
-        o.help = true;
-        break;
-      case 'V':
-        o.version = true;
         break;
       case 'p':
         if (value.empty()) return Refused("--patterns needs a file name", true);
@@ -365,7 +356,7 @@ ParsedArguments ParseArguments(int argc, char** argv) {
     }
   }
   for (int i = optind; i < argc; ++i) o.models.emplace_back(argv[i]);  // after "--"
-  if (o.help || o.version) return {o, {}};
+  if (o.information.Any()) return {o, {}};
   if (o.plot && !o.format && !RenderFormatFor(*o.plot)) {
     return Refused(*o.plot == "-" ? "--plot - needs --format png, svg or pdf"
                                   : "--plot writes a .png, .svg or .pdf file, not \"" + *o.plot +

@@ -10,24 +10,11 @@
 
 #include "cli/compliance_options.hpp"
 #include "cli/render_request.hpp"
+#include "cli/shell.hpp"
 #include "cli/site_options.hpp"
+#include "study/model_overrides.hpp"
 
 namespace tolvane {
-
-// Stored values given on the command line, as typed; each replaces the model's.
-struct ModelOverrides {
-  bool Any() const {
-    return distance || horizontalErp || verticalErp || antennaHeight || type || elements || spacing;
-  }
-
-  std::optional<std::string> distance;
-  std::optional<std::string> horizontalErp;
-  std::optional<std::string> verticalErp;
-  std::optional<std::string> antennaHeight;
-  std::optional<std::string> type;  // a 1-based list position or a type's name
-  std::optional<std::string> elements;
-  std::optional<std::string> spacing;
-};
 
 struct Options {
   std::vector<std::string> models;  // "-" is standard input
@@ -37,8 +24,7 @@ struct Options {
   bool csv = false;
   bool comments = false;  // --comments: the CSV begins with its conditions as "#" lines
   bool strict = false;
-  bool help = false;
-  bool version = false;
+  InformationAsked information;  // -h, -V
   std::optional<std::int16_t> points;
   ModelOverrides overrides;
   ComplianceOptions compliance;
@@ -82,6 +68,7 @@ struct ParsedArguments {
 
 ParsedArguments ParseArguments(int argc, char** argv);
 
-void PrintUsage(std::FILE* to);
+// The text of --help, without its last line (the pattern file found).
+std::string UsageText();
 
 }  // namespace tolvane

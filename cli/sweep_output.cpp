@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "calc/compliance_text.hpp"
-#include "cli/compliance_json.hpp"
+#include "cli/shell.hpp"
 #include "cli/site_study.hpp"
 #include "cli/sweep_pictures.hpp"
-#include "common/control_chars.hpp"
 #include "common/failure.hpp"
 #include "common/messages.hpp"
+#include "files/pattern_file.hpp"
+#include "study/study_json.hpp"
 
 namespace tolvane {
 namespace {
@@ -33,11 +34,7 @@ const char* VerdictKey(const TierVerdict& tier) {
 
 void SetMessageContext(std::string context) { gContext = std::move(context); }
 
-void Warn(const std::string& text) {
-  // The text may quote a file: its control characters are shown, never sent to the terminal.
-  const std::string line = "tolvane-sweep: " + EscapeControls(gContext + text) + '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
+void Warn(const std::string& text) { SayLine("tolvane-sweep", gContext + text); }
 
 std::string ForTerminal(std::string_view text) {
   std::string out;
@@ -66,6 +63,17 @@ void ReportPatternFileFailure(const std::string& path, const Failure& failure) {
   Fail(path == "-" ? "standard input" : path, "cannot read the pattern file: " + reason);
 }
 
+std::vector<std::string> ReadPatternInput(std::string& bytes) {
+  if (const int error = ReadStandardInput(bytes, kMaxPatternFileBytes + 1)) {
+    throw Failure(FailureFromErrno(error), "", error);
+  }
+  if (bytes.size() > kMaxPatternFileBytes) {
+    throw Failure(FailureKind::OutOfMemory,
+                  "-: larger than " + std::to_string(kMaxPatternFileBytes >> 20) + " MiB");
+  }
+  return ParseAntennaTypes(bytes);
+}
+
 std::string SweepFailureText(const Failure& failure) {
   return "the sweep failed: " + FailureReason(failure);
 }
@@ -78,7 +86,7 @@ std::string CurveHeader(const Options& options) {
     header = ConditionsComments(
         ConditionsOf(options.compliance, heights, options.study.site.has_value()));
   }
-  return header + "distance_m," + std::string(CsvColumnName(options.compliance.units)) + '\n';
+  return header + CurveCsvHeader(options.compliance.units);
 }
 
 std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
@@ -180,44 +188,6 @@ void ReportDiskFailure(const char* option, const std::string& path, const Failur
 
 namespace {
 
-// Writes the sweep's lines as they come, a few runs at a time: each write and each start of
-// writeback costs a call and a request to the disk of its own. A failure is kept for after the
-// sweep, which goes on: one of its own would be the one to report.
-class FileLines : public LineStream {
- public:
-  explicit FileLines(ContentSink& file) : file_(file) {}
-  // The pieces stay where they are until the sweep's next run.
-  void Lines(std::string_view text) override {
-    pending_.push_back(text);
-    pendingSize_ += text.size();
-    if (pendingSize_ >= kWriteBytes) Flush();
-  }
-  void Flush() {
-    if (!failure_ && !pending_.empty()) {
-      try {
-        file_.AppendPieces(pending_);
-        file_.StartWriteback();
-      } catch (const Failure&) {
-        failure_ = std::current_exception();  // whole, with the system's reason
-      }
-    }
-    pending_.clear();
-    pendingSize_ = 0;
-  }
-  const std::exception_ptr& failure() const { return failure_; }
-
- private:
-  static constexpr std::size_t kWriteBytes = 256 * 1024;
-  ContentSink& file_;
-  std::vector<std::string_view> pending_;
-  std::size_t pendingSize_ = 0;
-  std::exception_ptr failure_;
-};
-
-}  // namespace
-
-namespace {
-
 // A tool's output may be a device or a fifo the user names (/dev/null, a pipe to a reader).
 ReplaceOptions ForOutput(const ReplaceOptions& inputs) {
   ReplaceOptions options = inputs;
@@ -232,6 +202,19 @@ bool WriteOutput(const char* option, const std::string& path,
   if (path == "-") return WriteStdout(pieces, option) == 0;
   try {
     ReplaceFileAtomically(path, pieces, ForOutput(inputs));
+  } catch (const Failure& failure) {
+    ReportDiskFailure(option, path, failure);
+    return false;
+  }
+  return true;
+}
+
+bool WriteCsvOutput(const char* option, const std::string& path, const CsvTable& table,
+                    WorkerPool& pool, const ReplaceOptions& inputs) {
+  if (path == "-") return WriteStdout(CsvText(table, pool), option) == 0;
+  try {
+    ReplaceFile(
+        path, [&](ContentSink& file) { WriteCsv(table, pool, file); }, ForOutput(inputs));
   } catch (const Failure& failure) {
     ReportDiskFailure(option, path, failure);
     return false;
@@ -254,7 +237,7 @@ bool WriteSweptCurve(const char* option, const std::string& path, const std::str
             file.AppendPieces(lines.lines());
             return;
           }
-          FileLines out(file);
+          ChunkedLines out(file);
           if (!header.empty()) out.Lines(header);
           try {
             sweep(&out);
@@ -344,17 +327,18 @@ bool WriteCurvePictures(const Options& options, const std::string& helper, Rende
   return true;
 }
 
-bool WriteMap(const Options& options, const std::string& helper, FieldMap map,
+bool WriteMap(const Options& options, const std::string& helper, FieldMap map, WorkerPool& pool,
               const ReplaceOptions& inputs, std::optional<LimitPair> siteLimits) {
   const std::string& path = *options.study.map;
   if (RenderFormatFor(path)) {
+    pool.Release();  // the threads end while the helper draws
     RenderRequest request = MapRequest(options, std::move(map));
     if (siteLimits) request.limits = *siteLimits;
     return WritePicture("--map", path, helper, request, inputs);
   }
-  const std::string csv = FieldMapCsv(map);
-  const std::string_view piece = csv;
-  return WriteOutput("--map", path, std::span(&piece, 1), inputs);
+  const bool written = WriteCsvOutput("--map", path, FieldMapTable(map), pool, inputs);
+  pool.Release();  // the threads end while the rest is written
+  return written;
 }
 
 bool WriteCurve(const Options& options, std::span<const std::string_view> out,

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "calc/compliance.hpp"
 #include "calc/density_units.hpp"
@@ -18,6 +19,7 @@
 #include "cli/render_request.hpp"
 #include "cli/sweep_arguments.hpp"
 #include "common/number_format.hpp"
+#include "files/csv_writer.hpp"
 #include "files/curve_file.hpp"
 #include "files/safe_write.hpp"
 #include "study/site_study.hpp"
@@ -40,6 +42,9 @@ void Fail(const std::string& file, const std::string& reason);
 // The pattern file could not be read.
 void ReportPatternFileFailure(const std::string& path, const Failure& failure);
 
+// The pattern file's bytes and types from standard input (-p -); throws the reader's Failure.
+std::vector<std::string> ReadPatternInput(std::string& bytes);
+
 // "the sweep failed: " and the failure's reason.
 std::string SweepFailureText(const Failure& failure);
 
@@ -47,26 +52,6 @@ std::string SweepFailureText(const Failure& failure);
 void ReportWriteError(int error);
 // Whether a write to standard output failed: nothing more can reach it.
 bool StandardOutputFailed();
-
-// A CSV line in the chosen unit; the curve-file form is always in uW/cm^2.
-class CsvLineFormat : public LineFormat {
- public:
-  CsvLineFormat(DensityUnit unit, std::optional<double> generalLimit)
-      : unit_(unit), generalLimit_(generalLimit) {}
-  std::size_t Room() const override { return 2 * kGeneralRoom + 2; }
-  char* Write(char* dst, const PointResult& point) const noexcept override {
-    dst = WriteGeneral(dst, point.x);
-    *dst++ = ',';
-    // The options were checked: the unit has the limit it needs.
-    dst = WriteGeneral(dst, ConvertDensity(point.P, unit_, generalLimit_).value_or(point.P));
-    *dst = '\n';
-    return dst + 1;
-  }
-
- private:
-  DensityUnit unit_;
-  std::optional<double> generalLimit_;
-};
 
 // The lines of the chosen form: CSV, or the curve file's.
 struct CurveLines {
@@ -120,6 +105,9 @@ void ReportDiskFailure(const char* option, const std::string& path, const Failur
 // The map or the curve replaces its file; never one of the files read (`inputs`).
 bool WriteOutput(const char* option, const std::string& path,
                  std::span<const std::string_view> pieces, const ReplaceOptions& inputs);
+// A CSV table, formatted on the pool as it is written.
+bool WriteCsvOutput(const char* option, const std::string& path, const CsvTable& table,
+                    WorkerPool& pool, const ReplaceOptions& inputs);
 // The curve to path while it is computed: `sweep` runs the sweep (and what must follow it before
 // the curve may count as whole), handing its lines to the stream; each is written as soon as it
 // is ready, after the header. A failure of the sweep is its general error and leaves the
@@ -138,7 +126,7 @@ bool WriteCurvePictures(const Options& options, const std::string& helper, Rende
                         const ReplaceOptions& inputs);
 // The map as CSV, or as a picture for a picture's suffix; a site's picture draws `siteLimits`
 // (those its antennas share) in place of the limits at --frequency.
-bool WriteMap(const Options& options, const std::string& helper, FieldMap map,
+bool WriteMap(const Options& options, const std::string& helper, FieldMap map, WorkerPool& pool,
               const ReplaceOptions& inputs, std::optional<LimitPair> siteLimits = std::nullopt);
 // The curve to --out, or else to standard output unless --json takes it.
 bool WriteCurve(const Options& options, std::span<const std::string_view> out,

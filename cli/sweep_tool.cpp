@@ -25,10 +25,7 @@
 #include "calc/parallel_sweep.hpp"
 #include "calc/site.hpp"
 #include "calc/sweep.hpp"
-#include "cli/batch_model.hpp"
-#include "cli/compliance_json.hpp"
 #include "cli/compliance_options.hpp"
-#include "cli/model_overrides.hpp"
 #include "cli/shell.hpp"
 #include "cli/site_options.hpp"
 #include "cli/site_plan.hpp"
@@ -44,13 +41,18 @@
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
+#include "files/batch_model.hpp"
 #include "files/curve_file.hpp"
 #include "files/model_file.hpp"
+#include "files/output_places.hpp"
 #include "files/pattern_file.hpp"
 #include "files/pattern_lookup.hpp"
 #include "files/safe_write.hpp"
+#include "study/model_overrides.hpp"
+#include "study/site_run.hpp"
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
+#include "study/study_json.hpp"
 #include "tolvane/version.hpp"
 
 namespace tolvane {
@@ -66,87 +68,36 @@ double Highest(const std::vector<double>& heights) {
   return *std::max_element(heights.begin(), heights.end());
 }
 
-// What an output names: its device and inode when it exists (one file under any name or
-// link), else its absolute path without "." and ".."; "-" is what standard output is.
-struct OutputPlace {
-  bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  std::string path;
-  bool isNullDevice = false;
-  bool operator==(const OutputPlace& o) const {
-    return exists == o.exists && (exists ? device == o.device && inode == o.inode : path == o.path);
-  }
-};
-
-OutputPlace PlaceOf(const std::string& name) {
-  OutputPlace place;
-  struct stat st {};
-  if ((name == "-" ? ::fstat(STDOUT_FILENO, &st) : ::stat(name.c_str(), &st)) == 0) {
-    place.exists = true;
-    place.device = st.st_dev;
-    place.inode = st.st_ino;
-    struct stat null {};
-    place.isNullDevice =
-        S_ISCHR(st.st_mode) && ::stat("/dev/null", &null) == 0 && st.st_rdev == null.st_rdev;
-    return place;
-  }
-  if (name == "-") {
-    place.path = name;
-    return place;
-  }
-  std::error_code error;
-  std::filesystem::path path = std::filesystem::absolute(name, error);
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-  place.path = (error ? path.lexically_normal() : resolved).string();
-  return place;
+// The outputs, in the order their clashes are named; a Shapefile's companions (held in
+// `companions`, from ZoneCompanions) among them.
+std::vector<NamedOutput> Outputs(const Options& options, const std::optional<std::string>& out,
+                                 const std::vector<std::optional<std::string>>& companions) {
+  std::vector<NamedOutput> outputs = {{"--out", &out},
+                                      {"--plot", &options.plot},
+                                      {"--report", &options.report},
+                                      {"--map", &options.study.map},
+                                      {"--plan", &options.study.plan},
+                                      {"--zones", &options.zones}};
+  for (const std::optional<std::string>& c : companions) outputs.push_back({"--zones", &c});
+  return outputs;
 }
 
-// Two outputs in one file: the later would replace the earlier. The reason, or nothing;
-// checked before anything is read or written. /dev/null takes any number.
-std::string SameOutputs(const Options& options) {
-  const std::optional<std::string> out =
-      options.outIsStandardOutput ? std::optional<std::string>("-") : options.out;
-  std::vector<std::pair<const char*, const std::optional<std::string>*>> outputs = {
-      {"--out", &out},
-      {"--plot", &options.plot},
-      {"--report", &options.report},
-      {"--map", &options.study.map},
-      {"--plan", &options.study.plan},
-      {"--zones", &options.zones}};
-  const std::vector<std::optional<std::string>> companions = ZoneCompanions(options);
-  for (const std::optional<std::string>& c : companions) outputs.emplace_back("--zones", &c);
-  std::vector<std::pair<const char*, OutputPlace>> places;
-  for (const auto& [option, name] : outputs) {
-    if (!*name) continue;
-    const OutputPlace place = PlaceOf(**name);
-    if (place.isNullDevice) continue;
-    for (const auto& [earlier, other] : places) {
-      if (other == place) return std::string(earlier) + " and " + option + " name the same file";
-    }
-    places.emplace_back(option, place);
-  }
-  return {};
-}
-
-// False, after the message, when an output of the run is one of the files it reads (the same
-// file under any name): checked before anything is computed or written.
+// False, after the message, when an output of the run is one of the files it reads: checked
+// before anything is computed or written.
 bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
-  std::vector<std::pair<const char*, const std::optional<std::string>*>> outputs = {
-      {"--out", &options.out},       {"--map", &options.study.map},   {"--plot", &options.plot},
-      {"--report", &options.report}, {"--plan", &options.study.plan}, {"--zones", &options.zones}};
-  const std::vector<std::optional<std::string>> companions = ZoneCompanions(options);
-  for (const std::optional<std::string>& c : companions) outputs.emplace_back("--zones", &c);
-  for (const auto& [option, path] : outputs) {
-    if (!*path || **path == "-") continue;
-    const std::optional<FileIdentity> out = IdentityOf(**path);
-    if (!out) continue;
-    for (const FileIdentity& input : inputs.inputs) {
-      if (input.device == out->device && input.inode == out->inode) {
-        ReportDiskFailure(option, **path, Failure(FailureKind::TargetIsInput, input.path));
-        return false;
-      }
-    }
+  const char* option = "";
+  std::string path;
+  try {
+    const std::vector<std::optional<std::string>> companions = ZoneCompanions(options);
+    std::vector<NamedOutput> outputs = {
+        {"--out", &options.out},         {"--map", &options.study.map},
+        {"--plot", &options.plot},       {"--report", &options.report},
+        {"--plan", &options.study.plan}, {"--zones", &options.zones}};
+    for (const std::optional<std::string>& c : companions) outputs.push_back({"--zones", &c});
+    CheckOutputsAreNotInputs(outputs, inputs, option, path);
+  } catch (const Failure& failure) {
+    ReportDiskFailure(option, path, failure);
+    return false;
   }
   return true;
 }
@@ -173,42 +124,32 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     ShareDistanceAxis(site->antennas, site->description.distance, *options.points);
   }
   const std::vector<double> heights = study.CurveHeights();
-  const std::vector<double> mapHeights = study.MapHeights();
-  for (const SiteAntenna& a : site->antennas) {
-    for (const std::vector<double>* set : {&heights, &mapHeights}) {
-      if (set == &mapHeights && !study.map) continue;
-      if (!HeightAcceptableForAll(a.inputs.H, *set)) {
-        Fail(*study.site, "antenna \"" + a.name + "\" is " + FormatGeneral(a.inputs.H) +
-                              " m above ground: " + HeightErrorTextFor(Highest(*set)));
-        return 1;
-      }
-    }
+  const std::optional<std::vector<double>> mapHeights =
+      study.map ? std::optional(study.MapHeights()) : std::nullopt;
+  if (const std::string problem =
+          SiteHeightProblem(site->antennas, heights, mapHeights.value_or(std::vector<double>{}));
+      !problem.empty()) {
+    Fail(*study.site, problem);
+    return 1;
   }
-
   if (const std::string problem = StudySizeProblem(
           study, site->antennas.size(), static_cast<std::size_t>(site->description.points) + 1);
       !problem.empty()) {
     Warn(problem);
     return 1;
   }
-  // The map's contours take each antenna against its own limits, at its own frequency.
-  const std::vector<LimitPair> antennaLimits =
-      compliance.Compares() ? AntennaLimits(site->antennas, compliance.Standard(),
-                                            compliance.values.value_or(LimitPair{}))
-                            : std::vector<LimitPair>{};
-  std::optional<SiteStudy> result;
-  std::optional<FieldMap> map;
+  std::optional<SiteRun> run;
+  std::optional<SitePlanRun> plan;
   try {
-    result.emplace(site->antennas, heights, pool);
-    if (study.map) map = ComputeFieldMap(site->antennas, mapHeights, pool, antennaLimits);
-    pool.Release();  // the threads end while the files are written
+    run.emplace(site->antennas, heights,
+                SiteLimits{compliance.Standard(), compliance.values.value_or(LimitPair{})},
+                mapHeights, pool);
   } catch (const Failure& failure) {
     Fail(*study.site, SweepFailureText(failure));
     return 1;
   }
-  std::optional<SitePlanRun> plan;
   if (SitePlanRun::Wanted(options, *site)) {
-    plan.emplace(options, *site, heights);
+    plan.emplace(options, *site, heights, pool);
     if (!plan->Compute()) return 1;
   }
   std::optional<SiteZonesRun> zones;
@@ -216,16 +157,20 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     zones.emplace(options, *site);
     if (!zones->Compute(*plan->plan())) return 1;
   }
+  // The threads end while the files are written; a map's CSV is written on them first.
+  if (!run->map) pool.Release();
+  const SiteStudy* const result = &run->study;
+  const SiteVerdict& verdict = run->verdict;
+  std::optional<FieldMap>& map = run->map;
   const SiteCurve& curve = result->curve();
   std::string out = CurveHeader(options);
-  const SiteVerdict verdict =
-      result->Judge({compliance.Standard(), compliance.values.value_or(LimitPair{})});
   if (!AppendSiteCurve(out, options, *result, verdict)) return 1;
   const SiteShares& shares = verdict.shares;
 
   const std::string_view whole = out;
   if (!WriteCurve(options, std::span(&whole, 1), inputs)) return 1;
-  if (map && !WriteMap(options, helper, std::move(*map), inputs, SharedLimits(antennaLimits))) {
+  if (map &&
+      !WriteMap(options, helper, std::move(*map), pool, inputs, SharedLimits(run->antennaLimits))) {
     return 1;
   }
   if (plan && !plan->WritePlan(inputs)) return 1;
@@ -241,11 +186,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     }
     request.maximum = curve.maximum;
     if (options.report) request.site = ReportSiteRequest(*site, verdict);
-    std::vector<FarFieldSource> sources;
-    for (const SiteAntenna& a : site->antennas) {
-      sources.push_back({FarFieldDistanceM(a.inputs.M, a.inputs.S, a.frequencyMHz), a.inputs.H});
-    }
-    request.nearFieldReach = NearFieldReach(sources, heights);
+    request.nearFieldReach = SiteNearFieldReach(site->antennas, heights);
     AddSiteLimits(request, *result, verdict, compliance.units);
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;
   }
@@ -414,7 +355,8 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
       Replay(*studyCurve, summarise || curvePictures ? static_cast<SweepSink&>(recorder) : sink);
       maximum = studyCurve->maximum;
       if (study.map) map = ComputeFieldMap(std::span(&one, 1), mapHeights, sweep.pool());
-      sweep.ReleaseThreads();  // they end while the curve and the map are written
+      // They end while the curve is written; a map's CSV is written on them first.
+      if (!map) sweep.ReleaseThreads();
       out.push_back(studyText);
     } else if (!streamed) {
       sweepCurve(nullptr);
@@ -440,7 +382,8 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   } else if (writeCurve && !options.StandardOutputTaken() && WriteStdout(out, "curve") != 0) {
     return 1;
   }
-  if (map && !WriteMap(options, shared.helper, std::move(*map), shared.inputs)) return 1;
+  if (map && !WriteMap(options, shared.helper, std::move(*map), sweep.pool(), shared.inputs))
+    return 1;
   if (curvePictures) {
     RenderRequest request = CurveRequest(options, curve, in.D, in.N);
     request.yAxisLinear = model.yAxisLinear;
@@ -504,18 +447,6 @@ bool ReadModelInput(std::string& bytes) {
     return false;
   }
   return true;
-}
-
-// The pattern file's bytes and types from standard input (-p -); throws the reader's Failure.
-std::vector<std::string> ReadPatternInput(std::string& bytes) {
-  if (const int error = ReadStandardInput(bytes, kMaxPatternFileBytes + 1)) {
-    throw Failure(FailureFromErrno(error), "", error);
-  }
-  if (bytes.size() > kMaxPatternFileBytes) {
-    throw Failure(FailureKind::OutOfMemory,
-                  "-: larger than " + std::to_string(kMaxPatternFileBytes >> 20) + " MiB");
-  }
-  return ParseAntennaTypes(bytes);
 }
 
 int Run(const Options& options, const PatternLookup& lookup) {
@@ -635,26 +566,24 @@ int SweepToolMain(int argc, char** argv) {
     lookup = FindPatternFile(DataPlaces::FromEnvironment());
     options.patterns = lookup.found;
   }
-  if (options.help) {
-    PrintUsage(stdout);
-    std::printf("\nPattern file: %s\n",
-                options.patterns.empty() ? "none found" : options.patterns.c_str());
-    return 0;
-  }
-  if (options.version) {
-    WriteStandardOutput(std::string("tolvane-sweep ") + kVersion +
-                        "\nCopyright (C) 2026 The Tolvane developers\n"
-                        "License GPL-3.0-or-later: GNU GPL version 3 or later "
-                        "<https://gnu.org/licenses/gpl.html>.\n"
-                        "Pattern file: " +
-                        (options.patterns.empty() ? "none found" : options.patterns) + "\n");
-    return 0;
+  if (options.information.Any()) {
+    const std::string patterns = options.patterns.empty() ? "none found" : options.patterns;
+    return ShowInformation(options.information, UsageText() + "\nPattern file: " + patterns + "\n",
+                           std::string("tolvane-sweep ") + kVersion +
+                               "\nCopyright (C) 2026 The Tolvane developers\n"
+                               "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                               "<https://gnu.org/licenses/gpl.html>.\n"
+                               "Pattern file: " +
+                               patterns + "\n");
   }
   SetJsonDigits(options.digits);
   if (const std::string bad = CheckOverrideValues(options.overrides); !bad.empty()) {
     return UsageError("tolvane-sweep", bad);
   }
-  if (const std::string same = SameOutputs(options); !same.empty()) {
+  const std::optional<std::string> out =
+      options.outIsStandardOutput ? std::optional<std::string>("-") : options.out;
+  const std::vector<std::optional<std::string>> companions = ZoneCompanions(options);
+  if (const std::string same = SameOutputs(Outputs(options, out, companions)); !same.empty()) {
     return UsageError("tolvane-sweep", same);
   }
   if (options.stations) {

@@ -122,10 +122,14 @@ LenientReading ReadLenientNumber(std::string_view text) {
   return r;
 }
 
-std::optional<double> ParseExactNumber(std::string_view text) {
+std::optional<double> ParseExactNumber(std::string_view text, LeadingPlus plus) {
+  if (plus == LeadingPlus::Taken && !text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return std::nullopt;
+  }
   double v = 0;
   const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, v);
+  const auto r = std::from_chars(text.data(), end, v, std::chars_format::general);
   if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return std::nullopt;
   return v;
 }

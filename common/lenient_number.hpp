@@ -22,8 +22,13 @@ struct LenientReading {
 };
 LenientReading ReadLenientNumber(std::string_view text);
 
-// The whole text as one finite number in C notation (no blanks, no leading "+"), or nothing:
-// for options and fields where a typo must not pass for a value.
-std::optional<double> ParseExactNumber(std::string_view text);
+// Whether a strict reading takes a "+" in front of the number ("+-5" never reads).
+enum class LeadingPlus { Refused, Taken };
+
+// The one strict reader: the whole text as one finite number in C notation (no blanks, no
+// hexadecimal, no "inf" or "nan"), or nothing: for options, cells and files where a typo must
+// not pass for a value. The designed files keep the lenient reader above.
+std::optional<double> ParseExactNumber(std::string_view text,
+                                       LeadingPlus plus = LeadingPlus::Refused);
 
 }  // namespace tolvane

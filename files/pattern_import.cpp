@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "common/failure.hpp"
+#include "common/lenient_number.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
 #include "files/safe_write.hpp"
@@ -42,23 +43,8 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-// A whole token as a finite number in C notation, or nothing.
 std::optional<double> StrictNumber(std::string_view token) {
-  if (token.empty()) return std::nullopt;
-  const std::string text(token);
-  // strtod also takes hexadecimal, "inf" and "nan"; none of them belongs in a pattern.
-  for (char c : text) {
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E')) {
-      return std::nullopt;
-    }
-  }
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return v;
+  return ParseExactNumber(token, LeadingPlus::Taken);
 }
 
 std::vector<std::string_view> SplitBlanks(std::string_view s) {

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <new>
 
 #include "calc/model.hpp"
 #include "calc/model_rules.hpp"
@@ -10,6 +9,7 @@
 #include "common/lenient_number.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
+#include "files/batch_model.hpp"
 #include "files/model_file.hpp"
 #include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"
@@ -24,43 +24,6 @@ std::string OneLine(std::string text) {
   }
   return text;
 }
-
-// A model file's values with the window's rules, and the pattern of the type it selects.
-class SiteModel : public ModelSink {
- public:
-  SiteModel(const std::vector<std::string>& types, const std::string& patternPath)
-      : types_(types), patternPath_(patternPath) {}
-  void SetDistance(const std::string& text) override { model.SetDistance(text); }
-  void SetHorizontalErp(const std::string& text) override { model.horizontalErp = text; }
-  void SetVerticalErp(const std::string& text) override { model.verticalErp = text; }
-  void SetAntennaHeight(const std::string& text) override { model.antennaHeight = text; }
-  void SelectAntennaType(int position) override {
-    if (position < -1 || position >= static_cast<int>(types_.size())) {
-      throw Failure(FailureKind::ValueRefused, "antenna type " + std::to_string(position + 1));
-    }
-    model.antennaType = position;
-    if (position < 0) return;
-    try {
-      patternLoaded = LoadPatternForType(patternPath_, types_[position], pattern);
-    } catch (const std::bad_alloc&) {
-      throw Failure(FailureKind::OutOfMemory);
-    }
-  }
-  void SetNumberOfElements(const std::string& text) override { model.numberOfElements = text; }
-  void SetElementSpacing(const std::string& text) override { model.elementSpacing = text; }
-  // The site's axis takes the place of the model's.
-  void RunLogarithmic() override {}
-  void RunOnePerMeter() override {}
-  void SetNumberOfSamplePoints(std::int16_t) override {}
-
-  Model model;
-  PatternTable pattern;
-  bool patternLoaded = false;
-
- private:
-  const std::vector<std::string>& types_;
-  const std::string& patternPath_;
-};
 
 std::string ProblemText(const std::string& path, const SiteDescription& description,
                         const std::string& patternPath, std::size_t typeCount,
@@ -126,7 +89,8 @@ bool LoadSiteAntennas(const SiteDescription& description, const std::string& fol
         const std::string file = (base / *e.modelPath).string();
         problem.modelFile = file;
         site.filesRead.push_back(file);
-        SiteModel model(antennaTypes, patternPath);
+        // The site's axis takes the place of the model's.
+        BatchModel model(antennaTypes, patternPath);
         if (auto load = ReadModelFile(file, model)) {
           problem.shellReason = load->failure.systemError()
                                     ? FailureReason(load->failure)

@@ -8,6 +8,7 @@
 #include "calc/model_rules.hpp"
 #include "common/control_chars.hpp"
 #include "common/failure.hpp"
+#include "common/lenient_number.hpp"
 #include "common/number_format.hpp"
 #include "common/text_lines.hpp"
 
@@ -82,23 +83,6 @@ bool SplitCsvFields(std::string_view line, std::vector<std::string>& fields, std
     if (i >= line.size()) return true;
     ++i;  // the comma
   }
-}
-
-std::optional<double> ParseStrictNumber(std::string_view text) {
-  std::string_view t = text;
-  if (!t.empty() && t[0] == '+') {
-    t.remove_prefix(1);
-    if (!t.empty() && t[0] == '-') return std::nullopt;
-  }
-  // from_chars also reads "inf" and "nan"; only the plain decimal form is wanted.
-  if (t.empty() || t.find_first_not_of("0123456789.eE+-") != std::string_view::npos) {
-    return std::nullopt;
-  }
-  double v = 0;
-  const char* end = t.data() + t.size();
-  const auto r = std::from_chars(t.data(), end, v, std::chars_format::general);
-  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return std::nullopt;
-  return v;
 }
 
 bool IsStationListComment(std::string_view line) {
@@ -251,7 +235,7 @@ bool StationListReader::ReadRow(std::string_view line, std::size_t lineNumber, S
       error = key(c) + " is empty";
       return false;
     }
-    const std::optional<double> v = ParseStrictNumber(t);
+    const std::optional<double> v = ParseExactNumber(t, LeadingPlus::Taken);
     if (!v) {
       error = key(c) + " " + Shown(t) + " is not a number";
       return false;
@@ -306,7 +290,8 @@ bool StationListReader::ReadRow(std::string_view line, std::size_t lineNumber, S
   }
   if (s.elements == 1) {
     // A single element has no spacing; the window sets it to 1 the same way.
-    if (!text(StationColumn::Spacing).empty() && !ParseStrictNumber(text(StationColumn::Spacing))) {
+    if (!text(StationColumn::Spacing).empty() &&
+        !ParseExactNumber(text(StationColumn::Spacing), LeadingPlus::Taken)) {
       return refuse(StationColumn::Spacing, "is not a number");
     }
     s.spacing = 1;

@@ -72,11 +72,6 @@ struct Station {
 // that is not closed or text after a closing quote.
 bool SplitCsvFields(std::string_view line, std::vector<std::string>& fields, std::string& error);
 
-// A number written in full: an optional sign, digits with an optional point, an optional
-// exponent, nothing else. Nothing for an empty text, "1,5", "12 m", "inf" or a number out of
-// double's range.
-std::optional<double> ParseStrictNumber(std::string_view text);
-
 // Blank lines and lines starting with '#' carry no row.
 bool IsStationListComment(std::string_view line);
 

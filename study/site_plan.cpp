@@ -10,6 +10,8 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "common/number_format.hpp"
+
 namespace tolvane {
 namespace {
 
@@ -233,6 +235,21 @@ bool SitePlan::Exceeded(LimitTier tier) const {
   return worstCell[t] && percent[t][*worstCell[t]] > 100.0;
 }
 
+CsvTable PlanTable(const SitePlan& plan, DensityUnit unit) {
+  const PlanGrid& g = plan.grid;
+  return {CsvHeader({"x_m", "y_m", CsvColumnName(unit)}), g.rows * g.columns, 3 * kGeneralRoom + 3,
+          [&plan, &g, unit](std::size_t i, char* p) {
+            p = WriteGeneral(p, g.X(i % g.columns));
+            *p++ = ',';
+            p = WriteGeneral(p, g.Y(i / g.columns));
+            *p++ = ',';
+            const double percent = plan.percent[0].empty() ? 0 : plan.percent[0][i];
+            p = WriteGeneral(p, PlanFigure(plan.density[i], percent, unit));
+            *p = '\n';
+            return p + 1;
+          }};
+}
+
 void ForEachPlanRow(WorkerPool& pool, std::size_t rows,
                     const std::function<void(std::size_t)>& row) {
   if (rows == 0) return;
@@ -351,6 +368,61 @@ std::vector<ReceptorExposure> EvaluateReceptors(const PlanSite& site,
 double PlanFigure(double density, double percentOfGeneralPublic, DensityUnit unit) {
   if (unit == DensityUnit::PercentOfGeneralPublic) return percentOfGeneralPublic;
   return ConvertDensity(density, unit, std::nullopt).value_or(density);
+}
+
+bool SitePlanResult::Exceeded() const {
+  for (const ReceptorExposure& r : receptors) {
+    if (r.Exceeds()) return true;
+  }
+  return plan &&
+         (plan->Exceeded(LimitTier::GeneralPublic) || plan->Exceeded(LimitTier::Occupational));
+}
+
+const char* PlanVerdict(double percent) {
+  return std::isnan(percent) ? "not defined" : percent > 100.0 ? "exceeds" : "within";
+}
+
+std::string SitePlanText(const SitePlanResult& result, std::span<const SiteAntenna> antennas,
+                         bool compares) {
+  const auto percents = [&](const double(&percent)[2]) {
+    std::string out;
+    for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+      const double p = percent[PlanSite::Index(tier)];
+      out +=
+          std::string(out.empty() ? "" : ", ") +
+          (tier == LimitTier::GeneralPublic ? "general public " : "occupational ") +
+          (std::isnan(p) ? std::string("not defined") : FormatGeneral(p) + " % " + PlanVerdict(p));
+    }
+    return out;
+  };
+  std::string out;
+  if (result.plan) {
+    const SitePlan& p = *result.plan;
+    const PlanGrid& g = p.grid;
+    if (!p.maxCell) {
+      out += "No point of the plan is above 0 \u00B5W/cm\u00B2.\n";
+    } else {
+      out += "The plan's maximum is " + FormatGeneral(p.maxDensity) + " \u00B5W/cm\u00B2 at x " +
+             FormatGeneral(g.X(*p.maxCell % g.columns)) + " m, y " +
+             FormatGeneral(g.Y(*p.maxCell / g.columns)) + " m";
+      if (compares) {
+        double worst[2];
+        for (std::size_t t = 0; t < 2; ++t) {
+          worst[t] = p.worstCell[t] ? p.percent[t][*p.worstCell[t]] : NAN;
+        }
+        out += "; its worst points: " + percents(worst);
+      }
+      out += ".\n";
+    }
+  }
+  for (const ReceptorExposure& r : result.receptors) {
+    const PointExposure& e = r.exposure;
+    out += "Receptor \"" + r.receptor->name + "\" at x " + FormatGeneral(r.receptor->x) + " m, y " +
+           FormatGeneral(r.receptor->y) + " m: " + FormatGeneral(e.density) + " \u00B5W/cm\u00B2";
+    if (compares) out += ", " + percents(e.percent);
+    out += "; most from \"" + antennas[e.leading].name + "\".\n";
+  }
+  return out;
 }
 
 }  // namespace tolvane

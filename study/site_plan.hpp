@@ -15,6 +15,7 @@
 #include "calc/plan_density.hpp"
 #include "calc/site.hpp"
 #include "common/worker_pool.hpp"
+#include "files/csv_writer.hpp"
 #include "files/site_file.hpp"
 #include "study/site_study.hpp"
 
@@ -108,6 +109,10 @@ struct SitePlan {
 // number of them. Throws the sweep's Failure of the first cell that fails.
 SitePlan ComputeSitePlan(const PlanSite& site, const PlanGrid& grid, WorkerPool& pool);
 
+// The plan's CSV: "x_m,y_m," and the unit's column, one line per point, row by row. The plan
+// must outlive the table.
+CsvTable PlanTable(const SitePlan& plan, DensityUnit unit);
+
 // Runs row(r) for r = 0 .. rows - 1 on the pool's threads, each row once; when rows throw,
 // the exception of the lowest of them is thrown after all have stopped.
 void ForEachPlanRow(WorkerPool& pool, std::size_t rows,
@@ -123,5 +128,21 @@ struct ReceptorExposure {
 
 std::vector<ReceptorExposure> EvaluateReceptors(const PlanSite& site,
                                                 std::span<const SiteReceptor> receptors);
+
+// A site's plan, when one was asked for, and its receptors.
+struct SitePlanResult {
+  std::optional<SitePlan> plan;
+  std::vector<ReceptorExposure> receptors;
+  // A receptor or a point of the plan is above a limit.
+  bool Exceeded() const;
+};
+
+// "not defined", "exceeds" or "within" for a percent of a limit (NaN: no limit).
+const char* PlanVerdict(double percent);
+
+// The plan's maximum (and with limits its worst points) and each receptor's figures, a line
+// each ended by LF; the antennas name the one each receptor gets most from.
+std::string SitePlanText(const SitePlanResult& result, std::span<const SiteAntenna> antennas,
+                         bool compares);
 
 }  // namespace tolvane

@@ -7,10 +7,10 @@
 #include "calc/compliance_text.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/graph_overlay.hpp"
 #include "platform/prompts.hpp"
-#include "ui/graph.hpp"
-#include "ui/graph_overlay.hpp"
-#include "ui/qt_text.hpp"
+#include "platform/qt_text.hpp"
 
 namespace tolvane {
 namespace {

@@ -8,7 +8,7 @@
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "platform/prompts.hpp"
-#include "ui/qt_text.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/user_settings.hpp"
 
 namespace tolvane {

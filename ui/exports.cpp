@@ -21,11 +21,11 @@
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "files/safe_write.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/graph_overlay.hpp"
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
-#include "ui/graph.hpp"
-#include "ui/graph_overlay.hpp"
-#include "ui/qt_text.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/user_settings.hpp"
 
 namespace tolvane {

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "common/failure.hpp"
+#include "pictures/graph_file.hpp"
+#include "pictures/report.hpp"
 #include "platform/prompts.hpp"
 #include "study/conditions.hpp"
-#include "ui/graph_file.hpp"
-#include "ui/report.hpp"
 
 class QAction;
 class QCustomPlot;

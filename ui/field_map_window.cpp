@@ -16,11 +16,11 @@
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
 #include "files/safe_write.hpp"
+#include "pictures/graph_file.hpp"
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/exports.hpp"
-#include "ui/graph_file.hpp"
-#include "ui/qt_text.hpp"
 
 namespace tolvane {
 namespace {

@@ -13,8 +13,8 @@
 #include "calc/exposure_limits.hpp"
 #include "calc/field_map.hpp"
 #include "calc/site.hpp"
+#include "pictures/field_map_plot.hpp"
 #include "study/conditions.hpp"
-#include "ui/field_map_plot.hpp"
 
 class QCustomPlot;
 class QCPColorMap;

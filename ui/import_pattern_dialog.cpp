@@ -21,8 +21,8 @@
 
 #include "common/text_lines.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/exports.hpp"
-#include "ui/qt_text.hpp"
 
 namespace tolvane {
 namespace {

@@ -21,15 +21,15 @@
 #include "dialogs/window_support.hpp"
 #include "files/curve_file.hpp"
 #include "files/pattern_file.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/help_messages.hpp"
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "platform/single_instance.hpp"
 #include "study/site_study.hpp"
 #include "ui/app_icon.hpp"
-#include "ui/graph.hpp"
 #include "ui/graph_description.hpp"
-#include "ui/help_messages.hpp"
-#include "ui/qt_text.hpp"
 #include "ui/site_window.hpp"
 
 namespace tolvane {

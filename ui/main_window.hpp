@@ -43,6 +43,8 @@ enum class RecentKind;
 struct DataListUnit;
 class ExportMenu;
 class FieldMapWindow;
+class SitePlanWindow;
+struct SitePlanSource;
 class SiteWindow;
 struct SiteAntenna;
 struct SiteCurve;
@@ -142,6 +144,7 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void CmdOpen();
   void CmdSaveAs();
   void CmdFieldMap();
+  void CmdSitePlan();
   void CmdOpenSite();
   void CmdSaveSite();
   SiteWindow* siteWindow() const { return siteWindow_; }
@@ -152,6 +155,10 @@ class MainWindow : public QMainWindow, public PrintTarget {
   std::optional<double> NearFieldReach() const;
   FieldMapSource FieldMapAntennas() const;
   FieldMapWindow* fieldMap() const { return fieldMap_; }
+  // The open site for its plan: the table's antennas, places and receptors, the heights, the
+  // limits and the unit chosen.
+  SitePlanSource SitePlanNow() const;
+  SitePlanWindow* sitePlan() const { return sitePlan_; }
   // File > Import Antenna Pattern: a measured pattern appended to the pattern file as a new
   // type, which then joins the list; the existing types and the selection stay.
   void CmdImportAntennaPattern();
@@ -299,6 +306,8 @@ class MainWindow : public QMainWindow, public PrintTarget {
   std::string studyText_;
   std::string_view studyPiece_;
   FieldMapWindow* fieldMap_ = nullptr;  // a child, made on first use
+  QAction* mSitePlan = nullptr;
+  SitePlanWindow* sitePlan_ = nullptr;  // a child, made on first use
   QAction* mOpenSite = nullptr;
   QAction* mSaveSite = nullptr;
   QAction* mblankSite = nullptr;

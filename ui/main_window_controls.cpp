@@ -10,8 +10,8 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "pictures/graph.hpp"
 #include "platform/look.hpp"
-#include "ui/graph.hpp"
 #include "ui/main_window.hpp"
 
 namespace tolvane {

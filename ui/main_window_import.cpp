@@ -8,9 +8,9 @@
 #include "common/messages.hpp"
 #include "files/pattern_file.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/import_pattern_dialog.hpp"
 #include "ui/main_window.hpp"
-#include "ui/qt_text.hpp"
 
 namespace tolvane {
 

@@ -15,13 +15,14 @@
 #include "common/messages.hpp"
 #include "files/model_file.hpp"
 #include "files/save_as_file.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/graph_overlay.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/exports.hpp"
-#include "ui/graph.hpp"
-#include "ui/graph_overlay.hpp"
 #include "ui/main_window.hpp"
-#include "ui/qt_text.hpp"
 #include "ui/recent_files.hpp"
+#include "ui/site_plan_window.hpp"
 
 namespace tolvane {
 
@@ -301,6 +302,7 @@ ReportContents MainWindow::ReportNow() const {
   c.unit = limits.EffectiveUnit();
   if (siteWindow_ && siteStudy_) {
     c.site = SiteReport(*siteStudy_, siteStudy_->Judge({limits.standard, limits.custom}));
+    c.plan = PlanForReport(SitePlanNow());
   }
   if (limits.standard != LimitStandard::None) c.compliance = SiteReportCompliance();
   if (limits.standard != LimitStandard::None && !c.compliance) {

@@ -11,8 +11,8 @@
 #include "common/messages.hpp"
 #include "files/pattern_file.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/main_window.hpp"
-#include "ui/qt_text.hpp"
 
 namespace tolvane {
 

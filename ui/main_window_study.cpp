@@ -14,18 +14,19 @@
 #include "common/messages.hpp"
 #include "dialogs/data_list.hpp"
 #include "files/curve_file.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/graph_overlay.hpp"
+#include "pictures/report.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
 #include "ui/evaluation_menu.hpp"
 #include "ui/exports.hpp"
 #include "ui/field_map_window.hpp"
-#include "ui/graph.hpp"
-#include "ui/graph_overlay.hpp"
 #include "ui/main_window.hpp"
-#include "ui/qt_text.hpp"
 #include "ui/recent_files.hpp"
-#include "ui/report.hpp"
+#include "ui/site_plan_window.hpp"
 #include "ui/site_window.hpp"
 
 namespace tolvane {
@@ -38,6 +39,10 @@ void MainWindow::CreateStudyMenus() {
   mFieldMap->setObjectName(QStringLiteral("mFieldMap"));
   mFieldMap->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
   connect(mFieldMap, &QAction::triggered, this, &MainWindow::CmdFieldMap);
+  mSitePlan = mSpecialFunctions->addAction(QStringLiteral("Site P&lan"));
+  mSitePlan->setObjectName(QStringLiteral("mSitePlan"));
+  mSitePlan->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+  connect(mSitePlan, &QAction::triggered, this, &MainWindow::CmdSitePlan);
 
   // Before Exit, after the stored items.
   mblankSite = mFile->insertSeparator(mBlankf);
@@ -278,6 +283,44 @@ void MainWindow::CmdFieldMap() {
   fieldMap_->show();
   fieldMap_->raise();
   fieldMap_->activateWindow();
+}
+
+SitePlanSource MainWindow::SitePlanNow() const {
+  SitePlanSource source;
+  const ExposurePreferences& p = compliance_->preferences();
+  source.heights = EvaluationHeights();
+  source.limits = {p.standard, p.custom};
+  source.unit = p.EffectiveUnit();
+  source.conditions.heights = source.heights;
+  source.conditions.standard = p.standard;
+  source.conditions.frequencyMHz = p.frequencyMHz;
+  source.conditions.eachOwnFrequency = true;
+  source.conditions.unit = source.unit;
+  if (!siteWindow_) {
+    source.problem = QStringLiteral(
+        "A site plan shows a site: open one with File > Open Site..., or make one from the "
+        "fields with File > Save Site....");
+    return source;
+  }
+  std::string problem;
+  source.site = siteWindow_->Load(problem);
+  if (!source.site) source.problem = QString::fromStdString(problem);
+  return source;
+}
+
+void MainWindow::CmdSitePlan() {
+  if (!sitePlan_) {
+    sitePlan_ = new SitePlanWindow(
+        prompts_, [this] { return SitePlanNow(); }, this);
+    // Every Update Graph of the site, and the return to the fields when it closes.
+    connect(Graph, &Graph::SeriesPushed, sitePlan_, [this] {
+      if (sitePlan_->isVisible()) sitePlan_->Recompute();
+    });
+  }
+  sitePlan_->Recompute();
+  sitePlan_->show();
+  sitePlan_->raise();
+  sitePlan_->activateWindow();
 }
 
 SiteWindow* MainWindow::EnsureSiteWindow() {

@@ -15,9 +15,9 @@
 #include "common/messages.hpp"
 #include "files/model_file.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/import_pattern_dialog.hpp"
 #include "ui/main_window.hpp"
-#include "ui/qt_text.hpp"
 #include "ui/recent_files.hpp"
 #include "ui/site_window.hpp"
 

@@ -27,8 +27,9 @@
 #include "files/site_file_writer.hpp"
 #include "files/site_loader.hpp"
 #include "platform/prompts.hpp"
+#include "platform/qt_text.hpp"
 #include "ui/exports.hpp"
-#include "ui/qt_text.hpp"
+#include "ui/receptor_table.hpp"
 
 namespace tolvane {
 namespace {
@@ -36,9 +37,8 @@ namespace {
 const QString kTitle = QStringLiteral("Site");
 const QString kAddModelCommand = QStringLiteral("Add from Model File");
 constexpr int kModelPathRole = Qt::UserRole;
-// The row's place on the plan (x, y, orientation, azimuth pattern as a whole path), which has
-// no column: kept so that saving writes it back.
-constexpr int kPlaceRole = Qt::UserRole + 1;
+// The azimuth pattern as a whole path; the cell shows it as the site file gives it.
+constexpr int kPatternPathRole = Qt::UserRole + 1;
 // The last text of a numeric cell that was a number, put back when an edit is not one.
 constexpr int kGoodTextRole = Qt::UserRole + 2;
 
@@ -57,6 +57,12 @@ QString NumericField(int column) {
       return QStringLiteral("number of elements");
     case kSiteSpacing:
       return QStringLiteral("element spacing");
+    case kSiteX:
+      return QStringLiteral("x position");
+    case kSiteY:
+      return QStringLiteral("y position");
+    case kSiteOrientation:
+      return QStringLiteral("orientation");
     default:
       return {};
   }
@@ -118,12 +124,16 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
       {QStringLiteral("Name"), QStringLiteral("Frequency (MHz)"), QStringLiteral("Model File"),
        QStringLiteral("Horizontal ERP (W)"), QStringLiteral("Vertical ERP (W)"),
        QStringLiteral("Antenna Height (m)"), QStringLiteral("Antenna Type"),
-       QStringLiteral("Number of Elements"), QStringLiteral("Element Spacing")});
+       QStringLiteral("Number of Elements"), QStringLiteral("Element Spacing"),
+       QStringLiteral("x East (m)"), QStringLiteral("y North (m)"),
+       QStringLiteral("Azimuth Pattern"), QStringLiteral("Orientation (\u00B0)")});
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
   // Tab leaves the table for the buttons, in reading order; the arrows move among the cells.
   table_->setTabKeyNavigation(false);
   table_->installEventFilter(this);
+
+  receptors_ = new ReceptorTable(prompts_, this);
 
   auto button = [this](const char* caption, const char* name) {
     auto* b = new QPushButton(QString::fromUtf8(caption), this);
@@ -134,6 +144,10 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
   QPushButton* addModel = button("Add from &Model File...", "SiteAddModel");
   QPushButton* remove = button("&Remove", "SiteRemove");
   QPushButton* update = button("Update &Graph", "SiteUpdate");
+  QPushButton* addReceptor = button("Add Re&ceptor", "SiteAddReceptor");
+  QPushButton* removeReceptor = button("Remo&ve Receptor", "SiteRemoveReceptor");
+  addReceptor->setAccessibleDescription(QStringLiteral("Adds a place where people are"));
+  removeReceptor->setAccessibleDescription(QStringLiteral("Removes the selected receptor"));
   add->setAccessibleDescription(QStringLiteral("Adds an antenna row"));
   addModel->setAccessibleDescription(QStringLiteral("Adds an antenna taken from a model file"));
   remove->setAccessibleDescription(QStringLiteral("Removes the selected antenna rows"));
@@ -143,6 +157,8 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
   connect(remove, &QPushButton::clicked, this, &SiteWindow::CmdRemove);
   connect(update, &QPushButton::clicked, this, &SiteWindow::UpdateRequested);
   connect(table_, &QTableWidget::itemChanged, this, &SiteWindow::CheckCell);
+  connect(addReceptor, &QPushButton::clicked, receptors_, &ReceptorTable::CmdAdd);
+  connect(removeReceptor, &QPushButton::clicked, receptors_, &ReceptorTable::CmdRemove);
   for (QLineEdit* field : {distance_, points_}) {
     connect(field, &QLineEdit::editingFinished, this, [this, field] { CheckAxisField(field); });
   }
@@ -151,12 +167,22 @@ SiteWindow::SiteWindow(Parts parts, QWidget* parent)
   for (QPushButton* b : {add, addModel, remove}) buttons->addWidget(b);
   buttons->addStretch(1);
   buttons->addWidget(update);
+  // In reading order: the receptors come below the antennas' buttons.
+  setTabOrder(update, receptors_);
+  setTabOrder(receptors_, addReceptor);
+  setTabOrder(addReceptor, removeReceptor);
+  auto* receptorButtons = new QHBoxLayout;
+  receptorButtons->addWidget(addReceptor);
+  receptorButtons->addWidget(removeReceptor);
+  receptorButtons->addStretch(1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(axis);
-  layout->addWidget(table_, 1);
+  layout->addWidget(table_, 2);
   layout->addLayout(buttons);
-  // Within an 800 x 600 screen; the table scrolls.
-  resize(760, 360);
+  layout->addWidget(receptors_, 1);
+  layout->addLayout(receptorButtons);
+  // Within an 800 x 600 screen; the tables scroll.
+  resize(760, 480);
 }
 
 SiteWindow::~SiteWindow() {
@@ -185,7 +211,8 @@ int SiteWindow::AddRow(const SiteEntry& e, const std::string& modelFile) {
   return row;
 }
 
-void SiteWindow::FillRow(int row, const SiteEntry& e, const std::string& modelFile) {
+void SiteWindow::FillRow(int row, const SiteEntry& e, const std::string& modelFile,
+                         const std::string& azimuthPattern) {
   auto set = [&](int column, const QString& text, bool editable) {
     auto* item = new QTableWidgetItem(text);
     if (editable && !NumericField(column).isEmpty()) item->setData(kGoodTextRole, text);
@@ -196,6 +223,15 @@ void SiteWindow::FillRow(int row, const SiteEntry& e, const std::string& modelFi
     table_->setItem(row, column, item);
   };
   set(kSiteName, QString::fromStdString(e.name), true);
+  // The place on the plan is the site's, whatever gives the antenna's values.
+  set(kSiteX, Number(e.x), true);
+  set(kSiteY, Number(e.y), true);
+  set(kSiteOrientation, Number(e.orientation), true);
+  const QString pattern = FromPathBytes(azimuthPattern);
+  auto* patternItem = new QTableWidgetItem(PatternText(pattern));
+  patternItem->setData(kPatternPathRole, pattern);
+  patternItem->setToolTip(pattern);
+  table_->setItem(row, kSiteAzimuthPattern, patternItem);
   set(kSiteFrequency, Number(e.frequencyMHz), true);
   const bool fromModel = !modelFile.empty();
   set(kSiteModelFile, fromModel ? QFileInfo(FromPathBytes(modelFile)).fileName() : QString(),
@@ -225,6 +261,21 @@ void SiteWindow::FillRow(int row, const SiteEntry& e, const std::string& modelFi
   set(kSiteSpacing, Number(e.spacing), true);
 }
 
+QString SiteWindow::PatternText(const QString& wholePath) const {
+  if (wholePath.isEmpty() || path_.empty()) return wholePath;
+  const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+  return FromPathBytes(
+      std::filesystem::path(PathBytes(wholePath)).lexically_proximate(folder).string());
+}
+
+void SiteWindow::ShowPatternPaths() {
+  const QSignalBlocker quiet(table_);
+  for (int row = 0; row < table_->rowCount(); ++row) {
+    QTableWidgetItem* item = table_->item(row, kSiteAzimuthPattern);
+    if (item) item->setText(PatternText(item->data(kPatternPathRole).toString()));
+  }
+}
+
 void SiteWindow::SetAxis(double distance, std::int16_t points) {
   goodDistance_ = Number(distance);
   goodPoints_ = QString::number(points);
@@ -235,9 +286,9 @@ void SiteWindow::SetAxis(double distance, std::int16_t points) {
 void SiteWindow::StartWith(const SiteEntry& first, double distance, std::int16_t points) {
   const BulkFill fill(table_);
   table_->setRowCount(0);
+  receptors_->setRowCount(0);
   path_.clear();
   origin_.reset();
-  receptors_.clear();
   savedText_.clear();
   settled_ = false;
   SetAxis(distance, points);
@@ -261,16 +312,13 @@ bool SiteWindow::Open(const std::string& path) {
   table_->setRowCount(static_cast<int>(site.antennas.size()));
   for (std::size_t row = 0; row < site.antennas.size(); ++row) {
     const SiteEntry& e = site.antennas[row];
-    FillRow(static_cast<int>(row), e,
-            e.modelPath ? (folder / *e.modelPath).lexically_normal().string() : std::string());
-    const QString pattern =
-        e.azimuthPattern ? FromPathBytes((folder / *e.azimuthPattern).lexically_normal().string())
-                         : QString();
-    table_->item(static_cast<int>(row), kSiteName)
-        ->setData(kPlaceRole, QVariantList{e.x, e.y, e.orientation, pattern});
+    const auto whole = [&](const std::optional<std::string>& file) {
+      return file ? (folder / *file).lexically_normal().string() : std::string();
+    };
+    FillRow(static_cast<int>(row), e, whole(e.modelPath), whole(e.azimuthPattern));
   }
+  receptors_->SetReceptors(site.receptors);
   origin_ = site.origin;
-  receptors_ = site.receptors;
   // As read, not as the file spells it: a file written by hand is no change.
   savedText_ = FileText();
   settled_ = false;
@@ -304,28 +352,32 @@ SiteDescription SiteWindow::Description(const std::optional<std::string>& relati
       e.elements = std::trunc(Read(table_, row, kSiteElements));
       e.spacing = e.elements == 1 ? 1 : Read(table_, row, kSiteSpacing);
     }
-    const QVariantList place = table_->item(row, kSiteName)->data(kPlaceRole).toList();
-    if (place.size() == 4) {
-      e.x = place[0].toDouble();
-      e.y = place[1].toDouble();
-      e.orientation = place[2].toDouble();
-      const std::string pattern = PathBytes(place[3].toString());
-      if (!pattern.empty()) {
-        e.azimuthPattern = relativeTo
-                               ? std::filesystem::path(pattern).lexically_proximate(folder).string()
-                               : pattern;
-      }
+    e.x = Read(table_, row, kSiteX);
+    e.y = Read(table_, row, kSiteY);
+    e.orientation = Read(table_, row, kSiteOrientation);
+    const std::string pattern =
+        PathBytes(table_->item(row, kSiteAzimuthPattern)->data(kPatternPathRole).toString());
+    if (!pattern.empty()) {
+      e.azimuthPattern = relativeTo
+                             ? std::filesystem::path(pattern).lexically_proximate(folder).string()
+                             : pattern;
     }
     site.antennas.push_back(std::move(e));
   }
   site.origin = origin_;
-  site.receptors = receptors_;
+  site.receptors = receptors_->Receptors();
   return site;
 }
 
 std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& problem) const {
+  std::optional<LoadedSite> loaded = Load(problem);
+  if (!loaded) return std::nullopt;
+  return std::move(loaded->antennas);
+}
+
+std::optional<LoadedSite> SiteWindow::Load(std::string& problem) const {
   // The model files as the table holds them: whole paths.
-  const SiteDescription site = Description({});
+  SiteDescription site = Description({});
   if (site.antennas.empty()) {
     problem = "The site has no antenna.";
     return std::nullopt;
@@ -361,7 +413,10 @@ std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& proble
   LoadedSite loaded;
   SiteLoadProblem p;
   if (LoadSiteAntennas(site, {}, patternPath_, antennaTypes_, loaded, p)) {
-    return std::move(loaded.antennas);
+    problem = ReceptorProblem(site.receptors, loaded.antennas);
+    if (!problem.empty()) return std::nullopt;
+    loaded.description = std::move(site);
+    return loaded;
   }
   problem = which(p.antenna);
   switch (p.kind) {
@@ -399,6 +454,7 @@ bool SiteWindow::Save(const std::string& path) {
   }
   path_ = path;
   savedText_ = std::move(text);
+  ShowPatternPaths();
   setWindowTitle(kTitle + QStringLiteral(" - ") + QFileInfo(FromPathBytes(path)).fileName());
   ExportFolder::Of(this).Worked(QStringLiteral("Save Site"), FromPathBytes(path));
   return true;
@@ -450,6 +506,10 @@ bool SiteWindow::SettleChanges() {
 }
 
 void SiteWindow::CheckCell(QTableWidgetItem* item) {
+  if (item->column() == kSiteAzimuthPattern) {
+    TakePattern(item);
+    return;
+  }
   const QString field = NumericField(item->column());
   if (field.isEmpty() || !(item->flags() & Qt::ItemIsEditable)) return;
   const QString text = item->text();
@@ -462,6 +522,24 @@ void SiteWindow::CheckCell(QTableWidgetItem* item) {
   // Put back before the message, so that nothing reads the bad text while it is up.
   item->setText(item->data(kGoodTextRole).toString());
   NumberAnswer(prompts_, this, field + QStringLiteral(" of antenna %1").arg(item->row() + 1), text);
+}
+
+void SiteWindow::TakePattern(QTableWidgetItem* item) {
+  const QString text = item->text().trimmed();
+  QString whole;
+  if (!text.isEmpty()) {
+    std::filesystem::path file(PathBytes(text));
+    if (file.is_relative()) {
+      file = (path_.empty() ? std::filesystem::current_path()
+                            : std::filesystem::path(path_).parent_path()) /
+             file;
+    }
+    whole = FromPathBytes(file.lexically_normal().string());
+  }
+  const QSignalBlocker quiet(table_);
+  item->setData(kPatternPathRole, whole);
+  item->setToolTip(whole);
+  item->setText(PatternText(whole));
 }
 
 void SiteWindow::CheckAxisField(QLineEdit* field) {

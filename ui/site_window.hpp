@@ -1,7 +1,8 @@
 #pragma once
-// The site window: a table of the antennas on one tower, each written in the table or taken
-// from a model file, on one distance axis. While it is open the main window draws the site's
-// summed curve with each antenna's own; closing it returns the main window to its fields.
+// The site window: a table of the antennas of a site, each written in the table or taken from a
+// model file, each at its place on the site's plan, on one distance axis; and a table of the
+// places where people are. While it is open the main window draws the site's summed curve with
+// each antenna's own; closing it returns the main window to its fields.
 
 #include <QWidget>
 #include <optional>
@@ -10,12 +11,17 @@
 
 #include "calc/site.hpp"
 #include "files/site_file.hpp"
+#include "files/site_loader.hpp"
 #include "platform/prompts.hpp"
 
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
+
+namespace tolvane {
+class ReceptorTable;
+}
 
 namespace tolvane {
 
@@ -34,6 +40,10 @@ enum SiteColumn {
   kSiteType,
   kSiteElements,
   kSiteSpacing,
+  kSiteX,
+  kSiteY,
+  kSiteAzimuthPattern,
+  kSiteOrientation,
   kSiteColumns
 };
 
@@ -72,12 +82,15 @@ class SiteWindow : public QWidget {
   // The antennas with their patterns on the site's axis; nothing, with the reason, when a row
   // or the axis cannot be swept.
   std::optional<std::vector<SiteAntenna>> Antennas(std::string& problem) const;
+  // The same with their places, patterns and the site's receptors and origin, for the plan.
+  std::optional<LoadedSite> Load(std::string& problem) const;
 
   void CmdAdd();
   void CmdAddFromModelFile();
   void CmdRemove();
 
   QTableWidget* table() const { return table_; }
+  ReceptorTable* receptorTable() const { return receptors_; }
 
  signals:
   // The main window's graph is to follow the table.
@@ -90,11 +103,18 @@ class SiteWindow : public QWidget {
 
  private:
   int AddRow(const SiteEntry& entry, const std::string& modelFile);
-  void FillRow(int row, const SiteEntry& entry, const std::string& modelFile);
+  // The azimuth pattern as a whole path, or empty.
+  void FillRow(int row, const SiteEntry& entry, const std::string& modelFile,
+               const std::string& azimuthPattern = {});
+  // The azimuth patterns' cells as the site file gives them: relative to its folder.
+  void ShowPatternPaths();
+  QString PatternText(const QString& wholePath) const;
   void SetAxis(double distance, std::int16_t points);
   // A numeric cell or axis field whose text is not a number gets its last number back, after
   // a message naming it and the text.
   void CheckCell(QTableWidgetItem* item);
+  // An azimuth pattern typed in is taken relative to the site file's folder.
+  void TakePattern(QTableWidgetItem* item);
   void CheckAxisField(QLineEdit* field);
   // Model files relative to the folder of `relativeTo`, or as whole paths without it.
   SiteDescription Description(const std::optional<std::string>& relativeTo) const;
@@ -113,9 +133,9 @@ class SiteWindow : public QWidget {
   QLineEdit* points_ = nullptr;
   QString goodDistance_;
   QString goodPoints_;
-  // What the table has no place for yet, kept from the file opened.
+  ReceptorTable* receptors_ = nullptr;
+  // What the window has no place for, kept from the file opened.
   std::optional<SiteOrigin> origin_;
-  std::vector<SiteReceptor> receptors_;
 };
 
 }  // namespace tolvane

@@ -13,7 +13,7 @@
 
 #include "bench/ui/offscreen_benchmarks.hpp"
 #include "bench/ui/quiet_prompts.hpp"
-#include "ui/graph.hpp"
+#include "pictures/graph.hpp"
 #include "ui/main_window.hpp"
 
 namespace tolvane {

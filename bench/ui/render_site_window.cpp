@@ -11,7 +11,7 @@
 #include "bench/ui/example_folder.hpp"
 #include "bench/ui/offscreen.hpp"
 #include "bench/ui/quiet_prompts.hpp"
-#include "ui/graph.hpp"
+#include "pictures/graph.hpp"
 #include "ui/main_window.hpp"
 #include "ui/site_window.hpp"
 

@@ -67,8 +67,7 @@ struct Options {
   bool db = false;
   bool normalise = false;
   bool dryRun = false;
-  bool help = false;
-  bool version = false;
+  InformationAsked information;  // -h, -V
 };
 
 struct ArgumentError {
@@ -113,13 +112,8 @@ Options ParseArguments(int argc, char** argv) {
       if (target) throw ArgumentError{"option " + key + " is given twice"};
       target = value();
     };
+    if (o.information.Take(code)) continue;
     switch (code) {
-      case 'h':
-        o.help = true;
-        break;
-      case 'V':
-        o.version = true;
-        break;
       case 'd':
         o.db = true;
         break;
@@ -154,7 +148,7 @@ Options ParseArguments(int argc, char** argv) {
     throw ArgumentError{"unexpected argument \"" + std::string(argv[optind]) +
                         "\" (give the pattern with --both, or --horizontal and --vertical)"};
   }
-  if (o.help || o.version) return o;
+  if (o.information.Any()) return o;
   if (o.both && (o.horizontal || o.vertical)) {
     throw ArgumentError{"--both cannot be combined with --horizontal or --vertical"};
   }
@@ -249,21 +243,14 @@ int Main(int argc, char** argv) {
   Options options;
   try {
     options = ParseArguments(argc, argv);
-    if (options.help) {
-      WriteStandardOutput(kUsage);
-      return 0;
-    }
-    if (options.version) {
-      WriteStandardOutput("tolvane-pattern " TOLVANE_VERSION "\n");
-      return 0;
+    if (options.information.Any()) {
+      return ShowInformation(options.information, kUsage, "tolvane-pattern " TOLVANE_VERSION "\n");
     }
     return Run(options);
   } catch (const ArgumentError& e) {
     return UsageError("tolvane-pattern", e.text);
-  } catch (const ImportError& e) {
-    Say(stderr, std::string("tolvane-pattern: ") + e.what() + "\nNothing was written.");
-    return 1;
   } catch (const std::exception& e) {
+    // An input or the pattern file names itself (and its line) in the reason.
     Say(stderr, std::string("tolvane-pattern: ") + e.what() + "\nNothing was written.");
     return 1;
   }

@@ -9,12 +9,12 @@
 
 #include "calc/compliance.hpp"
 #include "calc/far_field.hpp"
+#include "pictures/field_map_plot.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/graph_file.hpp"
+#include "pictures/graph_overlay.hpp"
+#include "pictures/report.hpp"
 #include "study/conditions.hpp"
-#include "ui/field_map_plot.hpp"
-#include "ui/graph.hpp"
-#include "ui/graph_file.hpp"
-#include "ui/graph_overlay.hpp"
-#include "ui/report.hpp"
 
 namespace tolvane {
 namespace {

@@ -178,29 +178,6 @@ TEST_F(StationsTool, TheScreenGivesEachStationTheRowItGetsAlone) {
   }
 }
 
-TEST_F(StationsTool, AnyNumberOfThreadsGivesTheSameBytes) {
-  // Batches of 256 stations a thread: on one thread this list takes several batches.
-  Generate(2000, 3, "list.csv");
-  for (const char* limits : {"none", "icnirp2020"}) {
-    for (const bool asJson : {false, true}) {
-      SCOPED_TRACE(std::string(limits) + (asJson ? " JSON" : " CSV"));
-      std::vector<std::string> args = {"--stations", "list.csv", "--limits", limits};
-      if (asJson) args.push_back("--json");
-      args.push_back("--threads=1");
-      const Result one = Run(args);
-      ASSERT_EQ(one.exitCode, 0) << one.err;
-      EXPECT_EQ(Lines(one.out).size(), asJson ? 2000u : 2001u);
-      for (const char* threads : {"--threads=2", "--threads=7"}) {
-        args.back() = threads;
-        const Result many = Run(args);
-        ASSERT_EQ(many.exitCode, 0) << many.err;
-        EXPECT_EQ(many.out, one.out) << threads;
-        EXPECT_EQ(many.err, one.err) << threads;
-      }
-    }
-  }
-}
-
 // Every station as a model of its own through the single-model tool: the same maximum, its
 // distance and each tier's percent, to the last bit.
 TEST_F(StationsTool, MatchesTheModelToolStationByStation) {
@@ -284,24 +261,6 @@ TEST_F(StationsTool, BadRowsAreNamedByLineAndSkipped) {
             "tolvane-sweep: list.csv: line 10: antenna_type \"Yagi\" is not a type of the "
             "pattern file; the row is skipped\n"
             "tolvane-sweep: screened 2 stations, skipped 6 rows\n");
-}
-
-TEST_F(StationsTool, LineEndsOfEveryKindGiveTheSameScreen) {
-  const std::string rows[] = {kHeader, "A1,First,98,1000,500,30,1,4,0.9,,",
-                              "A2,Second,101.5,20000,20000,80,5,8,1,,2000"};
-  std::string reference;
-  for (const char* end : {"\n", "\r\n", "\r"}) {
-    SCOPED_TRACE(end[0] == '\r' ? (end[1] ? "CR LF" : "CR") : "LF");
-    std::string list;
-    for (const auto& row : rows) list += row + end;
-    list.resize(list.size() - std::string(end).size());  // the last line without its end
-    Put(dir_ / "list.csv", list);
-    const Result r = Run({"--stations", "list.csv", "--limits", "us"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(Lines(r.out).size(), 3u);
-    if (reference.empty()) reference = r.out;
-    EXPECT_EQ(r.out, reference);
-  }
 }
 
 TEST_F(StationsTool, AListThatCannotBeScreenedWritesNothing) {

@@ -11,12 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <limits>
 #include <string>
 #include <vector>
 
 #include "calc/parallel_sweep.hpp"
-#include "cli/compliance_json.hpp"
+#include "cli/stations.hpp"
 #include "cli/sweep_output.hpp"
 #include "common/text_lines.hpp"
 #include "files/safe_write.hpp"
@@ -118,32 +117,6 @@ TEST_F(SweepTool, TheSameCurveOnOneTwoAndEightThreads) {
     const Result all = Run(base);
     EXPECT_TRUE(all.out == one.out);
   }
-}
-
-// One form for every JSON number: plain decimals for the magnitudes a reader meets, an
-// exponent only far outside them.
-TEST(JsonNumber, OneFormPerMagnitude) {
-  const struct {
-    double value;
-    const char* text;
-  } cases[] = {
-      {100000, "100000"},
-      {150000, "150000"},
-      {2e6, "2000000"},
-      {0.1, "0.1"},
-      {98.1, "98.1"},
-      {1e-4, "0.0001"},
-      {1e-5, "0.00001"},
-      {9.9e-6, "9.9e-06"},
-      {1e-7, "1e-07"},
-      {1e14, "100000000000000"},
-      {1e15, "1e+15"},
-      {1.5e20, "1.5e+20"},
-      {-250000, "-250000"},
-      {-0.0, "0"},
-      {std::numeric_limits<double>::infinity(), "null"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(JsonNumber(c.value), c.text) << c.value;
 }
 
 // The site reader is compiled in: the shared toml++ would be one more library to load at
@@ -626,22 +599,25 @@ TEST_F(SweepTool, LimitsOfTheMachineAreFailuresWithTheirMessage) {
 #endif
 }
 
+// Another writer takes a new file's name just before it is put in place, the first time.
+class NameTakenOnce : public SyncCalls {
+ public:
+  int Rename(int dirFd, const char* from, const char* to, bool noReplace) override {
+    ++renames;
+    if (noReplace && renames == 1) {
+      ::close(::openat(dirFd, to, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));  // the other writer's
+      errno = EEXIST;
+      return -1;
+    }
+    return SyncCalls::Rename(dirFd, from, to, noReplace);
+  }
+  int renames = 0;
+};
+
 // When another writer takes a new curve file's name while it is written, the curve is written
 // again from the lines at hand, header first.
 TEST(SweepOutput, ACurveWrittenAgainAfterItsNameWasTakenKeepsItsHeader) {
-  class NameTakenOnce : public SyncCalls {
-   public:
-    int Rename(int dirFd, const char* from, const char* to, bool noReplace) override {
-      ++renames;
-      if (noReplace && renames == 1) {
-        ::close(::openat(dirFd, to, O_WRONLY | O_CREAT | O_CLOEXEC, 0644));  // the other writer's
-        errno = EEXIST;
-        return -1;
-      }
-      return SyncCalls::Rename(dirFd, from, to, noReplace);
-    }
-    int renames = 0;
-  } calls;
+  NameTakenOnce calls;
   test_support::TempDir dir;
   const std::string path = dir.File("curve.csv");
   const std::string header = "distance_m,power_density_uW_per_cm2\n";
@@ -674,6 +650,30 @@ TEST(SweepOutput, ACurveWrittenAgainAfterItsNameWasTakenKeepsItsHeader) {
   EXPECT_EQ(SplitLines(expected).size(), 52u);
   EXPECT_EQ(Slurp(path), expected);
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"curve.csv"});
+}
+
+// A screen reads its list once and keeps no rows: when its new file's name was taken, it fails
+// and leaves the other writer's file, rather than write that file again with the header alone.
+TEST(StationsOutput, AScreenWhoseFileNameWasTakenFailsAndWritesNothing) {
+  NameTakenOnce calls;
+  test_support::TempDir dir;
+  test_support::Put(
+      dir.File("list.csv"),
+      "id,name,frequency_mhz,horizontal_erp_w,vertical_erp_w,height_m,antenna_type,"
+      "elements,spacing_wavelengths,distance_m,points\nA1,First,98,1000,0,30,1,1,,,\n");
+  StationsOptions options;
+  options.list = dir.File("list.csv");
+  options.patterns = std::string(TOLVANE_SOURCE_DIR) + "/data/tolvane.ANT";
+  options.out = dir.File("rows.csv");
+  int status = 0;
+  {
+    const ScopedSyncCalls scoped(calls);
+    status = RunStations(options);
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(calls.renames, 1);
+  EXPECT_EQ(Slurp(*options.out), "");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"list.csv", "rows.csv"}));
 }
 
 }  // namespace

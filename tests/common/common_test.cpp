@@ -90,6 +90,22 @@ TEST(ParseExactNumber, TakesOnlyAWholeFiniteNumber) {
   for (const auto& c : cases) EXPECT_EQ(ParseExactNumber(c.text), c.value) << c.text;
 }
 
+TEST(ParseExactNumber, TakesALeadingPlusWhereAsked) {
+  const struct {
+    const char* text;
+    std::optional<double> value;
+  } cases[] = {
+      {"100", 100}, {"-2.5", -2.5}, {"+7", 7},          {"1e3", 1000}, {"0.5", 0.5},
+      {".5", 0.5},  {"1E-2", 0.01}, {"", std::nullopt}, {"1,5", {}},   {"12 m", {}},
+      {"12m", {}},  {"inf", {}},    {"nan", {}},        {"0x10", {}},  {"1e400", {}},
+      {"+-1", {}},  {"--1", {}},    {"1e", {}},         {"1.2.3", {}}, {"-", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseExactNumber(c.text, LeadingPlus::Taken), c.value);
+  }
+}
+
 TEST(ParseLenientNumber, NeverInfiniteOrNan) {
   const char* texts[] = {"1e99999999999", "9999999999999999999999999999999e300", "-0", "nan", "inf",
                          "1e-99999999"};

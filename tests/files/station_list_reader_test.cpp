@@ -38,22 +38,6 @@ TEST(StationList, SplitsQuotedAndPlainFields) {
   EXPECT_EQ(error, "text after the closing quote at column 4");
 }
 
-TEST(StationList, StrictNumbers) {
-  const struct {
-    const char* text;
-    std::optional<double> value;
-  } cases[] = {
-      {"100", 100}, {"-2.5", -2.5}, {"+7", 7},          {"1e3", 1000}, {"0.5", 0.5},
-      {".5", 0.5},  {"1E-2", 0.01}, {"", std::nullopt}, {"1,5", {}},   {"12 m", {}},
-      {"12m", {}},  {"inf", {}},    {"nan", {}},        {"0x10", {}},  {"1e400", {}},
-      {"+-1", {}},  {"--1", {}},    {"1e", {}},         {"1.2.3", {}}, {"-", {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(ParseStrictNumber(c.text), c.value);
-  }
-}
-
 const std::vector<std::string> kTypes = {"Isotropic", "Dipole, broadside", "Loop"};
 constexpr const char* kHeader =
     "id,name,frequency_mhz,horizontal_erp_w,vertical_erp_w,height_m,antenna_type,elements,"

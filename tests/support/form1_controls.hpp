@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/graph.hpp"
+#include "pictures/graph.hpp"
 
 namespace tolvane::testing {
 

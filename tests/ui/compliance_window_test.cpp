@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "calc/compliance_text.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/report.hpp"
 #include "tests/ui/window_fixture.hpp"
-#include "ui/graph.hpp"
-#include "ui/report.hpp"
 
 namespace tolvane::testing {
 namespace {

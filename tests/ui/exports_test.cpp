@@ -22,12 +22,12 @@
 #include "calc/exposure_limits.hpp"
 #include "common/number_format.hpp"
 #include "files/safe_write.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/report.hpp"
 #include "platform/qt_prompts.hpp"
 #include "tests/support/modal_user.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
-#include "ui/graph.hpp"
-#include "ui/report.hpp"
 
 namespace tolvane::testing {
 namespace {

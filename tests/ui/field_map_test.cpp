@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pictures/field_map_plot.hpp"
 #include "tests/support/fake_prompts.hpp"
-#include "ui/field_map_plot.hpp"
 #include "ui/field_map_window.hpp"
 
 namespace tolvane::testing {

@@ -14,8 +14,8 @@
 
 #include "calc/sweep.hpp"
 #include "common/number_format.hpp"
+#include "pictures/graph.hpp"
 #include "tests/ui/window_fixture.hpp"
-#include "ui/graph.hpp"
 
 namespace tolvane::testing {
 namespace {
@@ -267,8 +267,8 @@ TEST_F(MainWindowTest, EveryMenuShortcutWorksWhileAFieldHasTheFocus) {
     EXPECT_EQ(fired, 1);
     ++checked;
   }
-  // Open, Print, Display Data, Display Maximum, Display Compliance and Field Map.
-  EXPECT_EQ(checked, 6);
+  // Open, Print, Display Data, Display Maximum, Display Compliance, Field Map and Site Plan.
+  EXPECT_EQ(checked, 7);
 }
 
 }  // namespace

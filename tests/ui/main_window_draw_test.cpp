@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "calc/sweep.hpp"
+#include "pictures/graph.hpp"
 #include "tests/ui/window_fixture.hpp"
-#include "ui/graph.hpp"
 
 namespace tolvane::testing {
 namespace {

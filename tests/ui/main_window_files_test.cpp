@@ -13,9 +13,9 @@
 #include <new>
 
 #include "files/save_as_file.hpp"
+#include "pictures/graph.hpp"
 #include "tests/support/test_files.hpp"
 #include "tests/ui/window_fixture.hpp"
-#include "ui/graph.hpp"
 
 namespace tolvane::testing {
 namespace {

@@ -19,8 +19,8 @@
 #include <string>
 #include <utility>
 
+#include "pictures/graph.hpp"
 #include "tests/ui/window_fixture.hpp"
-#include "ui/graph.hpp"
 
 namespace tolvane::testing {
 namespace {

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "pictures/graph.hpp"
+#include "pictures/help_messages.hpp"
 #include "tests/ui/window_fixture.hpp"
-#include "ui/graph.hpp"
-#include "ui/help_messages.hpp"
 
 namespace tolvane::testing {
 namespace {

@@ -23,14 +23,15 @@
 #include "calc/compliance_text.hpp"
 #include "common/number_format.hpp"
 #include "files/site_file.hpp"
+#include "pictures/graph.hpp"
+#include "pictures/graph_overlay.hpp"
+#include "pictures/part_legend.hpp"
+#include "pictures/report.hpp"
 #include "platform/qt_prompts.hpp"
 #include "tests/support/run_tool.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
-#include "ui/graph.hpp"
-#include "ui/graph_overlay.hpp"
-#include "ui/part_legend.hpp"
-#include "ui/report.hpp"
+#include "ui/receptor_table.hpp"
 
 namespace tolvane::testing {
 namespace {
@@ -133,8 +134,9 @@ TEST_F(SiteWindowTest, ItOpensInFrontTabsInReadingOrderAndKeepsTheFocusOverAnUpd
   EXPECT_EQ(QApplication::activeWindow(), &site);
 
   // Tab from the first field through the window as it reads: the axis, the table, the buttons.
-  const char* order[] = {"SitePoints", "SiteTable",  "SiteAdd",     "SiteAddModel",
-                         "SiteRemove", "SiteUpdate", "SiteDistance"};
+  const char* order[] = {"SitePoints",         "SiteTable",   "SiteAdd",       "SiteAddModel",
+                         "SiteRemove",         "SiteUpdate",  "SiteReceptors", "SiteAddReceptor",
+                         "SiteRemoveReceptor", "SiteDistance"};
   NamedChild<QLineEdit>(site, "SiteDistance")->setFocus(Qt::TabFocusReason);
   for (const char* name : order) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -344,6 +346,10 @@ TEST_F(SiteWindowTest, ACellThatIsNotANumberIsNamedAndKeepsItsValue) {
        "The number of elements of antenna 1 \"two\" is not a number."},
       {0, kSiteSpacing, "1..5", "1", "The element spacing of antenna 1 \"1..5\" is not a number."},
       {1, kSiteFrequency, "x", "101.5", "The frequency of antenna 2 \"x\" is not a number."},
+      {0, kSiteX, "3o", "0", "The x position of antenna 1 \"3o\" is not a number."},
+      {0, kSiteY, "-", "0", "The y position of antenna 1 \"-\" is not a number."},
+      // A model file's antenna has its place on the plan all the same.
+      {1, kSiteOrientation, "east", "0", "The orientation of antenna 2 \"east\" is not a number."},
   };
   SiteWindow& site = OpenTwo();
   for (const Case& c : cases) {
@@ -365,6 +371,24 @@ TEST_F(SiteWindowTest, ACellThatIsNotANumberIsNamedAndKeepsItsValue) {
   EXPECT_EQ(site.table()->item(0, kSiteHeight)->text(), " 20 ");
   // The cells of a model file's row are not numbers and ask nothing.
   EXPECT_EQ(site.table()->item(1, kSiteHeight)->text(), kFromModelFile);
+
+  // The receptors' cells alike; an empty height is the graph's own and no fault.
+  site.receptorTable()->CmdAdd();
+  for (const auto& [column, text, message] :
+       {std::tuple{kReceptorX, "10 m", "The x position of receptor 1 \"10 m\" is not a number."},
+        std::tuple{kReceptorHeight, "1,5", "The height of receptor 1 \"1,5\" is not a number."},
+        std::tuple{kReceptorHeight, "", ""}}) {
+    SCOPED_TRACE(text);
+    prompts.Clear();
+    site.receptorTable()->item(0, column)->setText(QString::fromLatin1(text));
+    const auto messages = prompts.Messages();
+    ASSERT_EQ(messages.size(), *message ? 1u : 0u);
+    if (*message) {
+      EXPECT_TRUE(messages[0].text.startsWith(QString::fromLatin1(message)));
+      EXPECT_NE(site.receptorTable()->item(0, column)->text(), QString::fromLatin1(text));
+    }
+  }
+  site.receptorTable()->CmdRemove();
 
   for (const auto& [name, text, good] :
        {std::tuple{"SiteDistance", "100 m", "100"}, std::tuple{"SitePoints", "1e3x", "1000"}}) {
@@ -560,34 +584,91 @@ TEST_F(SiteWindowTest, PercentCurveTakesEachAntennaAtItsOwnFrequency) {
                 QString::fromUtf8(UnitLabel(DensityUnit::PercentOfGeneralPublic).data()));
 }
 
-TEST_F(SiteWindowTest, SavingKeepsThePlanThatTheTableDoesNotShow) {
+// The plan's columns and the receptors show the file, take edits and are written back by Save
+// Site, the azimuth pattern relative to the new place as the model file is.
+TEST_F(SiteWindowTest, ThePlanColumnsAndTheReceptorsRoundTripThroughSaveSite) {
   StartDrawn(Strong());
   WriteFile("b.TOL", ModelText(Strong()));
   WriteFile("card.csv", "bearing_deg,field\n0,1\n180,0.1\n");
   WriteFile("plan.toml", std::string(kTwo) +
                              "x = 30\ny = -4.5\nazimuth_pattern = \"card.csv\"\norientation = 90\n"
                              "[origin]\nlatitude = 48.1\nlongitude = 11.5\n"
-                             "[[receptor]]\nname = \"House\"\nx = 40\ny = 0\nheight = 1.5\n");
+                             "[[receptor]]\nname = \"House\"\nx = 40\ny = 0\nheight = 1.5\n"
+                             "[[receptor]]\nname = \"Road\"\nx = -5\ny = 12\n");
   prompts.fileAnswers.push_back(QString::fromStdString(PathOf("plan.toml")));
   Item("mOpenSite")->trigger();
   Settle();
   ASSERT_NE(window->siteWindow(), nullptr);
+  SiteWindow& site = *window->siteWindow();
+  QTableWidget* t = site.table();
+  const struct {
+    int row, column;
+    const char* text;
+  } shown[] = {{0, kSiteX, "0"},
+               {1, kSiteX, "30"},
+               {1, kSiteY, "-4.5"},
+               {1, kSiteAzimuthPattern, "card.csv"},
+               {1, kSiteOrientation, "90"},
+               {0, kSiteAzimuthPattern, ""}};
+  for (const auto& c : shown) {
+    EXPECT_EQ(t->item(c.row, c.column)->text(), QString::fromLatin1(c.text)) << c.row << c.column;
+  }
+  QTableWidget* r = site.receptorTable();
+  ASSERT_EQ(r->rowCount(), 2);
+  EXPECT_EQ(r->item(0, kReceptorName)->text(), "House");
+  EXPECT_EQ(r->item(0, kReceptorHeight)->text(), "1.5");
+  EXPECT_EQ(r->item(1, kReceptorHeight)->text(), "");
+  EXPECT_FALSE(site.Modified());
+
+  // Edits: the first antenna moves and takes the pattern by a name relative to the site file;
+  // the second loses its own; a receptor goes and one comes.
+  SetCell(site, 0, kSiteX, "-12.5");
+  SetCell(site, 0, kSiteAzimuthPattern, "card.csv");
+  SetCell(site, 0, kSiteOrientation, "270");
+  SetCell(site, 1, kSiteAzimuthPattern, " ");
+  EXPECT_TRUE(site.Modified());
+  r->setCurrentCell(0, kReceptorName);
+  site.receptorTable()->CmdRemove();
+  site.receptorTable()->CmdAdd();
+  EXPECT_EQ(r->item(1, kReceptorName)->text(), "Receptor 2");
+  r->item(1, kReceptorX)->setText("7");
+  r->item(1, kReceptorHeight)->setText("3");
+  EXPECT_TRUE(prompts.Messages().empty());
+
   QDir().mkpath(QString::fromStdString(PathOf("sub")));
   prompts.fileAnswers.push_back(QString::fromStdString(PathOf("sub/again.toml")));
   Item("mSaveSite")->trigger();
+  EXPECT_EQ(t->item(0, kSiteAzimuthPattern)->text(), "../card.csv");
   const SiteDescription again = ReadSiteFile(PathOf("sub/again.toml"));
   ASSERT_EQ(again.antennas.size(), 2u);
-  EXPECT_EQ(again.antennas[0].x, 0);
+  const SiteEntry& a = again.antennas[0];
+  EXPECT_EQ(a.x, -12.5);
+  EXPECT_EQ(a.y, 0);
+  EXPECT_EQ(a.orientation, 270);
+  EXPECT_EQ(a.azimuthPattern, "../card.csv");
   const SiteEntry& b = again.antennas[1];
   EXPECT_EQ(b.x, 30);
   EXPECT_EQ(b.y, -4.5);
   EXPECT_EQ(b.orientation, 90);
-  EXPECT_EQ(b.azimuthPattern, "../card.csv");  // relative to the new place, as the model is
+  EXPECT_FALSE(b.azimuthPattern);
   ASSERT_TRUE(again.origin);
   EXPECT_EQ(again.origin->latitude, 48.1);
-  ASSERT_EQ(again.receptors.size(), 1u);
-  EXPECT_EQ(again.receptors[0].name, "House");
-  EXPECT_EQ(again.receptors[0].height, 1.5);
+  ASSERT_EQ(again.receptors.size(), 2u);
+  EXPECT_EQ(again.receptors[0].name, "Road");
+  EXPECT_FALSE(again.receptors[0].height);
+  EXPECT_EQ(again.receptors[1].name, "Receptor 2");
+  EXPECT_EQ(again.receptors[1].x, 7);
+  EXPECT_EQ(again.receptors[1].height, 3);
+  EXPECT_FALSE(site.Modified());
+
+  // The pattern the table names is the one the graph is drawn with.
+  Update(site);
+  EXPECT_TRUE(prompts.Messages().empty());
+  SetCell(site, 1, kSiteAzimuthPattern, "none.csv");
+  Update(site);
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_TRUE(prompts.Messages()[0].text.contains("none.csv"))
+      << prompts.Messages()[0].text.toStdString();
 }
 
 TEST_F(SiteWindowTest, TheComplianceMessageGivesEachAntennasShare) {

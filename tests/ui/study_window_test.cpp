@@ -11,9 +11,9 @@
 #include <csignal>
 
 #include "calc/field_map.hpp"
+#include "pictures/graph.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
-#include "ui/graph.hpp"
 
 namespace tolvane::testing {
 namespace {
@@ -61,9 +61,11 @@ TEST_F(StudyWindowTest, TheItemsFollowTheStoredMenusAndStartAtTwoMetres) {
   EXPECT_TRUE(options[6]->isCheckable());
   EXPECT_FALSE(options[6]->isChecked());
   const QList<QAction*> special = ui.mSpecialFunctions->actions();
-  ASSERT_EQ(special.size(), 4);
+  ASSERT_EQ(special.size(), 5);
   EXPECT_EQ(special[3]->text(), "Field &Map");
   EXPECT_EQ(special[3]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+  EXPECT_EQ(special[4]->text(), "Site P&lan");
+  EXPECT_EQ(special[4]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
   // The first graph is the one at 2 m.
   EXPECT_DOUBLE_EQ(GraphAt(1), Closed(0, 2));
 }

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "ui/graph.hpp"
+#include "pictures/graph.hpp"
 
 namespace tolvane::testing {
 
