@@ -193,6 +193,19 @@ TEST_F(SiteZonesTool, BadZonesOptionsAreNamed) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
   EXPECT_EQ(Slurp(dir_ / "site.toml"), std::string(kAntenna) + kOrigin);
+
+  // A copy of the tool without the module beside it says so, before computing anything.
+  fs::create_directory(dir_ / "bin");
+  fs::copy_file(TOLVANE_SWEEP_TOOL, dir_ / "bin/tolvane-sweep");
+  const Result alone = test_support::RunTool((dir_ / "bin/tolvane-sweep").c_str(),
+                                             Zones("site.toml", "z.geojson"), dir_);
+  EXPECT_EQ(alone.exitCode, 1);
+  EXPECT_NE(
+      alone.err.find("--zones: the zones module tolvane-zones.so is not installed (looked in " +
+                     (dir_ / "bin").string() + "/ and "),
+      std::string::npos)
+      << alone.err;
+  EXPECT_FALSE(fs::exists(dir_ / "plan.csv"));
 }
 
 }  // namespace
