@@ -328,10 +328,14 @@ QString SitePlanWindow::ReadoutAt(double x, double y) const {
   const std::optional<PlanReading> at = view_->ReadingAt(x, y);
   if (!at) return {};
   QString text = QStringLiteral("x = %1 m   y = %2 m   ").arg(Short(at->x), Short(at->y));
-  if (view_->unit() == DensityUnit::VoltsPerMetre) {
-    text += QStringLiteral("E = ") + PlanFigureText(at->figure, view_->unit());
-  } else {
+  // In the unit chosen; with the percent unit the density itself, the percents follow.
+  const DensityUnit unit = view_->unit();
+  if (unit == DensityUnit::VoltsPerMetre) {
+    text += QStringLiteral("E = ") + PlanFigureText(at->figure, unit);
+  } else if (unit == DensityUnit::PercentOfGeneralPublic) {
     text += QStringLiteral("S = ") + PlanFigureText(at->density, DensityUnit::MicrowattsPerCm2);
+  } else {
+    text += QStringLiteral("S = ") + PlanFigureText(at->figure, unit);
   }
   const char* tiers[] = {"general public", "occupational"};
   for (int t = 0; t < 2; ++t) {

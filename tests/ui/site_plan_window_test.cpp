@@ -182,6 +182,15 @@ TEST_F(SitePlanTest, WithLimitsThePlanGivesEachAntennaAtItsOwnFrequencyInTheUnit
             QStringLiteral("House: ") +
                 QString::number(reference.At(20, 30, houseHeight).percent[0], 'g', 3) + " %");
 
+  // A density in another unit is read in that unit.
+  Item("mWattsPerM2")->trigger();
+  Settle();
+  ASSERT_TRUE(plan.view());
+  EXPECT_TRUE(plan.ReadoutAt(10, 5).contains(
+      QStringLiteral("   S = ") +
+      QString::number(PlanFigure(expected, DensityUnit::WattsPerM2), 'g', 4) + " W/m\u00B2   "))
+      << plan.ReadoutAt(10, 5).toStdString();
+
   // The percent unit colours the sum of the antennas' percents of their own limits.
   Item("mPercentOfGeneralPublic")->trigger();
   Settle();
