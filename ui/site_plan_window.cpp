@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
@@ -185,7 +187,16 @@ QString SitePlanWindow::ReadBackground() {
   backgroundProblem_.clear();
   if (!d.background) return {};
   std::string error;
-  const ZonesModule* module = ZonesModule::Installed(error);
+  // A named pipe or a device in its place would hold the window on its open: only a file is
+  // handed on.
+  std::error_code failed;
+  const bool file = std::filesystem::is_regular_file(*d.background, failed);
+  const ZonesModule* module = nullptr;
+  if (!file) {
+    error = failed ? failed.message() : "it is not a regular file";
+  } else {
+    module = ZonesModule::Installed(error);
+  }
   if (module) background_ = ReadPlanBackground(*module, *d.background, origin, error);
   if (!background_) {
     backgroundProblem_ = QStringLiteral("The background ") + FromPathBytes(*d.background) +
