@@ -10,8 +10,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "common/failure.hpp"
 #include "common/lenient_number.hpp"
@@ -185,7 +187,16 @@ QString SitePlanWindow::ReadBackground() {
   backgroundProblem_.clear();
   if (!d.background) return {};
   std::string error;
-  const ZonesModule* module = ZonesModule::Installed(error);
+  // A named pipe or a device in its place would hold the window on its open: only a file is
+  // handed on.
+  std::error_code failed;
+  const bool file = std::filesystem::is_regular_file(*d.background, failed);
+  const ZonesModule* module = nullptr;
+  if (!file) {
+    error = failed ? failed.message() : "it is not a regular file";
+  } else {
+    module = ZonesModule::Installed(error);
+  }
   if (module) background_ = ReadPlanBackground(*module, *d.background, origin, error);
   if (!background_) {
     backgroundProblem_ = QStringLiteral("The background ") + FromPathBytes(*d.background) +
@@ -328,10 +339,14 @@ QString SitePlanWindow::ReadoutAt(double x, double y) const {
   const std::optional<PlanReading> at = view_->ReadingAt(x, y);
   if (!at) return {};
   QString text = QStringLiteral("x = %1 m   y = %2 m   ").arg(Short(at->x), Short(at->y));
-  if (view_->unit() == DensityUnit::VoltsPerMetre) {
-    text += QStringLiteral("E = ") + PlanFigureText(at->figure, view_->unit());
-  } else {
+  // In the unit chosen; with the percent unit the density itself, the percents follow.
+  const DensityUnit unit = view_->unit();
+  if (unit == DensityUnit::VoltsPerMetre) {
+    text += QStringLiteral("E = ") + PlanFigureText(at->figure, unit);
+  } else if (unit == DensityUnit::PercentOfGeneralPublic) {
     text += QStringLiteral("S = ") + PlanFigureText(at->density, DensityUnit::MicrowattsPerCm2);
+  } else {
+    text += QStringLiteral("S = ") + PlanFigureText(at->figure, unit);
   }
   const char* tiers[] = {"general public", "occupational"};
   for (int t = 0; t < 2; ++t) {

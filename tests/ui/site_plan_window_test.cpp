@@ -4,6 +4,7 @@
 #include "ui/site_plan_window.hpp"
 
 #include <qcustomplot.h>
+#include <sys/stat.h>
 
 #include <QAction>
 #include <QImage>
@@ -181,6 +182,15 @@ TEST_F(SitePlanTest, WithLimitsThePlanGivesEachAntennaAtItsOwnFrequencyInTheUnit
   EXPECT_EQ(plan.drawing()->labels()[2]->text(),
             QStringLiteral("House: ") +
                 QString::number(reference.At(20, 30, houseHeight).percent[0], 'g', 3) + " %");
+
+  // A density in another unit is read in that unit.
+  Item("mWattsPerM2")->trigger();
+  Settle();
+  ASSERT_TRUE(plan.view());
+  EXPECT_TRUE(plan.ReadoutAt(10, 5).contains(
+      QStringLiteral("   S = ") +
+      QString::number(PlanFigure(expected, DensityUnit::WattsPerM2), 'g', 4) + " W/m\u00B2   "))
+      << plan.ReadoutAt(10, 5).toStdString();
 
   // The percent unit colours the sum of the antennas' percents of their own limits.
   Item("mPercentOfGeneralPublic")->trigger();
@@ -436,6 +446,13 @@ TEST_F(SitePlanTest, ABackgroundLiesUnderThePlanWhereItsPointsSayAndTheSiteKeeps
   ASSERT_TRUE(plan.view());
   EXPECT_FALSE(plan.drawing()->background()->visible());
   EXPECT_TRUE(plan.status()->text().contains("has no georeference"))
+      << plan.status()->text().toStdString();
+  // A named pipe in the picture's place is said and never opened, so nothing waits on it.
+  ASSERT_EQ(::mkfifo(PathOf("pipe.png").c_str(), 0600), 0);
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("pipe.png")));
+  NamedChild<QAction>(plan, "mBackgroundPicture")->trigger();
+  ASSERT_TRUE(plan.view());
+  EXPECT_TRUE(plan.status()->text().endsWith("is not shown: it is not a regular file"))
       << plan.status()->text().toStdString();
 }
 
