@@ -15,16 +15,6 @@ double ElevationDensity(const SweepInputs& in, const PatternTable& table, double
   return ComputePoint(at, table, 1).P;
 }
 
-double BearingDegrees(double dx, double dy) {
-  return WrapBearing(std::atan2(dx, dy) * (180.0 / kPi));
-}
-
-double AzimuthFieldAt(const AntennaPlacement& placement, double dx, double dy, double distance) {
-  if (!placement.pattern) return 1.0;
-  if (distance < kUnderMastMetres) return placement.pattern->largest();
-  return placement.pattern->FieldAt(BearingDegrees(dx, dy) - placement.orientation);
-}
-
 double PlacedDensity(const SweepInputs& in, const PatternTable& table,
                      const AntennaPlacement& placement, double x, double y, double height) {
   const double dx = x - placement.x;

@@ -3,6 +3,7 @@
 // point's horizontal distance from the mast and at its height, times the square of the
 // azimuth pattern's field in the point's direction.
 
+#include <cmath>
 #include <memory>
 
 #include "calc/azimuth_pattern.hpp"
@@ -29,12 +30,23 @@ double ElevationDensity(const SweepInputs& in, const PatternTable& table, double
                         double height);
 
 // The bearing of a point dx m east and dy m north of a mast, degrees clockwise from north,
-// from 0 to below 360.
-double BearingDegrees(double dx, double dy);
+// from 0 to below 360: WrapBearing of atan2 in degrees, whose turn of at most half a circle
+// either way needs no fmod. Inline, as the plan calls it for every point and antenna.
+inline double BearingDegrees(double dx, double dy) {
+  const double b = std::atan2(dx, dy) * (180.0 / kPi);
+  if (b >= 0) return b;
+  const double wrapped = b + 360.0;
+  return wrapped >= 360.0 ? 0.0 : wrapped;  // a tiny negative value comes back as 360
+}
 
 // The pattern's field towards a point dx, dy from the mast at `distance` (hypot(dx, dy)):
 // 1 without a pattern, the pattern's largest field under the mast.
-double AzimuthFieldAt(const AntennaPlacement& placement, double dx, double dy, double distance);
+inline double AzimuthFieldAt(const AntennaPlacement& placement, double dx, double dy,
+                             double distance) {
+  if (!placement.pattern) return 1.0;
+  if (distance < kUnderMastMetres) return placement.pattern->largest();
+  return placement.pattern->FieldAt(BearingDegrees(dx, dy) - placement.orientation);
+}
 
 // The antenna's density at plan point x, y and `height`, uW/cm^2.
 double PlacedDensity(const SweepInputs& in, const PatternTable& table,

@@ -37,6 +37,13 @@ const ZonesModule* Module() {
 
 }  // namespace
 
+std::vector<std::optional<std::string>> ZoneCompanions(const Options& options) {
+  std::vector<std::optional<std::string>> out;
+  if (!options.zones || *options.zones == "-") return out;
+  for (std::string& path : ZoneCompanionPaths(*options.zones)) out.emplace_back(std::move(path));
+  return out;
+}
+
 bool SiteZonesRun::Acceptable(const Options& options, const LoadedSite& site) {
   if (!options.zones) return true;
   const std::string problem =

@@ -15,6 +15,9 @@
 
 namespace tolvane {
 
+// The files that come with --zones beside the one it names (a Shapefile's companions).
+std::vector<std::optional<std::string>> ZoneCompanions(const Options& options);
+
 class SiteZonesRun {
  public:
   // False, after the message, when the site cannot have zones in the format asked for (an

@@ -64,14 +64,18 @@ std::string TrimmedStep(std::string_view step) {
   return std::string(step.substr(0, step.find(' ')));
 }
 
-// The outputs, in the order their clashes are named.
-std::vector<NamedOutput> Outputs(const Options& options, const std::optional<std::string>& out) {
-  return {{"--out", &out},
-          {"--plot", &options.plot},
-          {"--report", &options.report},
-          {"--map", &options.study.map},
-          {"--plan", &options.study.plan},
-          {"--zones", &options.zones}};
+// The outputs, in the order their clashes are named; `companions` are the files that come
+// with --zones (a Shapefile's), kept by the caller.
+std::vector<NamedOutput> Outputs(const Options& options, const std::optional<std::string>& out,
+                                 const std::vector<std::optional<std::string>>& companions) {
+  std::vector<NamedOutput> outputs = {{"--out", &out},
+                                      {"--plot", &options.plot},
+                                      {"--report", &options.report},
+                                      {"--map", &options.study.map},
+                                      {"--plan", &options.study.plan},
+                                      {"--zones", &options.zones}};
+  for (const std::optional<std::string>& c : companions) outputs.push_back({"--zones", &c});
+  return outputs;
 }
 
 // False, after the message, when an output of the run is one of the files it reads: checked
@@ -80,9 +84,12 @@ bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
   const char* option = "";
   std::string path;
   try {
-    const NamedOutput outputs[] = {{"--out", &options.out},         {"--map", &options.study.map},
-                                   {"--plot", &options.plot},       {"--report", &options.report},
-                                   {"--plan", &options.study.plan}, {"--zones", &options.zones}};
+    const std::vector<std::optional<std::string>> companions = ZoneCompanions(options);
+    std::vector<NamedOutput> outputs = {
+        {"--out", &options.out},         {"--map", &options.study.map},
+        {"--plot", &options.plot},       {"--report", &options.report},
+        {"--plan", &options.study.plan}, {"--zones", &options.zones}};
+    for (const std::optional<std::string>& c : companions) outputs.push_back({"--zones", &c});
     CheckOutputsAreNotInputs(outputs, inputs, option, path);
   } catch (const Failure& failure) {
     ReportDiskFailure(option, path, failure);
@@ -268,13 +275,11 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   const std::string typeText = "type position " + std::to_string(model.antennaType + 1) + " (\"" +
                                Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]) + "\")";
   if (!batch.patternLoaded) {
-    Warn("the pattern of " + typeText + " could not be loaded completely from the pattern file " +
-         options.patterns);
+    Warn(PatternNotLoadedText(typeText, options.patterns));
     return 1;
   }
   for (std::size_t line : batch.patternNotes.cutLines) {
-    Warn("line " + std::to_string(line) + " of the pattern file " + options.patterns + " (" +
-         typeText + ") does not end with a complete number followed by a line end");
+    Warn(CutPatternLineText(line, options.patterns, typeText));
   }
   if (options.strict && !batch.patternNotes.cutLines.empty()) return 1;
 
@@ -556,7 +561,8 @@ int SweepToolMain(int argc, char** argv) {
   }
   const std::optional<std::string> out =
       options.outIsStandardOutput ? std::optional<std::string>("-") : options.out;
-  if (const std::string same = SameOutputs(Outputs(options, out)); !same.empty()) {
+  const std::vector<std::optional<std::string>> companions = ZoneCompanions(options);
+  if (const std::string same = SameOutputs(Outputs(options, out, companions)); !same.empty()) {
     return UsageError("tolvane-sweep", same);
   }
   if (options.stations) {

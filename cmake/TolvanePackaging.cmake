@@ -1,12 +1,14 @@
-# The Debian packages: cpack -G DEB in a build tree (see README.md) makes two, tolvane-tools
-# (the shell tools, their picture helper and the shipped data) and tolvane (the window, which
-# depends on the tools of its own version). Each install() names its component. The library
-# dependencies are worked out by dpkg-shlibdeps from each package's own programs.
+# The Debian packages: cpack -G DEB in a build tree (see README.md) makes three, tolvane-tools
+# (the shell tools, their picture helper and the shipped data), tolvane-zones (the zones
+# module, which alone brings GDAL and PROJ with their hundred libraries, for a machine that
+# wants the zones) and tolvane (the window); the window and the zones depend on the tools of
+# their own version. Each install() names its component. The library dependencies are worked
+# out by dpkg-shlibdeps from each package's own programs.
 set(TOLVANE_HOMEPAGE "https://tolvane.org/" CACHE STRING "The project's home page")
 set(TOLVANE_PACKAGE_CONTACT "The Tolvane developers <packages@tolvane.org>"
   CACHE STRING "The Debian package's maintainer")
 
-set(tolvane_components tools)
+set(tolvane_components tools zones)
 if(TOLVANE_BUILD_GUI)
   list(APPEND tolvane_components window)
 endif()
@@ -24,6 +26,7 @@ endforeach()
 add_custom_target(tolvane_package_docs ALL
   DEPENDS ${PROJECT_BINARY_DIR}/doc/changelog.gz ${PROJECT_BINARY_DIR}/doc/README.md.gz)
 set(tolvane_package_of_tools tolvane-tools)
+set(tolvane_package_of_zones tolvane-zones)
 set(tolvane_package_of_window tolvane)
 foreach(component IN LISTS tolvane_components)
   set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${tolvane_package_of_${component}})
@@ -40,7 +43,8 @@ endforeach()
 # runtime's objects bring into every program and which nothing reads. These run after every
 # subdirectory's install rules, so after the programs have been installed and stripped.
 set(tolvane_programs tools:${CMAKE_INSTALL_BINDIR}/tolvane-sweep
-  tools:${CMAKE_INSTALL_BINDIR}/tolvane-pattern)
+  tools:${CMAKE_INSTALL_BINDIR}/tolvane-pattern
+  zones:${TOLVANE_RENDER_HELPER_DIR}/tolvane-zones.so)
 if(TOLVANE_BUILD_GUI)
   list(APPEND tolvane_programs tools:${TOLVANE_RENDER_HELPER_DIR}/tolvane-render
     window:${CMAKE_INSTALL_BINDIR}/tolvane)
@@ -73,9 +77,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL ${tolvane_components})
 set(CPACK_COMPONENT_WINDOW_DEPENDS tools)
+set(CPACK_COMPONENT_ZONES_DEPENDS tools)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME tolvane-tools)
 set(CPACK_DEBIAN_WINDOW_PACKAGE_NAME tolvane)
+set(CPACK_DEBIAN_ZONES_PACKAGE_NAME tolvane-zones)
+# A plain sweep or plan needs none of GDAL: the zones are an offer, not a dependency.
+set(CPACK_DEBIAN_TOOLS_PACKAGE_SUGGESTS tolvane-zones)
 # The first line of each is the package's summary.
 set(tolvane_description_common
   "Tolvane predicts the power density of the radio-frequency field two metres
@@ -92,6 +100,15 @@ saved model, a site of several antennas or a list of stations, checks it
 against exposure limits and draws its graph, report and field map without a
 display; tolvane-pattern turns a measured elevation pattern into an antenna
 type. The antenna pattern file and examples come with them.")
+set(CPACK_DEBIAN_ZONES_DESCRIPTION
+  "RF power density near an FM broadcast antenna (exclusion zones)
+${tolvane_description_common}
+
+This package holds the zones module of tolvane-sweep and the window: the
+regions of a site's plan above each exposure limit, written for a GIS or a
+CAD drawing as GeoJSON, KML, GeoPackage, Shapefile or DXF, and georeferenced
+pictures under the plan. It brings GDAL and PROJ, which the rest of Tolvane
+never loads.")
 set(CPACK_DEBIAN_WINDOW_DESCRIPTION
   "RF power density near an FM broadcast antenna
 ${tolvane_description_common}

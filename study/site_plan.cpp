@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <limits>
 #include <mutex>
@@ -79,6 +81,22 @@ PlanSite::PlanSite(std::span<const SiteAntenna> antennas,
       limits_[t].push_back(limit.value_or(kNaN));
     }
   }
+  // The same bits, so that even -0 and 0 are not taken for one another.
+  const auto same = [](double u, double v) {
+    return std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v);
+  };
+  for (std::size_t a = 0; a < placements.size(); ++a) {
+    const AntennaPlacement& p = placements[a];
+    std::size_t mast = a, field = a;
+    for (std::size_t b = a; b-- > 0;) {
+      const AntennaPlacement& q = placements[b];
+      if (!same(q.x, p.x) || !same(q.y, p.y)) continue;
+      mast = b;
+      if (q.pattern == p.pattern && (!p.pattern || same(q.orientation, p.orientation))) field = b;
+    }
+    sameMast_.push_back(mast);
+    sameField_.push_back(field);
+  }
 }
 
 PointExposure PlanSite::At(double x, double y, std::span<const double> heights) const {
@@ -91,27 +109,60 @@ void PlanSite::AtPoints(const double* xs, double y, std::size_t count,
                         std::span<const double> heights, PointExposure* out) const {
   const std::size_t n = antennas_.size();
   // Per antenna and point: the distance, the pattern's field squared, the mean over heights;
-  // per point the sums. Kept per thread, so a row allocates nothing.
+  // per point the sums, the largest antenna's figure and the percents. Kept per thread, so a
+  // row allocates nothing. Every loop runs over the points of a chunk, in the same order of
+  // additions per point as one point alone, so that the compiler may take several at once.
   thread_local std::vector<double> scratch;
+  thread_local std::vector<std::size_t> leading;
+  scratch.resize(3 * n * kChunk + 5 * kChunk);
+  leading.resize(kChunk);
+  double* distance = scratch.data();
+  double* fieldSquared = distance + n * kChunk;
+  double* each = fieldSquared + n * kChunk;
+  double* s = each + n * kChunk;
+  double* t = s + kChunk;
+  double* sum = t + kChunk;
+  double* best = sum + kChunk;
+  double* percent = best + kChunk;
+  const double heightCount = static_cast<double>(heights.size());
+  // A mean of one height is the value itself (x / 1 is x): no division then.
+  const bool oneHeight = heights.size() == 1;
   for (std::size_t start = 0; start < count; start += kChunk) {
     const std::size_t m = std::min(kChunk, count - start);
-    scratch.resize(3 * n * kChunk + 3 * kChunk);
-    double* distance = scratch.data();
-    double* fieldSquared = distance + n * kChunk;
-    double* each = fieldSquared + n * kChunk;
-    double* s = each + n * kChunk;
-    double* t = s + kChunk;
-    double* sum = t + kChunk;
+    const double* x = xs + start;
     // Where each mast is from the point does not depend on the height.
     for (std::size_t a = 0; a < n; ++a) {
       const AntennaPlacement& p = placements_[a];
+      const double dy = y - p.y;
+      double* d = distance + a * kChunk;
+      double* f2 = fieldSquared + a * kChunk;
+      // Antennas on one mast see a point at the same distance, and one pattern the same way.
+      if (sameMast_[a] != a) {
+        const double* shared = distance + sameMast_[a] * kChunk;
+        std::copy(shared, shared + m, d);
+        if (sameField_[a] != a) {
+          const double* sharedField = fieldSquared + sameField_[a] * kChunk;
+          std::copy(sharedField, sharedField + m, f2);
+          continue;
+        }
+        for (std::size_t c = 0; c < m; ++c) {
+          const double f = AzimuthFieldAt(p, x[c] - p.x, dy, d[c]);
+          f2[c] = f * f;
+        }
+        continue;
+      }
+      if (!p.pattern) {
+        for (std::size_t c = 0; c < m; ++c) {
+          d[c] = std::hypot(x[c] - p.x, dy);
+          f2[c] = 1.0;
+        }
+        continue;
+      }
       for (std::size_t c = 0; c < m; ++c) {
-        const double dx = xs[start + c] - p.x;
-        const double dy = y - p.y;
-        const double d = std::hypot(dx, dy);
-        const double f = AzimuthFieldAt(p, dx, dy, d);
-        distance[a * kChunk + c] = d;
-        fieldSquared[a * kChunk + c] = f * f;
+        const double dx = x[c] - p.x;
+        d[c] = std::hypot(dx, dy);
+        const double f = AzimuthFieldAt(p, dx, dy, d[c]);
+        f2[c] = f * f;
       }
     }
     // The sums in the order of the site's curve: the antennas at each height, then the
@@ -122,34 +173,59 @@ void PlanSite::AtPoints(const double* xs, double y, std::size_t count,
         in.evaluationHeight = heights[k];
         DensitiesAtDistances(in, antennas_[a].pattern, distance + a * kChunk, static_cast<int>(m),
                              s);
-        for (std::size_t c = 0; c < m; ++c) {
-          const double v = s[c] * fieldSquared[a * kChunk + c];
-          t[c] = a == 0 ? v : t[c] + v;
-          double& e = each[a * kChunk + c];
-          e = k == 0 ? v : e + v;
+        const double* f2 = fieldSquared + a * kChunk;
+        double* e = each + a * kChunk;
+        for (std::size_t c = 0; c < m; ++c) s[c] *= f2[c];
+        if (a == 0) {
+          std::copy(s, s + m, t);
+        } else {
+          for (std::size_t c = 0; c < m; ++c) t[c] += s[c];
+        }
+        if (k == 0) {
+          std::copy(s, s + m, e);
+        } else {
+          for (std::size_t c = 0; c < m; ++c) e[c] += s[c];
         }
       }
-      for (std::size_t c = 0; c < m; ++c) sum[c] = k == 0 ? t[c] : sum[c] + t[c];
+      if (k == 0) {
+        std::copy(t, t + m, sum);
+      } else {
+        for (std::size_t c = 0; c < m; ++c) sum[c] += t[c];
+      }
     }
-    const double heightCount = static_cast<double>(heights.size());
+    if (!oneHeight) {
+      for (std::size_t c = 0; c < m; ++c) sum[c] /= heightCount;
+      for (std::size_t i = 0; i < n * kChunk; ++i) each[i] /= heightCount;
+    }
+    // The leading antenna: the first of the largest.
+    std::copy(each, each + m, best);
+    std::fill(leading.begin(), leading.begin() + static_cast<std::ptrdiff_t>(m), 0);
+    for (std::size_t a = 1; a < n; ++a) {
+      const double* e = each + a * kChunk;
+      for (std::size_t c = 0; c < m; ++c) {
+        if (e[c] > best[c]) {
+          best[c] = e[c];
+          leading[c] = a;
+        }
+      }
+    }
     for (std::size_t c = 0; c < m; ++c) {
       PointExposure& o = out[start + c];
-      o = {};
-      o.density = sum[c] / heightCount;
+      o.density = sum[c];
+      o.leading = leading[c];
+    }
+    for (std::size_t tier = 0; tier < 2; ++tier) {
+      if (!defined_[tier]) {
+        for (std::size_t c = 0; c < m; ++c) out[start + c].percent[tier] = kNaN;
+        continue;
+      }
+      std::fill(percent, percent + m, 0.0);
       for (std::size_t a = 0; a < n; ++a) {
-        double& e = each[a * kChunk + c];
-        e /= heightCount;
-        if (e > each[o.leading * kChunk + c]) o.leading = a;
+        const double* e = each + a * kChunk;
+        const double limit = limits_[tier][a];
+        for (std::size_t c = 0; c < m; ++c) percent[c] += 100.0 * e[c] / limit;
       }
-      for (std::size_t tier = 0; tier < 2; ++tier) {
-        if (!defined_[tier]) {
-          o.percent[tier] = kNaN;
-          continue;
-        }
-        double p = 0;
-        for (std::size_t a = 0; a < n; ++a) p += 100.0 * each[a * kChunk + c] / limits_[tier][a];
-        o.percent[tier] = p;
-      }
+      for (std::size_t c = 0; c < m; ++c) out[start + c].percent[tier] = percent[c];
     }
   }
 }
@@ -207,36 +283,61 @@ SitePlan ComputeSitePlan(const PlanSite& site, const PlanGrid& grid, WorkerPool&
   SitePlan plan;
   plan.grid = grid;
   const std::size_t cells = grid.cells();
-  plan.density.resize(cells);
-  for (std::size_t t = 0; t < 2; ++t) {
-    if (site.Defined(t == 0 ? LimitTier::GeneralPublic : LimitTier::Occupational)) {
-      plan.percent[t].resize(cells);
+  // The grids' first touch (the system's zeroed pages, then the zeros written) takes a few
+  // milliseconds each: the three side by side.
+  std::vector<double>* grids[] = {&plan.density, &plan.percent[0], &plan.percent[1]};
+  const bool wanted[] = {true, site.Defined(LimitTier::GeneralPublic),
+                         site.Defined(LimitTier::Occupational)};
+  const unsigned tasks = std::min(3u, std::max(1u, pool.threads()));
+  pool.Run(tasks, [&](unsigned task) {
+    for (unsigned g = task; g < 3; g += tasks) {
+      if (wanted[g]) grids[g]->resize(cells);
     }
-  }
+  });
   std::vector<double> xs(grid.columns);
   for (std::size_t c = 0; c < grid.columns; ++c) xs[c] = grid.X(c);
+  // Each row's largest density and worst percents, found on the row's thread and taken
+  // together in the order of the rows: the first of the largest over the whole grid, as one
+  // pass over it finds.
+  struct RowBest {
+    std::optional<std::size_t> maxCell;
+    double maxDensity = 0;
+    std::optional<std::size_t> worstCell[2];
+  };
+  std::vector<RowBest> best(grid.rows);
   ForEachPlanRow(pool, grid.rows, [&](std::size_t r) {
     thread_local std::vector<PointExposure> row;
     row.resize(grid.columns);
     site.AtPoints(xs.data(), grid.Y(r), grid.columns, site.heights(), row.data());
     const std::size_t first = r * grid.columns;
+    RowBest& b = best[r];
     for (std::size_t c = 0; c < grid.columns; ++c) {
-      plan.density[first + c] = row[c].density;
-      for (std::size_t t = 0; t < 2; ++t) {
-        if (!plan.percent[t].empty()) plan.percent[t][first + c] = row[c].percent[t];
+      const double d = row[c].density;
+      plan.density[first + c] = d;
+      if (d > b.maxDensity) {
+        b.maxDensity = d;
+        b.maxCell = first + c;
+      }
+    }
+    for (std::size_t t = 0; t < 2; ++t) {
+      std::vector<double>& p = plan.percent[t];
+      if (p.empty()) continue;
+      for (std::size_t c = 0; c < grid.columns; ++c) {
+        p[first + c] = row[c].percent[t];
+        if (!b.worstCell[t] || p[first + c] > p[*b.worstCell[t]]) b.worstCell[t] = first + c;
       }
     }
   });
-  for (std::size_t i = 0; i < cells; ++i) {
-    if (plan.density[i] > plan.maxDensity) {
-      plan.maxDensity = plan.density[i];
-      plan.maxCell = i;
+  for (const RowBest& b : best) {
+    if (b.maxCell && b.maxDensity > plan.maxDensity) {
+      plan.maxDensity = b.maxDensity;
+      plan.maxCell = b.maxCell;
     }
-  }
-  for (std::size_t t = 0; t < 2; ++t) {
-    const std::vector<double>& p = plan.percent[t];
-    for (std::size_t i = 0; i < p.size(); ++i) {
-      if (!plan.worstCell[t] || p[i] > p[*plan.worstCell[t]]) plan.worstCell[t] = i;
+    for (std::size_t t = 0; t < 2; ++t) {
+      const std::vector<double>& p = plan.percent[t];
+      if (b.worstCell[t] && (!plan.worstCell[t] || p[*b.worstCell[t]] > p[*plan.worstCell[t]])) {
+        plan.worstCell[t] = b.worstCell[t];
+      }
     }
   }
   return plan;

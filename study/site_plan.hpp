@@ -84,6 +84,11 @@ class PlanSite {
   std::vector<double> heights_;
   std::vector<double> limits_[2];  // per tier, each antenna's limit
   bool defined_[2] = {};
+  // Per antenna, the first one on the same mast (itself when none before it is): it has the
+  // same distances; and the first with the same pattern turned the same way there too: the
+  // same fields.
+  std::vector<std::size_t> sameMast_;
+  std::vector<std::size_t> sameField_;
 };
 
 struct SitePlan {

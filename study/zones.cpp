@@ -322,6 +322,15 @@ std::string CompanionPath(const std::string& path, const std::string& suffix) {
   return (hasSuffix ? path.substr(0, dot) : path) + suffix;
 }
 
+std::vector<std::string> ZoneCompanionPaths(const std::string& path) {
+  if (ZoneFormatFor(path) != ZoneFormat::Shapefile) return {};
+  std::vector<std::string> out;
+  for (const char* suffix : {".shx", ".dbf", ".prj", ".cpg"}) {
+    out.push_back(CompanionPath(path, suffix));
+  }
+  return out;
+}
+
 std::optional<std::vector<ZoneFileBytes>> ZoneFiles(const ZonesModule& module,
                                                     std::span<const TierZone> zones,
                                                     ZoneFormat format,

@@ -128,6 +128,8 @@ std::optional<std::vector<ZoneFileBytes>> ZoneFiles(const ZonesModule& module,
 
 // The name a companion file is written under: `path` with its suffix replaced.
 std::string CompanionPath(const std::string& path, const std::string& suffix);
+// The companions a zones file of that name comes with (a Shapefile's), none for the others.
+std::vector<std::string> ZoneCompanionPaths(const std::string& path);
 
 // A georeferenced picture for under the plan.
 struct PlanBackground {

@@ -91,7 +91,7 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
   Graph->setAccessibleName(QStringLiteral("Graph"));
 }
 
-MainWindow::~MainWindow() { Graph->SetLineWorkers(nullptr); }
+MainWindow::~MainWindow() = default;
 
 const ProgramPaths& MainWindow::paths() const { return paths_; }
 
@@ -337,10 +337,8 @@ void MainWindow::DrawGraph() {
       CheckSeriesLength(in.N);
       Graph->SetNumberOfPoints(in.N + 1);
       file.emplace(CurveFilePath());
-      if (!sweep_) {
-        sweep_ = std::make_unique<ParallelSweep>(sweepThreads_);
-        Graph->SetLineWorkers(&sweep_->pool());
-      }
+      // The graph strokes its line alone: other threads cost more than they save there.
+      if (!sweep_) sweep_ = std::make_unique<ParallelSweep>(sweepThreads_);
       WindowSweepSink sink(*Graph);
       // The points are kept for the compliance report, as far as the sweep comes.
       sweptCurve_.points.clear();
@@ -348,7 +346,6 @@ void MainWindow::DrawGraph() {
       sweptCurve_.antennaHeight = in.H;
       CurveRecorder recorder(sweptCurve_.points, &sink);
       RunStudySweep(in, recorder);
-      Graph->PrepareLine();  // awake by the time the line is drawn, after the file's lines
       written = true;
       file->Write(StudyLines());
       Graph->Draw();
@@ -379,7 +376,6 @@ void MainWindow::DrawGraph() {
 void MainWindow::SetSweepThreads(unsigned threads) {
   if (threads == sweepThreads_) return;
   sweepThreads_ = threads;
-  Graph->SetLineWorkers(nullptr);
   sweep_.reset();
 }
 

@@ -316,6 +316,9 @@ void MainWindow::CmdSitePlan() {
     connect(Graph, &Graph::SeriesPushed, sitePlan_, [this] {
       if (sitePlan_->isVisible()) sitePlan_->Recompute();
     });
+    sitePlan_->SetBackgroundSink([this](const std::string& path) {
+      if (siteWindow_) siteWindow_->SetBackground(path);
+    });
   }
   sitePlan_->Recompute();
   sitePlan_->show();

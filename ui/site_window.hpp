@@ -89,6 +89,10 @@ class SiteWindow : public QWidget {
   void CmdAddFromModelFile();
   void CmdRemove();
 
+  // The picture under the plan, a whole path; empty for none. Save Site writes it.
+  void SetBackground(const std::string& wholePath);
+  const std::string& background() const { return background_; }
+
   QTableWidget* table() const { return table_; }
   ReceptorTable* receptorTable() const { return receptors_; }
 
@@ -136,6 +140,7 @@ class SiteWindow : public QWidget {
   ReceptorTable* receptors_ = nullptr;
   // What the window has no place for, kept from the file opened.
   std::optional<SiteOrigin> origin_;
+  std::string background_;
 };
 
 }  // namespace tolvane

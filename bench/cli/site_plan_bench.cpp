@@ -1,6 +1,7 @@
 // A site's plan of 1000 x 1000 points with 8 antennas, four of them directional: computed in
 // process on every core (and on one, the yardstick), and the whole tolvane-sweep process that
-// writes it as CSV, with its peak resident memory from the child's rusage.
+// writes it as CSV and its exclusion zones as GeoJSON, with its peak resident memory from the
+// child's rusage.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -72,7 +73,8 @@ void BM_PlanInProcess(benchmark::State& state) {
 }
 BENCHMARK(BM_PlanInProcess)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The same site as a site file with its pattern file, in a folder of its own.
+// The same site as a site file with its pattern file, in a folder of its own. Its limits are
+// set low enough that each tier has a zone, in several parts and with holes.
 struct SiteFolder {
   fs::path dir;
   SiteFolder() {
@@ -82,7 +84,7 @@ struct SiteFolder {
     card << "bearing_deg,field\n";
     for (const AzimuthPoint& p : Cardioid()) card << p.bearing << ',' << p.field << '\n';
     std::ofstream site(dir / "site.toml");
-    site << "distance = 1000\npoints = 1000\n";
+    site << "distance = 1000\npoints = 1000\n[origin]\nlatitude = 46.5\nlongitude = 7.25\n";
     for (int a = 0; a < 8; ++a) {
       site << "\n[[antenna]]\nname = \"A" << a << "\"\nfrequency = 98\n"
            << "horizontal_erp = 50000\nvertical_erp = 50000\nheight = " << MastHeight(a)
@@ -98,6 +100,7 @@ void BM_PlanTool(benchmark::State& state) {
   SiteFolder folder;
   const std::string site = (folder.dir / "site.toml").string();
   const std::string plan = (folder.dir / "plan.csv").string();
+  const std::string zones = (folder.dir / "zones.geojson").string();
   std::vector<std::string> args = {TOLVANE_SWEEP_TOOL,
                                    "--site",
                                    site,
@@ -109,12 +112,15 @@ void BM_PlanTool(benchmark::State& state) {
                                    kExtent,
                                    "--plan-step",
                                    "1",
-                                   "--limits",
-                                   "us",
+                                   "--limit-values",
+                                   "15,25",
+                                   "--zones",
+                                   zones,
                                    "--out",
                                    "/dev/null"};
   tolvane_bench::RunToolLoop(state, args);
   state.counters["csv_MB"] = static_cast<double>(fs::file_size(plan)) / 1e6;
+  state.counters["zones_kB"] = static_cast<double>(fs::file_size(zones)) / 1e3;
 }
 BENCHMARK(BM_PlanTool)->Unit(benchmark::kMillisecond)->UseRealTime();
 

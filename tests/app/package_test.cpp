@@ -53,6 +53,8 @@ struct PackageKind {
   bool window;
 };
 constexpr PackageKind kPackages[] = {{"tolvane-tools", false}, {"tolvane", true}};
+// The zones module alone, with GDAL, for the machines that want the zones.
+constexpr const char* kZonesPackage = "tolvane-zones";
 
 class Package : public ::testing::Test {
  protected:
@@ -77,6 +79,7 @@ class Package : public ::testing::Test {
       ASSERT_TRUE(fs::exists(Deb(p.name))) << "no " << Deb(p.name).filename() << ":\n"
                                            << built_.out;
     }
+    ASSERT_TRUE(fs::exists(Deb(kZonesPackage))) << built_.out;
   }
 
   // cpack of a build tree's configuration into folder.
@@ -140,11 +143,12 @@ TEST_F(Package, ControlFieldsNameTheProgramsAndTheLibrariesTheyLink) {
     for (const auto& [name, version] : packages) {
       EXPECT_EQ(name.find("-dev"), std::string::npos) << "a build package: " << name;
     }
-    // The picture helper draws with the window's graph, so the tools need Qt Widgets too;
-    // only the window's single-instance channel needs Qt Network.
+    // The picture helper draws with the window's graph, so the tools need Qt Widgets too.
+    // The window's single-instance channel is plain local sockets: no Qt Network (and its
+    // Kerberos and proxy libraries) loaded at every start.
     std::vector<const char*> libraries = {"libc6",      "libstdc++6",     "libqt6core6",
                                           "libqt6gui6", "libqt6widgets6", "libqcustomplot2.1-qt6"};
-    if (p.window) libraries.push_back("libqt6network6");
+    EXPECT_EQ(packages.count("libqt6network6"), 0u) << depends;
     for (const char* library : libraries) {
       ASSERT_TRUE(packages.count(library)) << library << " missing from: " << depends;
       EXPECT_EQ(packages[library].rfind("(>= ", 0), 0u)
@@ -159,6 +163,30 @@ TEST_F(Package, ControlFieldsNameTheProgramsAndTheLibrariesTheyLink) {
       EXPECT_FALSE(packages.count("tolvane")) << depends;
     }
   }
+}
+
+// GDAL comes with the zones package only: the tools merely suggest it.
+TEST_F(Package, OnlyTheZonesPackageBringsGdal) {
+  std::map<std::string, std::string> zones = DependsOf(Field(kZonesPackage, "Depends"));
+  EXPECT_EQ(zones["tolvane-tools"], "(= " TOLVANE_PROJECT_VERSION ")");
+  EXPECT_TRUE(zones.count("libgdal32")) << Field(kZonesPackage, "Depends");
+  EXPECT_FALSE(zones.count("libqt6core6")) << Field(kZonesPackage, "Depends");
+  for (const PackageKind& p : kPackages) {
+    EXPECT_FALSE(DependsOf(Field(p.name, "Depends")).count("libgdal32")) << p.name;
+  }
+  EXPECT_EQ(Field("tolvane-tools", "Suggests"), kZonesPackage);
+  std::set<std::string> files;
+  for (const auto& [path, line] : Files(Deb(kZonesPackage))) {
+    files.insert(path);
+    if (path.rfind("/usr/lib/", 0) == 0) {
+      EXPECT_EQ(line.substr(0, 10), "-rw-r--r--") << path;
+    }
+  }
+  EXPECT_EQ(files, (std::set<std::string>{"/usr/lib/tolvane/tolvane-zones.so",
+                                          "/usr/share/doc/tolvane-zones/copyright",
+                                          "/usr/share/doc/tolvane-zones/changelog.gz",
+                                          "/usr/share/doc/tolvane-zones/README.md.gz",
+                                          "/usr/share/lintian/overrides/tolvane-zones"}));
 }
 
 TEST_F(Package, EachPackageInstallsItsOwnFilesWhereTheyAreLookedFor) {
@@ -226,7 +254,8 @@ TEST_F(Package, LintianFindsNothing) {
                                    "error,warning,info"};
   if (!kReleaseLikeBuild)
     argv.insert(argv.end(), {"--suppress-tags", "hardening-no-fortify-functions"});
-  argv.insert(argv.end(), {Deb("tolvane-tools").string(), Deb("tolvane").string()});
+  argv.insert(argv.end(), {Deb("tolvane-tools").string(), Deb("tolvane").string(),
+                           Deb(kZonesPackage).string()});
   const Finished check = RunToEnd(argv, "/", {}, 120s);
   EXPECT_EQ(check.status, 0) << check.out << check.err;
   EXPECT_EQ(check.out, "");
@@ -243,6 +272,7 @@ TEST_F(Package, PackingHonoursSourceDateEpoch) {
   const Finished packedDated = Pack(dated, {"SOURCE_DATE_EPOCH=1700000000"});
   ASSERT_EQ(packedAgain.get().status, 0);
   ASSERT_EQ(packedDated.status, 0) << packedDated.out << packedDated.err;
+  EXPECT_EQ(Slurp(Deb(kZonesPackage, again)), Slurp(Deb(kZonesPackage))) << "zones differ";
   for (const PackageKind& p : kPackages) {
     EXPECT_EQ(Slurp(Deb(p.name, again)), Slurp(Deb(p.name))) << p.name << " differs";
     const std::map<std::string, std::string> files = Files(Deb(p.name, dated));
@@ -282,9 +312,10 @@ TEST_F(Package, DISABLED_ASecondBuildFolderGivesTheSameBytes) {
 // display, and the menu entry's start script prepares ~/Tolvane and shows the first graph.
 TEST_F(Package, UnpackedProgramsRun) {
   const fs::path root = temp_->path() / "root";
-  for (const PackageKind& p : kPackages) {
-    ASSERT_EQ(
-        RunToEnd({"/usr/bin/dpkg-deb", "-x", Deb(p.name).string(), root.string()}, "/").status, 0);
+  for (const std::string& name :
+       {std::string("tolvane-tools"), std::string("tolvane"), std::string(kZonesPackage)}) {
+    ASSERT_EQ(RunToEnd({"/usr/bin/dpkg-deb", "-x", Deb(name).string(), root.string()}, "/").status,
+              0);
   }
   const fs::path bin = root / "usr/bin", examples = root / "usr/share/doc/tolvane-tools/examples";
   const fs::path empty = temp_->path() / "empty";
@@ -310,6 +341,15 @@ TEST_F(Package, UnpackedProgramsRun) {
     EXPECT_EQ(run.out.rfind(c.header, 0), 0u) << c.args[0] << ": " << run.out.substr(0, 200);
   }
   EXPECT_TRUE(fs::is_empty(empty)) << "an example wrote into the folder";
+  // The zones module is found in ../lib/tolvane/ from the tool's own place.
+  const fs::path dxf = temp_->path() / "zones.dxf";
+  const Finished zones =
+      RunToEnd({(bin / "tolvane-sweep").string(), "--site", (examples / "tower.toml").string(),
+                "--plan", (temp_->path() / "plan.csv").string(), "--plan-extent", "-40:40:-40:40",
+                "--plan-step", "2", "--limit-values", "1,5", "--zones", dxf.string()},
+               empty, nowhere);
+  EXPECT_EQ(zones.status, 0) << zones.err;
+  EXPECT_NE(Slurp(dxf).find("LWPOLYLINE"), std::string::npos);
   const Finished help = RunToEnd({(bin / "tolvane-sweep").string(), "--help"}, empty, nowhere);
   EXPECT_NE(help.out.find("\nPattern file: " + fs::weakly_canonical(root).string() +
                           "/usr/share/tolvane/tolvane.ANT\n"),

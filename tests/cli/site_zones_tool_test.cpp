@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -120,7 +121,7 @@ TEST_F(SiteZonesTool, WithoutAnOriginOnlyThePlansOwnMetresAreWritten) {
       {"z.kml", "--zones: KML is in WGS 84", nullptr},
       {"z.shp", "--zones: a Shapefile is in WGS 84", nullptr},
       {"z.gpkg", nullptr, "SQLite format 3"},
-      {"z.dxf", nullptr, "general public"},
+      {"z.dxf", nullptr, "LWPOLYLINE"},
   };
   for (const auto& c : cases) {
     const Result r = Run(Zones("bare.toml", c.file));
@@ -133,6 +134,23 @@ TEST_F(SiteZonesTool, WithoutAnOriginOnlyThePlansOwnMetresAreWritten) {
     }
     EXPECT_EQ(r.exitCode, 0) << c.file << ": " << r.err;
     EXPECT_NE(Slurp(dir_ / c.file).find(c.contains), std::string::npos) << c.file;
+  }
+}
+
+// GDAL is loaded for the zones alone: a plain plan never maps it, as the loader tells.
+TEST_F(SiteZonesTool, OnlyTheZonesLoadGdal) {
+  const test_support::ToolRun traced{.inChild = [] { ::setenv("LD_DEBUG", "files", 1); }};
+  std::vector<std::string> plain = Zones("site.toml", "z.geojson");
+  plain.resize(plain.size() - 2);
+  const struct {
+    std::vector<std::string> args;
+    bool gdal;
+  } cases[] = {{plain, false}, {Zones("site.toml", "z.geojson"), true}};
+  for (const auto& c : cases) {
+    const Result r = test_support::RunTool(TOLVANE_SWEEP_TOOL, c.args, dir_, traced);
+    ASSERT_EQ(r.exitCode, 0) << r.err.substr(r.err.size() - 400);
+    EXPECT_EQ(r.err.find("tolvane-zones.so") != std::string::npos, c.gdal);
+    EXPECT_EQ(r.err.find("libgdal.so") != std::string::npos, c.gdal);
   }
 }
 
@@ -157,6 +175,9 @@ TEST_F(SiteZonesTool, BadZonesOptionsAreNamed) {
       {Zones("site.toml", "./plan.json", {"--plan", "plan.json"}), 2,
        "--plan and --zones name the same file"},
       {Zones("site.toml", "site.geojson"), 1, "--zones names the input file"},
+      // A Shapefile's companion would replace the plan written just before it.
+      {Zones("site.toml", "plan.shp", {"--plan", "plan.dbf"}), 2,
+       "--plan and --zones name the same file"},
       {Zones("site.toml", "-", {"--json"}), 2, "--zones - and --json would both write"},
       {{"--site", "site.toml", "--limits", "us", "--zones", "z.geojson"},
        2,

@@ -8,12 +8,15 @@
 #include <ogr_srs_api.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "tests/support/test_files.hpp"
+
+namespace fs = std::filesystem;
 
 namespace tolvane {
 namespace {
@@ -123,13 +126,21 @@ TEST(Zones, SeparateRegionsAreSeparatePolygonsEachWithItsWorstPoint) {
   EXPECT_DOUBLE_EQ(zones[0].worstPercent, 200);
 }
 
-TEST(Zones, NothingAboveTheLimitIsAnEmptyZone) {
-  const std::vector<TierZone> zones =
+TEST(Zones, APlanAllBelowOrAllAboveIsNoZoneOrAllOfIt) {
+  const std::vector<TierZone> below =
       ZonesOf(PlanOf(10, 1, [](double, double) { return 99.9; }), {{0, 0, 0, {}}});
-  ASSERT_EQ(zones.size(), 1u);
-  EXPECT_TRUE(zones[0].polygons.empty());
-  EXPECT_EQ(zones[0].area, 0);
-  EXPECT_TRUE(zones[0].reach.empty());
+  ASSERT_EQ(below.size(), 1u);
+  EXPECT_TRUE(below[0].polygons.empty());
+  EXPECT_EQ(below[0].area, 0);
+  EXPECT_TRUE(below[0].reach.empty());
+
+  const std::vector<TierZone> above =
+      ZonesOf(PlanOf(10, 1, [](double x, double) { return 150 + x; }), {{0, 0, 0, {}}});
+  ASSERT_EQ(above.size(), 1u);
+  ASSERT_EQ(above[0].polygons.size(), 1u);
+  EXPECT_NEAR(above[0].area, 20 * 20, 1e-9);
+  EXPECT_EQ(above[0].worstPercent, 160);
+  EXPECT_NEAR(above[0].reach[0].distance, std::hypot(10, 10), 1e-9);
 }
 
 // Plan metres to WGS 84 longitude and latitude through OGR, not through the module.
@@ -284,6 +295,28 @@ TEST(Zones, ABackgroundIsReadInPlanMetres) {
   EXPECT_EQ(b->south, -50);
   EXPECT_EQ(std::vector<unsigned char>(b->rgba.begin(), b->rgba.begin() + 8),
             (std::vector<unsigned char>{255, 0, 0, 255, 0, 0, 255, 255}));
+  // A PNG takes its place from its world file.
+  {
+    GDALDatasetH tif = GDALOpen(plain.c_str(), GA_ReadOnly);
+    const char* options[] = {"WORLDFILE=YES", nullptr};
+    GDALDatasetH png =
+        GDALCreateCopy(GDALGetDriverByName("PNG"), (dir.path() / "photo.png").c_str(), tif, FALSE,
+                       const_cast<char**>(options), nullptr, nullptr);
+    ASSERT_NE(png, nullptr);
+    GDALClose(png);
+    GDALClose(tif);
+    fs::remove(dir.path() / "photo.png.aux.xml");
+  }
+  auto photo =
+      ReadPlanBackground(Module(), (dir.path() / "photo.png").string(), std::nullopt, error);
+  ASSERT_TRUE(photo) << error;
+  EXPECT_EQ(photo->west, -100);
+  EXPECT_EQ(photo->north, 50);
+  EXPECT_EQ(photo->rgba, b->rgba);
+  fs::remove(dir.path() / "photo.wld");
+  EXPECT_FALSE(
+      ReadPlanBackground(Module(), (dir.path() / "photo.png").string(), std::nullopt, error));
+  EXPECT_NE(error.find("no georeference"), std::string::npos) << error;
   // A large one is read smaller, over the same extent.
   b = ReadPlanBackground(Module(), plain, std::nullopt, error, 5000);
   ASSERT_TRUE(b) << error;
