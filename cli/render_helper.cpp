@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -350,7 +351,9 @@ HelperRun StartedHelper::Run(std::string_view request, const HelperLimits& limit
   errRead.reset();
 
   // Its outputs are closed: wait, within the limits, for it to end, without reaping it yet, so
-  // that its pid still names its group.
+  // that its pid still names its group. Its end is seen at once through a descriptor of the
+  // process where the kernel gives one, else within a short sleep.
+  const UniqueFd ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   while (!stopped) {
     siginfo_t info{};
     if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
@@ -365,7 +368,12 @@ HelperRun StartedHelper::Run(std::string_view request, const HelperLimits& limit
       stopped = true;
       break;
     }
-    ::poll(nullptr, 0, std::min(waitMs(Clock::now()), 10));
+    if (ended.valid()) {
+      pollfd end{ended.get(), POLLIN, 0};
+      ::poll(&end, 1, waitMs(Clock::now()));
+    } else {
+      ::poll(nullptr, 0, std::min(waitMs(Clock::now()), 10));
+    }
   }
   // Whatever it started goes with it, whether it ended or is ended.
   int status = 0;

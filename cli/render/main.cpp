@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -81,5 +82,10 @@ int main(int argc, char** argv) {
   if (!tolvane::WriteAll(out, reply)) {
     return Fail(std::string("cannot hand the picture over: ") + std::strerror(errno));
   }
+  // Handed over whole, and nothing else is written: the end need not take Qt and the fonts
+  // down, which the tool would wait for. Sanitized builds end normally, for their checks.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  std::_Exit(0);
+#endif
   return 0;
 }
