@@ -20,13 +20,13 @@
 #include <system_error>
 #include <vector>
 
+#include "pictures/graph.hpp"
 #include "platform/directories.hpp"
 #include "platform/prompts.hpp"
 #include "platform/qt_prompts.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/termination_signals.hpp"
 #include "ui/app_icon.hpp"
-#include "ui/graph.hpp"
 
 namespace tolvane {
 
