@@ -73,7 +73,9 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
       layout_(StoredMainWindowLayout()) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8(kProgramTitle));
-  setWindowIcon(TolvaneIcon());
+  // The start gave the application this icon already: not drawn a second time.
+  const QIcon programIcon = QApplication::windowIcon();
+  setWindowIcon(programIcon.isNull() ? TolvaneIcon() : programIcon);
   setFont(ProgramFont(9));
 
   CreateControls();
