@@ -30,8 +30,13 @@ constexpr std::size_t kMostMessages = std::size_t{1} << 20;
 std::string Seconds(milliseconds ms) {
   const long long n = ms.count();
   std::string s = std::to_string(n / 1000);
-  if (n % 1000 != 0) s += "." + std::to_string(n % 1000 / 100);
-  return s + " s";
+  // Appended piece by piece: GCC 12 warns falsely of overlap in "." + std::to_string(...).
+  if (n % 1000 != 0) {
+    s += '.';
+    s += std::to_string(n % 1000 / 100);
+  }
+  s += " s";
+  return s;
 }
 
 std::string OwnFolder() {
@@ -77,25 +82,37 @@ class SpawnAttributes {
   posix_spawnattr_t attributes_;
 };
 
-// While the helper runs, what it starts and leaves when it ends becomes this process's child
-// rather than init's, so that the whole group can be reaped before the tool goes on.
-class ChildSubreaper {
- public:
-  ChildSubreaper() {
-    int was = 0;
-    if (::prctl(PR_GET_CHILD_SUBREAPER, &was) == 0 && was == 0) {
-      set_ = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
-    }
-  }
-  ~ChildSubreaper() {
-    if (set_) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
-  }
-  ChildSubreaper(const ChildSubreaper&) = delete;
-  ChildSubreaper& operator=(const ChildSubreaper&) = delete;
+// While a helper runs, what it starts and leaves when it ends becomes this process's child
+// rather than init's, so that the whole group can be reaped before the tool goes on. Set
+// with the first helper and unset with the last, unless a caller of this process's own had
+// set it already.
+int subreaperHolders = 0;
+bool subreaperOurs = false;
 
- private:
-  bool set_ = false;
-};
+void HoldSubreaper() {
+  if (subreaperHolders++ > 0) return;
+  int was = 0;
+  subreaperOurs = ::prctl(PR_GET_CHILD_SUBREAPER, &was) == 0 && was == 0 &&
+                  ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+}
+
+void ReleaseSubreaper() {
+  if (--subreaperHolders > 0) return;
+  if (subreaperOurs) ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  subreaperOurs = false;
+}
+
+// Kills the group led by `pid` and reaps its leader and whatever else of it is this
+// process's; false, with errno, when the leader cannot be waited for.
+bool KillAndReap(pid_t pid, int& status) {
+  ::kill(-pid, SIGKILL);
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  while (::waitpid(-pid, nullptr, 0) > 0 || errno == EINTR) {
+  }
+  return true;
+}
 
 class SpawnActions {
  public:
@@ -171,24 +188,23 @@ std::vector<std::string> HelperEnvironment(char** environment) {
   return env;
 }
 
-HelperRun RunRenderHelper(const std::string& helper, std::string_view request,
-                          const HelperLimits& limits, const HelperWatch& watch) {
-  HelperRun run;
+std::unique_ptr<StartedHelper> StartedHelper::Start(const std::string& helper,
+                                                    std::string& failure) {
   UniqueFd inRead, inWrite, outRead, outWrite, errRead, errWrite;
   if (!Pipe(inRead, inWrite) || !Pipe(outRead, outWrite) || !Pipe(errRead, errWrite)) {
-    run.failure = std::string("no pipe to it: ") + std::strerror(errno);
-    return run;
+    failure = std::string("no pipe to it: ") + std::strerror(errno);
+    return nullptr;
   }
   SpawnActions actions;
   if (!actions.Dup(inRead.get(), 0) || !actions.Dup(outWrite.get(), 1) ||
       !actions.Dup(errWrite.get(), 2)) {
-    run.failure = "cannot set up its standard input and output";
-    return run;
+    failure = "cannot set up its standard input and output";
+    return nullptr;
   }
   SpawnAttributes attributes;
   if (!attributes.OwnGroup()) {
-    run.failure = "cannot give it a process group of its own";
-    return run;
+    failure = "cannot give it a process group of its own";
+    return nullptr;
   }
   std::vector<std::string> env = HelperEnvironment(environ);
   std::vector<char*> envp;
@@ -197,20 +213,52 @@ HelperRun RunRenderHelper(const std::string& helper, std::string_view request,
   std::string program = helper;
   char* argv[] = {program.data(), nullptr};
 
-  const NoBrokenPipeSignal noSignal;
-  const ChildSubreaper reaper;
-  pid_t pid = -1;
-  if (const int e =
-          ::posix_spawn(&pid, helper.c_str(), actions.get(), attributes.get(), argv, envp.data());
+  std::unique_ptr<StartedHelper> started(new StartedHelper);
+  started->path_ = helper;
+  HoldSubreaper();
+  started->subreaper_ = true;
+  if (const int e = ::posix_spawn(&started->pid_, helper.c_str(), actions.get(), attributes.get(),
+                                  argv, envp.data());
       e != 0) {
-    run.failure = std::string("cannot start it: ") + std::strerror(e);
+    started->pid_ = -1;
+    failure = std::string("cannot start it: ") + std::strerror(e);
+    return nullptr;
+  }
+  ::fcntl(inWrite.get(), F_SETFL, ::fcntl(inWrite.get(), F_GETFL) | O_NONBLOCK);
+  started->inWrite_ = std::move(inWrite);
+  started->outRead_ = std::move(outRead);
+  started->errRead_ = std::move(errRead);
+  return started;
+}
+
+StartedHelper::~StartedHelper() { End(); }
+
+void StartedHelper::End() {
+  inWrite_.reset();
+  outRead_.reset();
+  errRead_.reset();
+  if (pid_ > 0) {
+    int status = 0;
+    KillAndReap(pid_, status);
+    pid_ = -1;
+  }
+  if (subreaper_) ReleaseSubreaper();
+  subreaper_ = false;
+}
+
+HelperRun StartedHelper::Run(std::string_view request, const HelperLimits& limits,
+                             const HelperWatch& watch) {
+  HelperRun run;
+  if (pid_ <= 0) {
+    run.failure = "it was given a picture to draw already";
     return run;
   }
   run.started = true;
-  inRead.reset();
-  outWrite.reset();
-  errWrite.reset();
-  ::fcntl(inWrite.get(), F_SETFL, ::fcntl(inWrite.get(), F_GETFL) | O_NONBLOCK);
+  const NoBrokenPipeSignal noSignal;
+  UniqueFd& inWrite = inWrite_;
+  UniqueFd& outRead = outRead_;
+  UniqueFd& errRead = errRead_;
+  const pid_t pid = pid_;
 
   const Clock::time_point start = Clock::now();
   Clock::time_point heard = start;
@@ -320,15 +368,14 @@ HelperRun RunRenderHelper(const std::string& helper, std::string_view request,
     ::poll(nullptr, 0, std::min(waitMs(Clock::now()), 10));
   }
   // Whatever it started goes with it, whether it ended or is ended.
-  ::kill(-pid, SIGKILL);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      run.failure = std::string("cannot wait for it: ") + std::strerror(errno);
-      return run;
-    }
-  }
-  while (::waitpid(-pid, nullptr, 0) > 0 || errno == EINTR) {
+  const bool reaped = KillAndReap(pid, status);
+  const int waitError = errno;
+  pid_ = -1;
+  End();
+  if (!reaped) {
+    run.failure = std::string("cannot wait for it: ") + std::strerror(waitError);
+    return run;
   }
   if (WIFEXITED(status)) {
     run.exitStatus = WEXITSTATUS(status);

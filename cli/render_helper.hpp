@@ -4,12 +4,17 @@
 // ../lib/tolvane/ of tolvane-sweep's folder once installed; it is started from there only,
 // never through PATH or a shell.
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/unique_fd.hpp"
 
 namespace tolvane {
 
@@ -42,13 +47,34 @@ struct HelperRun {
   std::string err;  // standard error: its messages
 };
 
-// Starts the helper with `request` on its standard input and collects both of its outputs.
-// Without QT_QPA_PLATFORM set (or set empty) the helper gets the offscreen platform, so that
-// no display is needed. The helper leads a process group of its own; when it has ended, or
-// is ended for passing a limit or for what `watch` saw, the whole group is killed and
-// reaped, so that nothing it started stays behind.
-HelperRun RunRenderHelper(const std::string& helper, std::string_view request,
-                          const HelperLimits& limits, const HelperWatch& watch = {});
+// A helper started ahead of its request, so that it loads Qt and its fonts while the tool
+// computes what it is to draw. Without QT_QPA_PLATFORM set (or set empty) the helper gets
+// the offscreen platform, so that no display is needed. The helper leads a process group of
+// its own; when it has ended, or is ended for passing a limit or for what `watch` saw, or
+// is not needed after all, the whole group is killed and reaped, so that nothing it started
+// stays behind.
+class StartedHelper {
+ public:
+  // Nothing, with the reason in `failure`, when it cannot be started.
+  static std::unique_ptr<StartedHelper> Start(const std::string& helper, std::string& failure);
+  ~StartedHelper();
+  StartedHelper(const StartedHelper&) = delete;
+  StartedHelper& operator=(const StartedHelper&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Hands over `request` on its standard input and collects both of its outputs until it
+  // ends. Once: the helper is gone afterwards. The limits count from here.
+  HelperRun Run(std::string_view request, const HelperLimits& limits, const HelperWatch& watch);
+
+ private:
+  StartedHelper() = default;
+  void End();
+
+  std::string path_;
+  pid_t pid_ = -1;
+  UniqueFd inWrite_, outRead_, errRead_;
+  bool subreaper_ = false;  // holds the subreaper while it runs, for what it starts and leaves
+};
 
 // The environment a helper gets: this one, with the offscreen platform unless one is chosen.
 std::vector<std::string> HelperEnvironment(char** environment);

@@ -2,7 +2,6 @@
 // The batch tool's plan of a site and its receptors: computed with the site's curve, the plan
 // written as CSV to --plan, the figures added to --json and to the lines on standard error.
 
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,8 +31,8 @@ class SitePlanRun {
   bool Compute();
   // The plan's CSV replaces the --plan file; false after the message.
   bool WritePlan(const ReplaceOptions& inputs) const;
-  // "receptors", and with --plan "plan", added to the site's summary.
-  void AddJson(nlohmann::ordered_json& doc) const;
+  // The plan and the receptors, once computed.
+  const SitePlanResult& result() const { return result_; }
   // The plan's maximum and each receptor's figures, a line each.
   std::string Text() const;
   // The plan, once computed with --plan.

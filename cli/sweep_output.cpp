@@ -11,7 +11,6 @@
 
 #include "calc/compliance_text.hpp"
 #include "cli/shell.hpp"
-#include "cli/site_study.hpp"
 #include "cli/sweep_pictures.hpp"
 #include "common/failure.hpp"
 #include "common/messages.hpp"
@@ -101,15 +100,6 @@ std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
   return text + '\n';
 }
 
-void Replay(const SiteCurve& curve, SweepSink& sink) {
-  for (std::size_t i = 0; i < curve.x.size(); ++i) {
-    PointResult p;
-    p.x = curve.x[i];
-    p.P = curve.total[i];
-    sink.Point(static_cast<int>(i), p);
-  }
-}
-
 bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& study,
                      const SiteVerdict& verdict) {
   const SiteCurve& curve = study.curve();
@@ -121,20 +111,12 @@ bool AppendSiteCurve(std::string& out, const Options& options, const SiteStudy& 
     Warn("--units percent needs a general public limit at the frequency of every antenna");
     return false;
   }
-  if (!percent) {
-    const CurveLines lines(options, options.compliance.Limits().generalPublic);
-    CurveText sink(out, lines.format());
-    Replay(curve, sink);
-    return true;
-  }
-  const CsvLineFormat asIs(DensityUnit::MicrowattsPerCm2, std::nullopt);
-  CurveText sink(out, asIs);
-  for (std::size_t i = 0; i < curve.x.size(); ++i) {
-    PointResult p;
-    p.x = curve.x[i];
-    p.P = (*percent)[i];
-    sink.Point(static_cast<int>(i), p);
-  }
+  // A percent of each antenna's own limit is written as it is.
+  const CurveLines lines(options.csv,
+                         percent ? DensityUnit::MicrowattsPerCm2 : options.compliance.units,
+                         options.compliance.Limits().generalPublic);
+  CurveText sink(out, lines.format());
+  Replay(curve, sink, percent.value_or(std::vector<double>{}));
   return true;
 }
 
@@ -225,43 +207,11 @@ bool WriteCsvOutput(const char* option, const std::string& path, const CsvTable&
 bool WriteSweptCurve(const char* option, const std::string& path, const std::string& model,
                      std::string_view header, const ParallelSweep& lines,
                      const std::function<void(LineStream*)>& sweep, const ReplaceOptions& inputs) {
-  bool swept = false;
   bool sweepFailed = false;
   try {
-    ReplaceFile(
-        path,
-        [&](ContentSink& file) {
-          if (swept) {
-            // Written again (another file took a new name meanwhile): the lines are at hand.
-            file.Append(header);
-            file.AppendPieces(lines.lines());
-            return;
-          }
-          ChunkedLines out(file);
-          if (!header.empty()) out.Lines(header);
-          try {
-            sweep(&out);
-          } catch (...) {
-            sweepFailed = true;
-            throw;
-          }
-          swept = true;
-          out.Flush();
-          if (out.failure()) std::rethrow_exception(out.failure());
-        },
-        ForOutput(inputs));
+    ReplaceFileWhileComputing(path, header, lines, sweep, ForOutput(inputs), sweepFailed);
   } catch (const Failure& failure) {
-    if (!sweepFailed && !swept) {
-      // The file was refused before the sweep began: the sweep still decides what is said.
-      try {
-        sweep(nullptr);
-      } catch (const Failure& sweepFailure) {
-        Fail(model, SweepFailureText(sweepFailure));
-        return false;
-      }
-    }
     if (sweepFailed) {
-      // Nothing is written: a half curve would pass for a whole one.
       Fail(model, SweepFailureText(failure));
     } else {
       ReportDiskFailure(option, path, failure);
@@ -291,24 +241,12 @@ bool WritePicture(const char* option, const std::string& path, const std::string
 void AddSiteLimits(RenderRequest& request, const SiteStudy& study, const SiteVerdict& verdict,
                    DensityUnit unit) {
   if (!verdict.limits.Compares()) return;
-  const ComplianceSummary& s = verdict.summary;
-  request.limits = {s.generalPublic.limit, s.occupational.limit};
-  bool differ = false;
-  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
-    differ = differ || (verdict.Defined(tier) && !s[tier].limit);
-  }
-  if (!differ) return;  // one limit per tier: straight lines, as for one model
-  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
-    if (verdict.Defined(tier)) {
-      request.limitLevels[tier == LimitTier::GeneralPublic ? 0 : 1] =
-          study.LimitLevel(verdict, tier);
-    }
-  }
-  if (unit != DensityUnit::PercentOfGeneralPublic) return;
-  if (auto percent = study.PercentOfGeneralPublic(verdict)) request.percent = std::move(*percent);
-  for (std::size_t a = 0; a < request.parts.size(); ++a) {
-    request.parts[a].percent =
-        study.AntennaPercentOfGeneralPublic(verdict, a).value_or(std::vector<double>{});
+  SiteGraphLimits g = study.GraphLimits(verdict, unit);
+  request.limits = g.limits;
+  for (std::size_t t = 0; t < 2; ++t) request.limitLevels[t] = std::move(g.levels[t]);
+  request.percent = std::move(g.percent);
+  for (std::size_t a = 0; a < g.antennaPercent.size() && a < request.parts.size(); ++a) {
+    request.parts[a].percent = std::move(g.antennaPercent[a]);
   }
 }
 

@@ -53,41 +53,12 @@ void ReportWriteError(int error);
 // Whether a write to standard output failed: nothing more can reach it.
 bool StandardOutputFailed();
 
-// The lines of the chosen form: CSV, or the curve file's.
-struct CurveLines {
-  CurveLines(const Options& options, std::optional<double> generalLimit)
-      : csv(options.compliance.units, generalLimit), isCsv(options.csv) {}
-  const LineFormat& format() const { return isCsv ? static_cast<const LineFormat&>(csv) : curve; }
-
-  CurveLineFormat curve;
-  CsvLineFormat csv;
-  bool isCsv;
-};
-
-// Collects the curve in one buffer, so it is written with one call.
-class CurveText : public SweepSink {
- public:
-  CurveText(std::string& out, const LineFormat& format) : out_(out), format_(format) {}
-  void Point(int, const PointResult& point) override {
-    char line[2 * kGeneralRoom + 8];
-    static_assert(sizeof line >= kCurveLineRoom);
-    out_.append(line, static_cast<std::size_t>(format_.Write(line, point) - line));
-  }
-
- private:
-  std::string& out_;
-  const LineFormat& format_;
-};
-
 // The CSV header line, after the conditions' "#" lines with --comments; nothing for the curve
 // file's form.
 std::string CurveHeader(const Options& options);
 
 // One sentence a line on a terminal, without the message's empty line.
 std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n);
-
-// Hands a computed curve to a sink as the sweep would.
-void Replay(const SiteCurve& curve, SweepSink& sink);
 
 // A site's curve in the chosen form. As a percent each antenna's density counts against its own
 // limit at its own frequency; false after a message when some antenna has none.
@@ -108,12 +79,9 @@ bool WriteOutput(const char* option, const std::string& path,
 // A CSV table, formatted on the pool as it is written.
 bool WriteCsvOutput(const char* option, const std::string& path, const CsvTable& table,
                     WorkerPool& pool, const ReplaceOptions& inputs);
-// The curve to path while it is computed: `sweep` runs the sweep (and what must follow it before
-// the curve may count as whole), handing its lines to the stream; each is written as soon as it
-// is ready, after the header. A failure of the sweep is its general error and leaves the
-// previous file; a failure of the disk is reported after the sweep, so that when both fail the
-// sweep's is the one reported, as when the file was written only at the end.
-// `model` names the model in the sweep's failure.
+// The curve to path while it is computed (ReplaceFileWhileComputing): `sweep` runs the sweep and
+// what must follow it before the curve may count as whole. `model` names the model in the
+// sweep's failure, which is said as the sweep's general error.
 bool WriteSweptCurve(const char* option, const std::string& path, const std::string& model,
                      std::string_view header, const ParallelSweep& lines,
                      const std::function<void(LineStream*)>& sweep, const ReplaceOptions& inputs);

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
 
 #include "cli/render_helper.hpp"
 
@@ -70,6 +72,24 @@ std::chrono::milliseconds ShortenedSilence(std::chrono::milliseconds silence) {
   return std::chrono::milliseconds(ms);
 }
 
+// The helpers started when the helper was found, one for each picture of the run, waiting
+// for their requests; those that get none end with the tool.
+std::deque<std::unique_ptr<StartedHelper>>& WaitingHelpers() {
+  static std::deque<std::unique_ptr<StartedHelper>> waiting;
+  return waiting;
+}
+
+// A waiting helper of `helper`'s path, or a new one.
+std::unique_ptr<StartedHelper> TakeHelper(const std::string& helper, std::string& failure) {
+  auto& waiting = WaitingHelpers();
+  while (!waiting.empty()) {
+    std::unique_ptr<StartedHelper> taken = std::move(waiting.front());
+    waiting.pop_front();
+    if (taken && taken->path() == helper) return taken;
+  }
+  return StartedHelper::Start(helper, failure);
+}
+
 }  // namespace
 
 HelperLimits PictureLimits(const RenderRequest& q) {
@@ -88,7 +108,19 @@ const char* FirstPictureOption(const Options& options) {
 
 std::optional<std::string> PictureHelper(const Options& options, std::string& error) {
   std::string unusable;
-  if (std::optional<std::string> helper = FindRenderHelper(&unusable)) return helper;
+  if (std::optional<std::string> helper = FindRenderHelper(&unusable)) {
+    // Qt and the fonts load while the tool computes, for all the pictures side by side; a
+    // helper that fails to start is started again, and named, when its picture is drawn.
+    const int pictures = (options.plot ? 1 : 0) + (options.report ? 1 : 0) +
+                         (options.study.map && RenderFormatFor(*options.study.map) ? 1 : 0);
+    for (int i = 0; i < pictures; ++i) {
+      std::string failure;
+      if (auto started = StartedHelper::Start(*helper, failure)) {
+        WaitingHelpers().push_back(std::move(started));
+      }
+    }
+    return helper;
+  }
   if (!unusable.empty()) {
     error = std::string(FirstPictureOption(options)) + " needs the picture helper " +
             kRenderHelperName + ", but " + unusable;
@@ -166,11 +198,13 @@ std::optional<std::string> RenderPicture(const std::string& helper, const Render
     }
     return {};
   };
-  HelperRun run = RunRenderHelper(helper, EncodeRenderRequest(request), limits, watch);
-  if (!run.started) {
-    error = helper + ": " + run.failure;
+  std::string failure;
+  const std::unique_ptr<StartedHelper> started = TakeHelper(helper, failure);
+  if (!started) {
+    error = helper + ": " + failure;
     return std::nullopt;
   }
+  HelperRun run = started->Run(EncodeRenderRequest(request), limits, watch);
   std::string why;
   if (!run.failure.empty()) {
     why = run.failure;

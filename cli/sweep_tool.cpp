@@ -29,7 +29,6 @@
 #include "cli/shell.hpp"
 #include "cli/site_options.hpp"
 #include "cli/site_plan.hpp"
-#include "cli/site_study.hpp"
 #include "cli/site_zones.hpp"
 #include "cli/stations.hpp"
 #include "cli/sweep_arguments.hpp"
@@ -49,6 +48,7 @@
 #include "files/pattern_lookup.hpp"
 #include "files/safe_write.hpp"
 #include "study/model_overrides.hpp"
+#include "study/site_json.hpp"
 #include "study/site_run.hpp"
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
@@ -64,12 +64,8 @@ std::string TrimmedStep(std::string_view step) {
   return std::string(step.substr(0, step.find(' ')));
 }
 
-double Highest(const std::vector<double>& heights) {
-  return *std::max_element(heights.begin(), heights.end());
-}
-
-// The outputs, in the order their clashes are named; a Shapefile's companions (held in
-// `companions`, from ZoneCompanions) among them.
+// The outputs, in the order their clashes are named; `companions` are the files that come
+// with --zones (a Shapefile's), kept by the caller.
 std::vector<NamedOutput> Outputs(const Options& options, const std::optional<std::string>& out,
                                  const std::vector<std::optional<std::string>>& companions) {
   std::vector<NamedOutput> outputs = {{"--out", &out},
@@ -193,7 +189,10 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   if (compliance.json) {
     const std::string json =
         SiteJson({*study.site, *site, heights, study.average, curve, verdict, compliance,
-                  plan ? &*plan : nullptr, options.curve, zones ? &*zones : nullptr});
+                  plan ? &plan->result() : nullptr, study.plan ? &*study.plan : nullptr,
+                  options.curve, [&](nlohmann::ordered_json& doc) {
+                    if (zones) zones->AddJson(doc);
+                  }});
     if (!WriteAll(STDOUT_FILENO, json)) {
       ReportWriteError(errno);
       return 1;
@@ -208,15 +207,6 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   std::fwrite(report.data(), 1, report.size(), stderr);
   if (compliance.check && (shares.AnyExceeded() || (plan && plan->Exceeded()))) return 3;
   return 0;
-}
-
-// The model file's name without its folder.
-std::string FileName(std::string name) {
-  while (name.size() > 1 && name.back() == '/') name.pop_back();
-  if (const std::size_t slash = name.rfind('/'); slash != std::string::npos) {
-    name.erase(0, slash + 1);
-  }
-  return name;
 }
 
 // What all models of one run share.
@@ -285,13 +275,11 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   const std::string typeText = "type position " + std::to_string(model.antennaType + 1) + " (\"" +
                                Cp1252ToUtf8(batch.antennaTypes()[model.antennaType]) + "\")";
   if (!batch.patternLoaded) {
-    Warn("the pattern of " + typeText + " could not be loaded completely from the pattern file " +
-         options.patterns);
+    Warn(PatternNotLoadedText(typeText, options.patterns));
     return 1;
   }
   for (std::size_t line : batch.patternNotes.cutLines) {
-    Warn("line " + std::to_string(line) + " of the pattern file " + options.patterns + " (" +
-         typeText + ") does not end with a complete number followed by a line end");
+    Warn(CutPatternLineText(line, options.patterns, typeText));
   }
   if (options.strict && !batch.patternNotes.cutLines.empty()) return 1;
 
@@ -299,12 +287,12 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   const std::vector<double> heights = study.CurveHeights();
   const std::vector<double> mapHeights = study.MapHeights();
   // At the one height of 2 m this is the window's check and message.
-  for (const std::vector<double>* set : {&heights, &mapHeights}) {
-    if (set == &mapHeights && !study.map) continue;
-    if (!HeightAcceptableForAll(ParseLenientNumber(model.antennaHeight), *set)) {
-      Fail(fileText, HeightErrorTextFor(Highest(*set)));
-      return 1;
-    }
+  if (const std::string problem = HeightProblem(
+          ParseLenientNumber(model.antennaHeight), heights,
+          study.map ? std::span<const double>(mapHeights) : std::span<const double>());
+      !problem.empty()) {
+    Fail(fileText, problem);
+    return 1;
   }
 
   const ComplianceOptions& compliance = options.compliance;
@@ -325,7 +313,7 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   std::optional<FieldMap> map;
   std::vector<CurvePoint> curve;
   SweepInputs in;
-  const CurveLines lines(options, limits.generalPublic);
+  const CurveLines lines(options.csv, compliance.units, limits.generalPublic);
   // A plain sweep into a file is written while it is computed, below.
   const bool streamed = job.out.has_value() && !study.Studies();
   // The plain sweep; with a stream its lines go to the file while it is computed.
@@ -388,14 +376,15 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
     RenderRequest request = CurveRequest(options, curve, in.D, in.N);
     request.yAxisLinear = model.yAxisLinear;
     request.antennaHeight = in.H;
-    if (job.model) request.modelName = *job.model == "-" ? "standard input" : FileName(*job.model);
+    if (job.model)
+      request.modelName = *job.model == "-" ? "standard input" : FileNameOf(*job.model);
     static_cast<Model&>(request.model) = model;
     request.model.antennaName = batch.antennaTypes()[model.antennaType];
     request.pattern = batch.pattern;
     request.maximum = maximum;
     request.evaluationHeights = heights;
-    const FarFieldSource source{FarFieldDistanceM(in.M, in.S, compliance.frequencyMHz), in.H};
-    request.nearFieldReach = NearFieldReach(std::span(&source, 1), heights);
+    const SiteAntenna one{"", compliance.frequencyMHz, in, batch.pattern};
+    request.nearFieldReach = SiteNearFieldReach(std::span(&one, 1), heights);
     if (!WriteCurvePictures(options, shared.helper, std::move(request), shared.inputs)) return 1;
   }
   if (compliance.json) {
@@ -430,16 +419,6 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   return 0;
 }
 
-// The model file's name without its folder and its last extension.
-std::string CurveName(const std::string& model) {
-  if (model == "-") return "stdin";
-  std::string name = FileName(model);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) {
-    name.erase(dot);
-  }
-  return name;
-}
-
 // Reads all of standard input, up to the most a model file's reader takes.
 bool ReadModelInput(std::string& bytes) {
   if (const int error = ReadStandardInput(bytes, 1u << 20)) {
@@ -472,7 +451,7 @@ int Run(const Options& options, const PatternLookup& lookup) {
   for (const std::string& model : options.models) {
     Job job{model, model == "-" ? "standard input" : model, options.out};
     if (options.outDir) {
-      job.out = *options.outDir + "/" + CurveName(model) + (options.csv ? ".csv" : ".OUT");
+      job.out = OutDirFile(*options.outDir, model, options.csv ? ".csv" : ".OUT");
       for (const Job& earlier : jobs) {
         if (*earlier.out == *job.out) {
           return UsageError("tolvane-sweep", "--out-dir: " + earlier.name + " and " + job.name +

@@ -30,4 +30,15 @@ void BatchModel::SelectAntennaType(int position) {
   }
 }
 
+std::string CutPatternLineText(std::size_t line, const std::string& patternPath,
+                               const std::string& type) {
+  return "line " + std::to_string(line) + " of the pattern file " + patternPath + " (" + type +
+         ") does not end with a complete number followed by a line end";
+}
+
+std::string PatternNotLoadedText(const std::string& type, const std::string& patternPath) {
+  return "the pattern of " + type + " could not be loaded completely from the pattern file " +
+         patternPath;
+}
+
 }  // namespace tolvane

@@ -3,6 +3,7 @@
 // main window applies to its fields and menus, and it loads the pattern of the type it selects.
 // The batch tool and the site loader read their models through it.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,5 +57,12 @@ class BatchModel : public ModelSink {
   std::string patternPath_;
   const std::string* patternBytes_ = nullptr;
 };
+
+// What is said of a type's pattern: `type` names the type as the message does, patternPath the
+// file. "line N of the pattern file P (TYPE) does not end with a complete number followed by a
+// line end", and "the pattern of TYPE could not be loaded completely from the pattern file P".
+std::string CutPatternLineText(std::size_t line, const std::string& patternPath,
+                               const std::string& type);
+std::string PatternNotLoadedText(const std::string& type, const std::string& patternPath);
 
 }  // namespace tolvane

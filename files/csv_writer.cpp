@@ -1,6 +1,7 @@
 #include "files/csv_writer.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -64,6 +65,10 @@ namespace {
 
 // The room of one block's rows: a few hundred kilobytes of text, a large write of its own.
 constexpr std::size_t kBlockRoom = 512 * 1024;
+// The threads that format: the system's copy of the text into the file keeps pace with about
+// this many, and more would only run ahead of the writes, holding memory, and leave the one
+// block the writes wait for to a thread the system may have put aside.
+constexpr unsigned kLanes = 4;
 
 }  // namespace
 
@@ -72,50 +77,67 @@ void WriteCsv(const CsvTable& table, WorkerPool& pool, ContentSink& sink) {
   if (table.rows == 0) return;
   const std::size_t perBlock = std::max<std::size_t>(1, kBlockRoom / table.room);
   const std::size_t blocks = (table.rows + perBlock - 1) / perBlock;
-  // A few blocks a thread at a time, their buffers used again for the next ones.
-  const std::size_t wave = std::min<std::size_t>(blocks, 2 * std::size_t{pool.threads()});
-  std::vector<std::unique_ptr<char[]>> buffers(wave);
-  std::vector<std::size_t> lengths(wave);
-  std::vector<char> ready(wave);
+  struct Block {
+    std::unique_ptr<char[]> text;
+    std::size_t size = 0;
+    bool ready = false;
+  };
+  std::vector<Block> done(blocks);
+  // The buffers of written blocks, for the blocks still to come: there are as many as blocks
+  // were formatted ahead of the writes at the most.
+  std::vector<std::unique_ptr<char[]>> spare;
   std::mutex mutex;
-  std::size_t next = 0;  // the wave's next block to write
+  std::size_t next = 0;  // the next block to write
   bool writing = false;  // a thread writes the ready blocks from `next` on
   std::exception_ptr failure;
-  for (std::size_t first = 0; first < blocks && !failure; first += wave) {
-    const std::size_t count = std::min(wave, blocks - first);
-    std::fill(ready.begin(), ready.end(), 0);
-    next = 0;
-    pool.ParallelFor(count, 1, [&](std::size_t b, std::size_t, unsigned) {
-      const std::size_t begin = (first + b) * perBlock;
-      const std::size_t end = std::min(table.rows, begin + perBlock);
-      // One block at a time has this buffer: the next one is the next wave's.
-      if (!buffers[b]) buffers[b] = std::make_unique<char[]>(perBlock * table.room);
-      char* p = buffers[b].get();
-      for (std::size_t i = begin; i < end; ++i) p = table.row(i, p);
-      std::unique_lock lock(mutex);
-      lengths[b] = static_cast<std::size_t>(p - buffers[b].get());
-      ready[b] = 1;
-      // The thread that completes the next block writes it and every ready one after it; the
-      // others go on formatting.
-      if (writing || b != next) return;
-      writing = true;
-      while (next < count && ready[next]) {
-        const std::size_t w = next;
-        lock.unlock();
-        if (!failure) {
-          try {
-            sink.Append(std::string_view(buffers[w].get(), lengths[w]));
-            sink.StartWriteback();
-          } catch (...) {
-            failure = std::current_exception();
-          }
-        }
-        lock.lock();
-        ++next;
+  const auto format = [&](std::size_t b) {
+    std::unique_ptr<char[]> text;
+    {
+      const std::lock_guard lock(mutex);
+      if (failure) return;  // nothing after a failed write reaches the sink
+      if (!spare.empty()) {
+        text = std::move(spare.back());
+        spare.pop_back();
       }
-      writing = false;
-    });
-  }
+    }
+    // Not cleared: only the pages the rows reach are touched.
+    if (!text) text = std::make_unique_for_overwrite<char[]>(perBlock * table.room);
+    char* p = text.get();
+    const std::size_t end = std::min(table.rows, (b + 1) * perBlock);
+    for (std::size_t i = b * perBlock; i < end; ++i) p = table.row(i, p);
+    const auto size = static_cast<std::size_t>(p - text.get());
+    std::unique_lock lock(mutex);
+    done[b] = {std::move(text), size, true};
+    // The thread that completes the next block writes it and every ready one after it; the
+    // others go on formatting.
+    if (writing || b != next) return;
+    writing = true;
+    while (next < blocks && done[next].ready) {
+      Block& w = done[next];
+      lock.unlock();
+      // Only the writing thread sets the failure, under the lock; it may read it without.
+      std::exception_ptr error;
+      if (!failure) {
+        try {
+          sink.Append(std::string_view(w.text.get(), w.size));
+          sink.StartWriteback();
+        } catch (...) {
+          error = std::current_exception();
+        }
+      }
+      lock.lock();
+      if (error) failure = error;
+      spare.push_back(std::move(w.text));
+      ++next;
+    }
+    writing = false;
+  };
+  // The blocks in order, whichever lane is free taking the next.
+  std::atomic<std::size_t> taken{0};
+  const unsigned lanes = std::min(pool.threads(), kLanes);
+  pool.ParallelFor(lanes, 1, [&](std::size_t, std::size_t, unsigned) {
+    for (std::size_t b; (b = taken.fetch_add(1)) < blocks;) format(b);
+  });
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -143,6 +165,45 @@ void ChunkedLines::Flush() {
   }
   pending_.clear();
   pendingSize_ = 0;
+}
+
+void ReplaceFileWhileComputing(const std::string& path, std::string_view header,
+                               const ParallelSweep& lines,
+                               const std::function<void(LineStream*)>& compute,
+                               const ReplaceOptions& options, bool& computeFailed) {
+  bool computed = false;
+  computeFailed = false;
+  try {
+    ReplaceFile(
+        path,
+        [&](ContentSink& file) {
+          if (computed) {
+            // Written again (another file took a new name meanwhile): the lines are at hand.
+            file.Append(header);
+            file.AppendPieces(lines.lines());
+            return;
+          }
+          ChunkedLines out(file);
+          if (!header.empty()) out.Lines(header);
+          try {
+            compute(&out);
+          } catch (...) {
+            computeFailed = true;
+            throw;
+          }
+          computed = true;
+          out.Flush();
+          if (out.failure()) std::rethrow_exception(out.failure());
+        },
+        options);
+  } catch (const Failure&) {
+    if (computed || computeFailed) throw;
+    // The file was refused before the computation began: its failure still comes first.
+    computeFailed = true;
+    compute(nullptr);
+    computeFailed = false;
+    throw;
+  }
 }
 
 }  // namespace tolvane

@@ -16,8 +16,10 @@
 #include "calc/density_units.hpp"
 #include "calc/field_map.hpp"
 #include "calc/parallel_sweep.hpp"
+#include "calc/sweep.hpp"
 #include "common/number_format.hpp"
 #include "common/worker_pool.hpp"
+#include "files/curve_file.hpp"
 #include "files/safe_write.hpp"
 
 namespace tolvane {
@@ -49,6 +51,32 @@ class CsvLineFormat : public LineFormat {
  private:
   DensityUnit unit_;
   std::optional<double> generalLimit_;
+};
+
+// The lines of the chosen form: CSV, or the curve file's.
+struct CurveLines {
+  CurveLines(bool csvForm, DensityUnit unit, std::optional<double> generalLimit)
+      : csv(unit, generalLimit), isCsv(csvForm) {}
+  const LineFormat& format() const { return isCsv ? static_cast<const LineFormat&>(csv) : curve; }
+
+  CurveLineFormat curve;
+  CsvLineFormat csv;
+  bool isCsv;
+};
+
+// Collects a curve's lines in one buffer, so that it is written with one call.
+class CurveText : public SweepSink {
+ public:
+  CurveText(std::string& out, const LineFormat& format) : out_(out), format_(format) {}
+  void Point(int, const PointResult& point) override {
+    char line[2 * kGeneralRoom + 8];
+    static_assert(sizeof line >= kCurveLineRoom);
+    out_.append(line, static_cast<std::size_t>(format_.Write(line, point) - line));
+  }
+
+ private:
+  std::string& out_;
+  const LineFormat& format_;
 };
 
 // The curve's header: "distance_m," and the unit's column.
@@ -105,5 +133,16 @@ class ChunkedLines : public LineStream {
   std::size_t pendingSize_ = 0;
   std::exception_ptr failure_;
 };
+
+// Replaces path with the header and the lines `compute` hands to its stream, each written as
+// soon as it is ready; `compute` runs once, with a null stream when the file was refused before
+// it began. When it has run, `lines` hold the whole text again for a second writing of the
+// file. A failure of `compute` is thrown as it is and leaves the previous file: a half text
+// would pass for a whole one. A failure of the file is thrown after `compute` has run, so that
+// when both fail it is the computation's that is thrown. `computeFailed` says which it was.
+void ReplaceFileWhileComputing(const std::string& path, std::string_view header,
+                               const ParallelSweep& lines,
+                               const std::function<void(LineStream*)>& compute,
+                               const ReplaceOptions& options, bool& computeFailed);
 
 }  // namespace tolvane

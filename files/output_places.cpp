@@ -81,4 +81,21 @@ void CheckOutputsAreNotInputs(std::span<const NamedOutput> outputs, const Replac
   }
 }
 
+std::string FileNameOf(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (const std::size_t slash = path.rfind('/'); slash != std::string::npos) {
+    path.erase(0, slash + 1);
+  }
+  return path;
+}
+
+std::string OutDirFile(const std::string& dir, const std::string& model, const char* suffix) {
+  std::string name = model == "-" ? "stdin" : FileNameOf(model);
+  if (const std::size_t dot = name.rfind('.');
+      model != "-" && dot != std::string::npos && dot > 0) {
+    name.erase(dot);
+  }
+  return dir + "/" + name + suffix;
+}
+
 }  // namespace tolvane

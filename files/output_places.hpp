@@ -25,4 +25,11 @@ std::string SameOutputs(std::span<const NamedOutput> outputs);
 void CheckOutputsAreNotInputs(std::span<const NamedOutput> outputs, const ReplaceOptions& inputs,
                               const char*& option, std::string& path);
 
+// A file's name without its folder ("a/b.TOL" gives "b.TOL").
+std::string FileNameOf(std::string path);
+
+// Where --out-dir puts a model's curve: DIR/NAME + suffix, NAME being the model file's name
+// without its folder and its last extension ("stdin" for standard input, "-").
+std::string OutDirFile(const std::string& dir, const std::string& model, const char* suffix);
+
 }  // namespace tolvane

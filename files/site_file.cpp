@@ -566,9 +566,13 @@ class Reader {
         }
       } else if (k == "origin") {
         site.origin = Origin(node);
+      } else if (k == "background") {
+        site.background = Text(node, k);
+        if (site.background->empty()) Fail(node, "the background picture is empty");
+        site.backgroundLine = LineOf(node);
       } else {
         Fail(node, "unknown key \"" + std::string(k) +
-                       "\" (distance, points, [[antenna]], [origin], [[receptor]])");
+                       "\" (distance, points, background, [[antenna]], [origin], [[receptor]])");
       }
     }
     if (!haveDistance) throw SiteFileError(source_, 0, "the site has no distance");

@@ -61,6 +61,9 @@ struct SiteDescription {
   std::vector<SiteEntry> antennas;
   std::optional<SiteOrigin> origin;
   std::vector<SiteReceptor> receptors;
+  // A picture to show under the plan, as written: relative to the site file's folder.
+  std::optional<std::string> background;
+  std::size_t backgroundLine = 0;
 };
 
 // "FILE:LINE: reason" (with ":COLUMN" where the parser knows it).

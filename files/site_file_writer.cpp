@@ -111,6 +111,7 @@ std::string SiteFileText(const SiteDescription& site) {
   // The keys of each table in alphabetical order, as the site files written so far have them.
   std::string out = "# Tolvane site\n";
   if (site.antennas.empty()) Put(out, "antenna", "[]");
+  if (site.background) Put(out, "background", Quoted(*site.background));
   Put(out, "distance", Number(site.distance));
   Put(out, "points", Integer(site.points));
   for (const SiteEntry& e : site.antennas) {

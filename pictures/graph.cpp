@@ -383,31 +383,44 @@ void Graph::SetGraphType(GraphType type) {
 void Graph::PushSeries() {
   const bool log = type_ == GraphType::LogLin;
   const std::size_t n = keys_.size();
-  // Built in the container's own form and handed over shared: the only copy of the series.
-  // Sized once and filled in place: no growth checks per point on the click's path.
-  QVector<QCPGraphData> data(static_cast<qsizetype>(n));
-  QCPGraphData* out = data.data();
+  // The series' storage is kept from one Draw to the next: the plot lets go of it first, so
+  // that it is filled in place, neither allocated again nor copied, and then handed over
+  // shared as the plot's only copy of the series.
+  series_->data()->set(QVector<QCPGraphData>(), true);
+  seriesData_.resize(static_cast<qsizetype>(n));
+  QCPGraphData* out = seriesData_.data();
   qsizetype count = 0;
   const bool transform = static_cast<bool>(transform_);
   const bool shown = shownSeries_.size() == n;
-  Range xr;
-  Range yr;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  double xLower = kInf;
+  double xUpper = -kInf;
+  double yLower = kInf;
+  double yUpper = -kInf;
   bool sorted = true;
+  double previous = -kInf;
   for (std::size_t i = 0; i < n; ++i) {
     const double k = keys_[i];
     if (std::isnan(k)) continue;  // a point the sweep never reached
     double v = shown ? shownSeries_[i] : transform ? transform_(values_[i]) : values_[i];
     // A logarithmic axis has no place for zero or below: those points are gaps.
     if (log && !(v > 0)) v = kNaN;
-    if (count > 0 && k < out[count - 1].key) sorted = false;
+    if (k < previous) sorted = false;
+    previous = k;
     out[count].key = k;
     out[count].value = v;
     ++count;
-    xr.Add(k);
-    if (!std::isnan(v)) yr.Add(v);
+    xLower = std::min(xLower, k);
+    xUpper = std::max(xUpper, k);
+    if (!std::isnan(v)) {
+      yLower = std::min(yLower, v);
+      yUpper = std::max(yUpper, v);
+    }
   }
-  data.resize(count);
-  series_->data()->set(data, sorted);
+  seriesData_.resize(count);
+  series_->data()->set(seriesData_, sorted);
+  Range xr{xLower, xUpper, count > 0};
+  Range yr{yLower, yUpper, yLower <= yUpper};
   PushParts(log);
   for (QCPGraph* g : partGraphs_) {
     for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it) {

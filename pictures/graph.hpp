@@ -11,6 +11,7 @@
 
 class QCustomPlot;
 class QCPGraph;
+class QCPGraphData;
 class QCPRange;
 class QString;
 class QCPTextElement;
@@ -135,6 +136,7 @@ class Graph : public QWidget {
 
   QCustomPlot* plot_ = nullptr;
   QCPGraph* series_ = nullptr;
+  QVector<QCPGraphData> seriesData_;  // shared with series_ between Draws
   std::vector<double> keys_;
   std::vector<double> values_;
   double drawnLower_ = 0;

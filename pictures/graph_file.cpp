@@ -141,17 +141,25 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, con
   buffer.open(QIODevice::WriteOnly);
   switch (format) {
     case GraphFormat::Png: {
+      // Drawn straight into the whole picture, as the plot's own pixmap would be drawn and
+      // then copied in: its background is white, and the caption strip below it too.
       const QSize plotSize = PlotSize(size, caption);
-      QImage image = plot.toPixmap(plotSize.width(), plotSize.height(), kPngScale).toImage();
-      if (!caption.isEmpty() && !image.isNull()) {
-        QImage whole(image.width(), static_cast<int>(size.height() * kPngScale), image.format());
-        whole.fill(Qt::white);
-        QPainter painter(&whole);
-        painter.drawImage(0, 0, image);
+      QImage image(qRound(kPngScale * size.width()), qRound(kPngScale * size.height()),
+                   QImage::Format_RGB32);
+      if (!image.isNull()) {
+        image.fill(Qt::white);
+        QCPPainter painter(&image);
+        painter.setMode(QCPPainter::pmNonCosmetic);
         painter.scale(kPngScale, kPngScale);
-        DrawCaption(painter, size, caption);
+        // Nothing of the plot spills into the caption's strip, as nothing did past its pixmap.
+        painter.setClipRect(QRect(QPoint(0, 0), plotSize));
+        plot.toPainter(&painter, plotSize.width(), plotSize.height());
         painter.end();
-        image = whole;
+        if (!caption.isEmpty()) {
+          QPainter text(&image);
+          text.scale(kPngScale, kPngScale);
+          DrawCaption(text, size, caption);
+        }
       }
       if (!image.isNull()) {
         image.setText(QStringLiteral("Software"), CreatorText());

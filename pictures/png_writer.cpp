@@ -6,6 +6,7 @@
 #include <QMap>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -89,7 +90,8 @@ struct Stripe {
   int firstRow = 0;
   int rows = 0;
   bool last = false;
-  std::vector<Bytef> out;
+  std::unique_ptr<Bytef[]> out;  // not cleared first: deflate writes what is kept
+  std::size_t outSize = 0;
   std::size_t rawSize = 0;
   uLong adler = 0;
   bool done = false;
@@ -118,18 +120,20 @@ void Deflate(const QImage& image, Stripe& s) {
   try {
     s.rawSize =
         static_cast<std::size_t>(s.rows) * (1 + 3 * static_cast<std::size_t>(image.width()));
-    std::vector<Bytef> raw(s.rawSize);
-    Filter(image, s, raw.data());
+    // Every byte is written by the filter.
+    const std::unique_ptr<Bytef[]> raw(new Bytef[s.rawSize]);
+    Filter(image, s, raw.get());
     // The bound holds for a finished stream; a sync flush adds an empty stored block.
-    s.out.resize(deflateBound(&z, static_cast<uLong>(raw.size())) + 16);
-    z.next_in = raw.data();
-    z.avail_in = static_cast<uInt>(raw.size());
-    z.next_out = s.out.data();
-    z.avail_out = static_cast<uInt>(s.out.size());
+    const std::size_t room = deflateBound(&z, static_cast<uLong>(s.rawSize)) + 16;
+    s.out.reset(new Bytef[room]);
+    z.next_in = raw.get();
+    z.avail_in = static_cast<uInt>(s.rawSize);
+    z.next_out = s.out.get();
+    z.avail_out = static_cast<uInt>(room);
     const int status = deflate(&z, s.last ? Z_FINISH : Z_SYNC_FLUSH);
     s.done = z.avail_in == 0 && z.avail_out > 0 && status == (s.last ? Z_STREAM_END : Z_OK);
-    s.out.resize(s.out.size() - z.avail_out);
-    s.adler = adler32(adler32(0, nullptr, 0), raw.data(), static_cast<uInt>(raw.size()));
+    s.outSize = room - z.avail_out;
+    s.adler = adler32(adler32(0, nullptr, 0), raw.get(), static_cast<uInt>(s.rawSize));
   } catch (const std::bad_alloc&) {
     s.done = false;
   }
@@ -173,7 +177,7 @@ QByteArray PngBytes(const QImage& image) {
   uLong adler = adler32(0, nullptr, 0);
   for (const Stripe& s : parts) {
     if (!s.done) return QtPng(image);
-    compressed += s.out.size();
+    compressed += s.outSize;
     adler = adler32_combine(adler, s.adler, static_cast<z_off_t>(s.rawSize));
   }
 
@@ -201,7 +205,7 @@ QByteArray PngBytes(const QImage& image) {
   // The zlib stream: its header (deflate, 32 KiB window, fastest), the stripes, the check sum.
   std::vector<Bytef> stream{0x78, 0x01};
   stream.reserve(compressed + 6);
-  for (const Stripe& s : parts) stream.insert(stream.end(), s.out.begin(), s.out.end());
+  for (const Stripe& s : parts) stream.insert(stream.end(), s.out.get(), s.out.get() + s.outSize);
   for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<Bytef>(adler >> shift));
   for (std::size_t at = 0; at < stream.size(); at += kMostChunk) {
     const std::size_t n = std::min(kMostChunk, stream.size() - at);

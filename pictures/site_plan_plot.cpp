@@ -103,6 +103,27 @@ SitePlanPlot::SitePlanPlot(QCustomPlot* plot) : QObject(plot), plot_(plot) {
   northText_->position->setCoords(0.95, 0.08);
   northText_->setFont(QFont(plot_->font().family(), 9, QFont::Bold));
 
+  const char* zoneNames[] = {"GeneralPublicZone", "OccupationalZone"};
+  const QPen zonePens[] = {QPen(Qt::white, 2), QPen(Qt::black, 2)};
+  for (int t = 0; t < 2; ++t) {
+    zones_[t] = new QCPCurve(plot_->xAxis, plot_->yAxis);
+    zones_[t]->setObjectName(QString::fromLatin1(zoneNames[t]));
+    zones_[t]->setPen(zonePens[t]);
+    zones_[t]->setLayer(plot_->layer(QStringLiteral("main")));
+  }
+  // Grey behind the legend, so that a white outline and a black one both show on it.
+  plot_->legend->setBrush(QColor(160, 160, 160, 230));
+  plot_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+
+  // The picture lies under the colour map, above the grid.
+  plot_->addLayer(QStringLiteral("picture"), plot_->layer(QStringLiteral("grid")),
+                  QCustomPlot::limAbove);
+  background_ = new QCPItemPixmap(plot_);
+  background_->setObjectName(QStringLiteral("SitePlanBackground"));
+  background_->setLayer(QStringLiteral("picture"));
+  background_->setScaled(true, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  background_->setVisible(false);
+
   plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
   connect(plot_, &QCustomPlot::afterLayout, this, &SitePlanPlot::KeepInPlan);
   connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
@@ -119,6 +140,62 @@ void SitePlanPlot::RemoveMarks() {
   arrows_.clear();
   masts_->data()->clear();
   receptors_->data()->clear();
+  ShowZones({});
+}
+
+void SitePlanPlot::ShowBackground(const PlanBackground* picture) {
+  QCPColorGradient gradient = ViridisGradient();
+  if (!picture || picture->width == 0 || picture->height == 0) {
+    background_->setVisible(false);
+    colorMap_->setGradient(gradient);
+    return;
+  }
+  const QImage image(picture->rgba.data(), static_cast<int>(picture->width),
+                     static_cast<int>(picture->height), static_cast<int>(picture->width * 4),
+                     QImage::Format_RGBA8888);
+  background_->setPixmap(QPixmap::fromImage(image));
+  background_->topLeft->setCoords(picture->west, picture->north);
+  background_->bottomRight->setCoords(picture->east, picture->south);
+  background_->setVisible(true);
+  // The colours at half strength, so that the picture shows through them.
+  QMap<double, QColor> stops = gradient.colorStops();
+  for (QColor& c : stops) c.setAlpha(150);
+  gradient.setColorStops(stops);
+  colorMap_->setGradient(gradient);
+}
+
+void SitePlanPlot::ShowZones(std::span<const TierZone> zones) {
+  const QString names[] = {QStringLiteral("Above the general public limit"),
+                           QStringLiteral("Above the occupational limit")};
+  for (QCPCurve* c : zones_) {
+    c->data()->clear();
+    c->removeFromLegend();
+    c->setVisible(false);
+  }
+  bool any = false;
+  for (const TierZone& z : zones) {
+    QCPCurve* curve = zones_[PlanSite::Index(z.tier)];
+    QVector<double> xs, ys;
+    const auto ring = [&](const PlanRing& r) {
+      for (const PlanPoint& p : r) {
+        xs << p.x;
+        ys << p.y;
+      }
+      xs << kNaN;
+      ys << kNaN;
+    };
+    for (const ZonePolygon& polygon : z.polygons) {
+      ring(polygon.outer);
+      for (const PlanRing& hole : polygon.holes) ring(hole);
+    }
+    if (xs.isEmpty()) continue;
+    curve->setData(xs, ys);
+    curve->setName(names[PlanSite::Index(z.tier)]);
+    curve->setVisible(true);
+    curve->addToLegend();
+    any = true;
+  }
+  plot_->legend->setVisible(any);
 }
 
 void SitePlanPlot::Clear() {

@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "study/plan_view.hpp"
+#include "study/zones.hpp"
 
 class QCustomPlot;
 class QCPColorMap;
 class QCPColorScale;
+class QCPCurve;
 class QCPGraph;
 class QCPItemLine;
+class QCPItemPixmap;
 class QCPItemText;
 
 namespace tolvane {
@@ -32,6 +35,10 @@ class SitePlanPlot : public QObject {
   // is 0 everywhere. The view must outlive the drawing or the next Show or Clear.
   bool Show(const PlanView& view);
   void Clear();
+  // Each tier's exclusion zone outlined over the plan, its holes too; none, when empty.
+  void ShowZones(std::span<const TierZone> zones);
+  // A picture under the plan, whose colours then let it show through; none without.
+  void ShowBackground(const PlanBackground* background);
 
   QCustomPlot* plot() const { return plot_; }
   QCPColorMap* colorMap() const { return colorMap_; }
@@ -43,6 +50,9 @@ class SitePlanPlot : public QObject {
   // One per directional antenna, in the site's order.
   const std::vector<QCPItemLine*>& arrows() const { return arrows_; }
   QCPItemText* scaleText() const { return scaleText_; }
+  QCPItemPixmap* background() const { return background_; }
+  // The outline of a tier's zone, its rings parted by gaps (NaN).
+  QCPCurve* zone(LimitTier tier) const { return zones_[PlanSite::Index(tier)]; }
 
  private:
   void RemoveMarks();
@@ -60,6 +70,8 @@ class SitePlanPlot : public QObject {
   QCPItemLine* scaleBar_ = nullptr;
   QCPItemText* scaleText_ = nullptr;
   QCPItemLine* north_ = nullptr;
+  QCPCurve* zones_[2] = {};
+  QCPItemPixmap* background_ = nullptr;
   QCPItemText* northText_ = nullptr;
   bool keeping_ = false;
 };

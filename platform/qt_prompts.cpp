@@ -80,8 +80,15 @@ QStringList QtFilters(const QString& filterText) {
   return filters;
 }
 
-QtPrompts::QtPrompts() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+QtPrompts::QtPrompts() = default;
 QtPrompts::~QtPrompts() = default;
+
+QPrinter& QtPrompts::Printer() {
+  // Made when printing is first asked for: a printer loads the print system's plugin and asks
+  // it for the default printer, which the start of the window does not need.
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
+}
 
 void QtPrompts::Message(QWidget* parent, const QString& title, const QString& text,
                         MessageIcon icon) {
@@ -195,17 +202,18 @@ std::optional<FileChoice> QtPrompts::SaveFileChoice(QWidget* parent,
 }
 
 void QtPrompts::PrinterSetup(QWidget* parent) {
-  QPrintDialog dialog(printer_.get(), parent);
+  QPrintDialog dialog(&Printer(), parent);
   if (dialog.exec() == QDialog::Accepted) printerChosen_ = true;
 }
 
 QPrinter* QtPrompts::CurrentPrinter() {
   // Without any printer on the machine there is nothing to print on, unless the user chose
   // to print into a file in the print dialog.
-  if (printer_->outputFileName().isEmpty() && QPrinterInfo::availablePrinters().isEmpty()) {
+  QPrinter& printer = Printer();
+  if (printer.outputFileName().isEmpty() && QPrinterInfo::availablePrinters().isEmpty()) {
     return nullptr;
   }
-  return printer_.get();
+  return &printer;
 }
 
 }  // namespace tolvane

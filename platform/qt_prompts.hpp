@@ -31,6 +31,7 @@ class QtPrompts : public Prompts {
  private:
   std::optional<FileChoice> RunFileDialog(QWidget* parent, const FileDialogRequest& request,
                                           bool save, const SaveDialogOptions* options, int entry);
+  QPrinter& Printer();
   std::unique_ptr<QPrinter> printer_;
   bool printerChosen_ = false;
 };

@@ -1,21 +1,23 @@
 #include "platform/single_instance.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
-#include <QByteArray>
-#include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QThread>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "common/unique_fd.hpp"
@@ -46,38 +48,162 @@ bool IsActivationToken(std::string_view token) {
 
 // Anyone on the machine may connect to an abstract socket or listen on one: both ends make
 // sure the other is a process of the same user.
-bool PeerIsOurUser(const QLocalSocket& socket) {
+bool PeerIsOurUser(int fd) {
   ucred peer{};
   socklen_t size = sizeof peer;
-  return ::getsockopt(static_cast<int>(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer,
-                      &size) == 0 &&
-         peer.uid == ::geteuid();
+  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
+// The address of a local socket: a path, or an abstract name (a NUL, then the name's bytes, as
+// long as the name and no longer, as Qt's local sockets name it too). False when it is too long.
+bool LocalAddress(const std::string& name, bool abstract, sockaddr_un& address, socklen_t& length) {
+  address = sockaddr_un{};
+  address.sun_family = AF_UNIX;
+  const std::size_t offset = abstract ? 1 : 0;
+  if (name.empty() || name.size() + offset >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path + offset, name.data(), name.size());
+  length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + name.size() +
+                                  (abstract ? 0 : 1));
+  return true;
+}
+
+// Waits up to timeoutMs for events on fd; false on a timeout or an error.
+bool PollFor(int fd, short events, int timeoutMs) {
+  pollfd wait{fd, events, 0};
+  for (;;) {
+    const int ready = ::poll(&wait, 1, timeoutMs);
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
+  }
+}
+
+// Connects the non-blocking fd, waiting up to timeoutMs for the other end to take it.
+bool ConnectWithin(int fd, const sockaddr_un& address, socklen_t length, int timeoutMs) {
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return true;
+  if (errno != EINPROGRESS && errno != EINTR) return false;
+  if (!PollFor(fd, POLLOUT, timeoutMs)) return false;
+  int error = 0;
+  socklen_t size = sizeof error;
+  return ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+}
+
+// Writes all of text within timeoutMs.
+bool SendWithin(int fd, std::string_view text, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!text.empty()) {
+    const ssize_t sent = ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+    if (sent > 0) {
+      text.remove_prefix(static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !PollFor(fd, POLLOUT, static_cast<int>(left.count()))) return false;
+  }
+  return true;
+}
+
+// A socket listening on name (see LocalAddress). A path's socket is bound in place, for the
+// user alone: the folder it is made in is the user's private one, and the socket is the user's
+// own from the start (a socket file takes its mode from the socket). Qt's own way for this
+// makes and removes a folder of its own around it, which costs the start several milliseconds.
+UniqueFd ListenOn(const std::string& name, bool abstract, int& error) {
+  sockaddr_un address{};
+  socklen_t length = 0;
+  if (!LocalAddress(name, abstract, address, length)) {
+    error = ENAMETOOLONG;
+    return UniqueFd();
+  }
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd.valid() || (!abstract && ::fchmod(fd.get(), 0600) != 0) ||
+      ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) != 0) {
+    error = errno;
+    return UniqueFd();
+  }
+  if ((!abstract && ::chmod(name.c_str(), 0600) != 0) || ::listen(fd.get(), SOMAXCONN) != 0) {
+    error = errno;
+    if (!abstract) ::unlink(name.c_str());  // ours, made just now
+    return UniqueFd();
+  }
+  return fd;
 }
 
 // Sends text to whoever listens on name and closes. Retries for a moment, as the running copy
 // may hold its lock but not be listening yet.
-SingleInstance::Handover Deliver(const QString& name, bool abstract, std::string_view text) {
-  QElapsedTimer clock;
-  clock.start();
+SingleInstance::Handover Deliver(const std::string& name, bool abstract, std::string_view text) {
+  sockaddr_un address{};
+  socklen_t length = 0;
+  if (!LocalAddress(name, abstract, address, length)) return SingleInstance::Handover::kUnreachable;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kNotifyPatienceMs);
   do {
-    QLocalSocket socket;
-    if (abstract) socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(name);
-    if (socket.waitForConnected(500)) {
-      if (!PeerIsOurUser(socket)) {
-        socket.abort();
-        return SingleInstance::Handover::kOtherUser;
-      }
-      const QByteArray message(text.data(), static_cast<qsizetype>(text.size()));
-      const bool sent = socket.write(message) == message.size() && socket.waitForBytesWritten(1000);
-      socket.disconnectFromServer();
-      if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
-      return sent ? SingleInstance::Handover::kDelivered : SingleInstance::Handover::kUnreachable;
+    const UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (fd.valid() && ConnectWithin(fd.get(), address, length, 500)) {
+      if (!PeerIsOurUser(fd.get())) return SingleInstance::Handover::kOtherUser;
+      // Closing the connection after the message tells the running copy it is whole.
+      return SendWithin(fd.get(), text, 1000) ? SingleInstance::Handover::kDelivered
+                                              : SingleInstance::Handover::kUnreachable;
     }
-    QThread::msleep(50);
-  } while (clock.elapsed() < kNotifyPatienceMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (std::chrono::steady_clock::now() < end);
   return SingleInstance::Handover::kUnreachable;
 }
+
+// One connection of a later start: its bytes until the sender closes its end, which makes them
+// a whole message for `done`. Dropped, unread, when it sends too much or takes too long. Deletes
+// itself when it ends.
+class Connection : public QObject {
+ public:
+  Connection(UniqueFd fd, int timeoutMs, QObject* parent, std::function<void(std::string)> done)
+      : QObject(parent),
+        fd_(std::move(fd)),
+        notifier_(new QSocketNotifier(fd_.get(), QSocketNotifier::Read, this)),
+        done_(std::move(done)) {
+    connect(notifier_, &QSocketNotifier::activated, this, &Connection::Readable);
+    auto* timeout = new QTimer(this);
+    timeout->setSingleShot(true);
+    connect(timeout, &QTimer::timeout, this, [this] { End(); });
+    timeout->start(timeoutMs);
+  }
+  ~Connection() override { delete notifier_; }  // before its descriptor closes
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+ private:
+  void Readable() {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t got = ::read(fd_.get(), buffer, sizeof buffer);
+      if (got > 0) {
+        received_.append(buffer, static_cast<std::size_t>(got));
+        if (received_.size() > kMaxMessageBytes) return End();
+        continue;
+      }
+      if (got < 0 && errno == EINTR) continue;
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+      // The sender closed its end (or the connection broke): the message is what came.
+      std::string message = std::move(received_);
+      std::function<void(std::string)> done = std::move(done_);
+      End();
+      done(std::move(message));
+      return;
+    }
+  }
+
+  void End() {
+    if (ended_) return;
+    ended_ = true;
+    notifier_->setEnabled(false);
+    deleteLater();
+  }
+
+  UniqueFd fd_;
+  QSocketNotifier* notifier_;
+  std::function<void(std::string)> done_;
+  std::string received_;
+  bool ended_ = false;
+};
 
 // A real directory (not a link), owned by uid, that nobody else may read, write or enter.
 bool IsPrivateDirectory(const std::string& path, uid_t uid, std::string* problem) {
@@ -148,8 +274,14 @@ SingleInstance::SingleInstance(std::string directory, QObject* parent)
     : QObject(parent), directory_(std::move(directory)) {}
 
 SingleInstance::~SingleInstance() {
-  if (server_ != nullptr) server_->close();  // removes the socket file
-  if (folderServer_ != nullptr) folderServer_->close();
+  // The socket file goes while the lock still keeps a next copy from making its own.
+  delete listener_;
+  delete folderListener_;
+  if (listenFd_.valid()) {
+    listenFd_.reset();
+    ::unlink(socketPath().c_str());
+  }
+  folderListenFd_.reset();
   lockFd_.reset();  // releases the locks
   folderFd_.reset();
 }
@@ -202,16 +334,17 @@ SingleInstance::Role SingleInstance::Start() {
   lockFd_ = std::move(file);
 
   // The lock is ours, so a socket file left behind belongs to a copy that was killed.
-  const QString socket = QString::fromStdString(socketPath());
-  QLocalServer::removeServer(socket);
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(socket)) {
+  const std::string socket = socketPath();
+  ::unlink(socket.c_str());
+  int error = 0;
+  listenFd_ = ListenOn(socket, false, error);
+  if (!listenFd_.valid()) {
     // Still the only copy; later starts just cannot reach it.
-    problem_ = socketPath() + ": " + server_->errorString().toStdString();
+    problem_ = socket + ": " + std::strerror(error);
   } else {
-    ::chmod(socketPath().c_str(), 0600);
-    connect(server_, &QLocalServer::newConnection, this, [this] { AcceptConnections(server_); });
+    listener_ = new QSocketNotifier(listenFd_.get(), QSocketNotifier::Read, this);
+    connect(listener_, &QSocketNotifier::activated, this,
+            [this] { AcceptConnections(listenFd_.get()); });
   }
   return Role::kFirst;
 }
@@ -241,14 +374,15 @@ SingleInstance::FolderRole SingleInstance::LockFolder(const std::string& folder)
   }
   folderFd_ = std::move(directory);
 
-  folderServer_ = new QLocalServer(this);
-  folderServer_->setSocketOptions(QLocalServer::AbstractNamespaceOption);
-  if (!folderServer_->listen(QString::fromStdString(folderChannelName()))) {
+  int error = 0;
+  folderListenFd_ = ListenOn(folderChannelName(), true, error);
+  if (!folderListenFd_.valid()) {
     // Taken by somebody else: the lock still keeps later starts in the folder out.
-    folderProblem_ = folderServer_->errorString().toStdString();
+    folderProblem_ = std::strerror(error);
   } else {
-    connect(folderServer_, &QLocalServer::newConnection, this,
-            [this] { AcceptConnections(folderServer_); });
+    folderListener_ = new QSocketNotifier(folderListenFd_.get(), QSocketNotifier::Read, this);
+    connect(folderListener_, &QSocketNotifier::activated, this,
+            [this] { AcceptConnections(folderListenFd_.get()); });
   }
   return FolderRole::kOurs;
 }
@@ -256,46 +390,24 @@ SingleInstance::FolderRole SingleInstance::LockFolder(const std::string& folder)
 SingleInstance::Handover SingleInstance::NotifyFolderHolder(std::string_view message,
                                                             std::string_view activationToken) {
   if (!folderKnown_) return Handover::kUnreachable;
-  const QString name = QString::fromStdString(folderChannelName());
+  const std::string name = folderChannelName();
   const Handover handed = Deliver(name, true, message);
   const std::string activation = ActivationMessage(activationToken);
   if (handed == Handover::kDelivered && !activation.empty()) Deliver(name, true, activation);
   return handed;
 }
 
-void SingleInstance::AcceptConnections(QLocalServer* server) {
-  while (QLocalSocket* socket = server->nextPendingConnection()) {
-    if (!PeerIsOurUser(*socket)) {
-      socket->abort();
-      socket->deleteLater();
-      continue;
+void SingleInstance::AcceptConnections(int listenFd) {
+  for (;;) {
+    UniqueFd socket(::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    if (!socket.valid()) {
+      if (errno == EINTR || errno == ECONNABORTED) continue;
+      return;  // none waiting (or none to be had now: the next one wakes us again)
     }
-    // The connection ends exactly once, by whichever comes first: the sender closing its end,
-    // a message too long, or the timeout. Its timer dies with it.
-    auto* timeout = new QTimer(socket);
-    timeout->setSingleShot(true);
-    auto received = std::make_shared<QByteArray>();
-    auto ended = std::make_shared<bool>(false);
-    auto end = [socket, timeout, ended] {
-      *ended = true;
-      timeout->stop();
-      if (socket->state() != QLocalSocket::UnconnectedState) socket->abort();
-      socket->deleteLater();
-    };
-    connect(timeout, &QTimer::timeout, socket, [ended, end] {
-      if (!*ended) end();
-    });
-    connect(socket, &QLocalSocket::readyRead, socket, [socket, received, ended, end] {
-      if (*ended) return;
-      received->append(socket->readAll());
-      if (received->size() > static_cast<qsizetype>(kMaxMessageBytes)) end();
-    });
+    if (!PeerIsOurUser(socket.get())) continue;
     // The message counts only once the sender has closed its end, so nothing can follow it.
-    connect(socket, &QLocalSocket::disconnected, this, [this, socket, received, ended, end] {
-      if (*ended) return;
-      received->append(socket->readAll());
-      end();
-      std::optional<Request> request = Request::Parse(received->toStdString());
+    new Connection(std::move(socket), connectionTimeoutMs_, this, [this](std::string message) {
+      std::optional<Request> request = Request::Parse(message);
       if (!request) return;
       // Carried out from the event loop: what the request opens (a message box, say) may run
       // for as long as the user leaves it, and the connection is gone by then.
@@ -303,7 +415,6 @@ void SingleInstance::AcceptConnections(QLocalServer* server) {
           this, [this, request = std::move(*request)] { RequestArrived(request); },
           Qt::QueuedConnection);
     });
-    timeout->start(connectionTimeoutMs_);
   }
 }
 
@@ -347,7 +458,7 @@ void SingleInstance::ReleaseRequests() {
 
 bool SingleInstance::NotifyRunningInstance(std::string_view text,
                                            std::string_view activationToken) {
-  const QString name = QString::fromStdString(socketPath());
+  const std::string name = socketPath();
   if (Deliver(name, false, text) != Handover::kDelivered) return false;
   const std::string activation = ActivationMessage(activationToken);
   if (!activation.empty()) Deliver(name, false, activation);

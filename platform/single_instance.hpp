@@ -18,8 +18,7 @@
 
 #include "common/unique_fd.hpp"
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 class QString;
 class QWindow;
 
@@ -139,20 +138,22 @@ class SingleInstance : public QObject {
   void activationRequested(const std::string& token);
 
  private:
-  void AcceptConnections(QLocalServer* server);
+  void AcceptConnections(int listenFd);
   struct Request;
   void RequestArrived(const Request& request);
 
   std::string directory_;
   std::string problem_;
   UniqueFd lockFd_;
-  QLocalServer* server_ = nullptr;
+  UniqueFd listenFd_;
+  QSocketNotifier* listener_ = nullptr;
   std::string folderProblem_;
   UniqueFd folderFd_;
   dev_t folderDevice_ = 0;
   ino_t folderInode_ = 0;
   bool folderKnown_ = false;
-  QLocalServer* folderServer_ = nullptr;
+  UniqueFd folderListenFd_;
+  QSocketNotifier* folderListener_ = nullptr;
   bool holding_ = false;
   bool requestHeld_ = false;
   std::optional<std::string> heldModel_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -76,6 +77,31 @@ double ScaleBarLength(double most) {
 std::pair<double, double> PointTowards(double x, double y, double bearing, double length) {
   const double radians = bearing * kPi / 180;
   return {x + length * std::sin(radians), y + length * std::cos(radians)};
+}
+
+std::optional<std::string> WorldFileOfTwoPoints(const PhotoPoint& a, const PhotoPoint& b,
+                                                std::string& error) {
+  const double columns = b.column - a.column;
+  const double rows = b.row - a.row;
+  if (columns == 0 || rows == 0) {
+    error = "the two points must differ in column and in row";
+    return std::nullopt;
+  }
+  // Metres per pixel along each axis; a north-up photo goes east along its rows and south
+  // down its columns.
+  const double east = (b.x - a.x) / columns;
+  const double north = (b.y - a.y) / rows;
+  if (!(east > 0) || !(north < 0) || !std::isfinite(east) || !std::isfinite(north)) {
+    error = "the points would put the photo upside down or mirrored: its north is up";
+    return std::nullopt;
+  }
+  std::string text;
+  for (const double v : {east, 0.0, 0.0, north, a.x - east * a.column, a.y - north * a.row}) {
+    char line[40];
+    std::snprintf(line, sizeof line, "%.17g\n", v);
+    text += line;
+  }
+  return text;
 }
 
 PlanView::PlanView(LoadedSite site, std::vector<double> heights, const SiteLimits& limits,

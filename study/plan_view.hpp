@@ -37,6 +37,18 @@ double ScaleBarLength(double most);
 // The point `length` metres from (x, y) towards `bearing` degrees clockwise from north.
 std::pair<double, double> PointTowards(double x, double y, double bearing, double length);
 
+// A photo's place on the plan from two of its points: the pixel (column, row, from the top
+// left pixel's centre) of each and where it lies on the plan (m east and north). The photo is
+// taken as north up, each axis with its own scale.
+struct PhotoPoint {
+  double column = 0, row = 0;
+  double x = 0, y = 0;
+};
+// The world file's six lines for the photo, LF ended; nothing, with the reason, when the points
+// do not place it (the same column or row twice, or upside down or mirrored).
+std::optional<std::string> WorldFileOfTwoPoints(const PhotoPoint& first, const PhotoPoint& second,
+                                                std::string& error);
+
 // What the plan gives at one of its points.
 struct PlanReading {
   double x = 0, y = 0;               // the point, m east and north of the origin

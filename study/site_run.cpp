@@ -21,14 +21,22 @@ SiteRun::SiteRun(std::vector<SiteAntenna> antennas, std::vector<double> heights,
   if (mapHeights) map = ComputeFieldMap(study.antennas(), *mapHeights, pool, antennaLimits);
 }
 
+std::string HeightProblem(double antennaHeight, std::span<const double> heights,
+                          std::span<const double> mapHeights) {
+  for (const std::span<const double> set : {heights, mapHeights}) {
+    if (!set.empty() && !HeightAcceptableForAll(antennaHeight, set)) {
+      return HeightErrorTextFor(*std::max_element(set.begin(), set.end()));
+    }
+  }
+  return {};
+}
+
 std::string SiteHeightProblem(std::span<const SiteAntenna> antennas,
                               std::span<const double> heights, std::span<const double> mapHeights) {
   for (const SiteAntenna& a : antennas) {
-    for (const std::span<const double> set : {heights, mapHeights}) {
-      if (!set.empty() && !HeightAcceptableForAll(a.inputs.H, set)) {
-        return "antenna \"" + a.name + "\" is " + FormatGeneral(a.inputs.H) +
-               " m above ground: " + HeightErrorTextFor(*std::max_element(set.begin(), set.end()));
-      }
+    if (std::string problem = HeightProblem(a.inputs.H, heights, mapHeights); !problem.empty()) {
+      return "antenna \"" + a.name + "\" is " + FormatGeneral(a.inputs.H) +
+             " m above ground: " + problem;
     }
   }
   return {};

@@ -26,6 +26,11 @@ struct SiteRun {
   SiteVerdict verdict;
 };
 
+// Empty when an antenna this high stands above each of the curve's heights and the map's, else
+// the reason.
+std::string HeightProblem(double antennaHeight, std::span<const double> heights,
+                          std::span<const double> mapHeights = {});
+
 // Empty when every antenna stands high enough above each of the curve's heights and the map's,
 // else the reason, which names the antenna.
 std::string SiteHeightProblem(std::span<const SiteAntenna> antennas,

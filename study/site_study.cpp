@@ -20,6 +20,39 @@ SiteStudy::SiteStudy(std::vector<SiteAntenna> antennas, std::vector<double> heig
       heights_(std::move(heights)),
       curve_(SweepSite(antennas_, heights_, pool)) {}
 
+void Replay(const SiteCurve& curve, SweepSink& sink, std::span<const double> values) {
+  for (std::size_t i = 0; i < curve.x.size(); ++i) {
+    PointResult p;
+    p.x = curve.x[i];
+    p.P = values.empty() ? curve.total[i] : values[i];
+    sink.Point(static_cast<int>(i), p);
+  }
+}
+
+SiteGraphLimits SiteStudy::GraphLimits(const SiteVerdict& verdict, DensityUnit unit) const {
+  SiteGraphLimits g;
+  if (!verdict.limits.Compares()) return g;
+  const ComplianceSummary& s = verdict.summary;
+  g.limits = {s.generalPublic.limit, s.occupational.limit};
+  bool differ = false;
+  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+    differ = differ || (verdict.Defined(tier) && !s[tier].limit);
+  }
+  if (!differ) return g;  // one limit per tier: straight lines, as for one model
+  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+    if (verdict.Defined(tier)) {
+      g.levels[tier == LimitTier::GeneralPublic ? 0 : 1] = LimitLevel(verdict, tier);
+    }
+  }
+  if (unit != DensityUnit::PercentOfGeneralPublic) return g;
+  if (auto percent = PercentOfGeneralPublic(verdict)) g.percent = std::move(*percent);
+  for (std::size_t a = 0; a < antennas_.size(); ++a) {
+    g.antennaPercent.push_back(
+        AntennaPercentOfGeneralPublic(verdict, a).value_or(std::vector<double>{}));
+  }
+  return g;
+}
+
 double SiteStudy::LowestAntenna() const {
   double lowest = antennas_.front().inputs.H;
   for (const SiteAntenna& a : antennas_) lowest = std::min(lowest, a.inputs.H);

@@ -14,8 +14,13 @@
 #include "calc/compliance.hpp"
 #include "calc/compliance_text.hpp"
 #include "calc/site.hpp"
+#include "calc/sweep.hpp"
 
 namespace tolvane {
+
+// Hands a computed curve to a sink as the sweep would: each distance with the summed density, or
+// with the value of `values` in its place when they are given.
+void Replay(const SiteCurve& curve, SweepSink& sink, std::span<const double> values = {});
 
 // The limits a site is judged against. Custom values apply to every antenna alike.
 struct SiteLimits {
@@ -39,6 +44,16 @@ struct SiteVerdict {
   const SiteTierVerdict& Tier(LimitTier tier) const {
     return tier == LimitTier::GeneralPublic ? shares.generalPublic : shares.occupational;
   }
+};
+
+// What a site's graph draws for its limits: the limits its antennas share, and per tier where
+// their limits differ the level where their percents add up to 100; with the percent unit then
+// also the sum's percents and each antenna's (empty where one has no limit).
+struct SiteGraphLimits {
+  LimitPair limits;
+  std::vector<double> levels[2];  // per tier (LimitTier's order); empty for a shared limit
+  std::vector<double> percent;
+  std::vector<std::vector<double>> antennaPercent;  // in the site's order; empty without
 };
 
 class SiteStudy {
@@ -67,6 +82,8 @@ class SiteStudy {
   // against its own limit at its own frequency; nothing when some antenna has no such limit.
   // Where every antenna has one limit it is that limit's percent of the sum.
   std::optional<std::vector<double>> PercentOfGeneralPublic(const SiteVerdict& verdict) const;
+  SiteGraphLimits GraphLimits(const SiteVerdict& verdict, DensityUnit unit) const;
+
   // Antenna a's own curve as a percent of its own general public limit; nothing without one.
   std::optional<std::vector<double>> AntennaPercentOfGeneralPublic(const SiteVerdict& verdict,
                                                                    std::size_t a) const;

@@ -131,4 +131,19 @@ std::string SiteSharesText(std::span<const SiteAntenna> antennas, const SiteShar
   return out;
 }
 
+std::size_t WorstHeightIndex(const SiteCurve& curve) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < curve.worst.size(); ++i) {
+    if (curve.worst[i] > curve.worst[best]) best = i;
+  }
+  return best;
+}
+
+std::string WorstHeightText(const SiteCurve& curve) {
+  const std::size_t w = WorstHeightIndex(curve);
+  return "The worst height gives " + FormatGeneral(curve.worst[w]) + " \xC2\xB5W/cm\xC2\xB2 at " +
+         FormatGeneral(curve.x[w]) + " meters, " + FormatGeneral(curve.worstHeight[w]) +
+         " m above ground.\n";
+}
+
 }  // namespace tolvane

@@ -27,4 +27,10 @@ std::string SiteSharesAppendix(std::span<const SiteAntenna> antennas, const Site
 std::string SiteSharesText(std::span<const SiteAntenna> antennas, const SiteShares& shares,
                            bool compares);
 
+// The first distance where the worst height's density is largest.
+std::size_t WorstHeightIndex(const SiteCurve& curve);
+
+// "The worst height gives ..." for the largest density at any of the heights, a line.
+std::string WorstHeightText(const SiteCurve& curve);
+
 }  // namespace tolvane

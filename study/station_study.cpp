@@ -16,6 +16,7 @@
 #include "common/control_chars.hpp"
 #include "common/text_lines.hpp"
 #include "common/worker_pool.hpp"
+#include "files/batch_model.hpp"
 #include "files/pattern_file.hpp"
 #include "files/safe_write.hpp"
 #include "files/station_list_reader.hpp"
@@ -190,15 +191,11 @@ class PatternCache {
           LoadPatternFromBytes(bytes_, names_[static_cast<std::size_t>(position)], e.table, &notes);
       e.cut = !notes.cutLines.empty();
       for (std::size_t line : notes.cutLines) {
-        feedback_.Warning("", 0,
-                          "line " + std::to_string(line) + " of the pattern file " + path_ + " (" +
-                              type +
-                              ") does not end with a complete number followed by a line end");
+        feedback_.Warning("", 0, CutPatternLineText(line, path_, type));
       }
     }
     if (!e.ok) {
-      why = "the pattern of " + type + " could not be loaded completely from the pattern file " +
-            path_;
+      why = PatternNotLoadedText(type, path_);
       return nullptr;
     }
     if (e.cut && strict_) {

@@ -27,10 +27,12 @@
 #include "platform/prompts.hpp"
 #include "platform/qt_text.hpp"
 #include "platform/single_instance.hpp"
-#include "study/site_study.hpp"
 #include "ui/app_icon.hpp"
-#include "ui/graph_description.hpp"
+#include "ui/evaluation_menu.hpp"
+#include "ui/model_form.hpp"
+#include "ui/recent_files.hpp"
 #include "ui/site_window.hpp"
+#include "ui/study_presenter.hpp"
 
 namespace tolvane {
 namespace {
@@ -68,7 +70,6 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
     : QMainWindow(parent),
       paths_(std::move(paths)),
       prompts_(prompts),
-      sink_(NewModelSink()),
       layout_(StoredMainWindowLayout()) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QString::fromUtf8(kProgramTitle));
@@ -91,7 +92,44 @@ MainWindow::MainWindow(ProgramPaths paths, Prompts& prompts, QWidget* parent)
   Graph->setAccessibleName(QStringLiteral("Graph"));
 }
 
-MainWindow::~MainWindow() { Graph->SetLineWorkers(nullptr); }
+MainWindow::~MainWindow() = default;
+
+SiteWindow* MainWindow::siteWindow() const { return study_->siteWindow(); }
+FieldMapWindow* MainWindow::fieldMap() const { return study_->fieldMap(); }
+bool MainWindow::OpenSitePath(const QString& path) { return study_->OpenSitePath(path); }
+void MainWindow::CmdFieldMap() { study_->CmdFieldMap(); }
+SitePlanWindow* MainWindow::sitePlan() const { return study_->sitePlan(); }
+void MainWindow::CmdSitePlan() { study_->CmdSitePlan(); }
+
+void MainWindow::MarkGraphStale() {
+  CmdDraw->setEnabled(true);
+  menus_.mDisplayData->setEnabled(false);
+  menus_.mDisplayMaximum->setEnabled(false);
+}
+
+void MainWindow::LoadPatternForType() {
+  MarkGraphStale();
+  const std::string name = model().antennaType >= 0 ? Cp1252(Combo1->currentText()) : "";
+  try {
+    tolvane::LoadPatternForType(PatternFilePath(), name, patterns_);
+  } catch (const std::bad_alloc&) {
+    // A change of the list runs from the event loop: report it there, as a sweep would.
+    ShowMessage(QString::fromUtf8(kGeneralErrorTitle),
+                QString::fromUtf8(GeneralErrorText(Failure(FailureKind::OutOfMemory))), true);
+  }
+}
+
+void MainWindow::EnterPressed(QLineEdit* field) {
+  QWidget* next = nullptr;
+  if (field == Text1) next = Text3;
+  if (field == Text3) next = Text4;
+  if (field == Text4) next = Text5;
+  if (field == Text5) next = Text6;
+  if (field == Text6) next = Text7;
+  if (field == Text7) next = CmdDraw;
+  // The button cannot take the focus while the graph is current: the focus stays.
+  if (next && next->isEnabled() && next->isVisible()) next->setFocus(Qt::TabFocusReason);
+}
 
 const ProgramPaths& MainWindow::paths() const { return paths_; }
 
@@ -107,34 +145,43 @@ std::string MainWindow::PatternFilePath() const {
 
 void MainWindow::ConnectAll() {
   connect(CmdDraw, &QPushButton::clicked, this, &MainWindow::DrawGraph);
-  connect(Combo1, &QComboBox::currentIndexChanged, this, &MainWindow::AntennaTypeChosen);
-  connect(Combo1, &QComboBox::currentIndexChanged, this,
-          [this] { Combo1->setToolTip(Combo1->currentText()); });
-
-  for (ModelField f : kModelFields) {
-    connect(Field(f), &QLineEdit::textChanged, this,
-            [this, f](const QString& text) { FieldEdited(f, text); });
-  }
+  connect(form_, &ModelForm::Edited, this, &MainWindow::MarkGraphStale);
+  connect(form_, &ModelForm::TypeChosen, this, &MainWindow::LoadPatternForType);
+  connect(form_, &ModelForm::LogarithmicRead, this, &MainWindow::CmdLogarithmic);
+  connect(evaluation_, &EvaluationMenu::Changed, this, &MainWindow::MarkGraphStale);
+  connect(files_, &ModelFileCommands::Opened, this, &MainWindow::DrawGraph);
+  connect(files_, &ModelFileCommands::FileUsed, this,
+          [this](const QString& path) { NoteRecent(path, RecentKind::kModel); });
+  connect(study_.get(), &StudyPresenter::RedrawRequested, this, &MainWindow::DrawGraph);
+  connect(study_.get(), &StudyPresenter::SiteFileUsed, this,
+          [this](const QString& path) { NoteRecent(path, RecentKind::kSite); });
   for (QLineEdit* field : {Text1, Text3, Text4, Text5, Text6, Text7}) {
     connect(field, &QLineEdit::returnPressed, this, [this, field] { EnterPressed(field); });
   }
 
-  connect(mOpen, &QAction::triggered, this, &MainWindow::CmdOpen);
-  connect(mSaveAs, &QAction::triggered, this, &MainWindow::CmdSaveAs);
-  connect(mPrint, &QAction::triggered, this, [this] { OpenPrintDialog(*this, prompts_); });
-  connect(mPrinterSetup, &QAction::triggered, this, [this] { prompts_.PrinterSetup(this); });
-  connect(mCopyToClipboard, &QAction::triggered, this, &MainWindow::CmdCopyToClipboard);
-  connect(mRedrawGraph, &QAction::triggered, this, &MainWindow::DrawGraph);
-  connect(mExit, &QAction::triggered, this, &QWidget::close);
+  connect(menus_.mOpen, &QAction::triggered, this, &MainWindow::CmdOpen);
+  connect(menus_.mSaveAs, &QAction::triggered, this, &MainWindow::CmdSaveAs);
+  connect(menus_.mOpenSite, &QAction::triggered, study_.get(), &StudyPresenter::CmdOpenSite);
+  connect(menus_.mSaveSite, &QAction::triggered, study_.get(), &StudyPresenter::CmdSaveSite);
+  connect(menus_.mImportAntennaPattern, &QAction::triggered, this,
+          &MainWindow::CmdImportAntennaPattern);
+  connect(menus_.mPrint, &QAction::triggered, this, [this] { OpenPrintDialog(*this, prompts_); });
+  connect(menus_.mPrinterSetup, &QAction::triggered, this, [this] { prompts_.PrinterSetup(this); });
+  connect(menus_.mCopyToClipboard, &QAction::triggered, this, &MainWindow::CmdCopyToClipboard);
+  connect(menus_.mRedrawGraph, &QAction::triggered, this, &MainWindow::DrawGraph);
+  connect(menus_.mExit, &QAction::triggered, this, &QWidget::close);
 
-  connect(mYLinear, &QAction::triggered, this, &MainWindow::CmdLinear);
-  connect(mYLog, &QAction::triggered, this, &MainWindow::CmdLogarithmic);
-  connect(mNumberOfSamplePoints, &QMenu::aboutToShow, this, [this] { CmdDraw->setEnabled(true); });
-  connect(mFixValue, &QAction::triggered, this, &MainWindow::CmdFixValue);
-  connect(mOnePerMeter, &QAction::triggered, this, &MainWindow::CmdOnePerMeter);
-  connect(mDisplayData, &QAction::triggered, this,
-          [this] { OpenDataList(CurveFilePath(), prompts_, this, SiteDataListUnit()); });
-  connect(mDisplayMaximum, &QAction::triggered, this, &MainWindow::CmdDisplayMaximum);
+  connect(menus_.mYLinear, &QAction::triggered, this, &MainWindow::CmdLinear);
+  connect(menus_.mYLog, &QAction::triggered, this, &MainWindow::CmdLogarithmic);
+  connect(menus_.mNumberOfSamplePoints, &QMenu::aboutToShow, this,
+          [this] { CmdDraw->setEnabled(true); });
+  connect(menus_.mFixValue, &QAction::triggered, this, &MainWindow::CmdFixValue);
+  connect(menus_.mOnePerMeter, &QAction::triggered, this, &MainWindow::CmdOnePerMeter);
+  connect(menus_.mFieldMap, &QAction::triggered, this, &MainWindow::CmdFieldMap);
+  connect(menus_.mSitePlan, &QAction::triggered, this, &MainWindow::CmdSitePlan);
+  connect(menus_.mDisplayData, &QAction::triggered, this,
+          [this] { OpenDataList(CurveFilePath(), prompts_, this, study_->SiteDataListUnit()); });
+  connect(menus_.mDisplayMaximum, &QAction::triggered, this, &MainWindow::CmdDisplayMaximum);
 
   auto help = [this](QAction* action, auto message) {
     connect(action, &QAction::triggered, this, [this, message] {
@@ -142,31 +189,21 @@ void MainWindow::ConnectAll() {
       prompts_.Message(this, m.title, m.text, m.icon);
     });
   };
-  help(mCommandButtons, [] { return CommandButtonsMessage(); });
-  help(mDataEntry, [] { return DataEntryMessage(); });
-  help(mFileInformation, [this] {
+  help(menus_.mCommandButtons, [] { return CommandButtonsMessage(); });
+  help(menus_.mDataEntry, [] { return DataEntryMessage(); });
+  help(menus_.mFileInformation, [this] {
     return FileInformationMessage(FromPathBytes(paths_.baseName),
                                   FromPathBytes(paths_.workingDirectory),
                                   FromPathBytes(paths_.systemFilesDirectory));
   });
-  help(mAboutTolvane, [] { return AboutMessage(); });
-  connect(mOrvexaHelp, &QAction::triggered, this, [this] { OpenCreditsPanel(this); });
+  help(menus_.mAboutTolvane, [] { return AboutMessage(); });
+  connect(menus_.mOrvexaHelp, &QAction::triggered, this, [this] { OpenCreditsPanel(this); });
 
   connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::FocusWindowChanged);
   connect(Graph, &Graph::SeriesPushed, this, &MainWindow::DescribeGraph);
 }
 
-void MainWindow::DescribeGraph() {
-  const ExposurePreferences& p = compliance_->preferences();
-  const bool compared = p.standard != LimitStandard::None;
-  if (siteWindow_ && siteStudy_) {
-    Graph->setAccessibleDescription(
-        GraphDescription(siteStudy_->Judge({p.standard, p.custom}).summary, compared));
-    return;
-  }
-  Graph->setAccessibleDescription(GraphDescription(
-      SummariseCompliance(sweptCurve_.points, p.Limits(), sweptCurve_.antennaHeight), compared));
-}
+void MainWindow::DescribeGraph() { Graph->setAccessibleDescription(study_->GraphDescription()); }
 
 // ---- Load and unload ----
 
@@ -189,14 +226,7 @@ bool MainWindow::Load() {
         MessageIcon::None);
     return false;
   }
-  {
-    // Filling the list selects nothing.
-    const QSignalBlocker block(Combo1);
-    for (const std::string& name : names) Combo1->addItem(FromCp1252(name));
-    Combo1->setCurrentIndex(-1);
-  }
-  ShowWholeTypeNames();
-  model_.antennaType = Combo1->currentIndex();
+  form_->SetTypes(names);
   loaded_ = true;
   LoadModelFile(SettingsFilePath());
   return true;
@@ -204,12 +234,9 @@ bool MainWindow::Load() {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   // An open site's changes are asked about before anything of the close happens.
-  if (siteWindow_) {
-    if (!siteWindow_->SettleChanges()) {
-      e->ignore();
-      return;
-    }
-    siteWindow_->MarkSettled();
+  if (!study_->SettleForClose()) {
+    e->ignore();
+    return;
   }
   if (loaded_) settingsNotSaved_ = !SaveModelFile(SettingsFilePath());
   e->accept();
@@ -256,7 +283,9 @@ void MainWindow::OpenPendingModel() {
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   // A file dragged over a field is one to open, not its name to type in.
-  if (FieldOf(watched) && TakeFileDrag(e)) return true;
+  // The filter is in place while the controls are made, before the model's form.
+  const std::optional<ModelField> field = form_ ? form_->FieldOf(watched) : std::nullopt;
+  if (field && TakeFileDrag(e)) return true;
   if (e->type() == QEvent::ShortcutOverride &&
       IsCommandShortcut(*this, *static_cast<QKeyEvent*>(e))) {
     // A field claims some keys for its editing (on X11 Ctrl+E goes to the end of the line);
@@ -268,8 +297,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
     // A menu, a message box or another program taking the focus for a while is no move.
     const bool moved = reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason &&
                        reason != Qt::MenuBarFocusReason;
-    if (const std::optional<ModelField> field = FieldOf(watched); field && moved) {
-      LeaveField(*field);
+    if (field && moved) {
+      form_->LeaveField(*field);
     }
   } else if (e->type() == QEvent::KeyPress && watched == CmdDraw) {
     // Enter on the focused button presses it, as Space does.
@@ -303,11 +332,11 @@ void MainWindow::ShowMessage(const QString& title, const QString& text, bool inf
 bool MainWindow::CheckAntennaHeight() {
   QString title;
   QString message;
-  if (StudyHeightAcceptable(title, message)) return true;
-  if (siteWindow_ && siteWindow_->isVisible()) {
+  if (study_->HeightAcceptable(title, message)) return true;
+  if (SiteWindow* site = study_->siteWindow(); site && site->isVisible()) {
     // The site's rows are at fault: said over the site window, which keeps the focus after.
     const ArrowCursor arrow;
-    prompts_.Message(siteWindow_, title, message, MessageIcon::Information);
+    prompts_.Message(site, title, message, MessageIcon::Information);
     return false;
   }
   ShowMessage(title, message, true);
@@ -317,7 +346,7 @@ bool MainWindow::CheckAntennaHeight() {
 
 void MainWindow::DrawGraph() {
   const WaitCursor hourglass;
-  rememberedFileName_.clear();
+  files_->ForgetFileName();
   maximum_.maxPowerDensity = 0;
   if (!CheckAntennaHeight()) return;
 
@@ -333,29 +362,24 @@ void MainWindow::DrawGraph() {
       // next key would overwrite it; the graph takes the focus instead.
       if (CmdDraw->hasFocus()) Graph->setFocus(Qt::OtherFocusReason);
       CmdDraw->setEnabled(false);
-      const SweepInputs in = StudyInputs();
+      const SweepInputs in = study_->Inputs();
       CheckSeriesLength(in.N);
       Graph->SetNumberOfPoints(in.N + 1);
       file.emplace(CurveFilePath());
-      if (!sweep_) {
-        sweep_ = std::make_unique<ParallelSweep>(sweepThreads_);
-        Graph->SetLineWorkers(&sweep_->pool());
-      }
       WindowSweepSink sink(*Graph);
       // The points are kept for the compliance report, as far as the sweep comes.
       sweptCurve_.points.clear();
       sweptCurve_.points.reserve(static_cast<std::size_t>(in.N + 1));
       sweptCurve_.antennaHeight = in.H;
       CurveRecorder recorder(sweptCurve_.points, &sink);
-      RunStudySweep(in, recorder);
-      Graph->PrepareLine();  // awake by the time the line is drawn, after the file's lines
+      study_->Run(in, recorder, maximum_);
       written = true;
-      file->Write(StudyLines());
+      file->Write(study_->Lines());
       Graph->Draw();
       file->Finish();
       file.reset();
-      mDisplayData->setEnabled(true);
-      mDisplayMaximum->setEnabled(true);
+      menus_.mDisplayData->setEnabled(true);
+      menus_.mDisplayMaximum->setEnabled(true);
     } catch (const std::bad_alloc&) {
       throw Failure(FailureKind::OutOfMemory);
     }
@@ -363,7 +387,7 @@ void MainWindow::DrawGraph() {
     // The file keeps the lines of the points computed before the failure.
     if (file) {
       try {
-        if (!written) file->Write(StudyLines());
+        if (!written) file->Write(study_->Lines());
         file->Finish();
       } catch (const Failure&) {
       }
@@ -376,12 +400,7 @@ void MainWindow::DrawGraph() {
   }
 }
 
-void MainWindow::SetSweepThreads(unsigned threads) {
-  if (threads == sweepThreads_) return;
-  sweepThreads_ = threads;
-  Graph->SetLineWorkers(nullptr);
-  sweep_.reset();
-}
+void MainWindow::SetSweepThreads(unsigned threads) { study_->SetThreads(threads); }
 
 // ---- Window events ----
 

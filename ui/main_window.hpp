@@ -6,14 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "calc/curve_point.hpp"
 #include "calc/model.hpp"
-#include "calc/parallel_sweep.hpp"
 #include "calc/pattern_table.hpp"
 #include "calc/sweep.hpp"
 #include "common/messages.hpp"
@@ -21,6 +18,8 @@
 #include "files/model_file.hpp"
 #include "ui/compliance_menu.hpp"
 #include "ui/layout.hpp"
+#include "ui/main_menus.hpp"
+#include "ui/model_file_commands.hpp"
 
 class QAction;
 class QComboBox;
@@ -40,20 +39,15 @@ class EvaluationMenu;
 class RecentFiles;
 struct RecentEntry;
 enum class RecentKind;
-struct DataListUnit;
 class ExportMenu;
 class FieldMapWindow;
 class SitePlanWindow;
-struct SitePlanSource;
 class SiteWindow;
-struct SiteAntenna;
-struct SiteCurve;
-class SiteStudy;
-struct ReportCompliance;
+class ModelForm;
+class StudyPresenter;
 class Graph;
 class Prompts;
 struct CurveUnit;
-struct FieldMapSource;
 struct ReportContents;
 
 // Recorded once at start-up; every data file is workingDirectory + baseName + extension.
@@ -62,9 +56,6 @@ struct ProgramPaths {
   std::string baseName;              // program file name without directory and extension
   std::string systemFilesDirectory;  // ends in "/"
 };
-
-inline constexpr const char* kModelFileFilter = "Tolvane, (*.TOL)|*.TOL|All Files, (*.*)|*.*";
-inline constexpr const char* kModelFileSuffix = "TOL";
 
 class MainWindow : public QMainWindow, public PrintTarget {
   Q_OBJECT
@@ -96,15 +87,15 @@ class MainWindow : public QMainWindow, public PrintTarget {
   // Update Graph enabled, the two display commands disabled.
   void MarkGraphStale();
   // Read and write a model file, showing their own failures. Each is false when it failed.
-  bool LoadModelFile(const std::string& path);
-  bool SaveModelFile(const std::string& path);
+  bool LoadModelFile(const std::string& path) { return files_->Load(path); }
+  bool SaveModelFile(const std::string& path) { return files_->Save(path); }
   // Whether the last close could not write the settings file.
   bool settingsNotSaved() const { return settingsNotSaved_; }
 
   // The model as the fields, the list and the menus hold it.
   ModelValues CurrentModel() const;
-  const Model& model() const { return model_; }
-  std::int16_t numberOfSamplePoints() const { return model_.numberOfSamplePoints; }
+  const Model& model() const;
+  std::int16_t numberOfSamplePoints() const { return model().numberOfSamplePoints; }
   const SweepMaximum& maximum() const { return maximum_; }
   const PatternTable& patternTable() const { return patterns_; }
   // The points of the last sweep, as far as it came.
@@ -115,9 +106,9 @@ class MainWindow : public QMainWindow, public PrintTarget {
   CurveUnit ShownUnit() const;
   // The model file last opened or saved, with a note when the model has changed since;
   // empty when there is none.
-  QString ModelName() const;
+  QString ModelName() const { return files_->ModelName(); }
   // The name the file dialogs offer; every sweep clears it.
-  const QString& rememberedFileName() const { return rememberedFileName_; }
+  const QString& rememberedFileName() const { return files_->rememberedFileName(); }
 
   std::string CurveFilePath() const;
   std::string SettingsFilePath() const;
@@ -141,30 +132,21 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void CmdFixValue();
   void CmdCopyToClipboard();
   void CmdDisplayMaximum();
-  void CmdOpen();
-  void CmdSaveAs();
+  void CmdOpen() { files_->CmdOpen(); }
+  void CmdSaveAs() { files_->CmdSaveAs(); }
   void CmdFieldMap();
   void CmdSitePlan();
-  void CmdOpenSite();
-  void CmdSaveSite();
-  SiteWindow* siteWindow() const { return siteWindow_; }
-
-  // The heights the sweep evaluates at, and the antennas of the field map.
-  std::vector<double> EvaluationHeights() const;
-  // Where the drawn curve is closer to an antenna than its far-field distance.
-  std::optional<double> NearFieldReach() const;
-  FieldMapSource FieldMapAntennas() const;
-  FieldMapWindow* fieldMap() const { return fieldMap_; }
-  // The open site for its plan: the table's antennas, places and receptors, the heights, the
-  // limits and the unit chosen.
-  SitePlanSource SitePlanNow() const;
-  SitePlanWindow* sitePlan() const { return sitePlan_; }
+  // The studies past the fields' model: heights, sites, the field map and the site plan.
+  StudyPresenter& study() const { return *study_; }
+  SiteWindow* siteWindow() const;
+  FieldMapWindow* fieldMap() const;
+  SitePlanWindow* sitePlan() const;
   // File > Import Antenna Pattern: a measured pattern appended to the pattern file as a new
   // type, which then joins the list; the existing types and the selection stay.
   void CmdImportAntennaPattern();
   // A model or a site file opened as File > Open or Open Site does after its dialog; false
   // after the failure's message.
-  bool OpenModelPath(const QString& path);
+  bool OpenModelPath(const QString& path) { return files_->Open(path); }
   bool OpenSitePath(const QString& path);
   RecentFiles* recentFiles() const { return recent_; }
 
@@ -178,31 +160,11 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void dropEvent(QDropEvent* e) override;
 
  private:
-  class WindowModelSink;
-  std::unique_ptr<ModelSink> NewModelSink();
-
   // main_window_controls.cpp: the controls, their colours and their layout.
   void CreateControls();
   void ApplyPalettes(bool printing);
-  void ShowWholeTypeNames();
-  // main_window_menus.cpp: the menu bar and its ticks.
+  // main_window_menus.cpp: the menus, the model's form and files, and the studies, wired.
   void CreateMenus();
-  void ApplyTicks();
-  // main_window_study.cpp: evaluation heights and the field map.
-  void CreateStudyMenus();
-  bool StudyHeightAcceptable(QString& title, QString& message);
-  SweepInputs StudyInputs() const;
-  void RunStudySweep(const SweepInputs& inputs, SweepSink& sink);
-  SiteWindow* EnsureSiteWindow();
-  void SiteClosed();
-  // The compliance message and the report's verdict of the site shown, each antenna at its own
-  // frequency; nothing without a site.
-  std::optional<std::string> SiteComplianceMessage() const;
-  std::optional<ReportCompliance> SiteReportCompliance() const;
-  // A site's data list is in the unit chosen; a plain model's keeps the curve file's.
-  std::optional<DataListUnit> SiteDataListUnit() const;
-  // The curve file's lines of the last sweep, as far as it came.
-  std::span<const std::string_view> StudyLines() const;
   // recent_files_window.cpp: File > Open Recent and dropped files.
   void CreateRecentMenu();
   void NoteRecent(const QString& path, RecentKind kind);
@@ -210,17 +172,10 @@ class MainWindow : public QMainWindow, public PrintTarget {
   void ImportPatternFrom(const QString& path);
   // A drag of files over a field goes to the window: true when e was one and is handled.
   bool TakeFileDrag(QEvent* e);
-  // main_window_model.cpp: the model and the widgets that show it.
-  QLineEdit* Field(ModelField field) const;
-  std::optional<ModelField> FieldOf(const QObject* widget) const;
-  void FieldEdited(ModelField field, const QString& text);
-  void AntennaTypeChosen(int position);
-  void SetNumberOfSamplePoints(std::int16_t n);
-  void ShowSamplePointsCaption();
+  // The chosen type's pattern, read when the list's choice changes.
   void LoadPatternForType();
   // main_window_import.cpp: the type list read again after the pattern file grew.
   void ReloadAntennaTypes();
-  void LeaveField(ModelField field);
   void EnterPressed(QLineEdit* field);
 
   void ConnectAll();
@@ -252,79 +207,24 @@ class MainWindow : public QMainWindow, public PrintTarget {
   QComboBox* Combo1 = nullptr;
 
   // The menus and their commands.
-  QMenu* mFile = nullptr;
-  QAction* mOpen = nullptr;
-  QAction* mSaveAs = nullptr;
-  QAction* mPrint = nullptr;
-  QAction* mPrinterSetup = nullptr;
-  QAction* mCopyToClipboard = nullptr;
-  QAction* mblanka = nullptr;
-  QAction* mRedrawGraph = nullptr;
-  QAction* mBlankf = nullptr;
-  QAction* mExit = nullptr;
-  QMenu* mOptions = nullptr;
-  QMenu* mYAxisSetup = nullptr;
-  QAction* mYLinear = nullptr;
-  QAction* mYLog = nullptr;
-  QMenu* mXAxisSetup = nullptr;
-  QMenu* mNumberOfSamplePoints = nullptr;
-  QAction* mFixValue = nullptr;
-  QAction* mOnePerMeter = nullptr;
-  QMenu* mSpecialFunctions = nullptr;
-  QAction* mDisplayData = nullptr;
-  QAction* mDisplayMaximum = nullptr;
-  QMenu* mHelp = nullptr;
-  QMenu* mTolvaneInstructions = nullptr;
-  QAction* mCommandButtons = nullptr;
-  QAction* mDataEntry = nullptr;
-  QAction* mblank3 = nullptr;
-  QAction* mOrvexaHelp = nullptr;
-  QAction* mblank2 = nullptr;
-  QAction* mFileInformation = nullptr;
-  QAction* mblank1 = nullptr;
-  QAction* mAboutTolvane = nullptr;
-  QAction* mImportAntennaPattern = nullptr;
+  MainMenus menus_;
 
   ProgramPaths paths_;
   Prompts& prompts_;
-  std::unique_ptr<ModelSink> sink_;
-  // The model the widgets show; every change of a field or of the list is copied here.
-  Model model_;
+  // The model the widgets show, and its files.
+  ModelForm* form_ = nullptr;
+  ModelFileCommands* files_ = nullptr;
   PatternTable patterns_;
   SweepMaximum maximum_;
-  unsigned sweepThreads_ = 0;
-  std::unique_ptr<ParallelSweep> sweep_;  // made on the first sweep, kept with its threads
-  QString rememberedFileName_;
   MainWindowLayout layout_;
   // The exposure-limit items and the curve they judge.
   SweptCurve sweptCurve_;
   ComplianceMenu* compliance_ = nullptr;
   EvaluationMenu* evaluation_ = nullptr;
-  QAction* mFieldMap = nullptr;
-  // The lines of a sweep at several heights, which the kept sweep does not write.
-  bool studySweep_ = false;
-  std::string studyText_;
-  std::string_view studyPiece_;
-  FieldMapWindow* fieldMap_ = nullptr;  // a child, made on first use
-  QAction* mSitePlan = nullptr;
-  SitePlanWindow* sitePlan_ = nullptr;  // a child, made on first use
-  QAction* mOpenSite = nullptr;
-  QAction* mSaveSite = nullptr;
-  QAction* mblankSite = nullptr;
-  SiteWindow* siteWindow_ = nullptr;  // open while the graph shows a site
-  // The site's antennas as the height check found them, and the last site sweep.
-  std::shared_ptr<std::vector<SiteAntenna>> siteAntennas_;
-  std::shared_ptr<const SiteStudy> siteStudy_;
-  // The model and heights of the last sweep, for what is drawn beside its curve: the fields and
-  // the choices may have changed since.
-  std::optional<SweepInputs> sweptInputs_;
-  std::vector<double> sweptHeights_;
+  std::unique_ptr<StudyPresenter> study_;
   // A model a second start asked for, while a prompt keeps it waiting.
   std::optional<std::string> pendingOpen_;
   static constexpr int kOpenRetryMs = 200;
-  // The model file last opened or saved, and its nine lines as they were then.
-  QString modelFile_;
-  std::string modelFileText_;
   ExportMenu* exports_ = nullptr;
   RecentFiles* recent_ = nullptr;
 

@@ -155,13 +155,6 @@ void MainWindow::CreateControls() {
   Text1->setFocus(Qt::OtherFocusReason);
 }
 
-// Each type name is its own tooltip, for the names the list is too narrow for.
-void MainWindow::ShowWholeTypeNames() {
-  for (int i = 0; i < Combo1->count(); ++i) {
-    Combo1->setItemData(i, Combo1->itemText(i), Qt::ToolTipRole);
-  }
-}
-
 void MainWindow::ApplyPalettes(bool printing) {
   const QColor back = printing ? QColor(Qt::white) : kDarkBlue;
   const QColor frame = printing ? QColor(Qt::white) : kLightGrey;

@@ -1,6 +1,6 @@
-// File > Import Antenna Pattern and the type list that follows the grown pattern file.
-#include <QComboBox>
-#include <QSignalBlocker>
+// File > Import Antenna Pattern, also of a dropped pattern file, and the type list that follows
+// the grown pattern file.
+#include <QLineEdit>
 #include <new>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "platform/qt_text.hpp"
 #include "ui/import_pattern_dialog.hpp"
 #include "ui/main_window.hpp"
+#include "ui/model_form.hpp"
 
 namespace tolvane {
 
@@ -18,6 +19,18 @@ void MainWindow::CmdImportAntennaPattern() {
   ImportPatternDialog dialog(this, prompts_, PatternFilePath());
   prompts_.RunDialog(dialog);
   // The file is only written by the dialog's OK, which then closes it.
+  if (dialog.appended()) ReloadAntennaTypes();
+}
+
+void MainWindow::ImportPatternFrom(const QString& path) {
+  ImportPatternDialog dialog(this, prompts_, PatternFilePath());
+  // Filled in as if typed and left: the dialog reads it at once and says what it finds.
+  if (auto* both = dialog.findChild<QLineEdit*>(QStringLiteral("TxtBoth"))) {
+    both->setText(path);
+    both->setModified(true);
+    emit both->editingFinished();
+  }
+  prompts_.RunDialog(dialog);
   if (dialog.appended()) ReloadAntennaTypes();
 }
 
@@ -37,27 +50,7 @@ void MainWindow::ReloadAntennaTypes() {
                 QString::fromUtf8(GeneralErrorText(Failure(FailureKind::OutOfMemory))), true);
     return;
   }
-  const int selected = Combo1->currentIndex();
-  const QString selectedName = Combo1->currentText();
-  {
-    // Models refer to a type by its place: the list keeps its entries and the selection, and
-    // gains the new types at its end.
-    const QSignalBlocker block(Combo1);
-    const int count = static_cast<int>(names.size());
-    for (int i = 0; i < count && i < Combo1->count(); ++i) {
-      const QString name = FromCp1252(names[i]);
-      if (Combo1->itemText(i) != name) Combo1->setItemText(i, name);
-    }
-    while (Combo1->count() > count) Combo1->removeItem(Combo1->count() - 1);
-    for (int i = Combo1->count(); i < count; ++i) Combo1->addItem(FromCp1252(names[i]));
-    Combo1->setCurrentIndex(selected < count ? selected : -1);
-  }
-  ShowWholeTypeNames();
-  // Only a file changed by someone else meanwhile moves the selection onto another name.
-  if (Combo1->currentIndex() != selected || Combo1->currentText() != selectedName) {
-    Combo1->setToolTip(Combo1->currentText());
-    AntennaTypeChosen(Combo1->currentIndex());
-  }
+  form_->ReplaceTypes(names);
 }
 
 }  // namespace tolvane

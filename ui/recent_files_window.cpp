@@ -6,20 +6,16 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 
 #include "common/messages.hpp"
-#include "files/model_file.hpp"
 #include "platform/prompts.hpp"
 #include "platform/qt_text.hpp"
-#include "ui/import_pattern_dialog.hpp"
 #include "ui/main_window.hpp"
 #include "ui/recent_files.hpp"
-#include "ui/site_window.hpp"
 
 namespace tolvane {
 
@@ -49,10 +45,8 @@ DroppedFile ClassifyDroppedFile(const QString& path) {
 }
 
 void MainWindow::CreateRecentMenu() {
-  auto* menu = new QMenu(QStringLiteral("Open &Recent"), mFile);
-  mFile->insertMenu(mBlankf, menu);
   recent_ = new RecentFiles(
-      menu, [this](const RecentEntry& entry) { OpenRecent(entry); }, this);
+      menus_.mOpenRecent, [this](const RecentEntry& entry) { OpenRecent(entry); }, this);
 }
 
 void MainWindow::NoteRecent(const QString& path, RecentKind kind) {
@@ -74,48 +68,6 @@ void MainWindow::OpenRecent(const RecentEntry& entry) {
   } else {
     OpenModelPath(entry.path);
   }
-}
-
-bool MainWindow::OpenModelPath(const QString& path) {
-  rememberedFileName_ = path;
-  const bool whole = LoadModelFile(PathBytes(path));
-  // A model read only in part is not the file's.
-  modelFile_ = whole ? path : QString();
-  modelFileText_ = ModelFileText(CurrentModel());
-  if (whole) NoteRecent(path, RecentKind::kModel);
-  DrawGraph();
-  return whole;
-}
-
-bool MainWindow::OpenSitePath(const QString& path) {
-  const bool fresh = siteWindow_ == nullptr;
-  // The open site's changes first; Cancel keeps it as it is.
-  if (!fresh && !siteWindow_->SettleChanges()) return false;
-  SiteWindow* site = EnsureSiteWindow();
-  if (!site->Open(PathBytes(path))) {
-    // A new window that read nothing goes again; an open one keeps its site.
-    if (fresh) {
-      siteWindow_ = nullptr;
-      site->deleteLater();
-    }
-    return false;
-  }
-  NoteRecent(path, RecentKind::kSite);
-  site->ShowInFront();
-  DrawGraph();
-  return true;
-}
-
-void MainWindow::ImportPatternFrom(const QString& path) {
-  ImportPatternDialog dialog(this, prompts_, PatternFilePath());
-  // Filled in as if typed and left: the dialog reads it at once and says what it finds.
-  if (auto* both = dialog.findChild<QLineEdit*>(QStringLiteral("TxtBoth"))) {
-    both->setText(path);
-    both->setModified(true);
-    emit both->editingFinished();
-  }
-  prompts_.RunDialog(dialog);
-  if (dialog.appended()) ReloadAntennaTypes();
 }
 
 // ---- Drag and drop ----

@@ -5,13 +5,16 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <new>
 #include <stdexcept>
 
 #include "common/failure.hpp"
+#include "common/lenient_number.hpp"
 #include "common/messages.hpp"
 #include "files/safe_write.hpp"
 #include "pictures/graph_file.hpp"
@@ -28,6 +31,12 @@ const QString kTitle = QStringLiteral("Site Plan");
 const QString kExportTitle = QStringLiteral("Export Site Plan");
 // Offered until a plan was exported.
 const QString kExportName = QStringLiteral("plan.png");
+// The graph's picture types, then the zones' formats.
+const QString kExportFilter =
+    QString::fromLatin1(kGraphFileFilter) +
+    QStringLiteral(
+        "|GeoJSON, (*.geojson)|*.geojson|KML, (*.kml)|*.kml|GeoPackage, (*.gpkg)|*.gpkg"
+        "|DXF Drawing, (*.dxf)|*.dxf");
 
 QString Short(double v) { return QString::number(v, 'g', 4); }
 
@@ -64,6 +73,16 @@ std::optional<ReportPlan> PlanForReport(SitePlanSource source) {
   plan.plot->setInteractions({});
   auto* drawing = new SitePlanPlot(plan.plot.get());
   if (!drawing->Show(*plan.view)) return std::nullopt;
+  // The zones as the window outlines them, where the zones module is there to draw them.
+  const PlanView& view = *plan.view;
+  std::string error;
+  const ZonesModule* module = view.limits().Compares() ? ZonesModule::Installed(error) : nullptr;
+  if (module) {
+    if (auto zones = ComputeZones(*module, view.plan(), view.site().antennas,
+                                  view.site().placements, view.limits(), error)) {
+      drawing->ShowZones(*zones);
+    }
+  }
   return plan;
 }
 
@@ -78,7 +97,7 @@ SitePlanWindow::SitePlanWindow(Prompts& prompts, std::function<SitePlanSource()>
 
   plot_ = new QCustomPlot(this);
   plot_->setObjectName(QStringLiteral("SitePlanPlot"));
-  plot_->setMinimumSize(480, 400);
+  plot_->setMinimumSize(480, 360);
   plot_->setAccessibleName(QStringLiteral("Site plan"));
   plot_->setAccessibleDescription(QStringLiteral(
       "Power density over the ground around the site's masts, with its receptors; the wheel "
@@ -100,17 +119,33 @@ SitePlanWindow::SitePlanWindow(Prompts& prompts, std::function<SitePlanSource()>
   status_->hide();
   export_ = new QPushButton(QStringLiteral("&Export..."), this);
   export_->setObjectName(QStringLiteral("SitePlanExport"));
-  export_->setAccessibleDescription(QStringLiteral("Writes the plan to a picture file"));
+  export_->setAccessibleDescription(
+      QStringLiteral("Writes the plan to a picture file, or its zones for a GIS or CAD drawing"));
   connect(export_, &QPushButton::clicked, this, &SitePlanWindow::CmdExport);
+  backgroundButton_ = new QPushButton(QStringLiteral("&Background"), this);
+  backgroundButton_->setObjectName(QStringLiteral("SitePlanBackground"));
+  backgroundButton_->setAccessibleDescription(QStringLiteral("The picture under the plan"));
+  auto* backgrounds = new QMenu(backgroundButton_);
+  const auto item = [&](const char* text, const char* name, void (SitePlanWindow::*command)()) {
+    QAction* a = backgrounds->addAction(QString::fromUtf8(text));
+    a->setObjectName(QString::fromLatin1(name));
+    connect(a, &QAction::triggered, this, command);
+  };
+  item("&Georeferenced Picture...", "mBackgroundPicture", &SitePlanWindow::CmdBackgroundPicture);
+  item("Aerial &Photo by Two Points...", "mBackgroundPhoto", &SitePlanWindow::CmdBackgroundPhoto);
+  item("&None", "mBackgroundNone", &SitePlanWindow::CmdBackgroundNone);
+  backgroundButton_->setMenu(backgrounds);
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(readout_, 1);
+  bottom->addWidget(backgroundButton_);
   bottom->addWidget(export_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(status_);
   layout->addWidget(plot_, 1);
   layout->addLayout(bottom);
-  resize(720, 620);
+  // Within an 800 x 600 screen, as the program's other windows.
+  resize(700, 520);
 }
 
 SitePlanWindow::~SitePlanWindow() {
@@ -118,13 +153,142 @@ SitePlanWindow::~SitePlanWindow() {
   drawing_->Clear();
 }
 
+QString SitePlanWindow::ComputeZonesOfView() {
+  zones_.clear();
+  const PlanSite& site = view_->planSite();
+  if (!site.Defined(LimitTier::GeneralPublic) && !site.Defined(LimitTier::Occupational)) {
+    return {};
+  }
+  std::string error;
+  const ZonesModule* module = ZonesModule::Installed(error);
+  std::optional<std::vector<TierZone>> zones;
+  if (module) {
+    zones = ComputeZones(*module, view_->plan(), view_->site().antennas, view_->site().placements,
+                         view_->limits(), error);
+  }
+  if (!zones) return QStringLiteral("The zones are not drawn: ") + QString::fromStdString(error);
+  zones_ = std::move(*zones);
+  return {};
+}
+
+QString SitePlanWindow::ReadBackground() {
+  const SiteDescription& d = view_->site().description;
+  const std::optional<SiteOrigin>& origin = d.origin;
+  const std::string key =
+      d.background ? *d.background + (origin ? "@" + std::to_string(origin->latitude) + "," +
+                                                   std::to_string(origin->longitude)
+                                             : std::string())
+                   : std::string();
+  if (key == backgroundKey_) return backgroundProblem_;
+  backgroundKey_ = key;
+  background_.reset();
+  backgroundProblem_.clear();
+  if (!d.background) return {};
+  std::string error;
+  const ZonesModule* module = ZonesModule::Installed(error);
+  if (module) background_ = ReadPlanBackground(*module, *d.background, origin, error);
+  if (!background_) {
+    backgroundProblem_ = QStringLiteral("The background ") + FromPathBytes(*d.background) +
+                         QStringLiteral(" is not shown: ") + QString::fromStdString(error);
+  }
+  return backgroundProblem_;
+}
+
+void SitePlanWindow::SetBackground(const std::string& wholePath) {
+  if (backgroundSink_) backgroundSink_(wholePath);
+  Recompute();
+}
+
+void SitePlanWindow::CmdBackgroundPicture() {
+  const FileDialogRequest request{
+      QStringLiteral("Background Picture"),
+      QStringLiteral("Georeferenced Pictures, (*.tif;*.tiff;*.png;*.jpg;*.jpeg)|"
+                     "*.tif;*.tiff;*.png;*.jpg;*.jpeg|All Files, (*.*)|*.*"),
+      QStringLiteral("tif"), ExportFolder::Of(this).Folder()};
+  const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
+  if (!chosen) return;
+  ExportFolder::Of(this).Worked(request.title, *chosen);
+  SetBackground(PathBytes(*chosen));
+}
+
+void SitePlanWindow::CmdBackgroundPhoto() {
+  const FileDialogRequest request{QStringLiteral("Aerial Photo"),
+                                  QStringLiteral("Photos, (*.png;*.jpg;*.jpeg)|*.png;*.jpg;*.jpeg|"
+                                                 "All Files, (*.*)|*.*"),
+                                  QStringLiteral("jpg"), ExportFolder::Of(this).Folder()};
+  const std::optional<QString> chosen = prompts_.OpenFileName(this, request);
+  if (!chosen) return;
+  const QString answer = prompts_.InputBox(
+      this, QStringLiteral("Aerial Photo"),
+      QStringLiteral("Two points of the photo and their places on the plan, eight numbers: the "
+                     "first point's column and row in pixels (from the top left) and its x and y "
+                     "in metres east and north of the origin, then the same of the second."),
+      QString());
+  if (answer.trimmed().isEmpty()) return;
+  std::vector<double> numbers;
+  for (const QString& word :
+       answer.split(QRegularExpression(QStringLiteral("[\\s,;]+")), Qt::SkipEmptyParts)) {
+    const std::optional<double> v = ParseExactNumber(word.toStdString());
+    if (!v) {
+      Fail(QStringLiteral("The photo is not placed: \"") + word +
+           QStringLiteral("\" is not a number."));
+      return;
+    }
+    numbers.push_back(*v);
+  }
+  if (numbers.size() != 8) {
+    Fail(QStringLiteral("The photo is not placed: it takes eight numbers, not ") +
+         QString::number(numbers.size()) + QStringLiteral("."));
+    return;
+  }
+  std::string error;
+  const std::optional<std::string> world =
+      WorldFileOfTwoPoints({numbers[0], numbers[1], numbers[2], numbers[3]},
+                           {numbers[4], numbers[5], numbers[6], numbers[7]}, error);
+  if (!world) {
+    Fail(QStringLiteral("The photo is not placed: ") + QString::fromStdString(error) +
+         QStringLiteral("."));
+    return;
+  }
+  // The world file GIS programs read beside a photo: .pgw for a PNG, .jgw for a JPEG.
+  const QFileInfo photo(*chosen);
+  const QString suffix = photo.suffix().toLower() == QLatin1String("png") ? QStringLiteral("pgw")
+                                                                          : QStringLiteral("jgw");
+  const QString worldFile =
+      photo.path() + QLatin1Char('/') + photo.completeBaseName() + QLatin1Char('.') + suffix;
+  // One already there places the photo as someone meant; it is not replaced.
+  if (QFileInfo::exists(worldFile)) {
+    Fail(QStringLiteral("The photo is not placed: ") + worldFile +
+         QStringLiteral(" places it already. Choose it as a georeferenced picture, or move "
+                        "that file away first."));
+    return;
+  }
+  try {
+    ReplaceFileAtomically(PathBytes(worldFile), *world, {});
+  } catch (const Failure& failure) {
+    Fail(QStringLiteral("The photo is not placed: ") + worldFile +
+         QStringLiteral(" could not be written: ") + ShownReason(failure) + QStringLiteral("."));
+    return;
+  }
+  ExportFolder::Of(this).Worked(request.title, *chosen);
+  SetBackground(PathBytes(*chosen));
+}
+
+void SitePlanWindow::CmdBackgroundNone() { SetBackground({}); }
+
+void SitePlanWindow::Fail(const QString& text) {
+  prompts_.Message(this, kTitle, text, MessageIcon::None);
+}
+
 void SitePlanWindow::ShowProblem(const QString& text) {
   drawing_->Clear();
   view_.reset();
+  zones_.clear();
   status_->setText(text);
   status_->show();
   readout_->clear();
   export_->setEnabled(false);
+  backgroundButton_->setEnabled(false);
   plot_->replot();
 }
 
@@ -145,7 +309,16 @@ void SitePlanWindow::Recompute() {
   // The old view goes only now that nothing draws it.
   view_ = std::move(view);
   conditions_.unit = view_->unit();
-  status_->hide();
+  const QString zonesProblem = ComputeZonesOfView();
+  drawing_->ShowZones(zones_);
+  const QString backgroundProblem = ReadBackground();
+  drawing_->ShowBackground(background_ ? &*background_ : nullptr);
+  const QString problems = zonesProblem.isEmpty() || backgroundProblem.isEmpty()
+                               ? zonesProblem + backgroundProblem
+                               : zonesProblem + QLatin1Char('\n') + backgroundProblem;
+  status_->setText(problems);
+  status_->setVisible(!problems.isEmpty());
+  backgroundButton_->setEnabled(true);
   export_->setEnabled(true);
   plot_->replot();
 }
@@ -185,15 +358,56 @@ bool SitePlanWindow::eventFilter(QObject* watched, QEvent* e) {
   return QWidget::eventFilter(watched, e);
 }
 
+bool SitePlanWindow::ExportZones(const QString& path, ZoneFormat format) {
+  const QString what = QString::fromUtf8(ZoneFormatName(format).data());
+  if (!view_) return false;
+  if (!view_->limits().Compares()) {
+    Fail(
+        QStringLiteral("The zones are where a limit is exceeded: choose the exposure limits "
+                       "under Options > Exposure Limits first."));
+    return false;
+  }
+  const std::optional<SiteOrigin>& origin = view_->site().description.origin;
+  std::string error = ZoneFormatProblem(format, origin.has_value());
+  std::optional<std::vector<ZoneFileBytes>> files;
+  if (error.empty()) {
+    const ZonesModule* module = ZonesModule::Installed(error);
+    if (module && zones_.empty()) error = "the zones could not be computed";
+    if (module && !zones_.empty()) {
+      files = ZoneFiles(*module, zones_, format, origin,
+                        QFileInfo(path).completeBaseName().toStdString(), error);
+    }
+  }
+  if (!files) {
+    Fail(QStringLiteral("The zones cannot be written as ") + what + QStringLiteral(": ") +
+         QString::fromStdString(error) + QStringLiteral("."));
+    return false;
+  }
+  for (const ZoneFileBytes& f : *files) {
+    const std::string target =
+        f.suffix.empty() ? PathBytes(path) : CompanionPath(PathBytes(path), f.suffix);
+    try {
+      ReplaceFileAtomically(target, f.bytes, {});
+    } catch (const Failure& failure) {
+      Fail(QStringLiteral("The zones could not be written to ") + FromPathBytes(target) +
+           QStringLiteral(": ") + ShownReason(failure) + QStringLiteral("."));
+      return false;
+    }
+  }
+  ExportFolder::Of(this).Worked(kExportTitle, path);
+  return true;
+}
+
 bool SitePlanWindow::ExportTo(const QString& path) {
   const QString suffix = QFileInfo(path).suffix().toLower();
+  if (const std::optional<ZoneFormat> zones = ZoneFormatFor(PathBytes(path))) {
+    return ExportZones(path, *zones);
+  }
   if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf") &&
       suffix != QLatin1String("svg")) {
-    prompts_.Message(
-        this, kTitle,
-        QStringLiteral("A site plan is exported as a .png, .svg or .pdf file, not as ") + path +
-            QStringLiteral("."),
-        MessageIcon::None);
+    Fail(QStringLiteral("A site plan is exported as a picture (.png, .svg or .pdf) or as its "
+                        "zones (.geojson, .kml, .gpkg or .dxf), not as ") +
+         path + QStringLiteral("."));
     return false;
   }
   // Drawn into memory as the graph's pictures are (the PNG at twice the window's pixels, the
@@ -224,10 +438,8 @@ bool SitePlanWindow::ExportTo(const QString& path) {
     }
   }
   if (!ok) {
-    prompts_.Message(this, kTitle,
-                     QStringLiteral("The site plan could not be written to ") + path + reason +
-                         QStringLiteral("."),
-                     MessageIcon::None);
+    Fail(QStringLiteral("The site plan could not be written to ") + path + reason +
+         QStringLiteral("."));
     return false;
   }
   ExportFolder::Of(this).Worked(kExportTitle, path);
@@ -235,11 +447,13 @@ bool SitePlanWindow::ExportTo(const QString& path) {
 }
 
 void SitePlanWindow::CmdExport() {
-  const FileDialogRequest request{kExportTitle, QString::fromLatin1(kGraphFileFilter),
-                                  QStringLiteral("png"),
+  const FileDialogRequest request{kExportTitle, kExportFilter, QStringLiteral("png"),
                                   ExportFolder::Of(this).Offer(kExportTitle, kExportName)};
   SaveDialogOptions options;
-  options.filterSuffixes = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")};
+  options.filterSuffixes = {QStringLiteral("png"), QStringLiteral("svg"),
+                            QStringLiteral("pdf"), QStringLiteral("geojson"),
+                            QStringLiteral("kml"), QStringLiteral("gpkg"),
+                            QStringLiteral("dxf")};
   const std::optional<FileChoice> chosen = prompts_.SaveFileChoice(this, request, options);
   if (chosen) ExportTo(chosen->path);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The Site Plan window: the open site seen from above, its antennas' summed power density as a
-// colour map with the masts, their directional antennas and the receptors marked, the reading
-// under the pointer, zoom and pan within the plan, and export of the picture.
+// colour map with the masts, their directional antennas and the receptors marked and each
+// tier's exclusion zone outlined, the reading under the pointer, zoom and pan within the plan,
+// and export of the picture or of the zones for a GIS or a CAD drawing.
 
 #include <QString>
 #include <QWidget>
@@ -15,6 +16,7 @@
 #include "study/conditions.hpp"
 #include "study/plan_view.hpp"
 #include "study/site_study.hpp"
+#include "study/zones.hpp"
 
 class QCustomPlot;
 class QLabel;
@@ -53,12 +55,25 @@ class SitePlanWindow : public QWidget {
   // "x = ... m   y = ... m   S = ... µW/cm²   ... % of general public limit ...   most from
   // NAME" at the plan's point nearest (x, y); empty outside the plan.
   QString ReadoutAt(double x, double y) const;
-  // Writes the plan as PNG, SVG or PDF after the path's suffix; false after a message.
+  // Writes the plan as PNG, SVG or PDF, or its zones as GeoJSON, KML, GeoPackage, DXF or a
+  // Shapefile, after the path's suffix; false after a message.
   bool ExportTo(const QString& path);
   void CmdExport();
+  // The picture under the plan: a georeferenced one (a GeoTIFF, or a PNG or JPEG with its
+  // world file), an aerial photo placed by two of its points (which gets a world file), or
+  // none. Kept in the site, which Save Site writes.
+  void CmdBackgroundPicture();
+  void CmdBackgroundPhoto();
+  void CmdBackgroundNone();
+  // Where the site keeps its background (a whole path, empty for none).
+  void SetBackgroundSink(std::function<void(const std::string&)> sink) {
+    backgroundSink_ = std::move(sink);
+  }
 
   // The plan shown; none while there is nothing to show.
   const PlanView* view() const { return view_.get(); }
+  // Each tier's zone, for the tiers the limits define; empty without limits or zones module.
+  const std::vector<TierZone>& zones() const { return zones_; }
   QCustomPlot* plot() const { return plot_; }
   SitePlanPlot* drawing() const { return drawing_; }
   QLabel* readout() const { return readout_; }
@@ -69,12 +84,25 @@ class SitePlanWindow : public QWidget {
 
  private:
   void ShowProblem(const QString& text);
+  // The zones of the view's tiers through the zones module; the reason when it fails.
+  QString ComputeZonesOfView();
+  bool ExportZones(const QString& path, ZoneFormat format);
+  // The view's background read once for its file and origin; the reason when it cannot be.
+  QString ReadBackground();
+  void SetBackground(const std::string& wholePath);
+  void Fail(const QString& text);
 
   Prompts& prompts_;
   std::function<SitePlanSource()> source_;
   std::unique_ptr<WorkerPool> pool_;
   std::shared_ptr<const PlanView> view_;
   EvaluationConditions conditions_;
+  std::vector<TierZone> zones_;
+  std::function<void(const std::string&)> backgroundSink_;
+  std::string backgroundKey_;  // the file and origin the picture was read for
+  std::optional<PlanBackground> background_;
+  QString backgroundProblem_;
+  QPushButton* backgroundButton_ = nullptr;
   QCustomPlot* plot_ = nullptr;
   SitePlanPlot* drawing_ = nullptr;
   QLabel* readout_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 
 #include "calc/exposure_limits.hpp"
 #include "calc/model.hpp"
@@ -276,6 +277,8 @@ void SiteWindow::ShowPatternPaths() {
   }
 }
 
+void SiteWindow::SetBackground(const std::string& wholePath) { background_ = wholePath; }
+
 void SiteWindow::SetAxis(double distance, std::int16_t points) {
   goodDistance_ = Number(distance);
   goodPoints_ = QString::number(points);
@@ -289,6 +292,7 @@ void SiteWindow::StartWith(const SiteEntry& first, double distance, std::int16_t
   receptors_->setRowCount(0);
   path_.clear();
   origin_.reset();
+  background_.clear();
   savedText_.clear();
   settled_ = false;
   SetAxis(distance, points);
@@ -319,6 +323,7 @@ bool SiteWindow::Open(const std::string& path) {
   }
   receptors_->SetReceptors(site.receptors);
   origin_ = site.origin;
+  background_ = site.background ? (folder / *site.background).lexically_normal().string() : "";
   // As read, not as the file spells it: a file written by hand is no change.
   savedText_ = FileText();
   settled_ = false;
@@ -365,13 +370,22 @@ SiteDescription SiteWindow::Description(const std::optional<std::string>& relati
     site.antennas.push_back(std::move(e));
   }
   site.origin = origin_;
+  if (!background_.empty()) {
+    site.background = relativeTo
+                          ? std::filesystem::path(background_).lexically_proximate(folder).string()
+                          : background_;
+  }
   site.receptors = receptors_->Receptors();
   return site;
 }
 
-std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& problem) const {
+std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& problem,
+                                                             Feedback* feedback) const {
   std::optional<LoadedSite> loaded = Load(problem);
   if (!loaded) return std::nullopt;
+  if (feedback) {
+    for (const SiteWarning& w : loaded->warnings) feedback->Warning({}, 0, w.text);
+  }
   return std::move(loaded->antennas);
 }
 
@@ -530,7 +544,9 @@ void SiteWindow::TakePattern(QTableWidgetItem* item) {
   if (!text.isEmpty()) {
     std::filesystem::path file(PathBytes(text));
     if (file.is_relative()) {
-      file = (path_.empty() ? std::filesystem::current_path()
+      // A working folder that is gone leaves the name as typed.
+      std::error_code gone;
+      file = (path_.empty() ? std::filesystem::current_path(gone)
                             : std::filesystem::path(path_).parent_path()) /
              file;
     }

@@ -13,6 +13,7 @@
 #include "files/site_file.hpp"
 #include "files/site_loader.hpp"
 #include "platform/prompts.hpp"
+#include "study/feedback.hpp"
 
 class QLineEdit;
 class QPushButton;
@@ -80,14 +81,20 @@ class SiteWindow : public QWidget {
   void MarkSettled() { settled_ = true; }
 
   // The antennas with their patterns on the site's axis; nothing, with the reason, when a row
-  // or the axis cannot be swept.
-  std::optional<std::vector<SiteAntenna>> Antennas(std::string& problem) const;
+  // or the axis cannot be swept. Values taken as written that are likely not meant are warned
+  // about through `feedback`.
+  std::optional<std::vector<SiteAntenna>> Antennas(std::string& problem,
+                                                   Feedback* feedback = nullptr) const;
   // The same with their places, patterns and the site's receptors and origin, for the plan.
   std::optional<LoadedSite> Load(std::string& problem) const;
 
   void CmdAdd();
   void CmdAddFromModelFile();
   void CmdRemove();
+
+  // The picture under the plan, a whole path; empty for none. Save Site writes it.
+  void SetBackground(const std::string& wholePath);
+  const std::string& background() const { return background_; }
 
   QTableWidget* table() const { return table_; }
   ReceptorTable* receptorTable() const { return receptors_; }
@@ -136,6 +143,7 @@ class SiteWindow : public QWidget {
   ReceptorTable* receptors_ = nullptr;
   // What the window has no place for, kept from the file opened.
   std::optional<SiteOrigin> origin_;
+  std::string background_;
 };
 
 }  // namespace tolvane

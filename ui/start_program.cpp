@@ -1,5 +1,8 @@
 #include "ui/start_program.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -7,12 +10,17 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <vector>
 
+#include "pictures/graph.hpp"
 #include "platform/directories.hpp"
 #include "platform/prompts.hpp"
 #include "platform/qt_prompts.hpp"
@@ -40,6 +48,50 @@ class QuitWhenClosed : public QObject {
     }
     return false;
   }
+};
+
+// Tells a watching program (a start-up benchmark) when the first graph is on screen: with
+// TOLVANE_FIRST_GRAPH_FD naming an open descriptor, one byte goes there once the graph's plot
+// has been painted after its first Draw, and the descriptor is closed.
+class FirstGraphSignal : public QObject {
+ public:
+  FirstGraphSignal(const Graph& graph, int fd) : graph_(graph), fd_(fd) {}
+  ~FirstGraphSignal() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FirstGraphSignal(const FirstGraphSignal&) = delete;
+  FirstGraphSignal& operator=(const FirstGraphSignal&) = delete;
+
+  // The descriptor named by the environment, or -1 when none is (or it is not open).
+  static int DescriptorFromEnvironment() {
+    const char* value = std::getenv("TOLVANE_FIRST_GRAPH_FD");
+    if (value == nullptr || *value == '\0') return -1;
+    int fd = -1;
+    const char* end = value + std::strlen(value);
+    const auto [at, error] = std::from_chars(value, end, fd);
+    if (error != std::errc() || at != end || fd < 3 || ::fcntl(fd, F_GETFD) < 0) return -1;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint && fd_ >= 0 && graph_.lastAction() == GraphAction::Draw) {
+      watched->removeEventFilter(this);
+      // Queued: the paint and its flush to the screen come first.
+      QTimer::singleShot(0, this, [this] {
+        const char byte = '1';
+        while (::write(fd_, &byte, 1) < 0 && errno == EINTR) {
+        }
+        ::close(fd_);
+        fd_ = -1;
+      });
+    }
+    return false;
+  }
+
+ private:
+  const Graph& graph_;
+  int fd_;
 };
 
 // The running copy has a working directory of its own: it gets the model's full path.
@@ -105,6 +157,19 @@ int RunMainWindow(const ProgramPaths& paths, Prompts& prompts, SingleInstance* c
 
   QuitWhenClosed quitWhenClosed;
   window->installEventFilter(&quitWhenClosed);
+  std::optional<FirstGraphSignal> firstGraph;
+  if (const int fd = FirstGraphSignal::DescriptorFromEnvironment(); fd >= 0) {
+    const auto* graph = window->findChild<Graph*>(QStringLiteral("Graph"));
+    // The plot inside the graph is what paints the curve.
+    QWidget* plot =
+        graph ? graph->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (plot) {
+      firstGraph.emplace(*graph, fd);
+      plot->installEventFilter(&*firstGraph);
+    } else {
+      ::close(fd);
+    }
+  }
 
   window->showMaximized();
   // A window manager activates a new window by itself; without one (a bare X server, a

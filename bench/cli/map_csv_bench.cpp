@@ -3,8 +3,6 @@
 // many bytes onto the disk, which the tool is measured against.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +12,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "bench/cli/tool_process.hpp"
 
 namespace {
 
@@ -54,27 +52,7 @@ MapFolder& Folder() {
 // The tool as a user runs it: the curve on standard output (here /dev/null), the map to m.csv.
 void BM_MapCsvTool(benchmark::State& state) {
   MapFolder& folder = Folder();
-  std::vector<char*> argv;
-  for (std::string& a : folder.args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  for (auto _ : state) {
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("spawn failed");
-      break;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("tolvane-sweep failed");
-      break;
-    }
-  }
-  posix_spawn_file_actions_destroy(&actions);
+  tolvane_bench::RunToolLoop(state, folder.args, /*quietOutput=*/true);
   state.counters["csv_MB"] = static_cast<double>(fs::file_size(folder.map)) / 1e6;
 }
 BENCHMARK(BM_MapCsvTool)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,10 +3,6 @@
 // writes it as CSV and its exclusion zones as GeoJSON, with its peak resident memory from the
 // child's rusage.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,10 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/tool_process.hpp"
 #include "common/worker_pool.hpp"
 #include "study/site_plan.hpp"
-
-extern char** environ;
 
 namespace tolvane {
 namespace {
@@ -123,30 +118,7 @@ void BM_PlanTool(benchmark::State& state) {
                                    zones,
                                    "--out",
                                    "/dev/null"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  long peakKb = 0;
-  for (auto _ : state) {
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("spawn failed");
-      break;
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("tolvane-sweep failed");
-      break;
-    }
-    peakKb = std::max(peakKb, usage.ru_maxrss);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+  tolvane_bench::RunToolLoop(state, args);
   state.counters["csv_MB"] = static_cast<double>(fs::file_size(plan)) / 1e6;
   state.counters["zones_kB"] = static_cast<double>(fs::file_size(zones)) / 1e3;
 }

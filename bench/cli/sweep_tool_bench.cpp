@@ -3,9 +3,6 @@
 // (SweepToolMain called directly): the floor the process start and exit add to.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,11 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/tool_process.hpp"
 #include "cli/sweep_tool.hpp"
 #include "common/worker_pool.hpp"
 #include "files/background_close.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -82,30 +78,7 @@ struct ToolRun {
 
 void RunTool(benchmark::State& state, const std::string& distance, bool onePerMetre, int count) {
   ToolRun run(distance, onePerMetre, count, static_cast<int>(state.range(0)));
-  std::vector<char*> argv = run.Argv();
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-
-  long peakKb = 0;
-  for (auto _ : state) {
-    pid_t pid;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-      state.SkipWithError("spawn failed");
-      break;
-    }
-    int status = 0;
-    rusage usage{};
-    ::wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("tolvane-sweep failed");
-      break;
-    }
-    peakKb = std::max(peakKb, usage.ru_maxrss);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  state.counters["peak_rss_MB"] = static_cast<double>(peakKb) / 1024.0;
+  tolvane_bench::RunToolLoop(state, run.args);
   run.Count(state);
 }
 

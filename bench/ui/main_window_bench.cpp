@@ -1,6 +1,8 @@
 // The main window measured offscreen: a sweep from the button's click to the drawn graph,
 // the start-up to the first graph (in process, and as the whole program), and peak memory.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,11 +14,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
-#include <thread>
+#include <string>
 
 #include "bench/ui/offscreen_benchmarks.hpp"
 #include "bench/ui/quiet_prompts.hpp"
@@ -161,46 +163,59 @@ void BM_StartToFirstGraphInProcess(benchmark::State& state) {
 BENCHMARK(BM_StartToFirstGraphInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef TOLVANE_PROGRAM
-// The whole program: process start to the curve file of the first graph; then SIGTERM.
+// The whole program: process start until the first graph is painted (the program tells it on a
+// pipe named by TOLVANE_FIRST_GRAPH_FD); then SIGTERM. TOLVANE_BENCH_PROGRAM names another
+// build of the program to measure, for runs of two builds side by side.
 void BM_StartToFirstGraphProgram(benchmark::State& state) {
+  const char* other = std::getenv("TOLVANE_BENCH_PROGRAM");
+  const std::string program = other && *other ? other : TOLVANE_PROGRAM;
   double peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     WorkingDir wd;
     const std::string runtime = wd.path + "run";
     ::mkdir(runtime.c_str(), 0700);
-    const std::string curve = wd.path + "tolvane.OUT";
+    int painted[2];
+    if (::pipe2(painted, O_CLOEXEC) != 0) {
+      state.SkipWithError("no pipe");
+      break;
+    }
     state.ResumeTiming();
     const pid_t pid = fork();
     if (pid == 0) {
       if (chdir(wd.path.c_str()) != 0) _exit(127);
+      ::dup2(painted[1], 3);  // dup2 clears close-on-exec
       setenv("QT_QPA_PLATFORM", "offscreen", 1);
       setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-      execl(TOLVANE_PROGRAM, "tolvane", static_cast<char*>(nullptr));
+      setenv("TOLVANE_FIRST_GRAPH_FD", "3", 1);
+      execl(program.c_str(), "tolvane", static_cast<char*>(nullptr));
       _exit(127);
     }
-    // The curve file is complete once the window has drawn and the settings are not yet
-    // written; a poll of 0.2 ms is well below what is measured.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!QFile::exists(QString::fromStdString(curve)) ||
-           QFile(QString::fromStdString(curve)).size() == 0) {
-      if (std::chrono::steady_clock::now() > deadline) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    ::close(painted[1]);
+    struct pollfd wait {
+      painted[0], POLLIN, 0
+    };
+    char byte = 0;
+    const bool shown = ::poll(&wait, 1, 10000) == 1 && ::read(painted[0], &byte, 1) == 1;
     state.PauseTiming();
+    ::close(painted[0]);
     ::kill(pid, SIGTERM);
     int status = 0;
     struct rusage usage {};
     wait4(pid, &status, 0, &usage);
     peak = std::max(peak, usage.ru_maxrss / 1024.0);
     state.ResumeTiming();
+    if (!shown) {
+      state.SkipWithError("no first graph within 10 s");
+      break;
+    }
   }
   state.counters["program_peak_rss_MB"] = peak;
 }
 BENCHMARK(BM_StartToFirstGraphProgram)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(10);
+    ->Iterations(20);
 #endif
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Site Plan window over a mast of two antennas, one a cardioid, planned 200 m around it (a
 // grid of 401 x 401 points): the whole Update Graph with the plan window open (the site's
-// curves, the graph, then the plan computed and drawn), and the plan's own redraw.
+// curves, the graph, then the plan computed and drawn), and the plan's own redraw; without
+// limits, and with the US limits, whose zones are then contoured and outlined too.
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
@@ -39,7 +40,8 @@ class OpeningPrompts : public bench::QuietPrompts {
   QString site;
 };
 
-// 0: Update Graph with the plan open; 1: the plan's Recompute alone.
+// range(0) 0: Update Graph with the plan open; 1: the plan's Recompute alone. range(1) 1: with
+// the US limits and their zones.
 void PlanRedraw(benchmark::State& state) {
   QTemporaryDir dir;
   const QString wd = dir.path() + "/";
@@ -57,12 +59,14 @@ void PlanRedraw(benchmark::State& state) {
   }
   w.show();
   Settle();
+  if (state.range(1) == 1) w.findChild<QAction*>(QStringLiteral("mUS"))->trigger();
   w.findChild<QAction*>(QStringLiteral("mOpenSite"))->trigger();
   w.findChild<QAction*>(QStringLiteral("mSitePlan"))->trigger();
   SitePlanWindow* plan = w.sitePlan();
   SiteWindow* site = w.siteWindow();
   Settle();
-  if (!plan || !plan->view() || !site || prompts.messages != 0) {
+  if (!plan || !plan->view() || !site || prompts.messages != 0 ||
+      (state.range(1) == 1 && plan->zones().empty())) {
     state.SkipWithError(qPrintable(QStringLiteral("no plan: ") + prompts.lastText));
     return;
   }
@@ -79,7 +83,7 @@ void PlanRedraw(benchmark::State& state) {
   state.counters["cells"] = static_cast<double>(g.cells());
   state.counters["threads"] = static_cast<double>(AvailableCores());
 }
-BENCHMARK(PlanRedraw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PlanRedraw)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace tolvane

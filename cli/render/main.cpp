@@ -44,6 +44,18 @@ int main(int argc, char** argv) {
         "this is tolvane-sweep's picture helper: use tolvane-sweep --plot, --report or "
         "--map");
   }
+  // Only the picture goes to standard output: whatever Qt says goes with the messages.
+  const int out = ::dup(STDOUT_FILENO);
+  if (out < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    return Fail(std::string("cannot set up the output: ") + std::strerror(errno));
+  }
+  // Never a display: the picture is the same on any desktop and without one.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Qt and the fonts first: the tool starts the helper before it computes the request, so
+  // that this happens meanwhile.
+  QApplication app(argc, argv);
+  tolvane::LoadPictureFonts();
+
   std::string bytes;
   if (!ReadAll(STDIN_FILENO, bytes)) {
     return Fail(std::string("cannot read the request: ") + std::strerror(errno));
@@ -53,14 +65,6 @@ int main(int argc, char** argv) {
   if (!request) return Fail(error);
   bytes = {};
 
-  // Only the picture goes to standard output: whatever Qt says goes with the messages.
-  const int out = ::dup(STDOUT_FILENO);
-  if (out < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-    return Fail(std::string("cannot set up the output: ") + std::strerror(errno));
-  }
-  // Never a display: the picture is the same on any desktop and without one.
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
   QByteArray picture;
   try {
     picture = tolvane::RenderPicture(*request);

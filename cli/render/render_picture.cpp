@@ -2,10 +2,14 @@
 
 #include <qcustomplot.h>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLocale>
 #include <stdexcept>
+#include <vector>
 
 #include "calc/compliance.hpp"
 #include "calc/far_field.hpp"
@@ -29,6 +33,21 @@ GraphFormat FormatOf(RenderFormat format) {
       break;
   }
   return GraphFormat::Png;
+}
+
+// Runs `draw`, which replots `plot`, with its layers hidden: the helper has no screen, so the
+// plot is drawn only once, into the file, rather than into its widget's buffers first.
+template <typename Draw>
+void DrawOnlyIntoTheFile(QCustomPlot& plot, Draw draw) {
+  std::vector<QCPLayer*> hidden;
+  for (int i = 0; i < plot.layerCount(); ++i) {
+    QCPLayer* layer = plot.layer(i);
+    if (!layer->visible()) continue;
+    layer->setVisible(false);
+    hidden.push_back(layer);
+  }
+  draw();
+  for (QCPLayer* layer : hidden) layer->setVisible(true);
 }
 
 // The graph as the window sets it up for a sweep: the Y-axis mode, the limit lines and the
@@ -68,7 +87,7 @@ void DrawCurve(const RenderRequest& q, Graph& graph) {
     graph.SetValue(q.density[i]);
     graph.SetXPosition(q.positions[i]);
   }
-  graph.Draw();
+  DrawOnlyIntoTheFile(*graph.plot(), [&graph] { graph.Draw(); });
 }
 
 QByteArray Report(const RenderRequest& q, Graph& graph) {
@@ -117,7 +136,7 @@ QByteArray Map(const RenderRequest& q) {
   if (!drawing.Show(map, q.limits, map.heights.front(), map.heights.back())) {
     throw std::runtime_error("the power density is 0 everywhere on the map");
   }
-  plot.replot();
+  DrawOnlyIntoTheFile(plot, [&plot] { plot.replot(); });
   EvaluationConditions conditions;
   conditions.standard = q.standard;
   conditions.frequencyMHz = q.frequencyMHz;
@@ -143,6 +162,16 @@ QByteArray RenderPicture(const RenderRequest& q) {
   conditions.unit = q.unit;
   return GraphFileBytes(*graph.plot(), FormatOf(q.format), GraphFileSize(*graph.plot()), {},
                         QString::fromStdString(ConditionsText(conditions)));
+}
+
+void LoadPictureFonts() {
+  // The graph, its caption and the report are set in Arial; the axes' numbers in the default.
+  for (const bool bold : {false, true}) {
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(bold);
+    QFontMetrics(font).height();
+  }
+  QFontMetrics(QApplication::font()).height();
 }
 
 }  // namespace tolvane

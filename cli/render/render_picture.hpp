@@ -12,4 +12,7 @@ namespace tolvane {
 // reason) for a request that has nothing to draw.
 QByteArray RenderPicture(const RenderRequest& request);
 
+// Loads the fonts the pictures are set in, so that the first one drawn does not wait for them.
+void LoadPictureFonts();
+
 }  // namespace tolvane

@@ -2,6 +2,7 @@
 // runtime directory of its own, so a copy the developer runs never counts as the first.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -208,6 +209,30 @@ TEST_F(EndToEnd, FileSizeLimitIsAFailedWriteWithItsMessageNotTheEnd) {
   EXPECT_EQ(Slurp(work_ / "tolvane.ini"), kSettingsAsWritten);
   EXPECT_NE(Slurp(root_ / "log").find("tolvane: A general error has occured.\n"),
             std::string::npos);
+}
+
+// A start-up benchmark learns from the program when its first graph is on screen: one byte on
+// the descriptor TOLVANE_FIRST_GRAPH_FD names, after the first graph's curve was written whole.
+TEST_F(EndToEnd, TellsTheDescriptorGivenWhenTheFirstGraphIsPainted) {
+  int painted[2];
+  ASSERT_EQ(::pipe2(painted, O_CLOEXEC), 0);
+  const int writeEnd = painted[1];
+  Program program(work_, runtime_, root_ / "log", TOLVANE_PROGRAM, {"TOLVANE_FIRST_GRAPH_FD=9"},
+                  [writeEnd] { ::dup2(writeEnd, 9); });
+  ::close(painted[1]);
+  pollfd wait{painted[0], POLLIN, 0};
+  ASSERT_EQ(::poll(&wait, 1, 30000), 1) << "no word of the first graph";
+  char bytes[2] = {};
+  EXPECT_EQ(::read(painted[0], bytes, 2), 1);
+  const std::string curve = Slurp(work_ / "tolvane.OUT");
+  int lines = 0;
+  for (std::size_t at = 0; (at = curve.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, kCurveLines) << "told before the first graph was complete";
+  // Told once, and the descriptor is closed after.
+  EXPECT_EQ(::read(painted[0], bytes, 2), 0);
+  ::close(painted[0]);
+  program.Signal(SIGTERM);
+  EXPECT_TRUE(ExitedWith(program.WaitForExit(20s), 0));
 }
 
 TEST_F(EndToEnd, SecondCopyEndsAtOnceAndWritesNothing) {

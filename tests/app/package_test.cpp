@@ -143,11 +143,12 @@ TEST_F(Package, ControlFieldsNameTheProgramsAndTheLibrariesTheyLink) {
     for (const auto& [name, version] : packages) {
       EXPECT_EQ(name.find("-dev"), std::string::npos) << "a build package: " << name;
     }
-    // The picture helper draws with the window's graph, so the tools need Qt Widgets too;
-    // only the window's single-instance channel needs Qt Network.
+    // The picture helper draws with the window's graph, so the tools need Qt Widgets too.
+    // The window's single-instance channel is plain local sockets: no Qt Network (and its
+    // Kerberos and proxy libraries) loaded at every start.
     std::vector<const char*> libraries = {"libc6",      "libstdc++6",     "libqt6core6",
                                           "libqt6gui6", "libqt6widgets6", "libqcustomplot2.1-qt6"};
-    if (p.window) libraries.push_back("libqt6network6");
+    EXPECT_EQ(packages.count("libqt6network6"), 0u) << depends;
     for (const char* library : libraries) {
       ASSERT_TRUE(packages.count(library)) << library << " missing from: " << depends;
       EXPECT_EQ(packages[library].rfind("(>= ", 0), 0u)

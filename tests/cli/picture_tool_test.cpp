@@ -3,6 +3,8 @@
 // ../lib/tolvane/ as installed.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cmath>
@@ -393,16 +395,39 @@ TEST_F(PictureTool, HelperMissingFailingOrHostileIsNamedAndNothingIsWritten) {
   }
 }
 
-// What a helper leaves running goes when its picture is made, and the picture is written.
+// What a helper leaves running goes when its picture is made, and the picture is written:
+// with two pictures, two helpers, waiting side by side.
 TEST_F(PictureTool, WhatAGoodHelperLeavesRunningEndsWithIt) {
   const std::string tool = ToolWithHelper(
-      "#!/bin/sh\necho $$ >> pids\nsleep 60 >/dev/null 2>&1 &\necho $! >> pids\n"
+      "#!/bin/sh\necho $$ >> \"pids.$$\"\nsleep 60 >/dev/null 2>&1 &\necho $! >> \"pids.$$\"\n"
       "exec " +
       std::string(TOLVANE_RENDER_HELPER) + "\n");
-  const Finished r = Run({"a.TOL", "--plot", "p.svg"}, tool);
+  const Finished r = Run({"a.TOL", "--plot", "p.svg", "--report", "r.pdf"}, tool);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(Slurp(dir_ / "p.svg").ends_with("</svg>\n"));
-  ExpectNoneLeft(dir_ / "pids", "a good helper");
+  EXPECT_TRUE(Slurp(dir_ / "r.pdf").starts_with("%PDF"));
+  int helpers = 0;
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+    if (e.path().filename().string().starts_with("pids.")) {
+      ++helpers;
+      ExpectNoneLeft(e.path(), "a good helper");
+    }
+  }
+  EXPECT_EQ(helpers, 2);
+}
+
+// The helper is started before the sweep; a run that fails before its picture ends it too.
+TEST_F(PictureTool, AHelperStartedForARunThatFailsEndsWithIt) {
+  // Whatever the tool leaves running comes to this process.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const Finished r =
+      Run({"gone.TOL", "--plot", "p.png"}, ToolWithHelper("#!/bin/sh\nexec sleep 60\n"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("gone.TOL"), std::string::npos) << r.err;
+  const pid_t left = ::waitpid(-1, nullptr, WNOHANG);
+  EXPECT_TRUE(left < 0 && errno == ECHILD) << "the helper was left running or unreaped";
+  ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_FALSE(fs::exists(dir_ / "p.png"));
 }
 
 // A platform the caller chose is the helper's too, even one that cannot work.

@@ -72,6 +72,7 @@ TEST(SiteFile, ReadsTheAxisAndEachAntenna) {
 
 TEST(SiteFile, ReadsThePlan) {
   const SiteDescription site = ParseSiteText(R"(distance = 100
+background = "aerial.tif"
 [[antenna]]
 name = "east"
 frequency = 98
@@ -102,7 +103,7 @@ height = 6
   EXPECT_EQ(a.x, 40.5);
   EXPECT_EQ(a.y, -12);
   EXPECT_EQ(a.azimuthPattern, "card.csv");
-  EXPECT_EQ(a.azimuthPatternLine, 8u);
+  EXPECT_EQ(a.azimuthPatternLine, 9u);
   EXPECT_EQ(a.orientation, 270);
   ASSERT_TRUE(site.origin);
   EXPECT_EQ(site.origin->latitude, 51.5);
@@ -112,7 +113,9 @@ height = 6
   EXPECT_EQ(site.receptors[0].x, -30);
   EXPECT_EQ(site.receptors[0].y, 20.5);
   EXPECT_FALSE(site.receptors[0].height);
-  EXPECT_EQ(site.receptors[0].line, 15u);
+  EXPECT_EQ(site.receptors[0].line, 16u);
+  EXPECT_EQ(site.background, "aerial.tif");
+  EXPECT_EQ(site.backgroundLine, 2u);
   EXPECT_EQ(site.receptors[1].height, 6);
 
   // Without them: the mast at the origin, no pattern, no origin, no receptors.
@@ -123,6 +126,7 @@ height = 6
   EXPECT_EQ(plain.antennas[1].orientation, 0);
   EXPECT_FALSE(plain.origin);
   EXPECT_TRUE(plain.receptors.empty());
+  EXPECT_FALSE(plain.background);
 }
 
 TEST(SiteFile, EveryFaultNamesItsLine) {
@@ -170,6 +174,8 @@ TEST(SiteFile, EveryFaultNamesItsLine) {
       {a + "model = \"a.TOL\"\n[[receptor]]\nname = \"r\"\nx = 1\ny = 2\nz = 3\n", 10,
        "unknown key \"z\" in receptor 1"},
       {"distance = 100\nreceptor = 3\n", 2, "[[receptor]]"},
+      {"distance = 100\n\nbackground = 3\n", 3, "background must be a text in quotes"},
+      {"distance = 100\nbackground = ''\n", 2, "the background picture is empty"},
   };
   for (const Case& c : cases) {
     try {

@@ -73,6 +73,7 @@ TEST(SiteFileWriter, ThePlanReadsBackAsWritten) {
   site.antennas = {model, inline_};
   site.origin = SiteOrigin{-33.865, 151.2094, 0};
   site.receptors = {{"House", -30, 20.5, std::nullopt, 0}, {"Roof", 5, 0, 6.5, 0}};
+  site.background = "photos/aerial 'north'.png";
 
   const std::string text = SiteFileText(site);
   const SiteDescription back = ParseSiteText(text, "written.toml");
@@ -92,6 +93,7 @@ TEST(SiteFileWriter, ThePlanReadsBackAsWritten) {
   EXPECT_EQ(back.receptors[0].y, 20.5);
   EXPECT_FALSE(back.receptors[0].height);
   EXPECT_EQ(back.receptors[1].height, 6.5);
+  EXPECT_EQ(back.background, site.background);
   // The numbers in their shortest form; the defaults are not written.
   EXPECT_NE(text.find("\norientation = 272.25\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\ny = -0.1\n"), std::string::npos) << text;

@@ -18,6 +18,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cstddef>
@@ -285,8 +286,9 @@ TEST_F(SingleInstanceTest, AMessageLeftOpenOutlastsTheConnectionThatAskedForIt) 
   constexpr int kTimeoutMs = 40;
   first.setConnectionTimeout(kTimeoutMs);
   ASSERT_EQ(first.Start(), SingleInstance::Role::kFirst);
-  auto* server = first.findChild<QLocalServer*>();
-  ASSERT_NE(server, nullptr);
+  // What watches the sockets: the listening one alone, once every connection is gone.
+  auto watched = [&first] { return first.findChildren<QSocketNotifier*>().size(); };
+  ASSERT_EQ(watched(), 1);
   QtPrompts prompts;
   std::vector<std::string> opened;
   std::vector<bool> upPastTheTimeout;
@@ -314,7 +316,7 @@ TEST_F(SingleInstanceTest, AMessageLeftOpenOutlastsTheConnectionThatAskedForIt) 
       return upPastTheTimeout.size() == opened.size() && !opened.empty() && opened.back() == model;
     })) << model;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(server->findChildren<QLocalSocket*>().isEmpty()) << "a connection was kept";
+    EXPECT_EQ(watched(), 1) << "a connection was kept";
   }
   EXPECT_EQ(opened, (std::vector<std::string>{"/nothere.TOL", "/again.TOL"}));
   EXPECT_EQ(upPastTheTimeout, (std::vector<bool>{true, true}));

@@ -1,5 +1,6 @@
 // A site study against closed forms: the verdict with each antenna at its own frequency, the
-// level the summed curve meets where the site meets its limit, and the site's message.
+// level the summed curve meets where the site meets its limit, and the site's message; and
+// what the window's graph draws beside a study's curve.
 #include "study/site_study.hpp"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <cmath>
 
 #include "calc/exposure_limits.hpp"
+#include "study/graph_study.hpp"
+#include "study/site_run.hpp"
 #include "study/site_text.hpp"
 
 namespace tolvane {
@@ -19,8 +22,10 @@ PatternTable Isotropic() {
   return t;
 }
 
-SiteAntenna Antenna(const char* name, double frequency, const char* erp, const char* height) {
-  return {name, frequency, ReadSweepInputs("100", erp, erp, height, "1", "1", 200), Isotropic()};
+SiteAntenna Antenna(const char* name, double frequency, const char* erp, const char* height,
+                    const char* elements = "1") {
+  return {name, frequency, ReadSweepInputs("100", erp, erp, height, elements, "1", 200),
+          Isotropic()};
 }
 
 TEST(SiteStudy, EachAntennaIsJudgedAtItsOwnFrequency) {
@@ -115,6 +120,32 @@ TEST(SiteStudy, PercentOfGeneralPublicTakesEachAntennasOwnLimit) {
             std::string::npos);
 }
 
+TEST(SiteStudy, TheGraphDrawsLevelsOnlyWhereTheAntennasLimitsDiffer) {
+  const SiteStudy mixed({Antenna("FM", 98, "200", "10"), Antenna("UHF", 600, "1000", "20")}, {2.0});
+  const SiteVerdict v = mixed.Judge({LimitStandard::Us, {}});
+  const SiteGraphLimits g = mixed.GraphLimits(v, DensityUnit::PercentOfGeneralPublic);
+  EXPECT_FALSE(g.limits.generalPublic);
+  EXPECT_EQ(g.levels[0], mixed.LimitLevel(v, LimitTier::GeneralPublic));
+  EXPECT_EQ(g.levels[1], mixed.LimitLevel(v, LimitTier::Occupational));
+  EXPECT_EQ(g.percent, mixed.PercentOfGeneralPublic(v).value());
+  ASSERT_EQ(g.antennaPercent.size(), 2u);
+  EXPECT_EQ(g.antennaPercent[1], mixed.AntennaPercentOfGeneralPublic(v, 1).value());
+  // Densities: the levels without the percents.
+  const SiteGraphLimits dense = mixed.GraphLimits(v, DensityUnit::MicrowattsPerCm2);
+  EXPECT_FALSE(dense.levels[0].empty());
+  EXPECT_TRUE(dense.percent.empty());
+  EXPECT_TRUE(dense.antennaPercent.empty());
+
+  // One limit per tier: the straight lines of one model.
+  const SiteStudy fm({Antenna("A", 98, "200", "10"), Antenna("B", 101.5, "1000", "20")}, {2.0});
+  const SiteGraphLimits shared =
+      fm.GraphLimits(fm.Judge({LimitStandard::Us, {}}), DensityUnit::PercentOfGeneralPublic);
+  EXPECT_EQ(shared.limits.generalPublic, 200);
+  EXPECT_TRUE(shared.levels[0].empty() && shared.levels[1].empty());
+  EXPECT_TRUE(shared.percent.empty());
+  EXPECT_FALSE(fm.GraphLimits(fm.Judge({}), DensityUnit::MicrowattsPerCm2).limits.generalPublic);
+}
+
 TEST(SiteStudy, TheMessageSaysWhereEachTierIsUndefined) {
   // The US table has no limit below 0.3 MHz.
   const SiteStudy study({Antenna("FM", 98, "200", "10"), Antenna("LF", 0.2, "10", "20")}, {2.0});
@@ -129,6 +160,80 @@ TEST(SiteStudy, TheMessageSaysWhereEachTierIsUndefined) {
   // No tier to judge by: the message does not claim the site is within the limits.
   EXPECT_EQ(text.rfind("No answer: neither tier has a limit for the whole curve.\r\n\r\n", 0), 0u)
       << text;
+}
+
+TEST(GraphStudy, AxisPositionsRunFromZeroToTheDistance) {
+  const std::vector<double> x = AxisPositions(201, 200, 100);
+  ASSERT_EQ(x.size(), 201u);
+  EXPECT_EQ(x.front(), 0);
+  EXPECT_EQ(x[1], 0.5);
+  EXPECT_EQ(x.back(), 100);
+}
+
+TEST(GraphStudy, ASitesLimitLinesFollowEachAntennasOwnLimit) {
+  // FM (US limit 200 uW/cm^2) and UHF (limit 400): the lines lie between the two limits.
+  const SiteStudy study({Antenna("FM", 98, "200", "10"), Antenna("UHF", 600, "1000", "20")}, {2.0});
+  const SiteVerdict us = study.Judge({LimitStandard::Us, {}});
+  const SiteLimitLines lines = LimitLines(study, us, DensityUnit::MicrowattsPerCm2);
+  for (LimitTier tier : {LimitTier::GeneralPublic, LimitTier::Occupational}) {
+    const std::vector<CurvePoint>& line = lines.tiers[tier == LimitTier::GeneralPublic ? 0 : 1];
+    const std::vector<double> level = study.LimitLevel(us, tier);
+    ASSERT_EQ(line.size(), study.curve().x.size());
+    for (std::size_t i : {std::size_t{0}, std::size_t{150}, line.size() - 1}) {
+      EXPECT_EQ(line[i].x, study.curve().x[i]);
+      EXPECT_EQ(line[i].p, level[i]);
+    }
+  }
+  EXPECT_GT(lines.tiers[0][0].p, 200);
+  EXPECT_LT(lines.tiers[0][0].p, 400);
+  // Percents only when the graph shows them.
+  EXPECT_TRUE(lines.percent.empty());
+  EXPECT_TRUE(lines.partPercents.empty());
+
+  const SiteLimitLines percent = LimitLines(study, us, DensityUnit::PercentOfGeneralPublic);
+  EXPECT_EQ(percent.percent, *study.PercentOfGeneralPublic(us));
+  ASSERT_EQ(percent.partPercents.size(), 2u);
+  EXPECT_EQ(percent.partPercents[1], *study.AntennaPercentOfGeneralPublic(us, 1));
+
+  const SiteLimitLines none = LimitLines(study, study.Judge({}), DensityUnit::MicrowattsPerCm2);
+  EXPECT_TRUE(none.tiers[0].empty());
+  EXPECT_TRUE(none.tiers[1].empty());
+}
+
+TEST(GraphStudy, OnlyTheDesignedGraphShowsNoFarFieldStretch) {
+  struct Case {
+    LimitStandard standard;
+    DensityUnit unit;
+    std::vector<double> heights;
+    bool designed;
+  };
+  const Case cases[] = {
+      {LimitStandard::None, DensityUnit::MicrowattsPerCm2, {2.0}, true},
+      {LimitStandard::Us, DensityUnit::MicrowattsPerCm2, {2.0}, false},
+      {LimitStandard::None, DensityUnit::VoltsPerMetre, {2.0}, false},
+      {LimitStandard::None, DensityUnit::MicrowattsPerCm2, {1.5}, false},
+      {LimitStandard::None, DensityUnit::MicrowattsPerCm2, {2.0, 1.0}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DesignedGraph(c.standard, c.unit, c.heights), c.designed)
+        << static_cast<int>(c.standard) << " " << static_cast<int>(c.unit) << " "
+        << c.heights.size();
+  }
+}
+
+TEST(GraphStudy, ASitesFarFieldStretchTakesEachAntennaAtItsOwnFrequency) {
+  // Four bays at FM reach far beyond the same at 300 MHz, where a wavelength is a metre.
+  const SiteAntenna fm = Antenna("FM", 98, "200", "10", "4");
+  const SiteAntenna vhf = Antenna("VHF", 300, "200", "10", "4");
+  const std::vector<double> heights{2.0};
+  const std::optional<double> fmReach = ModelNearFieldReach(fm.inputs, 98, heights);
+  const std::optional<double> vhfReach = ModelNearFieldReach(vhf.inputs, 300, heights);
+  ASSERT_TRUE(fmReach && vhfReach);
+  EXPECT_GT(*fmReach, *vhfReach);
+  for (const std::vector<SiteAntenna>& site : {std::vector{fm, vhf}, std::vector{vhf, fm}}) {
+    EXPECT_EQ(SiteNearFieldReach(site, heights), fmReach);
+  }
+  EXPECT_EQ(SiteNearFieldReach(std::vector{vhf}, heights), vhfReach);
 }
 
 }  // namespace

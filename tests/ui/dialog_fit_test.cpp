@@ -9,6 +9,7 @@
 #include "tests/ui/window_fixture.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/import_pattern_dialog.hpp"
+#include "ui/site_plan_window.hpp"
 #include "ui/site_window.hpp"
 
 namespace tolvane::testing {
@@ -65,6 +66,14 @@ TEST_F(DialogFitTest, TheFieldMapWithAndWithoutAMap) {
   Settle();
   ASSERT_NE(window->fieldMap(), nullptr);
   ExpectShownFits(QStringLiteral("field map"), *window->fieldMap());
+}
+
+TEST_F(DialogFitTest, TheSitePlanWithoutASite) {
+  StartDrawn();
+  NamedChild<QAction>(*window, "mSitePlan")->trigger();
+  Settle();
+  ASSERT_NE(window->sitePlan(), nullptr);
+  ExpectShownFits(QStringLiteral("site plan"), *window->sitePlan());
 }
 
 TEST_F(DialogFitTest, TheImportDialogWithALongTable) {

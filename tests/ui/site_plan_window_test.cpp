@@ -5,6 +5,7 @@
 
 #include <qcustomplot.h>
 
+#include <QAction>
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
@@ -19,6 +20,7 @@
 #include "pictures/report.hpp"
 #include "pictures/site_plan_plot.hpp"
 #include "study/site_plan.hpp"
+#include "study/zones.hpp"
 #include "tests/ui/window_fixture.hpp"
 #include "ui/site_window.hpp"
 
@@ -270,8 +272,171 @@ TEST_F(SitePlanTest, ExportWritesThePictureAtTwiceTheWindowsPixels) {
   prompts.Clear();
   EXPECT_FALSE(plan.ExportTo(QString::fromStdString(PathOf("plan.bmp"))));
   ASSERT_EQ(prompts.Messages().size(), 1u);
-  EXPECT_TRUE(prompts.Messages()[0].text.startsWith("A site plan is exported as a .png"));
+  EXPECT_TRUE(prompts.Messages()[0].text.startsWith(
+      "A site plan is exported as a picture (.png, .svg or .pdf)"));
   EXPECT_FALSE(Exists("plan.bmp"));
+}
+
+// With limits each tier's zone is outlined, the study layer's own, and Export writes it in the
+// formats the site can have: the Earth's only with an origin.
+TEST_F(SitePlanTest, TheZonesAreOutlinedAndExportedWhereTheSiteAllows) {
+  SitePlanWindow& plan = OpenPlan();
+  EXPECT_TRUE(plan.zones().empty());
+  prompts.Clear();
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("early.geojson")));
+  NamedChild<QPushButton>(plan, "SitePlanExport")->click();
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_TRUE(prompts.Messages()[0].text.startsWith("The zones are where a limit is exceeded"));
+
+  Item("mUS")->trigger();
+  Settle();
+  ASSERT_TRUE(plan.view());
+  EXPECT_TRUE(plan.status()->isHidden()) << plan.status()->text().toStdString();
+  ASSERT_EQ(plan.zones().size(), 2u);
+  const TierZone& general = plan.zones()[0];
+  ASSERT_FALSE(general.polygons.empty());
+  // Inside under the masts, outside at the plan's corner.
+  bool underA = false, corner = false;
+  for (const ZonePolygon& p : general.polygons) {
+    underA = underA || Inside(p, {0.3, 0.2});
+    corner = corner || Inside(p, {-99, -109});
+  }
+  EXPECT_TRUE(underA);
+  EXPECT_FALSE(corner);
+  // The same zones as the study layer gives for the plan of the site file.
+  std::string error;
+  const ZonesModule* module = ZonesModule::Installed(error);
+  ASSERT_NE(module, nullptr) << error;
+  const LoadedSite site = Reference();
+  const std::vector<double> heights = {2};
+  const SiteLimits us{LimitStandard::Us, LimitPair{}};
+  const PlanSite reference(site.antennas, site.placements, heights, us);
+  WorkerPool pool(1);
+  const SitePlan own = ComputeSitePlan(reference, plan.view()->plan().grid, pool);
+  const auto zones = ComputeZones(*module, own, site.antennas, site.placements, us, error);
+  ASSERT_TRUE(zones) << error;
+  for (std::size_t t = 0; t < 2; ++t) {
+    EXPECT_DOUBLE_EQ(plan.zones()[t].area, (*zones)[t].area);
+    EXPECT_GT((*zones)[t].area, 0);
+  }
+  // The outline on the plan: every ring of the zone, each closed by a gap.
+  const QCPCurve* outline = plan.drawing()->zone(LimitTier::GeneralPublic);
+  EXPECT_TRUE(outline->visible());
+  std::size_t points = 0;
+  for (const ZonePolygon& p : general.polygons) {
+    points += p.outer.size() + 1;
+    for (const PlanRing& h : p.holes) points += h.size() + 1;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(outline->dataCount()), points);
+
+  const struct {
+    const char* file;
+    const char* refusal;  // the message's start, or nothing when the file is written
+    const char* magic;
+  } cases[] = {
+      {"zones.geojson", "The zones cannot be written as GeoJSON: GeoJSON is in WGS 84", ""},
+      {"zones.kml", "The zones cannot be written as KML: KML is in WGS 84", ""},
+      {"zones.dxf", nullptr, "  0"},
+      {"zones.gpkg", nullptr, "SQLite format 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    prompts.Clear();
+    prompts.fileAnswers.push_back(QString::fromStdString(PathOf(c.file)));
+    NamedChild<QPushButton>(plan, "SitePlanExport")->click();
+    if (c.refusal) {
+      ASSERT_EQ(prompts.Messages().size(), 1u);
+      EXPECT_TRUE(prompts.Messages()[0].text.startsWith(QString::fromLatin1(c.refusal)))
+          << prompts.Messages()[0].text.toStdString();
+      EXPECT_TRUE(prompts.Messages()[0].text.contains("the site has no [origin]"));
+      EXPECT_FALSE(Exists(c.file));
+    } else {
+      EXPECT_TRUE(prompts.Messages().empty());
+      ASSERT_TRUE(Exists(c.file));
+      EXPECT_EQ(ReadFile(c.file).rfind(c.magic, 0), 0u) << ReadFile(c.file).substr(0, 20);
+    }
+  }
+
+  // With an origin the Earth's formats are written, in degrees.
+  WriteFile("plan.toml", std::string(kPlan) + "[origin]\nlatitude = 46.95\nlongitude = 7.45\n");
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("plan.toml")));
+  Item("mOpenSite")->trigger();
+  Settle();
+  prompts.Clear();
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("zones.geojson")));
+  NamedChild<QPushButton>(plan, "SitePlanExport")->click();
+  EXPECT_TRUE(prompts.Messages().empty()) << prompts.Messages()[0].text.toStdString();
+  const std::string geojson = ReadFile("zones.geojson");
+  EXPECT_NE(geojson.find("\"general public\""), std::string::npos) << geojson.substr(0, 300);
+  EXPECT_NE(geojson.find("7.45"), std::string::npos) << geojson.substr(0, 300);
+}
+
+// A picture under the plan: an aerial photo placed by two points gets its world file and lies
+// where they say; the site file keeps it; a photo that has a world file keeps that one.
+TEST_F(SitePlanTest, ABackgroundLiesUnderThePlanWhereItsPointsSayAndTheSiteKeepsIt) {
+  SitePlanWindow& plan = OpenPlan();
+  QImage photo(40, 20, QImage::Format_RGB32);
+  photo.fill(Qt::red);
+  ASSERT_TRUE(photo.save(QString::fromStdString(PathOf("photo.png"))));
+  const auto place = [&](const char* numbers) {
+    prompts.Clear();
+    prompts.fileAnswers.push_back(QString::fromStdString(PathOf("photo.png")));
+    prompts.inputAnswers.push_back(QString::fromLatin1(numbers));
+    NamedChild<QAction>(plan, "mBackgroundPhoto")->trigger();
+  };
+  // The same row twice, a mirrored photo, a word: each said, nothing written.
+  const struct {
+    const char* numbers;
+    const char* message;
+  } refused[] = {
+      {"0 0 -50 50  39 0 28 50", "the two points must differ in column and in row"},
+      {"0 0 -50 50  39 19 -128 12", "upside down or mirrored"},
+      {"0 0 -50 50  39 19 28 twelve", "\"twelve\" is not a number"},
+      {"0 0 -50 50  39 19 28", "it takes eight numbers, not 7"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.numbers);
+    place(c.numbers);
+    ASSERT_EQ(prompts.Messages().size(), 1u);
+    EXPECT_TRUE(prompts.Messages()[0].text.contains(QString::fromLatin1(c.message)))
+        << prompts.Messages()[0].text.toStdString();
+    EXPECT_FALSE(Exists("photo.pgw"));
+  }
+  // Pixel (0, 0) at (-50, 50) and (39, 19) at (28, 12): 2 m a pixel, to its outer edges.
+  place("0, 0, -50, 50, 39, 19, 28, 12");
+  EXPECT_TRUE(prompts.Messages().empty()) << prompts.Messages()[0].text.toStdString();
+  ASSERT_TRUE(Exists("photo.pgw"));
+  EXPECT_EQ(ReadFile("photo.pgw"), "2\n0\n0\n-2\n-50\n50\n");
+  const QCPItemPixmap* under = plan.drawing()->background();
+  ASSERT_TRUE(under->visible()) << plan.status()->text().toStdString();
+  EXPECT_EQ(under->topLeft->coords(), QPointF(-51, 51));
+  EXPECT_EQ(under->bottomRight->coords(), QPointF(29, 11));
+  EXPECT_EQ(under->pixmap().size(), QSize(40, 20));
+  // The site keeps it, relative to its file, and it follows Update Graph.
+  NamedChild<QPushButton>(*window->siteWindow(), "SiteUpdate")->click();
+  Settle();
+  EXPECT_TRUE(plan.drawing()->background()->visible());
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("kept.toml")));
+  Item("mSaveSite")->trigger();
+  EXPECT_EQ(ReadSiteFile(PathOf("kept.toml")).background, "photo.png");
+
+  // Placing it again would replace the world file someone else may have made.
+  place("0 0 0 0 10 10 10 -10");
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_TRUE(prompts.Messages()[0].text.contains("places it already"));
+  EXPECT_EQ(ReadFile("photo.pgw"), "2\n0\n0\n-2\n-50\n50\n");
+
+  NamedChild<QAction>(plan, "mBackgroundNone")->trigger();
+  EXPECT_FALSE(plan.drawing()->background()->visible());
+  EXPECT_TRUE(window->siteWindow()->background().empty());
+  // A picture without a georeference is said over the plan, which is still drawn.
+  WriteFile("bare.png", ReadFile("photo.png"));
+  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("bare.png")));
+  NamedChild<QAction>(plan, "mBackgroundPicture")->trigger();
+  ASSERT_TRUE(plan.view());
+  EXPECT_FALSE(plan.drawing()->background()->visible());
+  EXPECT_TRUE(plan.status()->text().contains("has no georeference"))
+      << plan.status()->text().toStdString();
 }
 
 // The report of a site adds its plan and a row for each receptor, with the study layer's figures.
@@ -282,6 +447,11 @@ TEST_F(SitePlanTest, TheReportAddsThePlanAndTheReceptors) {
   ReportContents report = window->ReportNow();
   ASSERT_TRUE(report.plan.has_value());
   const PlanView& view = *report.plan->view;
+  // Its picture outlines the zones as the window does.
+  const auto* zone = report.plan->plot->findChild<QCPCurve*>("GeneralPublicZone");
+  ASSERT_NE(zone, nullptr);
+  EXPECT_TRUE(zone->visible());
+  EXPECT_GT(zone->dataCount(), 0);
   const LoadedSite site = Reference();
   const std::vector<double> heights = {2};
   const PlanSite reference(site.antennas, site.placements, heights,

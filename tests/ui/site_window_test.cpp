@@ -462,6 +462,35 @@ TEST_F(SiteWindowTest, ARowThatCannotBeSweptIsNamed) {
   }
 }
 
+// A value the sweep takes but that is likely not meant is said once, over the site window, as
+// the tool warns of it; a redraw of the same rows says nothing again, a new such value does.
+TEST_F(SiteWindowTest, ANegativeErpIsWarnedAboutOnceForTheRowsAsTheyStand) {
+  SiteWindow& site = OpenTwo();
+  const std::string warning = "antenna \"WAAA\": Horizontal ERP (W) \"-5\" is a negative ERP";
+  SetCell(site, 0, kSiteHorizontalErp, QStringLiteral("-5"));
+  prompts.Clear();
+  Update(site);
+  auto messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].title, "Site");
+  EXPECT_EQ(messages[0].text.toStdString(), warning);
+  EXPECT_EQ(messages[0].parent, &site);
+  // Drawn all the same, as the tool computes it.
+  EXPECT_EQ(TheGraph().parts().size(), 2u);
+
+  prompts.Clear();
+  Update(site);
+  EXPECT_TRUE(prompts.Messages().empty());
+
+  SetCell(site, 0, kSiteVerticalErp, QStringLiteral("-7"));
+  prompts.Clear();
+  Update(site);
+  messages = prompts.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text.toStdString(),
+            warning + "\nantenna \"WAAA\": Vertical ERP (W) \"-7\" is a negative ERP");
+}
+
 TEST_F(SiteWindowTest, ABadSiteFileIsReportedByLineAndOpensNothing) {
   StartDrawn(Strong());
   WriteFile("bad.toml", "distance = 100\n[[antenna]]\nname = \"A\"\nfrequency = 98\n");

@@ -1,13 +1,11 @@
-#include "cli/site_study.hpp"
+#include "study/site_json.hpp"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
 
 #include "calc/compliance_text.hpp"
 #include "calc/far_field.hpp"
-#include "cli/site_plan.hpp"
-#include "cli/site_zones.hpp"
-#include "common/number_format.hpp"
+#include "study/site_text.hpp"
 #include "study/study_json.hpp"
 
 namespace tolvane {
@@ -17,20 +15,11 @@ using Json = nlohmann::ordered_json;
 
 Json Optional(const std::optional<double>& v) { return v ? Json(*v) : Json(nullptr); }
 
-// The first distance where the worst height's density is largest.
-std::size_t WorstIndex(const SiteCurve& curve) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < curve.worst.size(); ++i) {
-    if (curve.worst[i] > curve.worst[best]) best = i;
-  }
-  return best;
-}
-
 Json Evaluation(std::span<const double> heights, bool average, const SiteCurve& curve) {
   Json e = {{"evaluation_heights_m", Json(std::vector<double>(heights.begin(), heights.end()))},
             {"average", average}};
   if (average && !curve.worst.empty()) {
-    const std::size_t w = WorstIndex(curve);
+    const std::size_t w = WorstHeightIndex(curve);
     e["worst"] = {{"power_density_uW_per_cm2", curve.worst[w]},
                   {"distance_m", curve.x[w]},
                   {"height_m", curve.worstHeight[w]}};
@@ -38,6 +27,89 @@ Json Evaluation(std::span<const double> heights, bool average, const SiteCurve& 
     e["worst"] = nullptr;
   }
   return e;
+}
+
+constexpr LimitTier kTiers[] = {LimitTier::GeneralPublic, LimitTier::Occupational};
+
+const char* TierKey(LimitTier tier) {
+  return tier == LimitTier::GeneralPublic ? "general_public" : "occupational";
+}
+
+Json Number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+
+// "plan" with a plan, and "receptors".
+void AddPlanJson(Json& doc, const SiteFacts& f) {
+  const SitePlanResult& result = *f.plan;
+  const ComplianceOptions& c = f.options;
+  const bool compares = c.Compares();
+  const DensityUnit unit = c.units;
+  const auto inUnits = [&](const PointExposure& e) { return PlanFigure(e, unit); };
+  if (result.plan) {
+    const SitePlan& p = *result.plan;
+    const PlanGrid& g = p.grid;
+    const auto where = [&](std::optional<std::size_t> cell) {
+      return std::pair{cell ? Json(g.X(*cell % g.columns)) : Json(nullptr),
+                       cell ? Json(g.Y(*cell / g.columns)) : Json(nullptr)};
+    };
+    const auto [mx, my] = where(p.maxCell);
+    Json j = {
+        {"file", *f.planFile},
+        {"extent_m", {{"x0", g.x0}, {"x1", g.x1}, {"y0", g.y0}, {"y1", g.y1}}},
+        {"step_m", g.step},
+        {"columns", g.columns},
+        {"rows", g.rows},
+        {"origin", f.site.description.origin
+                       ? Json{{"latitude", f.site.description.origin->latitude},
+                              {"longitude", f.site.description.origin->longitude}}
+                       : Json(nullptr)},
+        {"maximum", {{"power_density_uW_per_cm2", p.maxDensity}, {"x_m", mx}, {"y_m", my}}},
+    };
+    if (compares) {
+      for (LimitTier tier : kTiers) {
+        const std::size_t t = PlanSite::Index(tier);
+        if (!p.worstCell[t]) {
+          j[TierKey(tier)] = {{"percent_of_limit", nullptr},
+                              {"x_m", nullptr},
+                              {"y_m", nullptr},
+                              {"verdict", "not defined"}};
+          continue;
+        }
+        const double worst = p.percent[t][*p.worstCell[t]];
+        const auto [wx, wy] = where(p.worstCell[t]);
+        j[TierKey(tier)] = {
+            {"percent_of_limit", worst}, {"x_m", wx}, {"y_m", wy}, {"verdict", PlanVerdict(worst)}};
+      }
+    }
+    doc["plan"] = std::move(j);
+  }
+  Json receptors = Json::array();
+  for (const ReceptorExposure& r : result.receptors) {
+    const PointExposure& e = r.exposure;
+    Json j = {
+        {"name", r.receptor->name},
+        {"x_m", r.receptor->x},
+        {"y_m", r.receptor->y},
+        {"height_m", r.heights.size() == 1 ? Json(r.heights[0]) : Json(nullptr)},
+        {"power_density_uW_per_cm2", e.density},
+        {"units", std::string(UnitKey(unit))},
+        {"value_in_units", Number(inUnits(e))},
+        {"leading_antenna", f.site.antennas[e.leading].name},
+    };
+    if (compares) {
+      bool anyDefined = false;
+      for (LimitTier tier : kTiers) {
+        const double percent = e.percent[PlanSite::Index(tier)];
+        anyDefined = anyDefined || !std::isnan(percent);
+        j[TierKey(tier)] = {{"percent_of_limit", Number(percent)},
+                            {"verdict", PlanVerdict(percent)}};
+      }
+      j["verdict"] = r.Exceeds() ? "exceeds" : anyDefined ? "within" : "not defined";
+    } else {
+      j["verdict"] = nullptr;
+    }
+    receptors.push_back(std::move(j));
+  }
+  doc["receptors"] = std::move(receptors);
 }
 
 }  // namespace
@@ -121,8 +193,8 @@ std::string SiteJson(const SiteFacts& f) {
   }
   doc["answer"] = AnswerJson(f.verdict.summary, compares);
   doc["conditions"] = ConditionsJson(ConditionsOf(f.options, f.heights, true));
-  if (f.plan) f.plan->AddJson(doc);
-  if (f.zones) f.zones->AddJson(doc);
+  if (f.plan) AddPlanJson(doc, f);
+  if (f.more) f.more(doc);
   if (f.withCurve) doc["curve"] = CurveJson(c.x, c.total);
   return JsonDocumentText(doc);
 }
@@ -136,13 +208,6 @@ std::string WithEvaluationHeights(const std::string& summary, std::span<const do
     if (key == "resolution") out["evaluation"] = Evaluation(heights, average, curve);
   }
   return JsonDocumentText(out);
-}
-
-std::string WorstHeightText(const SiteCurve& curve) {
-  const std::size_t w = WorstIndex(curve);
-  return "The worst height gives " + FormatGeneral(curve.worst[w]) + " \xC2\xB5W/cm\xC2\xB2 at " +
-         FormatGeneral(curve.x[w]) + " meters, " + FormatGeneral(curve.worstHeight[w]) +
-         " m above ground.\n";
 }
 
 }  // namespace tolvane

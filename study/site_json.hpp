@@ -1,21 +1,19 @@
 #pragma once
-// The batch tool's site studies: the site's --json summary.
+// The JSON of a site's run: its antennas, the maximum, with limits each antenna's share and the
+// verdict per tier, the conditions, the plan and the receptors, and the curve with --curve.
 
-#include <optional>
+#include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
-#include <vector>
 
-#include "calc/field_map.hpp"
 #include "calc/site.hpp"
-#include "cli/compliance_options.hpp"
 #include "files/site_loader.hpp"
+#include "study/compliance_options.hpp"
+#include "study/site_plan.hpp"
 #include "study/site_study.hpp"
 
 namespace tolvane {
-
-class SitePlanRun;
-class SiteZonesRun;
 
 struct SiteFacts {
   const std::string& file;
@@ -25,9 +23,11 @@ struct SiteFacts {
   const SiteCurve& curve;
   const SiteVerdict& verdict;
   const ComplianceOptions& options;
-  const SitePlanRun* plan = nullptr;    // the plan and the receptors, when there are any
-  bool withCurve = false;               // --curve: the antennas' summed curve, last
-  const SiteZonesRun* zones = nullptr;  // the plan's exclusion zones, with --zones
+  const SitePlanResult* plan = nullptr;   // the plan and the receptors, when there are any
+  const std::string* planFile = nullptr;  // where the plan was written, with a plan
+  bool withCurve = false;                 // the antennas' summed curve, last
+  // What the front adds after the plan and the receptors (the plan's exclusion zones).
+  std::function<void(nlohmann::ordered_json&)> more;
 };
 
 // The site's summary as a JSON document, ended by a line feed.
@@ -37,8 +37,5 @@ std::string SiteJson(const SiteFacts& facts);
 // worst height: "evaluation" added after "resolution".
 std::string WithEvaluationHeights(const std::string& summary, std::span<const double> heights,
                                   bool average, const SiteCurve& curve);
-
-// "The worst height gives ..." for the largest density at any of the heights, a line.
-std::string WorstHeightText(const SiteCurve& curve);
 
 }  // namespace tolvane
