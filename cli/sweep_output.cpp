@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -92,9 +91,7 @@ int WriteStdout(std::span<const std::string_view> pieces, const char* /*what*/) 
 void ReportWriteError(int error) {
   // Standard output is the run's, not one model's: said once, without the model's name.
   gStandardOutputFailed = true;
-  const std::string line = std::string("tolvane-sweep: write error") +
-                           (error ? std::string(": ") + std::strerror(error) : "") + '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  SayLine("tolvane-sweep", WriteErrorText(error));
 }
 
 bool StandardOutputFailed() { return gStandardOutputFailed; }

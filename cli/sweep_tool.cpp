@@ -28,7 +28,6 @@
 #include "cli/compliance_options.hpp"
 #include "cli/shell.hpp"
 #include "cli/site_options.hpp"
-#include "cli/site_plan.hpp"
 #include "cli/site_zones.hpp"
 #include "cli/stations.hpp"
 #include "cli/sweep_arguments.hpp"
@@ -49,6 +48,7 @@
 #include "files/safe_write.hpp"
 #include "study/model_overrides.hpp"
 #include "study/site_json.hpp"
+#include "study/site_plan.hpp"
 #include "study/site_run.hpp"
 #include "study/site_study.hpp"
 #include "study/site_text.hpp"
@@ -98,6 +98,41 @@ bool OutputsAreNotInputs(const Options& options, const ReplaceOptions& inputs) {
   return true;
 }
 
+// The plan (with --plan) and the receptors of a site; nothing after the message.
+std::optional<SitePlanResult> ComputePlan(const Options& options, const LoadedSite& site,
+                                          std::span<const double> heights, WorkerPool& pool) {
+  const ComplianceOptions& c = options.compliance;
+  const PlanSite planSite(site.antennas, site.placements, heights,
+                          SiteLimits{c.Standard(), c.values.value_or(LimitPair{})});
+  // The plan's column needs the percent at every point; a receptor's figure is null without.
+  if (options.study.plan && c.units == DensityUnit::PercentOfGeneralPublic &&
+      !planSite.Defined(LimitTier::GeneralPublic)) {
+    Warn(
+        "--units percent: the general public limit is not defined at the frequency of every "
+        "antenna of the site");
+    return std::nullopt;
+  }
+  std::optional<PlanGrid> grid;
+  if (options.study.plan) {
+    const std::array<double, 4>& e = *options.study.planExtent;
+    std::string error;
+    grid = MakePlanGrid(e[0], e[1], e[2], e[3], *options.study.planStep, error);
+    if (!grid) {
+      Warn("--plan: " + error);
+      return std::nullopt;
+    }
+  }
+  SitePlanResult result;
+  try {
+    if (grid) result.plan = ComputeSitePlan(planSite, *grid, pool);
+    result.receptors = EvaluateReceptors(planSite, site.description.receptors);
+  } catch (const Failure& failure) {
+    Fail(*options.study.site, SweepFailureText(failure));
+    return std::nullopt;
+  }
+  return result;
+}
+
 // --site: the antennas' summed curve, their shares and the map of the site.
 int RunSite(const Options& options, const std::vector<std::string>& types, ReplaceOptions inputs,
             const std::string& helper, WorkerPool& pool) {
@@ -135,7 +170,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     return 1;
   }
   std::optional<SiteRun> run;
-  std::optional<SitePlanRun> plan;
+  std::optional<SitePlanResult> plan;
   try {
     run.emplace(site->antennas, heights,
                 SiteLimits{compliance.Standard(), compliance.values.value_or(LimitPair{})},
@@ -144,14 +179,14 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     Fail(*study.site, SweepFailureText(failure));
     return 1;
   }
-  if (SitePlanRun::Wanted(options, *site)) {
-    plan.emplace(options, *site, heights, pool);
-    if (!plan->Compute()) return 1;
+  if ((study.plan || !site->description.receptors.empty()) &&
+      !(plan = ComputePlan(options, *site, heights, pool))) {
+    return 1;
   }
   std::optional<SiteZonesRun> zones;
-  if (options.zones && plan && plan->plan()) {
+  if (options.zones && plan && plan->plan) {
     zones.emplace(options, *site);
-    if (!zones->Compute(*plan->plan())) return 1;
+    if (!zones->Compute(*plan->plan)) return 1;
   }
   // The threads end while the files are written; a map's CSV is written on them first.
   if (!run->map) pool.Release();
@@ -169,7 +204,11 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
       !WriteMap(options, helper, std::move(*map), pool, inputs, SharedLimits(run->antennaLimits))) {
     return 1;
   }
-  if (plan && !plan->WritePlan(inputs)) return 1;
+  if (plan && plan->plan &&
+      !WriteCsvOutput("--plan", *study.plan, PlanTable(*plan->plan, compliance.units), pool,
+                      inputs)) {
+    return 1;
+  }
   if (zones && !zones->Write(inputs)) return 1;
   if (options.plot || options.report) {
     RenderRequest request = CurveRequest(options, TotalCurve(curve), site->description.distance,
@@ -186,8 +225,8 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   if (compliance.json) {
     const std::string json =
         SiteJson({*study.site, *site, heights, study.average, curve, verdict, compliance,
-                  plan ? &plan->result() : nullptr, study.plan ? &*study.plan : nullptr,
-                  options.curve, [&](nlohmann::ordered_json& doc) {
+                  plan ? &*plan : nullptr, study.plan ? &*study.plan : nullptr, options.curve,
+                  [&](nlohmann::ordered_json& doc) {
                     if (zones) zones->AddJson(doc);
                   }});
     if (!WriteAll(STDOUT_FILENO, json)) {
@@ -198,7 +237,7 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
   std::string report = TerminalMaximumText(curve.maximum, site->description.points);
   if (study.average) report += WorstHeightText(curve);
   report += SiteSharesText(site->antennas, shares, compliance.Compares());
-  if (plan) report += plan->Text();
+  if (plan) report += SitePlanText(*plan, site->antennas, compliance.Compares());
   // The antennas' names come from the site file: their control characters are shown.
   report = EscapeControlsKeepingLines(report);
   std::fwrite(report.data(), 1, report.size(), stderr);
