@@ -5,7 +5,6 @@
 
 #include "calc/compliance_text.hpp"
 #include "calc/field_map.hpp"
-#include "calc/heights.hpp"
 #include "common/lenient_number.hpp"
 #include "common/messages.hpp"
 #include "dialogs/data_list.hpp"
@@ -82,7 +81,6 @@ bool StudyPresenter::HeightAcceptable(QString& title, QString& message) {
   studyPiece_ = {};
   siteAntennas_.reset();
   const std::vector<double> heights = Heights();
-  const double highest = *std::max_element(heights.begin(), heights.end());
   if (siteWindow_) {
     std::string problem;
     siteFeedback_.Begin();
@@ -95,8 +93,8 @@ bool StudyPresenter::HeightAcceptable(QString& title, QString& message) {
     siteFeedback_.ShowWarnings(siteWindow_->isVisible() ? static_cast<QWidget*>(siteWindow_)
                                                         : &parts_.window);
     for (const SiteAntenna& a : *antennas) {
-      if (!HeightAcceptableForAll(a.inputs.H, heights)) {
-        message = QString::fromStdString(a.name + ": " + HeightErrorTextFor(highest));
+      if (const std::string refused = HeightProblem(a.inputs.H, heights); !refused.empty()) {
+        message = QString::fromStdString(a.name + ": " + refused);
         return false;
       }
     }
@@ -107,8 +105,10 @@ bool StudyPresenter::HeightAcceptable(QString& title, QString& message) {
     message = QString::fromUtf8(kHeightErrorText);
     return parts_.model.HeightAcceptable();
   }
-  message = QString::fromStdString(HeightErrorTextFor(highest));
-  return HeightAcceptableForAll(ParseLenientNumber(parts_.model.antennaHeight), heights);
+  const std::string refused =
+      HeightProblem(ParseLenientNumber(parts_.model.antennaHeight), heights);
+  message = QString::fromStdString(refused);
+  return refused.empty();
 }
 
 SweepInputs StudyPresenter::Inputs() const {
