@@ -82,10 +82,12 @@ void MainWindow::CmdCopyToClipboard() {
 }
 
 void MainWindow::CmdDisplayMaximum() {
-  prompts_.Message(this, QString::fromUtf8(kMaximumTitle),
-                   QString::fromUtf8(MaximumText(maximum_.maxPowerDensity, maximum_.maxDistance,
-                                                 model().numberOfSamplePoints)),
-                   MessageIcon::None);
+  // A site's curve has the site's points, not those of the model in the fields.
+  const int points = study_->ShowsSite() ? study_->Inputs().N : model().numberOfSamplePoints;
+  prompts_.Message(
+      this, QString::fromUtf8(kMaximumTitle),
+      QString::fromUtf8(MaximumText(maximum_.maxPowerDensity, maximum_.maxDistance, points)),
+      MessageIcon::None);
 }
 
 const Model& MainWindow::model() const { return form_->model(); }

@@ -117,6 +117,13 @@ TEST_F(SiteWindowTest, ASiteDrawsItsSumWithEachAntennaAndClosingReturnsToTheFiel
   EXPECT_EQ(TheGraph().plot()->legend->itemCount(), 3);
   EXPECT_NEAR(window->maximum().maxPowerDensity, 2 * Closed(0), 1e-9);
   EXPECT_EQ(LineCount("tolvane.OUT"), 1001);
+  // The maximum's note gives the site's points, as the tool does, not the fields' model's.
+  prompts.Clear();
+  Item("mDisplayMaximum")->trigger();
+  ASSERT_EQ(prompts.Messages().size(), 1u);
+  EXPECT_TRUE(prompts.Messages()[0].text.endsWith("Graph resolution is 1000 points."))
+      << prompts.Messages()[0].text.toStdString();
+  prompts.Clear();
 
   site.close();
   Settle();
