@@ -2,110 +2,25 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <memory>
 #include <span>
+
+#include "cli/render/request_codec.hpp"
 
 namespace tolvane {
 namespace {
+
+using render_codec::Reader;
+using render_codec::Writer;
 
 constexpr std::string_view kMagic = "tolvane-render request 1\n";
 constexpr std::string_view kReplyMagic = "tolvane-render picture ";
 constexpr std::string_view kReplyVersion = "1 ";
 // Twenty digits hold any 64-bit length.
 constexpr std::size_t kMostReplyDigits = 20;
-
-// Numbers in the machine's own byte order: the helper is built with the tool.
-class Writer {
- public:
-  void Raw(const void* p, std::size_t n) { out_.append(static_cast<const char*>(p), n); }
-  void U64(std::uint64_t v) { Raw(&v, sizeof v); }
-  void I64(std::int64_t v) { Raw(&v, sizeof v); }
-  void F64(double v) { Raw(&v, sizeof v); }
-  void Bool(bool v) { U64(v ? 1 : 0); }
-  void Text(std::string_view s) {
-    U64(s.size());
-    Raw(s.data(), s.size());
-  }
-  void Optional(const std::optional<double>& v) {
-    Bool(v.has_value());
-    F64(v.value_or(0));
-  }
-  void Doubles(std::span<const double> v) {
-    U64(v.size());
-    Raw(v.data(), v.size() * sizeof(double));
-  }
-  std::string& out() { return out_; }
-
- private:
-  std::string out_;
-};
-
-class Reader {
- public:
-  explicit Reader(std::string_view in) : in_(in) {}
-  bool ok() const { return ok_; }
-  bool AtEnd() const { return in_.empty(); }
-  void Fail() { ok_ = false; }
-
-  bool Raw(void* p, std::size_t n) {
-    if (!ok_ || in_.size() < n) return ok_ = false;
-    std::memcpy(p, in_.data(), n);
-    in_.remove_prefix(n);
-    return true;
-  }
-  std::uint64_t U64() {
-    std::uint64_t v = 0;
-    Raw(&v, sizeof v);
-    return v;
-  }
-  std::int64_t I64() {
-    std::int64_t v = 0;
-    Raw(&v, sizeof v);
-    return v;
-  }
-  double F64() {
-    double v = 0;
-    Raw(&v, sizeof v);
-    return v;
-  }
-  bool Bool() { return U64() != 0; }
-  // A count of items of `size` bytes that the rest of the input can hold.
-  std::size_t Count(std::size_t size) {
-    const std::uint64_t n = U64();
-    if (!ok_ || n > in_.size() / size) {
-      ok_ = false;
-      return 0;
-    }
-    return static_cast<std::size_t>(n);
-  }
-  std::string Text() {
-    const std::size_t n = Count(1);
-    std::string s(in_.substr(0, n));
-    in_.remove_prefix(n);
-    return s;
-  }
-  std::optional<double> Optional() {
-    const bool there = Bool();
-    const double v = F64();
-    return there ? std::optional<double>(v) : std::nullopt;
-  }
-  std::vector<double> Doubles() {
-    std::vector<double> v(Count(sizeof(double)));
-    if (!v.empty()) Raw(v.data(), v.size() * sizeof(double));
-    return v;
-  }
-  // An enumeration's value, refused past its last.
-  template <typename E>
-  E Enum(E last) {
-    const std::uint64_t v = U64();
-    if (v > static_cast<std::uint64_t>(last)) ok_ = false;
-    return ok_ ? static_cast<E>(v) : E{};
-  }
-
- private:
-  std::string_view in_;
-  bool ok_ = true;
-};
 
 void WriteRanges(Writer& w, const std::vector<ExceedanceRange>& ranges) {
   w.U64(ranges.size());
@@ -399,6 +314,7 @@ std::string EncodeRenderRequest(const RenderRequest& q) {
   w.Doubles(q.map.heights);
   w.Doubles(q.map.density);
   for (const std::vector<double>& percent : q.map.percent) w.Doubles(percent);
+  WritePlan(w, q.plan);
   return std::move(w.out());
 }
 
@@ -450,6 +366,7 @@ std::optional<RenderRequest> DecodeRenderRequest(std::string_view bytes, std::st
   q.map.heights = r.Doubles();
   q.map.density = r.Doubles();
   for (std::vector<double>& percent : q.map.percent) percent = r.Doubles();
+  if (!ReadPlan(r, q.plan, error)) return std::nullopt;
   if (!r.ok() || !r.AtEnd()) {
     error = "the request is cut short or has bytes past its end";
     return std::nullopt;

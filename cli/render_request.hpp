@@ -1,22 +1,32 @@
 #pragma once
 // What tolvane-sweep hands its picture helper (tolvane-render) on standard input: the curve
 // or the map it computed, with what the picture needs to be drawn as the window draws it.
-// The helper computes nothing of its own, so a picture always shows the tool's own numbers.
+// The helper computes nothing of its own, so a picture always shows the tool's own numbers; a
+// site's plan it computes with the core's own code from the tool's inputs, alike to the bit.
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "calc/azimuth_pattern.hpp"
 #include "calc/compliance.hpp"
 #include "calc/density_units.hpp"
 #include "calc/exposure_limits.hpp"
 #include "calc/field_map.hpp"
 #include "calc/pattern_table.hpp"
+#include "calc/plan_density.hpp"
+#include "calc/site.hpp"
 #include "calc/sweep.hpp"
 #include "files/model_file.hpp"
+#include "files/site_loader.hpp"
+#include "study/plan_view.hpp"
+#include "study/site_plan.hpp"
 #include "study/site_study.hpp"
+#include "study/zones.hpp"
 
 namespace tolvane {
 
@@ -48,6 +58,27 @@ struct RenderSite {
   ComplianceSummary summary;
   bool defined[2] = {};  // per tier: every antenna has a limit
 };
+
+// A site's plan for the report: what it is computed from, so that the helper runs the core's
+// own plan over it and shows the tool's figures (its --json's) bit for bit; and the zones'
+// outlines the tool found.
+struct RenderPlan {
+  std::vector<SiteAntenna> antennas;         // on the site's axis, as the tool swept them
+  std::vector<AntennaPlacement> placements;  // one per antenna
+  std::vector<SiteReceptor> receptors;
+  double distance = 0;  // the site's: the frame's reach round the masts without an extent
+  std::vector<double> heights;
+  SiteLimits limits;
+  // --plan-extent's X0, X1, Y0, Y1 and --plan-step; none: the frame round the masts.
+  std::optional<std::array<double, 5>> extent;
+  std::vector<TierZone> zones;  // outlines only
+};
+
+// The plan of a run from its loaded site: over --plan-extent and --plan-step where given, with
+// the zones' outlines where there are zones.
+RenderPlan PlanRequest(const LoadedSite& site, std::vector<double> heights,
+                       const SiteLimits& limits, const std::optional<std::array<double, 4>>& extent,
+                       const std::optional<double>& step, const std::vector<TierZone>* zones);
 
 struct RenderRequest {
   RenderKind kind = RenderKind::Plot;
@@ -85,7 +116,13 @@ struct RenderRequest {
 
   // The map.
   FieldMap map;
+
+  // A site's plan and its receptors, for the report's section of them.
+  std::optional<RenderPlan> plan;
 };
+
+// About the number of cells of the request's plan (none: 0), which the helper computes and draws.
+std::size_t PlanCells(const RenderRequest& request);
 
 std::string EncodeRenderRequest(const RenderRequest& request);
 // Nothing, with the reason in `error`, for bytes that are not a whole request.

@@ -33,6 +33,7 @@ class SiteZonesRun {
   bool Write(const ReplaceOptions& inputs) const;
   // "zones" in the plan's summary and, per tier, its "zone".
   void AddJson(nlohmann::ordered_json& doc) const;
+  const std::vector<TierZone>* zones() const { return &zones_; }
 
  private:
   const Options& options_;

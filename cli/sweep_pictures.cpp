@@ -59,7 +59,7 @@ std::size_t MostPicture(const RenderRequest& q) {
     return kRenderPngWidth * kRenderPngHeight * kPngBytesPerPixel;
   }
   return kVectorBytes + q.x.size() * (1 + q.parts.size()) * kVectorBytesPerPoint +
-         q.map.density.size() * kVectorBytesPerCell;
+         (q.map.density.size() + PlanCells(q)) * kVectorBytesPerCell;
 }
 
 // A shorter silence than `silence`, in milliseconds, from the environment; else `silence`.
@@ -93,7 +93,8 @@ std::unique_ptr<StartedHelper> TakeHelper(const std::string& helper, std::string
 }  // namespace
 
 HelperLimits PictureLimits(const RenderRequest& q) {
-  const std::size_t values = q.x.size() * (1 + q.parts.size()) + q.map.density.size();
+  const std::size_t values =
+      q.x.size() * (1 + q.parts.size()) + q.map.density.size() + PlanCells(q);
   const auto millions = static_cast<long long>((values + 999'999) / 1'000'000);
   const std::chrono::milliseconds silence =
       ShortenedSilence(kSilence + millions * kSilencePerMillionValues);

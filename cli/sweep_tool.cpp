@@ -218,6 +218,10 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
     }
     request.maximum = curve.maximum;
     if (options.report) request.site = ReportSiteRequest(*site, verdict);
+    if (options.report && plan) {
+      request.plan = PlanRequest(*site, heights, verdict.limits, study.planExtent, study.planStep,
+                                 zones ? zones->zones() : nullptr);
+    }
     request.nearFieldReach = SiteNearFieldReach(site->antennas, heights);
     AddSiteLimits(request, *result, verdict, compliance.units);
     if (!WriteCurvePictures(options, helper, std::move(request), inputs)) return 1;

@@ -384,6 +384,19 @@ void PlanSection(PageFlow& flow, const ReportPlan& plan, const QFont& body) {
 
 }  // namespace
 
+std::optional<ReportPlan> DrawReportPlan(std::shared_ptr<const PlanView> view,
+                                         std::span<const TierZone> zones) {
+  if (!view) return std::nullopt;
+  ReportPlan plan;
+  plan.view = std::move(view);
+  plan.plot = std::make_shared<QCustomPlot>();
+  plan.plot->setInteractions({});
+  auto* drawing = new SitePlanPlot(plan.plot.get());
+  if (!drawing->Show(*plan.view)) return std::nullopt;
+  if (!zones.empty()) drawing->ShowZones(zones);
+  return plan;
+}
+
 std::vector<QStringList> ReportReceptorRows(const PlanView& view) {
   std::vector<QStringList> rows;
   const bool judged = view.limits().Compares();

@@ -9,6 +9,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "study/conditions.hpp"
 #include "study/plan_view.hpp"
 #include "study/site_study.hpp"
+#include "study/zones.hpp"
 
 class QCustomPlot;
 class QLocale;
@@ -60,6 +62,11 @@ struct ReportPlan {
   std::shared_ptr<const PlanView> view;
   std::shared_ptr<QCustomPlot> plot;  // goes before the view it draws
 };
+
+// The plan's picture for its section, with each tier's zone outlined (none given: no
+// outlines); nothing when the power density is 0 everywhere on it.
+std::optional<ReportPlan> DrawReportPlan(std::shared_ptr<const PlanView> view,
+                                         std::span<const TierZone> zones = {});
 
 // The rows of the receptors' table: name, x, y, height, the figure in the plan's unit, the
 // percent of each tier's limit, the antenna that gives most, the verdict.

@@ -68,24 +68,18 @@ std::shared_ptr<const PlanView> ComputePlanView(SitePlanSource source, WorkerPoo
 std::optional<ReportPlan> PlanForReport(SitePlanSource source) {
   WorkerPool pool(AvailableCores(), true);
   QString problem;
-  ReportPlan plan;
-  plan.view = ComputePlanView(std::move(source), pool, problem);
-  if (!plan.view) return std::nullopt;
-  plan.plot = std::make_shared<QCustomPlot>();
-  plan.plot->setInteractions({});
-  auto* drawing = new SitePlanPlot(plan.plot.get());
-  if (!drawing->Show(*plan.view)) return std::nullopt;
+  std::shared_ptr<const PlanView> view = ComputePlanView(std::move(source), pool, problem);
+  if (!view) return std::nullopt;
   // The zones as the window outlines them, where the zones module is there to draw them.
-  const PlanView& view = *plan.view;
   std::string error;
-  const ZonesModule* module = view.limits().Compares() ? ZonesModule::Installed(error) : nullptr;
+  const ZonesModule* module = view->limits().Compares() ? ZonesModule::Installed(error) : nullptr;
+  std::optional<std::vector<TierZone>> zones;
   if (module) {
-    if (auto zones = ComputeZones(*module, view.plan(), view.site().antennas,
-                                  view.site().placements, view.limits(), error)) {
-      drawing->ShowZones(*zones);
-    }
+    zones = ComputeZones(*module, view->plan(), view->site().antennas, view->site().placements,
+                         view->limits(), error);
   }
-  return plan;
+  return DrawReportPlan(std::move(view),
+                        zones ? std::span<const TierZone>(*zones) : std::span<const TierZone>());
 }
 
 SitePlanWindow::SitePlanWindow(Prompts& prompts, std::function<SitePlanSource()> source,

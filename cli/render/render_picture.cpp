@@ -8,17 +8,21 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLocale>
+#include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "calc/compliance.hpp"
 #include "calc/far_field.hpp"
+#include "common/worker_pool.hpp"
 #include "pictures/field_map_plot.hpp"
 #include "pictures/graph.hpp"
 #include "pictures/graph_file.hpp"
 #include "pictures/graph_overlay.hpp"
 #include "pictures/report.hpp"
 #include "study/conditions.hpp"
+#include "study/plan_view.hpp"
 
 namespace tolvane {
 namespace {
@@ -90,6 +94,30 @@ void DrawCurve(const RenderRequest& q, Graph& graph) {
   DrawOnlyIntoTheFile(*graph.plot(), [&graph] { graph.Draw(); });
 }
 
+// The site's plan computed as the tool computed it, from the same inputs with the same core.
+std::optional<ReportPlan> ReportPlanOf(const RenderPlan& p, DensityUnit unit) {
+  LoadedSite site;
+  site.antennas = p.antennas;
+  site.placements = p.placements;
+  site.description.receptors = p.receptors;
+  site.description.distance = p.distance;
+  std::optional<PlanGrid> grid;
+  if (p.extent) {
+    const std::array<double, 5>& e = *p.extent;
+    std::string error;
+    grid = MakePlanGrid(e[0], e[1], e[2], e[3], e[4], error);
+    if (!grid) throw std::runtime_error("the request's plan: " + error);
+  }
+  std::shared_ptr<const PlanView> view;
+  try {
+    WorkerPool pool(AvailableCores(), true);
+    view = std::make_shared<const PlanView>(std::move(site), p.heights, p.limits, unit, pool, grid);
+  } catch (const std::invalid_argument& bad) {
+    throw std::runtime_error(std::string("the request's plan: ") + bad.what());
+  }
+  return DrawReportPlan(std::move(view), p.zones);
+}
+
 QByteArray Report(const RenderRequest& q, Graph& graph) {
   ReportContents c;
   c.made = QDateTime::currentDateTime();
@@ -107,6 +135,7 @@ QByteArray Report(const RenderRequest& q, Graph& graph) {
     site.intervals = q.site->intervals;
     site.antennas = q.site->antennas;
     c.site = std::move(site);
+    if (q.plan) c.plan = ReportPlanOf(*q.plan, q.unit);
     if (q.standard != LimitStandard::None) {
       ReportCompliance compliance{{q.standard, q.frequencyMHz, q.unit}, q.site->summary};
       compliance.site = true;

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "calc/compliance_text.hpp"
+#include "common/number_format.hpp"
 #include "tests/app/run_program.hpp"
 #include "tests/support/test_files.hpp"
 
@@ -242,6 +244,67 @@ TEST_F(PictureTool, ReportRepeatsTheInputsAndTheToolsOwnMaximum) {
     }
   }
   EXPECT_GT(dark, width) << "no graph on the page";
+}
+
+// A site with a plan or receptors: its report's plan section names the largest figure on the
+// plan and each receptor's as --json gives them.
+TEST_F(PictureTool, SiteReportCarriesThePlanAndEachReceptorsFigure) {
+  if (!Installed("pdftotext")) GTEST_SKIP() << "poppler-utils missing";
+  const std::string antenna =
+      "frequency = 98\nhorizontal_erp = 100\nvertical_erp = 100\ntype = 1\n";
+  std::ofstream(dir_ / "card.csv") << "bearing_deg,field\n0,1\n90,0.6\n180,0.2\n270,0.6\n";
+  std::ofstream(dir_ / "site.toml")
+      << "distance = 100\npoints = 100\n[[antenna]]\nname = \"A\"\nheight = 10\n" + antenna +
+             "[[antenna]]\nname = \"B\"\nheight = 20\nx = 30\ny = -20\n"
+             "azimuth_pattern = \"card.csv\"\norientation = 90\n" +
+             antenna +
+             "[[receptor]]\nname = \"Gate\"\nx = 40\ny = -20\nheight = 1.5\n"
+             "[[receptor]]\nname = \"Field\"\nx = -60\ny = 50\n";
+  const std::vector<std::string> plan = {"--plan",        "plan.csv",    "--plan-extent",
+                                         "-50:80:-60:40", "--plan-step", "2.5"};
+  struct Case {
+    std::vector<std::string> extra;
+    const char* unit;
+  };
+  // With --plan its grid, without it the frame round the masts; a figure in V/m or in percent.
+  for (const Case& c : {Case{plan, "V/m"}, Case{plan, "percent"}, Case{{}, "uW/cm2"}}) {
+    std::vector<std::string> args = {"--site",   "site.toml", "--report", "site.pdf", "--json",
+                                     "--limits", "us",        "--units",  c.unit};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const Finished r = Run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json doc = nlohmann::json::parse(r.out);
+    const Finished text = RunToEnd({"/usr/bin/pdftotext", "site.pdf", "-"}, dir_);
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::string pdf = std::regex_replace(text.out, std::regex("\\s+"), " ");
+    EXPECT_NE(pdf.find("Site plan"), std::string::npos) << pdf;
+    EXPECT_NE(pdf.find("The receptors"), std::string::npos) << pdf;
+    if (!c.extra.empty()) {
+      EXPECT_NE(pdf.find("The plan spans -50 m to 80 m east and -60 m to 40 m north of the "
+                         "site's origin, a point every 2.5 m."),
+                std::string::npos)
+          << pdf;
+      // The largest figure in the run's unit: the JSON's maximum in percent or in V/m.
+      const nlohmann::json& gp = doc["plan"]["general_public"];
+      const double largest =
+          std::string(c.unit) == "percent"
+              ? gp["percent_of_limit"].get<double>()
+              : std::sqrt(377 * doc["plan"]["maximum"]["power_density_uW_per_cm2"].get<double>() /
+                          100);
+      EXPECT_NE(pdf.find("Largest on the plan: " + FormatSignificant(largest)), std::string::npos)
+          << largest << "\n"
+          << pdf;
+    }
+    for (const nlohmann::json& receptor : doc["receptors"]) {
+      const std::string row =
+          receptor["name"].get<std::string>() + " " + FormatGeneral(receptor["x_m"].get<double>()) +
+          " " + FormatGeneral(receptor["y_m"].get<double>()) + " " +
+          FormatGeneral(receptor["height_m"].get<double>()) + " " +
+          FormatSignificant(receptor["value_in_units"].get<double>()) + " " +
+          FormatSignificant(receptor["general_public"]["percent_of_limit"].get<double>()) + " %";
+      EXPECT_NE(pdf.find(row), std::string::npos) << row << "\n" << pdf;
+    }
+  }
 }
 
 TEST_F(PictureTool, MapPictureInPlaceOfTheCsv) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
@@ -64,6 +67,26 @@ RenderRequest Example() {
   q.map.heights = {0, 1, 2};
   q.map.density = {1, 2, 3, 4, 5, 6};
   q.map.percent[1] = {10, 20, 30, 40, 50, 60};  // a site's occupational percents
+  // Its plan: one antenna with a cardioid east of the origin, a receptor, a zone with a hole.
+  RenderPlan& plan = q.plan.emplace();
+  SiteAntenna antenna;
+  antenna.name = "east";
+  antenna.frequencyMHz = 98.1;
+  antenna.inputs = {.H = 20, .Eh = 820, .Ev = 410, .D = 100, .S = 1, .M = 2, .N = 200};
+  antenna.pattern.Horizontal[3] = 0.5;
+  plan.antennas = {antenna};
+  plan.placements = {{30, -20, 90,
+                      std::make_shared<const AzimuthPattern>(
+                          std::vector<AzimuthPoint>{{0, 1}, {180, 0.2}, {360, 1}})}};
+  plan.receptors = {{"Gate", 40, -20, 1.5, 0}, {"Field", -60, 50, std::nullopt, 0}};
+  plan.distance = 100;
+  plan.heights = {2};
+  plan.limits = {LimitStandard::Us, {}};
+  plan.extent = {{-50, 80, -60, 40, 2.5}};
+  TierZone zone;
+  zone.tier = LimitTier::Occupational;
+  zone.polygons = {{{{0, 0}, {1, 0}, {0, 1}, {0, 0}}, {{{0.1, 0.1}, {0.2, 0.1}, {0.1, 0.1}}}}};
+  plan.zones = {zone};
   return q;
 }
 
@@ -123,6 +146,38 @@ TEST(RenderRequest, ComesBackAsItWasEncoded) {
   EXPECT_EQ(back->map.heights, q.map.heights);
   EXPECT_TRUE(back->map.percent[0].empty());
   EXPECT_EQ(back->map.percent[1], q.map.percent[1]);
+
+  ASSERT_TRUE(back->plan);
+  const RenderPlan& plan = *back->plan;
+  ASSERT_EQ(plan.antennas.size(), 1u);
+  EXPECT_EQ(plan.antennas[0].name, "east");
+  EXPECT_EQ(plan.antennas[0].inputs.Ev, 410);
+  EXPECT_EQ(plan.antennas[0].inputs.N, 200);
+  EXPECT_EQ(plan.antennas[0].pattern.Horizontal[3], 0.5);
+  ASSERT_EQ(plan.placements.size(), 1u);
+  EXPECT_EQ(plan.placements[0].orientation, 90);
+  ASSERT_TRUE(plan.placements[0].pattern);
+  EXPECT_EQ(plan.placements[0].pattern->points()[1].field, 0.2);
+  ASSERT_EQ(plan.receptors.size(), 2u);
+  EXPECT_EQ(plan.receptors[0].height, 1.5);
+  EXPECT_FALSE(plan.receptors[1].height);
+  EXPECT_EQ(plan.receptors[1].y, 50);
+  EXPECT_EQ(plan.heights, q.plan->heights);
+  EXPECT_EQ(plan.limits.standard, LimitStandard::Us);
+  EXPECT_EQ(plan.extent, q.plan->extent);
+  ASSERT_EQ(plan.zones.size(), 1u);
+  EXPECT_EQ(plan.zones[0].tier, LimitTier::Occupational);
+  ASSERT_EQ(plan.zones[0].polygons.size(), 1u);
+  EXPECT_EQ(plan.zones[0].polygons[0].outer.size(), 4u);
+  ASSERT_EQ(plan.zones[0].polygons[0].holes.size(), 1u);
+  EXPECT_EQ(plan.zones[0].polygons[0].holes[0][1].x, 0.2);
+
+  // Without a plan, none comes back; a mast without an azimuth pattern has none.
+  RenderRequest bare = Example();
+  bare.plan->placements[0].pattern = nullptr;
+  EXPECT_FALSE(DecodeRenderRequest(EncodeRenderRequest(bare), error)->plan->placements[0].pattern);
+  bare.plan.reset();
+  EXPECT_FALSE(DecodeRenderRequest(EncodeRenderRequest(bare), error)->plan);
 }
 
 TEST(RenderRequest, RefusesWhatIsNotAWholeRequest) {
@@ -146,6 +201,32 @@ TEST(RenderRequest, RefusesWhatIsNotAWholeRequest) {
     cut(q);
     EXPECT_FALSE(DecodeRenderRequest(EncodeRenderRequest(q), error));
   }
+  // A plan the tool could not have sent.
+  const auto pattern = [](std::vector<AzimuthPoint> points) {
+    return std::make_shared<const AzimuthPattern>(std::move(points));
+  };
+  for (auto spoil : {+[](RenderPlan& p) { p.placements.clear(); },
+                     +[](RenderPlan& p) { p.antennas.clear(), p.placements.clear(); },
+                     +[](RenderPlan& p) { p.heights.clear(); },
+                     +[](RenderPlan& p) { p.antennas[0].inputs.N = 0; },
+                     +[](RenderPlan& p) { p.placements[0].x = INFINITY; }}) {
+    q = Example();
+    spoil(*q.plan);
+    EXPECT_FALSE(DecodeRenderRequest(EncodeRenderRequest(q), error));
+    EXPECT_NE(error.find("the request's plan"), std::string::npos) << error;
+  }
+  for (const std::vector<AzimuthPoint>& points : {std::vector<AzimuthPoint>{{180, 1}, {90, 0.5}},
+                                                  {{0, 1}, {0, 0.5}},
+                                                  {{-1, 1}, {90, 0.5}},
+                                                  {{0, 1}, {361, 0.5}},
+                                                  {{0, 1}, {90, 1.5}},
+                                                  {{0, NAN}, {90, 1}}}) {
+    q = Example();
+    q.plan->placements[0].pattern = pattern(points);
+    EXPECT_FALSE(DecodeRenderRequest(EncodeRenderRequest(q), error)) << points[0].bearing;
+    EXPECT_NE(error.find("azimuth pattern"), std::string::npos) << error;
+  }
+
   std::string bad = whole;
   bad[std::string_view("tolvane-render request 1\n").size()] = 7;  // the kind
   EXPECT_FALSE(DecodeRenderRequest(bad, error));
