@@ -19,6 +19,7 @@
 #include "common/messages.hpp"
 #include "common/worker_pool.hpp"
 #include "pictures/part_legend.hpp"
+#include "pictures/picture_fonts.hpp"
 
 namespace tolvane {
 namespace {
@@ -29,19 +30,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int kPictureWidth = 800;
 constexpr int kPictureHeight = 500;
 
-QFont TitleFont() {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSizeF(11);
-  f.setBold(true);
-  return f;
-}
+QFont TitleFont() { return PictureFont(11, true); }
 
-QFont AxisFont(bool bold) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSizeF(9);
-  f.setBold(bold);
-  return f;
-}
+QFont AxisFont(bool bold) { return PictureFont(9, bold); }
 
 // Segments stroked per path. An antialiased wide pen's path is rasterised as a whole, at a
 // cost that grows faster than its length; short runs are far cheaper and look the same but
