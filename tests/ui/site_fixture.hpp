@@ -1,9 +1,14 @@
 #pragma once
 // What the site window's and the site plan's tests start from: a site file's distance axis
 // with its first antenna, and opening a site file as the user does.
+#include <gtest/gtest.h>
+
 #include <QAction>
+#include <QLocale>
+#include <QProcess>
 #include <string>
 
+#include "pictures/report.hpp"
 #include "tests/ui/window_fixture.hpp"
 
 namespace tolvane::testing {
@@ -30,6 +35,19 @@ class SiteFixture : public FreshSettingsWindowTest {
     prompts.fileAnswers.push_back(QString::fromStdString(PathOf(name)));
     Item("mOpenSite")->trigger();
     Settle();
+  }
+  // The report's document (without its graph) as pdftotext reads it, white space simplified.
+  std::string ReportText(ReportContents report) const {
+    report.plot = nullptr;
+    WriteFile("report.pdf", ReportPdf(report, ReportPageSize(QLocale::c())).toStdString());
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QString::fromStdString(PathOf("report.pdf")), QStringLiteral("-")});
+    if (!pdftotext.waitForFinished()) {
+      ADD_FAILURE() << "pdftotext did not finish";
+      return {};
+    }
+    return QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().toStdString();
   }
 };
 

@@ -467,14 +467,7 @@ TEST_F(SitePlanTest, TheReportAddsThePlanAndTheReceptors) {
                          QString::fromStdString(site.antennas[house.leading].name),
                          house.percent[0] > 100 ? "Exceeded" : "Within the limits"}));
 
-  report.plot = nullptr;
-  WriteFile("report.pdf", ReportPdf(report, ReportPageSize(QLocale::c())).toStdString());
-  QProcess pdftotext;
-  pdftotext.start(QStringLiteral("pdftotext"),
-                  {QString::fromStdString(PathOf("report.pdf")), QStringLiteral("-")});
-  ASSERT_TRUE(pdftotext.waitForFinished());
-  const std::string pdf =
-      QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().toStdString();
+  const std::string pdf = ReportText(report);
   for (const char* text : {"Site plan", "The plan spans -100 m to 140 m east and -110 m to 100 m",
                            "The receptors", "House 20 30 1.5", "Most from"}) {
     EXPECT_NE(pdf.find(text), std::string::npos) << text << "\n" << pdf;

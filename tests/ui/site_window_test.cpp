@@ -792,14 +792,7 @@ TEST_F(SiteWindowTest, AntennasOnOtherFrequenciesGetTheToolsVerdictInTheMessageA
   ASSERT_TRUE(report.compliance.has_value());
   EXPECT_TRUE(report.compliance->site);
   // The document itself, as text.
-  report.plot = nullptr;
-  WriteFile("report.pdf", ReportPdf(report, ReportPageSize(QLocale::c())).toStdString());
-  QProcess pdftotext;
-  pdftotext.start(QStringLiteral("pdftotext"),
-                  {QString::fromStdString(PathOf("report.pdf")), QStringLiteral("-")});
-  ASSERT_TRUE(pdftotext.waitForFinished());
-  const std::string pdf =
-      QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().toStdString();
+  const std::string pdf = ReportText(report);
   EXPECT_NE(pdf.find("Exposure limits: US 47 CFR 1.1310, each antenna at its own frequency"),
             std::string::npos)
       << pdf;
