@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 
 std::string WriteModel(const fs::path& dir, const std::string& distance, bool onePerMetre,
                        int count) {
-  const std::string path = (dir / ("model_" + distance + ".TOL")).string();
+  std::string path = (dir / ("model_" + distance + ".TOL")).string();
   tolvane_bench::WriteBenchModel(path, distance, onePerMetre, count);
   return path;
 }
