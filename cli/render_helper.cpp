@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "common/own_folder.hpp"
 #include "common/unique_fd.hpp"
 
 extern char** environ;
@@ -38,16 +39,6 @@ std::string Seconds(milliseconds ms) {
   }
   s += " s";
   return s;
-}
-
-std::string OwnFolder() {
-  std::string path(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
-  path.resize(static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {};
-  return path.substr(0, slash + 1);
 }
 
 // Both ends above the standard descriptors, so that dup2 onto 0, 1 and 2 always copies.

@@ -139,7 +139,7 @@ AppendResult AppendPatternType(const std::string& target, const std::string& nam
       if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         throw ImportError(target, 0, "is a device or a fifo, not a pattern file");
       }
-      throw ImportError(target, 0, FailureReason(failure));
+      throw ImportError(target, FailureReason(failure), failure);
     }
   };
   const std::string existing = read();
@@ -166,8 +166,9 @@ AppendResult AppendPatternType(const std::string& target, const std::string& nam
     if (failure.kind() == FailureKind::TargetIsInput) {
       throw TargetIsInput(target, failure.detail());
     }
-    throw ImportError(target, 0,
-                      "cannot be written: " + FailureReason(failure) + "; the file is unchanged");
+    throw ImportError(target,
+                      "cannot be written: " + FailureReason(failure) + "; the file is unchanged",
+                      failure);
   }
   return result;
 }

@@ -331,12 +331,16 @@ void RefuseZeroTable(const PatternValues& values, const MeasuredPattern& from, c
 
 }  // namespace
 
-ImportError::ImportError(std::string file, std::size_t line, std::string reason)
-    : std::runtime_error(file + ": " + (line ? "line " + std::to_string(line) + ": " : "") +
-                         reason),
+ImportError::ImportError(std::string file, std::size_t line, std::string reason, FailureKind kind,
+                         int systemError)
+    : Failure(kind, file, systemError),
       file_(std::move(file)),
       line_(line),
-      reason_(std::move(reason)) {}
+      reason_(std::move(reason)),
+      message_(file_ + ": " + (line_ ? "line " + std::to_string(line_) + ": " : "") + reason_) {}
+
+ImportError::ImportError(std::string file, std::string reason, const Failure& cause)
+    : ImportError(std::move(file), 0, std::move(reason), cause.kind(), cause.systemError()) {}
 
 MeasuredPattern ReadMeasuredPattern(std::string_view bytes, const std::string& file,
                                     TableUnit unit) {
@@ -355,7 +359,7 @@ MeasuredPattern LoadMeasuredPattern(const std::string& path, TableUnit unit) {
   try {
     bytes = ReadFileHead(path, kNoLimit, kMaxInputBytes + 1);
   } catch (const Failure& failure) {
-    throw ImportError(path, 0, FailureReason(failure));
+    throw ImportError(path, FailureReason(failure), failure);
   }
   if (bytes.size() > kMaxInputBytes) {
     throw ImportError(path, 0, "larger than 16 MB: not a pattern file");

@@ -5,28 +5,35 @@
 // horizon, interpolating linearly in field between the measured angles.
 
 #include <cstddef>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calc/pattern_table.hpp"
+#include "common/failure.hpp"
 
 namespace tolvane {
 
 // A bad input: the file, the line (0 when the fault is not on one line) and what is wrong.
-// what() is "FILE: line N: reason" or "FILE: reason".
-class ImportError : public std::runtime_error {
+// A Failure like every other, so that one catch serves a front; its kind is the read's own
+// where the file could not be read, else ValueRefused. what() is "FILE: line N: reason" or
+// "FILE: reason", the text every front shows.
+class ImportError : public Failure {
  public:
-  ImportError(std::string file, std::size_t line, std::string reason);
+  ImportError(std::string file, std::size_t line, std::string reason,
+              FailureKind kind = FailureKind::ValueRefused, int systemError = 0);
+  // The same, from a failed read or write of the file.
+  ImportError(std::string file, std::string reason, const Failure& cause);
   const std::string& file() const { return file_; }
   std::size_t line() const { return line_; }
   const std::string& reason() const { return reason_; }
+  const char* what() const noexcept override { return message_.c_str(); }
 
  private:
   std::string file_;
   std::size_t line_;
   std::string reason_;
+  std::string message_;
 };
 
 // What the second column of a plain table holds. MSI files always give a loss in dB.

@@ -141,7 +141,7 @@ AzimuthPattern LoadAzimuthPattern(const std::string& path) {
   try {
     bytes = ReadFileHead(path, kNoLimit, kLargestAzimuthPattern + 1);
   } catch (const Failure& failure) {
-    throw ImportError(path, 0, std::string("cannot be read: ") + failure.description());
+    throw ImportError(path, std::string("cannot be read: ") + failure.description(), failure);
   }
   if (bytes.size() > kLargestAzimuthPattern) {
     throw ImportError(path, 0, "larger than 16 MB: not an azimuth pattern");

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "common/number_format.hpp"
+#include "pictures/density_colors.hpp"
 #include "pictures/graph_overlay.hpp"
 
 namespace tolvane {
@@ -123,31 +124,12 @@ std::vector<ContourSegment> Contour(const FieldMap& map, double level) {
 FieldMapPlot::FieldMapPlot(QCustomPlot* plot) : plot_(plot) {
   plot_->xAxis->setLabel(QStringLiteral("Distance (m)"));
   plot_->yAxis->setLabel(QStringLiteral("Height above Ground (m)"));
-  plot_->plotLayout()->insertRow(0);
-  plot_->plotLayout()->addElement(
-      0, 0,
-      new QCPTextElement(plot_, QStringLiteral("Power Density over Distance and Height"),
-                         QFont(plot_->font().family(), 10, QFont::Bold)));
-
-  colorMap_ = new QCPColorMap(plot_->xAxis, plot_->yAxis);
-  colorMap_->setObjectName(QStringLiteral("FieldMapColors"));
-  colorMap_->setInterpolate(false);
-  colorScale_ = new QCPColorScale(plot_);
-  colorScale_->setObjectName(QStringLiteral("FieldMapScale"));
-  plot_->plotLayout()->addElement(1, 1, colorScale_);
-  colorScale_->setType(QCPAxis::atRight);
-  colorScale_->setDataScaleType(QCPAxis::stLogarithmic);
-  colorScale_->axis()->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
-  colorScale_->axis()->setNumberFormat(QStringLiteral("eb"));
-  colorScale_->axis()->setNumberPrecision(0);
+  const DensityColors colors =
+      AddDensityColors(plot_, QStringLiteral("Power Density over Distance and Height"),
+                       QStringLiteral("FieldMapColors"), QStringLiteral("FieldMapScale"));
+  colorMap_ = colors.map;
+  colorScale_ = colors.scale;
   colorScale_->setLabel(QStringLiteral("Power Density (\u00B5W/cm\u00B2)"));
-  colorMap_->setColorScale(colorScale_);
-  colorMap_->removeFromLegend();  // the scale beside it says what the colours are
-  colorMap_->setGradient(ViridisGradient());
-  // The scale keeps to the plot's height.
-  auto* margins = new QCPMarginGroup(plot_);
-  plot_->axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
-  colorScale_->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
 
   const char* names[] = {"GeneralPublicContour", "OccupationalContour"};
   const QPen pens[] = {QPen(Qt::white, 2), QPen(Qt::black, 2)};
@@ -195,10 +177,8 @@ bool FieldMapPlot::Show(const FieldMap& map, const LimitPair& limits, double bot
     Clear();
     return false;
   }
-  // Six decades are enough to see the beam; lower values take the scale's lowest colour.
-  lowestValue = std::max(lowestValue, highestValue * 1e-6);
-  if (lowestValue == highestValue) lowestValue = highestValue / 10;
-  colorMap_->setDataRange(QCPRange(unit.Convert(lowestValue), unit.Convert(highestValue)));
+  const QCPRange shown = ShownDensityRange(lowestValue, highestValue);
+  colorMap_->setDataRange(QCPRange(unit.Convert(shown.lower), unit.Convert(shown.upper)));
   colorScale_->setLabel(GraphYTitle(unit.Shown()));
   plot_->xAxis->setRange(map.x.front(), map.x.back());
   plot_->yAxis->setRange(bottom, top);

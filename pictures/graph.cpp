@@ -18,30 +18,18 @@
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "common/worker_pool.hpp"
+#include "pictures/graph_file.hpp"
 #include "pictures/part_legend.hpp"
+#include "pictures/picture_fonts.hpp"
 
 namespace tolvane {
 namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// The picture's size when the graph is not on screen (or too small to read).
-constexpr int kPictureWidth = 800;
-constexpr int kPictureHeight = 500;
+QFont TitleFont() { return PictureFont(11, true); }
 
-QFont TitleFont() {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSizeF(11);
-  f.setBold(true);
-  return f;
-}
-
-QFont AxisFont(bool bold) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSizeF(9);
-  f.setBold(bold);
-  return f;
-}
+QFont AxisFont(bool bold) { return PictureFont(9, bold); }
 
 // Segments stroked per path. An antialiased wide pen's path is rasterised as a whole, at a
 // cost that grows faster than its length; short runs are far cheaper and look the same but
@@ -546,13 +534,9 @@ void Graph::Draw() {
 }
 
 QPixmap Graph::Picture() const {
-  int w = plot_->width();
-  int h = plot_->height();
-  if (!plot_->isVisible() || w < 200 || h < 150) {
-    w = kPictureWidth;
-    h = kPictureHeight;
-  }
-  return plot_->toPixmap(w, h);
+  // Sized as the graph's files are.
+  const QSize size = GraphFileSize(*plot_);
+  return plot_->toPixmap(size.width(), size.height());
 }
 
 void Graph::Copy(const QString& text) {

@@ -17,6 +17,7 @@
 #include "common/number_format.hpp"
 #include "pictures/graph.hpp"
 #include "pictures/graph_overlay.hpp"
+#include "pictures/picture_fonts.hpp"
 #include "pictures/png_writer.hpp"
 #include "platform/look.hpp"
 #include "platform/qt_text.hpp"
@@ -27,8 +28,6 @@ namespace {
 
 constexpr int kDefaultGraphWidth = 800;
 constexpr int kDefaultGraphHeight = 500;
-// Screen pixels are drawn at 96 per inch, so the fonts come out as on screen.
-constexpr int kScreenResolution = 96;
 // A PNG has this many pixels for each screen pixel, so its axis numbers stay sharp.
 constexpr double kPngScale = 2.0;
 
@@ -37,7 +36,7 @@ constexpr int kCaptionHeight = 30;
 constexpr int kCaptionMargin = 6;
 
 QFont CaptionFont() {
-  QFont f(QStringLiteral("Arial"));
+  QFont f = PictureFace();
   f.setPixelSize(11);
   return f;
 }
@@ -175,7 +174,7 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, con
       svg.setOutputDevice(&buffer);
       svg.setSize(size);
       svg.setViewBox(QRect(QPoint(0, 0), size));
-      svg.setResolution(kScreenResolution);
+      svg.setResolution(kPictureResolution);
       svg.setTitle(documentTitle);
       svg.setDescription(caption.isEmpty() ? CreatorText()
                                            : CreatorText() + QStringLiteral(": ") + caption);
@@ -188,9 +187,9 @@ QByteArray GraphFileBytes(QCustomPlot& plot, GraphFormat format, QSize size, con
     case GraphFormat::Pdf: {
       QPdfWriter pdf(&buffer);
       // One page the graph's size: a screen pixel is 3/4 of a point.
-      pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / kScreenResolution, QPageSize::Point));
+      pdf.setPageSize(QPageSize(QSizeF(size) * 72.0 / kPictureResolution, QPageSize::Point));
       pdf.setPageMargins(QMarginsF());
-      pdf.setResolution(kScreenResolution);
+      pdf.setResolution(kPictureResolution);
       pdf.setTitle(documentTitle);
       pdf.setCreator(CreatorText());
       QCPPainter painter;

@@ -11,6 +11,7 @@
 #include "calc/compliance_text.hpp"
 #include "calc/far_field.hpp"
 #include "pictures/graph.hpp"
+#include "pictures/picture_fonts.hpp"
 
 namespace tolvane {
 namespace {
@@ -25,11 +26,7 @@ QString Utf8(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-QFont LabelFont() {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSizeF(8);
-  return f;
-}
+QFont LabelFont() { return PictureFont(8); }
 
 }  // namespace
 

@@ -16,14 +16,13 @@
 #include "common/number_format.hpp"
 #include "pictures/graph_overlay.hpp"
 #include "pictures/help_messages.hpp"
+#include "pictures/picture_fonts.hpp"
 #include "pictures/site_plan_plot.hpp"
 #include "platform/qt_text.hpp"
 
 namespace tolvane {
 namespace {
 
-// The page is laid out in pixels of 96 per inch, the resolution the graph is drawn for.
-constexpr int kResolution = 96;
 constexpr double kMarginMm = 18;
 constexpr double kLineGap = 3;
 constexpr double kSectionGap = 14;
@@ -33,12 +32,7 @@ constexpr double kGraphAspect = 0.55;
 // The plan's: nearer a square, its metres being square.
 constexpr double kPlanAspect = 0.8;
 
-QFont ReportFont(double points, bool bold = false) {
-  QFont f(QStringLiteral("Arial"));
-  f.setPointSizeF(points);
-  f.setBold(bold);
-  return f;
-}
+QFont ReportFont(double points, bool bold = false) { return PictureFont(points, bold); }
 
 QString Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -533,7 +527,8 @@ QByteArray ReportPdf(const ReportContents& c, const QPageSize& pageSize) {
     writer.setPageSize(pageSize);
     writer.setPageMargins(QMarginsF(kMarginMm, kMarginMm, kMarginMm, kMarginMm),
                           QPageLayout::Millimeter);
-    writer.setResolution(kResolution);
+    // The page is laid out in the pixels the graph is drawn in.
+    writer.setResolution(kPictureResolution);
     writer.setTitle(QString::fromLatin1(kReportTitle));
     writer.setCreator(QString::fromStdString(ProgramNameAndVersion()));
     QCPPainter painter;

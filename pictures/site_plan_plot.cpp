@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pictures/density_colors.hpp"
 #include "pictures/field_map_plot.hpp"
 #include "pictures/graph_overlay.hpp"
 
@@ -17,8 +18,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kArrowShare = 0.08;
 // The scale bar is at most this part of the width in sight.
 constexpr double kScaleBarShare = 0.25;
-// Six decades are enough to see the beams; lower values take the scale's lowest colour.
-constexpr double kDecadesShown = 1e-6;
 
 QString Utf8(std::string_view s) {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -54,29 +53,11 @@ QString PlanFigureText(double figure, DensityUnit unit) {
 SitePlanPlot::SitePlanPlot(QCustomPlot* plot) : QObject(plot), plot_(plot) {
   plot_->xAxis->setLabel(QStringLiteral("East of the Origin (m)"));
   plot_->yAxis->setLabel(QStringLiteral("North of the Origin (m)"));
-  plot_->plotLayout()->insertRow(0);
-  plot_->plotLayout()->addElement(
-      0, 0,
-      new QCPTextElement(plot_, QStringLiteral("Site Plan: Power Density over the Ground"),
-                         QFont(plot_->font().family(), 10, QFont::Bold)));
-
-  colorMap_ = new QCPColorMap(plot_->xAxis, plot_->yAxis);
-  colorMap_->setObjectName(QStringLiteral("SitePlanColors"));
-  colorMap_->setInterpolate(false);
-  colorScale_ = new QCPColorScale(plot_);
-  colorScale_->setObjectName(QStringLiteral("SitePlanScale"));
-  plot_->plotLayout()->addElement(1, 1, colorScale_);
-  colorScale_->setType(QCPAxis::atRight);
-  colorScale_->setDataScaleType(QCPAxis::stLogarithmic);
-  colorScale_->axis()->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
-  colorScale_->axis()->setNumberFormat(QStringLiteral("eb"));
-  colorScale_->axis()->setNumberPrecision(0);
-  colorMap_->setColorScale(colorScale_);
-  colorMap_->removeFromLegend();
-  colorMap_->setGradient(ViridisGradient());
-  auto* margins = new QCPMarginGroup(plot_);
-  plot_->axisRect()->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
-  colorScale_->setMarginGroup(QCP::msBottom | QCP::msTop, margins);
+  const DensityColors colors =
+      AddDensityColors(plot_, QStringLiteral("Site Plan: Power Density over the Ground"),
+                       QStringLiteral("SitePlanColors"), QStringLiteral("SitePlanScale"));
+  colorMap_ = colors.map;
+  colorScale_ = colors.scale;
 
   masts_ = Marks(plot_, "SitePlanMasts", QCPScatterStyle::ssTriangle, Qt::white);
   receptors_ = Marks(plot_, "SitePlanReceptors", QCPScatterStyle::ssCircle, QColor(255, 140, 0));
@@ -230,9 +211,7 @@ bool SitePlanPlot::Show(const PlanView& view) {
     }
   }
   colorMap_->setData(data);
-  lowest = std::max(lowest, largest * kDecadesShown);
-  if (lowest == largest) lowest = largest / 10;
-  colorMap_->setDataRange(QCPRange(lowest, largest));
+  colorMap_->setDataRange(ShownDensityRange(lowest, largest));
   colorScale_->setLabel(GraphYTitle(view.unit()));
 
   const LoadedSite& site = view.site();

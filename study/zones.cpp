@@ -8,6 +8,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "common/own_folder.hpp"
 #include "study/zones_abi.h"
 
 namespace tolvane {
@@ -18,15 +19,6 @@ constexpr const char* kModuleName = "tolvane-zones.so";
 constexpr const char* kInstalledPlace = "../lib/tolvane/";
 // A zone is where a tier's percent is above this.
 constexpr double kZoneLevel = 100.0;
-
-std::string OwnFolder() {
-  std::string path(4096, '\0');
-  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return {};
-  path.resize(static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 std::string FileSuffix(std::string_view path) {
   const std::size_t slash = path.rfind('/');

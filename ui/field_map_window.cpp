@@ -3,11 +3,8 @@
 #include <qcustomplot.h>
 
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -15,12 +12,12 @@
 #include "common/failure.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
-#include "files/safe_write.hpp"
 #include "pictures/graph_file.hpp"
 #include "platform/look.hpp"
 #include "platform/prompts.hpp"
 #include "platform/qt_text.hpp"
 #include "ui/exports.hpp"
+#include "ui/map_window_parts.hpp"
 
 namespace tolvane {
 namespace {
@@ -31,8 +28,6 @@ const QString kExportTitle = QStringLiteral("Export Field Map");
 const QString kExportName = QStringLiteral("map.png");
 // The graph's picture types, named as the graph's export names them.
 const QString kExportFilter = QString::fromLatin1(kGraphFileFilter);
-
-QString Short(double v) { return QString::number(v, 'g', 4); }
 
 }  // namespace
 
@@ -67,28 +62,17 @@ FieldMapWindow::FieldMapWindow(Prompts& prompts, std::function<FieldMapSource()>
   plot_->setMouseTracking(true);
   plot_->installEventFilter(this);
 
-  readout_ = new QLabel(this);
-  readout_->setObjectName(QStringLiteral("FieldMapReadout"));
-  readout_->setAccessibleName(QStringLiteral("Reading"));
-  readout_->setAccessibleDescription(QStringLiteral("The power density under the pointer"));
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("FieldMapStatus"));
-  status_->setAccessibleName(QStringLiteral("Field map problem"));
-  status_->setAccessibleDescription(QStringLiteral("Why no map can be drawn"));
-  status_->setWordWrap(true);
-  status_->hide();
+  const MapWindowLabels labels = AddMapWindowLabels(
+      this, QStringLiteral("FieldMap"), QStringLiteral("The power density under the pointer"),
+      QStringLiteral("Field map problem"), QStringLiteral("Why no map can be drawn"));
+  readout_ = labels.readout;
+  status_ = labels.status;
   export_ = new QPushButton(QStringLiteral("&Export..."), this);
   export_->setObjectName(QStringLiteral("FieldMapExport"));
   export_->setAccessibleDescription(QStringLiteral("Writes the map to a picture or a CSV file"));
   connect(export_, &QPushButton::clicked, this, &FieldMapWindow::CmdExport);
 
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(readout_, 1);
-  bottom->addWidget(export_);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(status_);
-  layout->addWidget(plot_, 1);
-  layout->addLayout(bottom);
+  LayOutMapWindow(this, labels, plot_, {export_});
   resize(760, 480);
 }
 
@@ -161,25 +145,19 @@ QString FieldMapWindow::ReadoutAt(double x, double h) const {
   const auto row = static_cast<std::size_t>(r);
   const bool field = unit_.Shown() == DensityUnit::VoltsPerMetre;
   return QStringLiteral("x = %1 m   h = %2 m   %3 = %4")
-      .arg(Short(map_.x[col]), Short(map_.heights[row]),
+      .arg(ShortFigure(map_.x[col]), ShortFigure(map_.heights[row]),
            field ? QStringLiteral("E") : QStringLiteral("S"), unit_.Text(map_.At(row, col)));
 }
 
 bool FieldMapWindow::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == plot_ && e->type() == QEvent::MouseMove) {
-    const QPointF at = static_cast<QMouseEvent*>(e)->position();
-    readout_->setText(
-        ReadoutAt(plot_->xAxis->pixelToCoord(at.x()), plot_->yAxis->pixelToCoord(at.y())));
-  } else if (watched == plot_ && e->type() == QEvent::Leave) {
-    readout_->clear();
-  }
+  FollowPointer(plot_, readout_, watched, e,
+                [this](double x, double h) { return ReadoutAt(x, h); });
   return QWidget::eventFilter(watched, e);
 }
 
 bool FieldMapWindow::ExportTo(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix().toLower();
-  if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf") &&
-      suffix != QLatin1String("svg")) {
+  const std::optional<GraphFormat> format = PictureFormatOf(path);
+  if (!format) {
     prompts_.Message(
         this, kTitle,
         QStringLiteral("A field map is exported as a .png, .svg or .pdf file, not as ") + path +
@@ -187,38 +165,17 @@ bool FieldMapWindow::ExportTo(const QString& path) {
         MessageIcon::None);
     return false;
   }
-  // Drawn into memory, as the graph's pictures are (the PNG at twice the window's pixels, a
-  // line of conditions under the map), and then put in place whole, so that a failure leaves a
-  // file already there as it was.
-  QByteArray bytes;
-  QString reason;
-  try {
-    const GraphFormat format = suffix == QLatin1String("svg")   ? GraphFormat::Svg
-                               : suffix == QLatin1String("pdf") ? GraphFormat::Pdf
-                                                                : GraphFormat::Png;
+  // A line of conditions under the map.
+  const std::optional<QString> reason = WritePlotPicture(*plot_, *format, path, kTitle, [&] {
     EvaluationConditions conditions = conditions_;
     conditions.unit = unit_.Shown();
-    bytes = GraphFileBytes(*plot_, format, plot_->size(), kTitle,
-                           map_.heights.empty() ? QString()
-                                                : FieldMapCaption(conditions, map_.heights.front(),
-                                                                  map_.heights.back()));
-  } catch (const Failure& failure) {
-    reason = QStringLiteral(": ") + ShownReason(failure);
-  }
-  bool ok = !bytes.isEmpty();
-  if (ok) {
-    try {
-      ReplaceFileAtomically(
-          PathBytes(path),
-          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), {});
-    } catch (const Failure& failure) {
-      ok = false;
-      reason = QStringLiteral(": ") + ShownReason(failure);
-    }
-  }
-  if (!ok) {
+    return map_.heights.empty()
+               ? QString()
+               : FieldMapCaption(conditions, map_.heights.front(), map_.heights.back());
+  });
+  if (reason) {
     prompts_.Message(this, kTitle,
-                     QStringLiteral("The field map could not be written to ") + path + reason +
+                     QStringLiteral("The field map could not be written to ") + path + *reason +
                          QStringLiteral("."),
                      MessageIcon::None);
     return false;
@@ -228,12 +185,10 @@ bool FieldMapWindow::ExportTo(const QString& path) {
 }
 
 void FieldMapWindow::CmdExport() {
-  const FileDialogRequest request{kExportTitle, kExportFilter, QStringLiteral("png"),
-                                  ExportFolder::Of(this).Offer(kExportTitle, kExportName)};
-  SaveDialogOptions options;
-  options.filterSuffixes = {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")};
-  const std::optional<FileChoice> chosen = prompts_.SaveFileChoice(this, request, options);
-  if (chosen) ExportTo(chosen->path);
+  const std::optional<QString> path =
+      AskExportPath(prompts_, this, kExportTitle, kExportFilter, kExportName,
+                    {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf")});
+  if (path) ExportTo(*path);
 }
 
 }  // namespace tolvane

@@ -3,13 +3,10 @@
 #include <qcustomplot.h>
 
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QVBoxLayout>
 #include <filesystem>
 #include <new>
 #include <stdexcept>
@@ -25,6 +22,7 @@
 #include "platform/prompts.hpp"
 #include "platform/qt_text.hpp"
 #include "ui/exports.hpp"
+#include "ui/map_window_parts.hpp"
 
 namespace tolvane {
 namespace {
@@ -39,8 +37,6 @@ const QString kExportFilter =
     QStringLiteral(
         "|GeoJSON, (*.geojson)|*.geojson|KML, (*.kml)|*.kml|GeoPackage, (*.gpkg)|*.gpkg"
         "|DXF Drawing, (*.dxf)|*.dxf");
-
-QString Short(double v) { return QString::number(v, 'g', 4); }
 
 }  // namespace
 
@@ -102,17 +98,12 @@ SitePlanWindow::SitePlanWindow(Prompts& prompts, std::function<SitePlanSource()>
   plot_->setMouseTracking(true);
   plot_->installEventFilter(this);
 
-  readout_ = new QLabel(this);
-  readout_->setObjectName(QStringLiteral("SitePlanReadout"));
-  readout_->setAccessibleName(QStringLiteral("Reading"));
-  readout_->setAccessibleDescription(
-      QStringLiteral("The power density and the antenna that gives most of it under the pointer"));
-  status_ = new QLabel(this);
-  status_->setObjectName(QStringLiteral("SitePlanStatus"));
-  status_->setAccessibleName(QStringLiteral("Site plan problem"));
-  status_->setAccessibleDescription(QStringLiteral("Why no plan can be drawn"));
-  status_->setWordWrap(true);
-  status_->hide();
+  const MapWindowLabels labels = AddMapWindowLabels(
+      this, QStringLiteral("SitePlan"),
+      QStringLiteral("The power density and the antenna that gives most of it under the pointer"),
+      QStringLiteral("Site plan problem"), QStringLiteral("Why no plan can be drawn"));
+  readout_ = labels.readout;
+  status_ = labels.status;
   export_ = new QPushButton(QStringLiteral("&Export..."), this);
   export_->setObjectName(QStringLiteral("SitePlanExport"));
   export_->setAccessibleDescription(
@@ -132,14 +123,7 @@ SitePlanWindow::SitePlanWindow(Prompts& prompts, std::function<SitePlanSource()>
   item("&None", "mBackgroundNone", &SitePlanWindow::CmdBackgroundNone);
   backgroundButton_->setMenu(backgrounds);
 
-  auto* bottom = new QHBoxLayout;
-  bottom->addWidget(readout_, 1);
-  bottom->addWidget(backgroundButton_);
-  bottom->addWidget(export_);
-  auto* layout = new QVBoxLayout(this);
-  layout->addWidget(status_);
-  layout->addWidget(plot_, 1);
-  layout->addLayout(bottom);
+  LayOutMapWindow(this, labels, plot_, {backgroundButton_, export_});
   // Within an 800 x 600 screen, as the program's other windows.
   resize(700, 520);
 }
@@ -332,7 +316,8 @@ QString SitePlanWindow::ReadoutAt(double x, double y) const {
   if (!view_) return {};
   const std::optional<PlanReading> at = view_->ReadingAt(x, y);
   if (!at) return {};
-  QString text = QStringLiteral("x = %1 m   y = %2 m   ").arg(Short(at->x), Short(at->y));
+  QString text =
+      QStringLiteral("x = %1 m   y = %2 m   ").arg(ShortFigure(at->x), ShortFigure(at->y));
   // In the unit chosen; with the percent unit the density itself, the percents follow.
   const DensityUnit unit = view_->unit();
   if (unit == DensityUnit::VoltsPerMetre) {
@@ -346,7 +331,7 @@ QString SitePlanWindow::ReadoutAt(double x, double y) const {
   for (int t = 0; t < 2; ++t) {
     if (at->percent[t]) {
       text += QStringLiteral("   %1 % of %2 limit")
-                  .arg(Short(*at->percent[t]), QString::fromLatin1(tiers[t]));
+                  .arg(ShortFigure(*at->percent[t]), QString::fromLatin1(tiers[t]));
     }
   }
   if (at->density > 0) {
@@ -357,13 +342,8 @@ QString SitePlanWindow::ReadoutAt(double x, double y) const {
 }
 
 bool SitePlanWindow::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == plot_ && e->type() == QEvent::MouseMove) {
-    const QPointF at = static_cast<QMouseEvent*>(e)->position();
-    readout_->setText(
-        ReadoutAt(plot_->xAxis->pixelToCoord(at.x()), plot_->yAxis->pixelToCoord(at.y())));
-  } else if (watched == plot_ && e->type() == QEvent::Leave) {
-    readout_->clear();
-  }
+  FollowPointer(plot_, readout_, watched, e,
+                [this](double x, double y) { return ReadoutAt(x, y); });
   return QWidget::eventFilter(watched, e);
 }
 
@@ -408,46 +388,24 @@ bool SitePlanWindow::ExportZones(const QString& path, ZoneFormat format) {
 }
 
 bool SitePlanWindow::ExportTo(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix().toLower();
   if (const std::optional<ZoneFormat> zones = ZoneFormatFor(PathBytes(path))) {
     return ExportZones(path, *zones);
   }
-  if (suffix != QLatin1String("png") && suffix != QLatin1String("pdf") &&
-      suffix != QLatin1String("svg")) {
+  const std::optional<GraphFormat> format = PictureFormatOf(path);
+  if (!format) {
     Fail(QStringLiteral("A site plan is exported as a picture (.png, .svg or .pdf) or as its "
                         "zones (.geojson, .kml, .gpkg or .dxf), not as ") +
          path + QStringLiteral("."));
     return false;
   }
-  // Drawn into memory as the graph's pictures are (the PNG at twice the window's pixels, the
-  // conditions under the plan), then put in place whole: a failure leaves an older file as
-  // it was.
-  QByteArray bytes;
-  QString reason;
-  try {
-    const GraphFormat format = suffix == QLatin1String("svg")   ? GraphFormat::Svg
-                               : suffix == QLatin1String("pdf") ? GraphFormat::Pdf
-                                                                : GraphFormat::Png;
-    bytes = GraphFileBytes(*plot_, format, plot_->size(), kTitle,
-                           QString::fromStdString(ConditionsText(conditions_)));
-  } catch (const Failure& failure) {
-    reason = QStringLiteral(": ") + ShownReason(failure);
-  }
+  // The conditions under the plan.
+  const std::optional<QString> reason = WritePlotPicture(*plot_, *format, path, kTitle, [&] {
+    return QString::fromStdString(ConditionsText(conditions_));
+  });
   // The picture was laid out at its own size; the window's view comes back.
   plot_->replot();
-  bool ok = !bytes.isEmpty();
-  if (ok) {
-    try {
-      ReplaceFileAtomically(
-          PathBytes(path),
-          std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), {});
-    } catch (const Failure& failure) {
-      ok = false;
-      reason = QStringLiteral(": ") + ShownReason(failure);
-    }
-  }
-  if (!ok) {
-    Fail(QStringLiteral("The site plan could not be written to ") + path + reason +
+  if (reason) {
+    Fail(QStringLiteral("The site plan could not be written to ") + path + *reason +
          QStringLiteral("."));
     return false;
   }
@@ -456,15 +414,12 @@ bool SitePlanWindow::ExportTo(const QString& path) {
 }
 
 void SitePlanWindow::CmdExport() {
-  const FileDialogRequest request{kExportTitle, kExportFilter, QStringLiteral("png"),
-                                  ExportFolder::Of(this).Offer(kExportTitle, kExportName)};
-  SaveDialogOptions options;
-  options.filterSuffixes = {QStringLiteral("png"), QStringLiteral("svg"),
-                            QStringLiteral("pdf"), QStringLiteral("geojson"),
-                            QStringLiteral("kml"), QStringLiteral("gpkg"),
-                            QStringLiteral("dxf")};
-  const std::optional<FileChoice> chosen = prompts_.SaveFileChoice(this, request, options);
-  if (chosen) ExportTo(chosen->path);
+  const std::optional<QString> path =
+      AskExportPath(prompts_, this, kExportTitle, kExportFilter, kExportName,
+                    {QStringLiteral("png"), QStringLiteral("svg"), QStringLiteral("pdf"),
+                     QStringLiteral("geojson"), QStringLiteral("kml"), QStringLiteral("gpkg"),
+                     QStringLiteral("dxf")});
+  if (path) ExportTo(*path);
 }
 
 }  // namespace tolvane

@@ -18,25 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/bench_model.hpp"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-// The sweep tool's own benchmark model: 32 767 points, one per metre.
-void WriteModel(const fs::path& path) {
-  std::ofstream(path, std::ios::binary) << "Distance (meters)  = 32767\r\n"
-                                        << "Horizontal ERP (W) = 50000\r\n"
-                                        << "Vertical ERP (W)   = 25000\r\n"
-                                        << "Antenna Height (m) = 60\r\n"
-                                        << "Antenna Type       = 2     'x\r\n"
-                                        << "Number of Elements = 4\r\n"
-                                        << "Element Spacing    = 0.9\r\n"
-                                        << "Y-axis (Linear)    = -1\r\n"
-                                        << "X-axis Setup       = -1, 32767\r\n";
-}
 
 class Run {
  public:
@@ -72,7 +61,8 @@ void Picture(benchmark::State& state, const std::vector<std::string>& extra) {
   std::string tmpl = (fs::temp_directory_path() / "tolvane_picture_bench_XXXXXX").string();
   const fs::path dir = ::mkdtemp(tmpl.data());
   const fs::path model = dir / "model.TOL";
-  WriteModel(model);
+  // The sweep tool's own benchmark model: 32 767 points, one per metre.
+  tolvane_bench::WriteBenchModel(model.string(), "32767", true, 32767);
   // Another build's tool (with its helper beside it) may be measured in place of this one's.
   const char* other = std::getenv("TOLVANE_BENCH_SWEEP_TOOL");
   const std::vector<std::string> plain = {other && *other ? other : TOLVANE_SWEEP_TOOL,

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli/bench_model.hpp"
 #include "bench/cli/tool_process.hpp"
 #include "cli/sweep_tool.hpp"
 #include "common/worker_pool.hpp"
@@ -21,22 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A model whose line 9 gives the count; a count above the stored maximum of 10000 comes from
-// --points.
 std::string WriteModel(const fs::path& dir, const std::string& distance, bool onePerMetre,
                        int count) {
-  const fs::path path = dir / ("model_" + distance + ".TOL");
-  std::ofstream(path, std::ios::binary)
-      << "Distance (meters)  = " << distance << "\r\n"
-      << "Horizontal ERP (W) = 50000\r\n"
-      << "Vertical ERP (W)   = 25000\r\n"
-      << "Antenna Height (m) = 60\r\n"
-      << "Antenna Type       = 2     'x\r\n"
-      << "Number of Elements = 4\r\n"
-      << "Element Spacing    = 0.9\r\n"
-      << "Y-axis (Linear)    = -1\r\n"
-      << "X-axis Setup       = " << (onePerMetre ? "-1" : "0") << ", " << count << "\r\n";
-  return path.string();
+  std::string path = (dir / ("model_" + distance + ".TOL")).string();
+  tolvane_bench::WriteBenchModel(path, distance, onePerMetre, count);
+  return path;
 }
 
 // A working directory with the model and the arguments of a run that replaces curve.OUT.

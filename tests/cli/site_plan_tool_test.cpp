@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "common/text_lines.hpp"
-#include "tests/support/run_tool.hpp"
-#include "tests/support/test_files.hpp"
+#include "tests/support/site_tool.hpp"
 
 namespace tolvane {
 namespace {
@@ -21,12 +20,8 @@ namespace fs = std::filesystem;
 using test_support::Slurp;
 using Result = test_support::ToolResult;
 
-constexpr double kPi = 3.14159265358979;
-
-// An isotropic element `height` m up with `erp` W in each polarisation, at `h` m.
-double Isotropic(double erp, double height, double d, double h) {
-  return 256.0 * (2 * 1.64 * erp) / (4 * kPi) / ((height - h) * (height - h) + d * d);
-}
+using test_support::IsotropicDensity;
+using test_support::kPi;
 
 // "A" 100 W 10 m up at the origin; "B" 400 W 20 m up at (30, -20) with a pattern of 1 towards
 // its orientation, 90 degrees (east), 0.2 behind it, 0.6 to the sides.
@@ -76,8 +71,8 @@ double FieldOfB(double x, double y) {
 
 double Rule(double x, double y, double h) {
   const double f = FieldOfB(x, y);
-  return Isotropic(100, 10, std::hypot(x, y), h) +
-         Isotropic(400, 20, std::hypot(x - 30, y + 20), h) * f * f;
+  return IsotropicDensity(100, 10, std::hypot(x, y), h) +
+         IsotropicDensity(400, 20, std::hypot(x - 30, y + 20), h) * f * f;
 }
 
 struct Row {
@@ -99,15 +94,13 @@ std::vector<Row> Rows(const std::string& csv, std::string& header) {
   return rows;
 }
 
-class SitePlanTool : public ::testing::Test {
+class SitePlanTool : public test_support::SiteToolTest {
  protected:
+  SitePlanTool() : SiteToolTest("tolvane_site_plan_") {}
   void SetUp() override {
-    fs::copy_file(std::string(TOLVANE_FIXTURES) + "/model/unity.ANT", dir_ / "tolvane.ANT");
+    SiteToolTest::SetUp();
     std::ofstream(dir_ / "card.csv") << "bearing_deg,field\n0,1\n90,0.6\n180,0.2\n270,0.6\n";
     std::ofstream(dir_ / "site.toml") << kSite;
-  }
-  Result Run(std::vector<std::string> args) {
-    return test_support::RunTool(TOLVANE_SWEEP_TOOL, std::move(args), dir_);
   }
   std::vector<std::string> Plan(std::vector<std::string> extra) {
     std::vector<std::string> args = {"--site",        "site.toml",     "--plan",      "plan.csv",
@@ -115,9 +108,6 @@ class SitePlanTool : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }
-
-  test_support::TempDir temp_{"tolvane_site_plan_"};
-  fs::path dir_ = temp_.path();
 };
 
 TEST_F(SitePlanTool, ThePlanFollowsTheRuleRowByRow) {

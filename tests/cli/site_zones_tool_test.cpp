@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/run_tool.hpp"
-#include "tests/support/test_files.hpp"
+#include "tests/support/site_tool.hpp"
 
 namespace tolvane {
 namespace {
@@ -20,7 +19,7 @@ namespace fs = std::filesystem;
 using test_support::Slurp;
 using Result = test_support::ToolResult;
 
-constexpr double kPi = 3.14159265358979;
+using test_support::kPi;
 
 // One isotropic element 10 m up with 1000 W in each polarisation, on 98 MHz.
 constexpr const char* kAntenna = R"(distance = 100
@@ -38,15 +37,13 @@ constexpr const char* kOrigin = "[origin]\nlatitude = 47.25\nlongitude = 8.5\n";
 // Where its density 2 m above ground is `limit`: 256 (2 x 1.64 x 1000) / (4 pi) / (8^2 + r^2).
 double Radius(double limit) { return std::sqrt(256.0 * 2 * 1.64 * 1000 / (4 * kPi) / limit - 64); }
 
-class SiteZonesTool : public ::testing::Test {
+class SiteZonesTool : public test_support::SiteToolTest {
  protected:
+  SiteZonesTool() : SiteToolTest("tolvane_site_zones_") {}
   void SetUp() override {
-    fs::copy_file(std::string(TOLVANE_FIXTURES) + "/model/unity.ANT", dir_ / "tolvane.ANT");
+    SiteToolTest::SetUp();
     std::ofstream(dir_ / "site.toml") << kAntenna << kOrigin;
     std::ofstream(dir_ / "bare.toml") << kAntenna;
-  }
-  Result Run(std::vector<std::string> args) {
-    return test_support::RunTool(TOLVANE_SWEEP_TOOL, std::move(args), dir_);
   }
   static std::vector<std::string> Zones(const char* site, const char* zones,
                                         std::vector<std::string> extra = {}) {
@@ -56,9 +53,6 @@ class SiteZonesTool : public ::testing::Test {
     args.insert(args.end(), extra.begin(), extra.end());
     return args;
   }
-
-  test_support::TempDir temp_{"tolvane_site_zones_"};
-  fs::path dir_ = temp_.path();
 };
 
 TEST_F(SiteZonesTool, TheZoneOfOneAntennaIsItsDisc) {

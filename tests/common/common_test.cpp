@@ -18,6 +18,7 @@
 #include "common/lenient_number.hpp"
 #include "common/messages.hpp"
 #include "common/number_format.hpp"
+#include "common/own_folder.hpp"
 #include "common/text_lines.hpp"
 
 namespace tolvane {
@@ -319,6 +320,20 @@ TEST(FormatGeneral, WriterStaysInsideItsRoomAndAppendsAfterWhatIsThere) {
   }
   EXPECT_EQ(joined, expected);
   EXPECT_EQ(FormatGeneral(-1.2345678901234567e-300).size(), kGeneralMaxLength);
+}
+
+// The helper and the zones module are looked for in this folder, so it must name the folder
+// that holds this very program, with its closing slash.
+TEST(OwnFolder, IsTheFolderOfTheRunningProgram) {
+  const std::string folder = OwnFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.front(), '/');
+  EXPECT_EQ(folder.back(), '/');
+  struct stat own {};
+  struct stat found {};
+  ASSERT_EQ(::stat("/proc/self/exe", &own), 0);
+  ASSERT_EQ(::stat((folder + "common_test").c_str(), &found), 0);
+  EXPECT_EQ(own.st_ino, found.st_ino);
 }
 
 TEST(TextLines, AcceptsEveryLineEnd) {

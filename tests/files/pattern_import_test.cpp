@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,7 @@ TEST(PatternImport, BadInputsNameTheLineAndTheFault) {
     } catch (const ImportError& e) {
       EXPECT_EQ(e.file(), "in.pat") << c.text;
       EXPECT_EQ(e.line(), c.line) << c.text << "\n" << e.what();
+      EXPECT_EQ(e.kind(), FailureKind::ValueRefused) << c.text;
       EXPECT_THAT(e.reason(), HasSubstr(c.reason)) << c.text;
       const std::string where =
           c.line ? "in.pat: line " + std::to_string(c.line) + ": " : std::string("in.pat: ");
@@ -198,7 +200,16 @@ TEST(PatternImport, FilesThatCannotBeReadAreImportErrors) {
     } catch (const ImportError& e) {
       EXPECT_EQ(e.file(), path);
       EXPECT_EQ(e.line(), 0u);
+      EXPECT_EQ(std::string(e.what()).rfind(path + ": ", 0), 0u) << e.what();
     }
+  }
+  // A front that catches failures gets the read's own kind and errno.
+  try {
+    LoadMeasuredPattern(dir.File("missing.msi"), TableUnit::RelativeField);
+    ADD_FAILURE();
+  } catch (const Failure& f) {
+    EXPECT_EQ(f.kind(), FailureKind::FileNotFound);
+    EXPECT_EQ(f.systemError(), ENOENT);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pictures/density_colors.hpp"
 #include "pictures/field_map_plot.hpp"
 #include "tests/support/fake_prompts.hpp"
 #include "ui/field_map_window.hpp"
@@ -95,6 +96,18 @@ TEST(FieldMapPlot, LegendIsReadableInLightAndDarkPalettes) {
 
 // The colour scale grows lighter all the way from the lowest density to the highest, so that
 // its order reads without telling hues apart (a rainbow goes dark again at its top).
+// The field map and the site plan both span their scales so.
+TEST(FieldMapPlot, ScaleSpansSixDecadesAtMostAndOneAtLeast) {
+  const struct {
+    double lowest, highest, shownLowest;
+  } cases[] = {{1e-9, 2.0, 2e-6}, {0.5, 2.0, 0.5}, {2.0, 2.0, 0.2}};
+  for (const auto& c : cases) {
+    const QCPRange shown = ShownDensityRange(c.lowest, c.highest);
+    EXPECT_DOUBLE_EQ(shown.lower, c.shownLowest) << c.lowest;
+    EXPECT_EQ(shown.upper, c.highest) << c.lowest;
+  }
+}
+
 TEST(FieldMapPlot, ColourScaleLightensSteadilyFromLowToHigh) {
   QCustomPlot plot;
   FieldMapPlot drawing(&plot);

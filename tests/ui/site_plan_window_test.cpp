@@ -22,53 +22,39 @@
 #include "pictures/site_plan_plot.hpp"
 #include "study/site_plan.hpp"
 #include "study/zones.hpp"
-#include "tests/ui/window_fixture.hpp"
+#include "tests/ui/site_fixture.hpp"
 #include "ui/site_window.hpp"
 
 namespace tolvane::testing {
 namespace {
 
 // Two masts 41 m apart; the second a cardioid aimed east. A house between them.
-constexpr const char* kPlan =
-    "distance = 100\n"
-    "points = 1000\n"
-    "[[antenna]]\n"
-    "name = \"WAAA\"\n"
-    "frequency = 98\n"
-    "horizontal_erp = 2000\n"
-    "vertical_erp = 2000\n"
-    "height = 10\n"
-    "type = 1\n"
-    "[[antenna]]\n"
-    "name = \"WBBB\"\n"
-    "frequency = 101.5\n"
-    "horizontal_erp = 4000\n"
-    "vertical_erp = 4000\n"
-    "height = 20\n"
-    "type = 1\n"
-    "x = 40\n"
-    "y = -10\n"
-    "azimuth_pattern = \"card.csv\"\n"
-    "orientation = 90\n"
-    "[[receptor]]\n"
-    "name = \"House\"\n"
-    "x = 20\n"
-    "y = 30\n"
-    "height = 1.5\n";
+const std::string kPlan = std::string(kSiteWithWaaa) +
+                          "[[antenna]]\n"
+                          "name = \"WBBB\"\n"
+                          "frequency = 101.5\n"
+                          "horizontal_erp = 4000\n"
+                          "vertical_erp = 4000\n"
+                          "height = 20\n"
+                          "type = 1\n"
+                          "x = 40\n"
+                          "y = -10\n"
+                          "azimuth_pattern = \"card.csv\"\n"
+                          "orientation = 90\n"
+                          "[[receptor]]\n"
+                          "name = \"House\"\n"
+                          "x = 20\n"
+                          "y = 30\n"
+                          "height = 1.5\n";
 constexpr const char* kCardioid = "bearing_deg,field\n0,1\n90,0.5\n180,0.1\n270,0.5\n";
 
-class SitePlanTest : public FreshSettingsWindowTest {
+class SitePlanTest : public SiteFixture {
  protected:
-  QAction* Item(const char* name) const { return NamedChild<QAction>(*window, name); }
-
   // The main window with the site open and the plan shown.
   SitePlanWindow& OpenPlan() {
     StartDrawn();
     WriteFile("card.csv", kCardioid);
-    WriteFile("plan.toml", kPlan);
-    prompts.fileAnswers.push_back(QString::fromStdString(PathOf("plan.toml")));
-    Item("mOpenSite")->trigger();
-    Settle();
+    OpenSiteFile("plan.toml", kPlan);
     Item("mSitePlan")->trigger();
     Settle();
     if (!window->sitePlan() || !window->sitePlan()->view()) throw std::logic_error("no plan");
@@ -368,10 +354,7 @@ TEST_F(SitePlanTest, TheZonesAreOutlinedAndExportedWhereTheSiteAllows) {
   }
 
   // With an origin the Earth's formats are written, in degrees.
-  WriteFile("plan.toml", std::string(kPlan) + "[origin]\nlatitude = 46.95\nlongitude = 7.45\n");
-  prompts.fileAnswers.push_back(QString::fromStdString(PathOf("plan.toml")));
-  Item("mOpenSite")->trigger();
-  Settle();
+  OpenSiteFile("plan.toml", kPlan + "[origin]\nlatitude = 46.95\nlongitude = 7.45\n");
   prompts.Clear();
   prompts.fileAnswers.push_back(QString::fromStdString(PathOf("zones.geojson")));
   NamedChild<QPushButton>(plan, "SitePlanExport")->click();
@@ -484,14 +467,7 @@ TEST_F(SitePlanTest, TheReportAddsThePlanAndTheReceptors) {
                          QString::fromStdString(site.antennas[house.leading].name),
                          house.percent[0] > 100 ? "Exceeded" : "Within the limits"}));
 
-  report.plot = nullptr;
-  WriteFile("report.pdf", ReportPdf(report, ReportPageSize(QLocale::c())).toStdString());
-  QProcess pdftotext;
-  pdftotext.start(QStringLiteral("pdftotext"),
-                  {QString::fromStdString(PathOf("report.pdf")), QStringLiteral("-")});
-  ASSERT_TRUE(pdftotext.waitForFinished());
-  const std::string pdf =
-      QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().toStdString();
+  const std::string pdf = ReportText(report);
   for (const char* text : {"Site plan", "The plan spans -100 m to 140 m east and -110 m to 100 m",
                            "The receptors", "House 20 30 1.5", "Most from"}) {
     EXPECT_NE(pdf.find(text), std::string::npos) << text << "\n" << pdf;

@@ -29,7 +29,7 @@
 #include "pictures/report.hpp"
 #include "platform/qt_prompts.hpp"
 #include "tests/support/run_tool.hpp"
-#include "tests/ui/window_fixture.hpp"
+#include "tests/ui/site_fixture.hpp"
 #include "ui/field_map_window.hpp"
 #include "ui/receptor_table.hpp"
 
@@ -51,33 +51,20 @@ const double kK = 256 * (2 * 1.64 * 2000) / (4 * kPi);
 double Closed(double x) { return kK / (64 + x * x); }
 
 // Two antennas like the model above, one written inline and one from a model file.
-constexpr const char* kTwo =
-    "distance = 100\n"
-    "points = 1000\n"
-    "[[antenna]]\n"
-    "name = \"WAAA\"\n"
-    "frequency = 98\n"
-    "horizontal_erp = 2000\n"
-    "vertical_erp = 2000\n"
-    "height = 10\n"
-    "type = 1\n"
-    "[[antenna]]\n"
-    "name = \"WBBB\"\n"
-    "frequency = 101.5\n"
-    "model = \"b.TOL\"\n";
+const std::string kTwo = std::string(kSiteWithWaaa) +
+                         "[[antenna]]\n"
+                         "name = \"WBBB\"\n"
+                         "frequency = 101.5\n"
+                         "model = \"b.TOL\"\n";
 
-class SiteWindowTest : public FreshSettingsWindowTest {
+class SiteWindowTest : public SiteFixture {
  protected:
-  QAction* Item(const char* name) const { return NamedChild<QAction>(*window, name); }
   Graph& TheGraph() const { return *Ui(*window).Graph; }
   // Starts the window and opens the two-antenna site.
   SiteWindow& OpenTwo() {
     StartDrawn(Strong());
     WriteFile("b.TOL", ModelText(Strong()));
-    WriteFile("two.toml", kTwo);
-    prompts.fileAnswers.push_back(QString::fromStdString(PathOf("two.toml")));
-    Item("mOpenSite")->trigger();
-    Settle();
+    OpenSiteFile("two.toml", kTwo);
     if (!window->siteWindow()) throw std::logic_error("no site window");
     return *window->siteWindow();
   }
@@ -812,14 +799,7 @@ TEST_F(SiteWindowTest, AntennasOnOtherFrequenciesGetTheToolsVerdictInTheMessageA
   ASSERT_TRUE(report.compliance.has_value());
   EXPECT_TRUE(report.compliance->site);
   // The document itself, as text.
-  report.plot = nullptr;
-  WriteFile("report.pdf", ReportPdf(report, ReportPageSize(QLocale::c())).toStdString());
-  QProcess pdftotext;
-  pdftotext.start(QStringLiteral("pdftotext"),
-                  {QString::fromStdString(PathOf("report.pdf")), QStringLiteral("-")});
-  ASSERT_TRUE(pdftotext.waitForFinished());
-  const std::string pdf =
-      QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified().toStdString();
+  const std::string pdf = ReportText(report);
   EXPECT_NE(pdf.find("Exposure limits: US 47 CFR 1.1310, each antenna at its own frequency"),
             std::string::npos)
       << pdf;
