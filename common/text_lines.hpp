@@ -55,4 +55,7 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t i, std::uint32_t& cp);
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// Message texts keep the program's CR LF and lone CR; a terminal wants LF.
+std::string ForTerminal(std::string_view text);
+
 }  // namespace tolvane

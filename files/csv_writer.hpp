@@ -33,15 +33,16 @@ std::string CsvHeader(std::initializer_list<std::string_view> columns);
 // written as "\x1b" (see EscapeControls); quoted when it holds a comma or a quote.
 void AppendCsvText(std::string& out, const std::string& text);
 
-// The curve's CSV line: the distance and the density in the chosen unit.
+// The curve's CSV line: the distance and the density in the chosen unit. The same numbers
+// parted by a tab are the text the window copies.
 class CsvLineFormat : public LineFormat {
  public:
-  CsvLineFormat(DensityUnit unit, std::optional<double> generalLimit)
-      : unit_(unit), generalLimit_(generalLimit) {}
+  CsvLineFormat(DensityUnit unit, std::optional<double> generalLimit, char separator = ',')
+      : unit_(unit), generalLimit_(generalLimit), separator_(separator) {}
   std::size_t Room() const override { return 2 * kGeneralRoom + 2; }
   char* Write(char* dst, const PointResult& point) const noexcept override {
     dst = WriteGeneral(dst, point.x);
-    *dst++ = ',';
+    *dst++ = separator_;
     // The caller checked that the unit has the limit it needs.
     dst = WriteGeneral(dst, ConvertDensity(point.P, unit_, generalLimit_).value_or(point.P));
     *dst = '\n';
@@ -51,6 +52,7 @@ class CsvLineFormat : public LineFormat {
  private:
   DensityUnit unit_;
   std::optional<double> generalLimit_;
+  char separator_;
 };
 
 // The lines of the chosen form: CSV, or the curve file's.

@@ -14,7 +14,7 @@
 #include "calc/compliance_text.hpp"
 #include "common/failure.hpp"
 #include "common/messages.hpp"
-#include "common/number_format.hpp"
+#include "files/csv_writer.hpp"
 #include "pictures/graph.hpp"
 #include "pictures/graph_overlay.hpp"
 #include "pictures/picture_fonts.hpp"
@@ -71,23 +71,26 @@ void DrawVectors(QCPPainter& painter, QCustomPlot& plot, QSize size, const QStri
 // The points under a header line, the two columns parted by separator.
 std::string CurveColumns(std::span<const CurvePoint> curve, const CurveUnit& unit,
                          std::string header, char separator) {
+  // The unit's own limit is there whenever the window offers a percent.
+  const CsvLineFormat format(unit.unit, unit.generalPublicLimit, separator);
   std::string out = std::move(header);
-  out.reserve(out.size() + curve.size() * 40);
-  for (const CurvePoint& p : curve) {
-    AppendGeneral(out, p.x);
-    out += separator;
-    // The unit's own limit is there whenever the window offers a percent.
-    AppendGeneral(out, ConvertDensity(p.p, unit.unit, unit.generalPublicLimit).value_or(p.p));
-    out += '\n';
+  const std::size_t start = out.size();
+  out.resize(start + curve.size() * format.Room());
+  char* p = out.data() + start;
+  for (const CurvePoint& c : curve) {
+    PointResult point;
+    point.x = c.x;
+    point.P = c.p;
+    p = format.Write(p, point);
   }
+  out.resize(static_cast<std::size_t>(p - out.data()));
   return out;
 }
 
 }  // namespace
 
 std::string CurveCsv(std::span<const CurvePoint> curve, const CurveUnit& unit) {
-  return CurveColumns(curve, unit, "distance_m," + std::string(CsvColumnName(unit.unit)) + '\n',
-                      ',');
+  return CurveColumns(curve, unit, CurveCsvHeader(unit.unit), ',');
 }
 
 QString CurveTabText(std::span<const CurvePoint> curve, const CurveUnit& unit) {

@@ -20,20 +20,6 @@ const char* VerdictKey(const TierVerdict& tier) {
 
 }  // namespace
 
-std::string ForTerminal(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r') {
-      out += '\n';
-      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n) {
   if (!maximum.maxDistance) {
     // No sample above 0 replaces the maximum, so it has no distance to name.

@@ -9,12 +9,10 @@
 
 #include "calc/compliance.hpp"
 #include "calc/sweep.hpp"
+#include "common/text_lines.hpp"  // ForTerminal, for the runs' messages
 #include "study/compliance_options.hpp"
 
 namespace tolvane {
-
-// Message texts keep the program's CR LF and lone CR; a terminal wants LF.
-std::string ForTerminal(std::string_view text);
 
 // The maximum's message one sentence a line, without its empty line.
 std::string TerminalMaximumText(const SweepMaximum& maximum, std::int16_t n);

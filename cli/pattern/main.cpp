@@ -194,14 +194,6 @@ void Describe(const MeasuredPattern& p, const char* role) {
   Say(stderr, s);
 }
 
-std::string ForTerminal(std::string_view cp1252) {
-  std::string out;
-  for (char c : Cp1252ToUtf8(cp1252)) {
-    if (c != '\r') out += c;
-  }
-  return out;
-}
-
 int Run(const Options& o) {
   const TableUnit unit = o.db ? TableUnit::LossDb : TableUnit::RelativeField;
   const MeasuredPattern first = LoadMeasuredPattern(o.both ? *o.both : *o.horizontal, unit);
@@ -224,7 +216,7 @@ int Run(const Options& o) {
   const AppendResult r = AppendPatternType(o.to, name, table, o.dryRun, inputs);
   const std::string type = std::to_string(r.position + 1);
   if (o.dryRun) {
-    Say(stdout, ForTerminal(r.appended), false);
+    Say(stdout, ForTerminal(Cp1252ToUtf8(r.appended)), false);
     Say(stderr, "tolvane-pattern: dry run: \"" + Cp1252ToUtf8(name) + "\" would be type " + type +
                     " of " + o.to);
   } else {

@@ -353,6 +353,16 @@ TEST(TextLines, AcceptsEveryLineEnd) {
   for (const auto& c : cases) EXPECT_EQ(SplitLines(c.bytes), c.lines) << c.bytes;
 }
 
+TEST(TextLines, ForTerminalEndsEveryLineWithLf) {
+  const struct {
+    std::string_view text, terminal;
+  } cases[] = {
+      {"a\r\nb\r\n", "a\nb\n"}, {"a\rb", "a\nb"},  // a lone CR still parts two lines
+      {"a\nb\r", "a\nb\n"},     {"a\r\r\nb", "a\n\nb"}, {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ForTerminal(c.text), c.terminal) << c.text;
+}
+
 TEST(TextLines, Windows1252RoundTrip) {
   const std::string cp = "\xB5W/cm\xB2 \xB7 \x80 \x93";
   const std::string utf8 = Cp1252ToUtf8(cp);

@@ -42,6 +42,20 @@ void Fill(Graph& graph) {
   graph.Draw();
 }
 
+TEST(GraphFile, DataTextHasTheHeaderAndEveryPointInTheChosenUnit) {
+  const CurvePoint curve[] = {{0, 0.5}, {12.5, 100}, {1.0 / 3, 2e-7}};
+  EXPECT_EQ(CurveCsv(curve),
+            "distance_m,power_density_uW_per_cm2\n0,0.5\n12.5,100\n"
+            "0.333333333333333,2E-07\n");
+  // Percent of a 200 uW/cm2 limit; the copied text parts the same numbers by a tab.
+  const CurveUnit percent{DensityUnit::PercentOfGeneralPublic, 200.0};
+  const std::string csv = CurveCsv(std::span(curve, 2), percent);
+  EXPECT_EQ(csv.substr(csv.find('\n') + 1), "0,0.25\n12.5,50\n");
+  const std::string tab = CurveTabText(std::span(curve, 2), percent).toStdString();
+  EXPECT_EQ(tab.substr(tab.find('\n') + 1), "0\t0.25\n12.5\t50\n");
+  EXPECT_EQ(tab.substr(0, tab.find('\n')).find(','), std::string::npos);
+}
+
 TEST(GraphFile, PngHasThePixelsOfThePlotsOwnPixmapAndItsCaption) {
   Graph graph;
   Fill(graph);
