@@ -138,13 +138,14 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
             const std::string& helper, WorkerPool& pool) {
   const StudyOptions& study = options.study;
   const ComplianceOptions& compliance = options.compliance;
-  std::string error;
-  std::optional<LoadedSite> site = LoadSite(*study.site, options.patterns, types, error);
-  if (!site) {
-    Warn(error);
+  std::optional<LoadedSite> site;
+  try {
+    TerminalFeedback terminal("tolvane-sweep", "antennas");
+    site = LoadSite(*study.site, options.patterns, types, terminal);
+  } catch (const SiteLoadFailure& failure) {
+    Warn(failure.what());
     return 1;
   }
-  for (const SiteWarning& w : site->warnings) Warn(site->WarningText(*study.site, w));
   for (const std::string& file : site->filesRead) {
     if (auto id = IdentityOf(file)) inputs.inputs.push_back(*id);
   }
