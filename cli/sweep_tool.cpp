@@ -273,18 +273,22 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   BatchModel batch(shared.types, options.patterns);
   if (options.patterns == "-") batch.UsePatternBytes(&shared.patternBytes);
   if (job.model) {
-    std::optional<LoadError> error = *job.model == "-" ? ReadModelBytes(shared.inputBytes, batch)
-                                                       : ReadModelFile(*job.model, batch);
-    if (error) {
+    try {
+      if (*job.model == "-") {
+        ReadModelBytes(shared.inputBytes, batch);
+      } else {
+        ReadModelFile(*job.model, batch);
+      }
+    } catch (const ModelLoadFailure& error) {
       if (batch.refusedPosition) {
         Fail(fileText, "type position " + std::to_string(*batch.refusedPosition + 1) +
                            " is not in the pattern file " + options.patterns + ", which has " +
                            shared.typeCount);
-      } else if (error->failure.systemError() != 0) {
-        Fail(fileText, FailureReason(error->failure));
+      } else if (error.systemError() != 0) {
+        Fail(fileText, FailureReason(error));
       } else {
-        Fail(fileText, "cannot load the model (step " + TrimmedStep(error->step) +
-                           "): " + error->failure.description());
+        Fail(fileText, "cannot load the model (step " + TrimmedStep(error.step()) +
+                           "): " + error.description());
       }
       return 1;
     }

@@ -96,13 +96,14 @@ void LoadSiteAntennas(const SiteDescription& description, const std::string& fol
         site.filesRead.push_back(file);
         // The site's axis takes the place of the model's.
         BatchModel model(antennaTypes, patternPath);
-        if (auto load = ReadModelFile(file, model)) {
-          problem.shellReason = load->failure.systemError()
-                                    ? FailureReason(load->failure)
-                                    : "cannot load the model (step " + OneLine(load->step) +
-                                          "): " + load->failure.description();
-          fail(SiteLoadProblem::Kind::ModelFile, OneLine(LoadingErrorText(*load)),
-               load->failure.kind());
+        try {
+          ReadModelFile(file, model);
+        } catch (const ModelLoadFailure& load) {
+          problem.shellReason = load.systemError()
+                                    ? FailureReason(load)
+                                    : "cannot load the model (step " + OneLine(load.step()) +
+                                          "): " + load.description();
+          fail(SiteLoadProblem::Kind::ModelFile, OneLine(LoadingErrorText(load)), load.kind());
         }
         if (model.model.antennaType < 0) fail(SiteLoadProblem::Kind::ModelSelectsNoType);
         if (!model.patternLoaded) fail(SiteLoadProblem::Kind::PatternNotLoaded);

@@ -15,11 +15,13 @@ namespace tolvane {
 ModelFileCommands::ModelFileCommands(Parts parts) : parts_(std::move(parts)) {}
 
 bool ModelFileCommands::Load(const std::string& path) {
-  std::optional<LoadError> error;
+  std::optional<ModelLoadFailure> error;
   try {
-    error = ReadModelFile(path, parts_.sink);
+    ReadModelFile(path, parts_.sink);
+  } catch (const ModelLoadFailure& failure) {
+    error = failure;
   } catch (const std::bad_alloc&) {
-    error = LoadError{" PreOpen " + path, Failure(FailureKind::OutOfMemory)};
+    error.emplace(" PreOpen " + path, Failure(FailureKind::OutOfMemory));
   }
   if (error) {
     parts_.prompts.Message(&parts_.window, QString::fromUtf8(kProgramTitle),
