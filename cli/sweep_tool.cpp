@@ -115,10 +115,10 @@ std::optional<SitePlanResult> ComputePlan(const Options& options, const LoadedSi
   std::optional<PlanGrid> grid;
   if (options.study.plan) {
     const std::array<double, 4>& e = *options.study.planExtent;
-    std::string error;
-    grid = MakePlanGrid(e[0], e[1], e[2], e[3], *options.study.planStep, error);
-    if (!grid) {
-      Warn("--plan: " + error);
+    try {
+      grid = MakePlanGrid(e[0], e[1], e[2], e[3], *options.study.planStep);
+    } catch (const Failure& failure) {
+      Warn("--plan: " + failure.detail());
       return std::nullopt;
     }
   }
