@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "calc/model.hpp"
 #include "calc/model_rules.hpp"
@@ -179,9 +181,16 @@ LoadedSite LoadSite(const std::string& path, const std::string& patternPath,
     throw SiteLoadFailure(FailureKind::ValueRefused, std::move(problem), e.what());
   }
   site.filesRead.push_back(path);
+  // The warnings are said only of a site that loads: a refused one gets its refusal alone.
+  struct Held final : Feedback {
+    std::vector<std::pair<std::string, std::string>> said;
+    void Warning(const std::string& file, int, const std::string& text) override {
+      said.emplace_back(file, text);
+    }
+  } held;
   try {
     LoadSiteAntennas(site.description, std::filesystem::path(path).parent_path().string(),
-                     patternPath, antennaTypes, site, feedback, path);
+                     patternPath, antennaTypes, site, held, path);
   } catch (const SiteLoadFailure& failure) {
     throw SiteLoadFailure(
         failure.kind(), failure.problem(),
@@ -201,6 +210,7 @@ LoadedSite LoadSite(const std::string& path, const std::string& patternPath,
       }
     }
   }
+  for (const auto& [file, text] : held.said) feedback.Warning(file, 0, text);
   return site;
 }
 

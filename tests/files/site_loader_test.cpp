@@ -217,6 +217,11 @@ TEST_F(SiteLoader, ANegativeInlineErpIsSaidAsTheModelReaderSaysIt) {
                     ":10|0|antenna \"neg\": Horizontal ERP (W) \"-100\" is a negative ERP",
                 Path("site.toml") +
                     ":10|0|antenna \"neg\": Vertical ERP (W) \"-0.5\" is a negative ERP"}));
+
+  // A site refused after them gets its refusal alone.
+  warnings_.said.clear();
+  EXPECT_FALSE(Load(Inline("neg", "-100", "1", 1) + Inline("none", "1", "1", 9), error));
+  EXPECT_TRUE(warnings_.said.empty());
 }
 
 }  // namespace
