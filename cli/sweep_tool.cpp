@@ -115,10 +115,10 @@ std::optional<SitePlanResult> ComputePlan(const Options& options, const LoadedSi
   std::optional<PlanGrid> grid;
   if (options.study.plan) {
     const std::array<double, 4>& e = *options.study.planExtent;
-    std::string error;
-    grid = MakePlanGrid(e[0], e[1], e[2], e[3], *options.study.planStep, error);
-    if (!grid) {
-      Warn("--plan: " + error);
+    try {
+      grid = MakePlanGrid(e[0], e[1], e[2], e[3], *options.study.planStep);
+    } catch (const Failure& failure) {
+      Warn("--plan: " + failure.detail());
       return std::nullopt;
     }
   }
@@ -138,13 +138,14 @@ int RunSite(const Options& options, const std::vector<std::string>& types, Repla
             const std::string& helper, WorkerPool& pool) {
   const StudyOptions& study = options.study;
   const ComplianceOptions& compliance = options.compliance;
-  std::string error;
-  std::optional<LoadedSite> site = LoadSite(*study.site, options.patterns, types, error);
-  if (!site) {
-    Warn(error);
+  std::optional<LoadedSite> site;
+  try {
+    TerminalFeedback terminal("tolvane-sweep", "antennas");
+    site = LoadSite(*study.site, options.patterns, types, terminal);
+  } catch (const SiteLoadFailure& failure) {
+    Warn(failure.what());
     return 1;
   }
-  for (const SiteWarning& w : site->warnings) Warn(site->WarningText(*study.site, w));
   for (const std::string& file : site->filesRead) {
     if (auto id = IdentityOf(file)) inputs.inputs.push_back(*id);
   }
@@ -276,18 +277,22 @@ int RunModel(const Options& options, const RunShared& shared, const Job& job) {
   BatchModel batch(shared.types, options.patterns);
   if (options.patterns == "-") batch.UsePatternBytes(&shared.patternBytes);
   if (job.model) {
-    std::optional<LoadError> error = *job.model == "-" ? ReadModelBytes(shared.inputBytes, batch)
-                                                       : ReadModelFile(*job.model, batch);
-    if (error) {
+    try {
+      if (*job.model == "-") {
+        ReadModelBytes(shared.inputBytes, batch);
+      } else {
+        ReadModelFile(*job.model, batch);
+      }
+    } catch (const ModelLoadFailure& error) {
       if (batch.refusedPosition) {
         Fail(fileText, "type position " + std::to_string(*batch.refusedPosition + 1) +
                            " is not in the pattern file " + options.patterns + ", which has " +
                            shared.typeCount);
-      } else if (error->failure.systemError() != 0) {
-        Fail(fileText, FailureReason(error->failure));
+      } else if (error.systemError() != 0) {
+        Fail(fileText, FailureReason(error));
       } else {
-        Fail(fileText, "cannot load the model (step " + TrimmedStep(error->step) +
-                           "): " + error->failure.description());
+        Fail(fileText, "cannot load the model (step " + TrimmedStep(error.step()) +
+                           "): " + error.description());
       }
       return 1;
     }

@@ -88,7 +88,7 @@ std::string DiskErrorText(const std::string& path, const Failure& failure) {
   return text;
 }
 
-std::optional<LoadError> ReadModelBytes(std::string_view bytes, ModelSink& sink) {
+void ReadModelBytes(std::string_view bytes, ModelSink& sink) {
   // A byte order mark left by an editor is not part of the first label: counted in, it would
   // move the value column and misread every line below.
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
@@ -159,23 +159,22 @@ std::optional<LoadError> ReadModelBytes(std::string_view bytes, ModelSink& sink)
     const std::int16_t n = RoundToInt16OrOverflow(ParseLenientNumber(line.substr(comma + 1)));
     sink.SetNumberOfSamplePoints(StoredSamplePoints(n));
   } catch (const Failure& failure) {
-    return LoadError{step, failure};
+    throw ModelLoadFailure(step, failure);
   }
-  return std::nullopt;
 }
 
-std::optional<LoadError> ReadModelFile(const std::string& path, ModelSink& sink) {
+void ReadModelFile(const std::string& path, ModelSink& sink) {
   std::string bytes;
   try {
     bytes = ReadModelHead(path);
   } catch (const Failure& failure) {
-    return LoadError{" PreOpen " + path, failure};
+    throw ModelLoadFailure(" PreOpen " + path, failure);
   }
-  return ReadModelBytes(bytes, sink);
+  ReadModelBytes(bytes, sink);
 }
 
-std::string LoadingErrorText(const LoadError& error) {
-  return StepFailureText("Loading Error:", error.step, error.failure);
+std::string LoadingErrorText(const ModelLoadFailure& failure) {
+  return StepFailureText("Loading Error:", failure.step(), failure);
 }
 
 }  // namespace tolvane

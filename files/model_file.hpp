@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "calc/model.hpp"
 #include "common/failure.hpp"
@@ -54,18 +55,24 @@ class ModelSink {
   virtual void ValueText(ModelField /*field*/, std::string_view /*text*/) {}
 };
 
-struct LoadError {
-  std::string step;  // LoadStep when the failure happened
-  Failure failure;
+// A model file the reader stopped in: the failure, with the step it had reached.
+class ModelLoadFailure : public Failure {
+ public:
+  ModelLoadFailure(std::string step, const Failure& failure)
+      : Failure(failure), step_(std::move(step)) {}
+  const std::string& step() const { return step_; }
+
+ private:
+  std::string step_;
 };
 
-// Reads the file strictly in order and applies each value through the sink. Nothing when
-// the whole file was applied; otherwise the step and the failure (values applied before it
-// stay applied).
-std::optional<LoadError> ReadModelFile(const std::string& path, ModelSink& sink);
-std::optional<LoadError> ReadModelBytes(std::string_view bytes, ModelSink& sink);
+// Reads the file strictly in order and applies each value through the sink. Throws
+// ModelLoadFailure when the whole file could not be applied (values applied before it stay
+// applied).
+void ReadModelFile(const std::string& path, ModelSink& sink);
+void ReadModelBytes(std::string_view bytes, ModelSink& sink);
 
 // "Loading Error:" CR step CR number CR description.
-std::string LoadingErrorText(const LoadError& error);
+std::string LoadingErrorText(const ModelLoadFailure& failure);
 
 }  // namespace tolvane

@@ -105,11 +105,10 @@ std::string SaveAsTailText(std::string_view curveBytes) {
   return out;
 }
 
-SaveAsResult WriteSaveAsFile(const std::string& chosenPath, const ModelValues& model,
-                             const std::string& curvePath, const std::string& baseName) {
+void WriteSaveAsFile(const std::string& chosenPath, const ModelValues& model,
+                     const std::string& curvePath, const std::string& baseName) {
   const std::string curveStep = "Opening: " + baseName + ".Out";
   const std::string chosenStep = "Opening: " + chosenPath;
-  SaveAsResult result;
 
   // A curve that cannot be opened leaves the model lines alone in the file, and its message.
   std::optional<Failure> curveFailure;
@@ -138,25 +137,19 @@ SaveAsResult WriteSaveAsFile(const std::string& chosenPath, const ModelValues& m
         },
         options);
   } catch (const Failure& failure) {
-    if (copyingCurve) {
-      result.error = SaveAsError{curveStep, failure};
-    } else {
-      // Nothing was written: the model lines failed, or the chosen file is the curve itself.
-      if (failure.kind() != FailureKind::TargetIsInput) result.modelFailure = failure;
-      result.error = SaveAsError{chosenStep, failure};
-    }
-    return result;
+    if (copyingCurve) throw SaveAsFailure(curveStep, failure);
+    // Nothing was written: the model lines failed, or the chosen file is the curve itself.
+    throw SaveAsFailure(chosenStep, failure, failure.kind() != FailureKind::TargetIsInput);
   }
-  if (curveFailure) result.error = SaveAsError{curveStep, *curveFailure};
-  return result;
+  if (curveFailure) throw SaveAsFailure(curveStep, *curveFailure);
 }
 
-SaveAsError CancelledSaveAsError() {
-  return SaveAsError{std::string(), Failure(FailureKind::DialogCancelled)};
+SaveAsFailure CancelledSaveAsError() {
+  return SaveAsFailure(std::string(), Failure(FailureKind::DialogCancelled));
 }
 
-std::string SaveAsErrorText(const SaveAsError& error) {
-  return StepFailureText("Save As Error", error.step, error.failure);
+std::string SaveAsErrorText(const SaveAsFailure& failure) {
+  return StepFailureText("Save As Error", failure.step(), failure);
 }
 
 }  // namespace tolvane

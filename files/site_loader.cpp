@@ -2,6 +2,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "calc/model.hpp"
 #include "calc/model_rules.hpp"
@@ -59,24 +61,29 @@ std::string ProblemText(const std::string& path, const SiteDescription& descript
 
 }  // namespace
 
-std::string LoadedSite::WarningText(const std::string& path, const SiteWarning& w) const {
-  return path + ":" + std::to_string(description.antennas[w.antenna].line) + ": " + w.text;
+SiteLoadFailure::SiteLoadFailure(FailureKind kind, SiteLoadProblem problem, std::string message)
+    : Failure(kind, problem.reason), problem_(std::move(problem)), message_(std::move(message)) {}
+
+const char* SiteLoadFailure::what() const noexcept {
+  return message_.empty() ? Failure::what() : message_.c_str();
 }
 
-bool LoadSiteAntennas(const SiteDescription& description, const std::string& folder,
+void LoadSiteAntennas(const SiteDescription& description, const std::string& folder,
                       const std::string& patternPath, const std::vector<std::string>& antennaTypes,
-                      LoadedSite& site, SiteLoadProblem& problem) {
+                      LoadedSite& site, Feedback& feedback, const std::string& source) {
   const std::filesystem::path base(folder);
   for (std::size_t i = 0; i < description.antennas.size(); ++i) {
     const SiteEntry& e = description.antennas[i];
-    problem = {};
+    SiteLoadProblem problem;
     problem.antenna = i;
     problem.fromModel = e.modelPath.has_value();
     problem.type = e.antennaType;
-    const auto fail = [&](SiteLoadProblem::Kind kind, std::string reason = {}) {
+    // Refusals that come from no failure of their own are values the sweep does not take.
+    const auto fail = [&](SiteLoadProblem::Kind kind, std::string reason = {},
+                          FailureKind failure = FailureKind::ValueRefused) {
       problem.kind = kind;
       problem.reason = std::move(reason);
-      return false;
+      throw SiteLoadFailure(failure, std::move(problem));
     };
     SiteAntenna a;
     a.name = e.name;
@@ -91,15 +98,17 @@ bool LoadSiteAntennas(const SiteDescription& description, const std::string& fol
         site.filesRead.push_back(file);
         // The site's axis takes the place of the model's.
         BatchModel model(antennaTypes, patternPath);
-        if (auto load = ReadModelFile(file, model)) {
-          problem.shellReason = load->failure.systemError()
-                                    ? FailureReason(load->failure)
-                                    : "cannot load the model (step " + OneLine(load->step) +
-                                          "): " + load->failure.description();
-          return fail(SiteLoadProblem::Kind::ModelFile, OneLine(LoadingErrorText(*load)));
+        try {
+          ReadModelFile(file, model);
+        } catch (const ModelLoadFailure& load) {
+          problem.shellReason = load.systemError()
+                                    ? FailureReason(load)
+                                    : "cannot load the model (step " + OneLine(load.step()) +
+                                          "): " + load.description();
+          fail(SiteLoadProblem::Kind::ModelFile, OneLine(LoadingErrorText(load)), load.kind());
         }
-        if (model.model.antennaType < 0) return fail(SiteLoadProblem::Kind::ModelSelectsNoType);
-        if (!model.patternLoaded) return fail(SiteLoadProblem::Kind::PatternNotLoaded);
+        if (model.model.antennaType < 0) fail(SiteLoadProblem::Kind::ModelSelectsNoType);
+        if (!model.patternLoaded) fail(SiteLoadProblem::Kind::PatternNotLoaded);
         a.inputs = model.model.ReadSweepInputs();
         a.pattern = model.pattern;
         type = model.model.antennaType + 1;
@@ -107,10 +116,10 @@ bool LoadSiteAntennas(const SiteDescription& description, const std::string& fol
         verp = ParseLenientNumber(model.model.verticalErp);
       } else {
         if (type < 1 || type > static_cast<int>(antennaTypes.size())) {
-          return fail(SiteLoadProblem::Kind::NoSuchType);
+          fail(SiteLoadProblem::Kind::NoSuchType);
         }
         if (!LoadPatternForType(patternPath, antennaTypes[type - 1], a.pattern)) {
-          return fail(SiteLoadProblem::Kind::PatternNotLoaded);
+          fail(SiteLoadProblem::Kind::PatternNotLoaded);
         }
         a.inputs.H = e.antennaHeight;
         a.inputs.Eh = SourceStrength(e.horizontalErp);
@@ -121,15 +130,19 @@ bool LoadSiteAntennas(const SiteDescription& description, const std::string& fol
         for (const auto& [label, erp] : {std::pair{"Horizontal ERP (W)", e.horizontalErp},
                                          std::pair{"Vertical ERP (W)", e.verticalErp}}) {
           if (erp < 0) {
-            site.warnings.push_back({i, "antenna \"" + e.name + "\": " + label + " \"" +
-                                            FormatGeneral(erp) + "\" is a negative ERP"});
+            feedback.Warning(source.empty() ? std::string() : source + ":" + std::to_string(e.line),
+                             0,
+                             "antenna \"" + e.name + "\": " + label + " \"" + FormatGeneral(erp) +
+                                 "\" is a negative ERP");
           }
         }
       }
+    } catch (const SiteLoadFailure&) {
+      throw;
     } catch (const Failure& failure) {
       problem.description = failure.description();
       problem.shellReason = FailureReason(failure);
-      return fail(SiteLoadProblem::Kind::Failure, failure.what());
+      fail(SiteLoadProblem::Kind::Failure, failure.what(), failure.kind());
     }
     AntennaPlacement placement;
     placement.x = e.x;
@@ -143,7 +156,7 @@ bool LoadSiteAntennas(const SiteDescription& description, const std::string& fol
       } catch (const ImportError& bad) {
         problem.azimuthFile = file;
         problem.line = bad.line();
-        return fail(SiteLoadProblem::Kind::AzimuthPattern, OneLine(bad.reason()));
+        fail(SiteLoadProblem::Kind::AzimuthPattern, OneLine(bad.reason()));
       }
     }
     site.placements.push_back(std::move(placement));
@@ -155,38 +168,49 @@ bool LoadSiteAntennas(const SiteDescription& description, const std::string& fol
   }
   site.filesRead.push_back(patternPath);
   ShareDistanceAxis(site.antennas, description.distance, description.points);
-  return true;
 }
 
-std::optional<LoadedSite> LoadSite(const std::string& path, const std::string& patternPath,
-                                   const std::vector<std::string>& antennaTypes,
-                                   std::string& error) {
+LoadedSite LoadSite(const std::string& path, const std::string& patternPath,
+                    const std::vector<std::string>& antennaTypes, Feedback& feedback) {
   LoadedSite site;
   try {
     site.description = ReadSiteFile(path);
   } catch (const SiteFileError& e) {
-    error = e.what();
-    return std::nullopt;
+    SiteLoadProblem problem;
+    problem.reason = e.what();
+    throw SiteLoadFailure(FailureKind::ValueRefused, std::move(problem), e.what());
   }
   site.filesRead.push_back(path);
-  SiteLoadProblem problem;
-  if (!LoadSiteAntennas(site.description, std::filesystem::path(path).parent_path().string(),
-                        patternPath, antennaTypes, site, problem)) {
-    error = ProblemText(path, site.description, patternPath, antennaTypes.size(), problem);
-    return std::nullopt;
+  // The warnings are said only of a site that loads: a refused one gets its refusal alone.
+  struct Held final : Feedback {
+    std::vector<std::pair<std::string, std::string>> said;
+    void Warning(const std::string& file, int, const std::string& text) override {
+      said.emplace_back(file, text);
+    }
+  } held;
+  try {
+    LoadSiteAntennas(site.description, std::filesystem::path(path).parent_path().string(),
+                     patternPath, antennaTypes, site, held, path);
+  } catch (const SiteLoadFailure& failure) {
+    throw SiteLoadFailure(
+        failure.kind(), failure.problem(),
+        ProblemText(path, site.description, patternPath, antennaTypes.size(), failure.problem()));
   }
   // A receptor at or above an antenna's radiation centre is outside what the curve describes.
   for (const SiteReceptor& r : site.description.receptors) {
     if (!r.height) continue;
     for (const SiteAntenna& a : site.antennas) {
       if (!HeightAcceptable(a.inputs.H, *r.height)) {
-        error = path + ":" + std::to_string(r.line) + ": receptor \"" + r.name + "\" is " +
-                FormatGeneral(*r.height) + " m above ground, not below antenna \"" + a.name +
-                "\" (" + FormatGeneral(a.inputs.H) + " m)";
-        return std::nullopt;
+        SiteLoadProblem problem;
+        problem.reason = path + ":" + std::to_string(r.line) + ": receptor \"" + r.name + "\" is " +
+                         FormatGeneral(*r.height) + " m above ground, not below antenna \"" +
+                         a.name + "\" (" + FormatGeneral(a.inputs.H) + " m)";
+        std::string message = problem.reason;
+        throw SiteLoadFailure(FailureKind::ValueRefused, std::move(problem), std::move(message));
       }
     }
   }
+  for (const auto& [file, text] : held.said) feedback.Warning(file, 0, text);
   return site;
 }
 

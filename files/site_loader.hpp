@@ -9,15 +9,11 @@
 
 #include "calc/plan_density.hpp"
 #include "calc/site.hpp"
+#include "common/failure.hpp"
+#include "common/feedback.hpp"
 #include "files/site_file.hpp"
 
 namespace tolvane {
-
-// A value taken as written that is likely not what was meant.
-struct SiteWarning {
-  std::size_t antenna = 0;  // its place in the site, from 0
-  std::string text;         // one line, UTF-8
-};
 
 struct LoadedSite {
   SiteDescription description;
@@ -31,9 +27,6 @@ struct LoadedSite {
   // Every file the load read: the site file (when there is one), each model file and azimuth
   // pattern, the pattern file. No output of a run may replace one of them.
   std::vector<std::string> filesRead;
-  std::vector<SiteWarning> warnings;
-  // A warning with the site file's line of its antenna in front: "site.toml:7: ...".
-  std::string WarningText(const std::string& path, const SiteWarning& warning) const;
 };
 
 // Why an antenna could not be loaded.
@@ -59,17 +52,32 @@ struct SiteLoadProblem {
   std::size_t line = 0;     // AzimuthPattern: the line of that file at fault, 0 for none
 };
 
-// The antennas of a description; model paths are taken relative to `folder` (absolute ones as
-// they are). False, with the problem, when an antenna cannot be loaded. The pattern file comes
-// last in filesRead.
-bool LoadSiteAntennas(const SiteDescription& description, const std::string& folder,
-                      const std::string& patternPath, const std::vector<std::string>& antennaTypes,
-                      LoadedSite& site, SiteLoadProblem& problem);
+// A site that cannot be loaded. problem() says which antenna and why, for a front that words it
+// itself; what() is the tool's one line naming the site file's line (after LoadSite), else the
+// failure's own text.
+class SiteLoadFailure : public Failure {
+ public:
+  SiteLoadFailure(FailureKind kind, SiteLoadProblem problem, std::string message = {});
+  const SiteLoadProblem& problem() const { return problem_; }
+  const char* what() const noexcept override;
 
-// A site file and everything it names; nothing, with the reason naming the site file's line,
-// on any fault, also a receptor that is not below every antenna.
-std::optional<LoadedSite> LoadSite(const std::string& path, const std::string& patternPath,
-                                   const std::vector<std::string>& antennaTypes,
-                                   std::string& error);
+ private:
+  SiteLoadProblem problem_;
+  std::string message_;
+};
+
+// The antennas of a description into `site`; model paths are taken relative to `folder`
+// (absolute ones as they are). Throws SiteLoadFailure when an antenna cannot be loaded. The
+// pattern file comes last in filesRead. A value taken as written that is likely not what was
+// meant is warned about through `feedback`, at "SOURCE:LINE" of its antenna when `source`
+// names the site file, else without a place.
+void LoadSiteAntennas(const SiteDescription& description, const std::string& folder,
+                      const std::string& patternPath, const std::vector<std::string>& antennaTypes,
+                      LoadedSite& site, Feedback& feedback, const std::string& source = {});
+
+// A site file and everything it names. Throws SiteLoadFailure, its what() naming the site file's
+// line, on any fault, also a receptor that is not below every antenna.
+LoadedSite LoadSite(const std::string& path, const std::string& patternPath,
+                    const std::vector<std::string>& antennaTypes, Feedback& feedback);
 
 }  // namespace tolvane

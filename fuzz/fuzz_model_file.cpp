@@ -51,7 +51,10 @@ class RecordingSink : public tolvane::ModelSink {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   RecordingSink sink;
-  auto error = tolvane::ReadModelBytes(bytes, sink);
-  if (error) (void)tolvane::LoadingErrorText(*error);
+  try {
+    tolvane::ReadModelBytes(bytes, sink);
+  } catch (const tolvane::ModelLoadFailure& failure) {
+    (void)tolvane::LoadingErrorText(failure);
+  }
   return 0;
 }

@@ -61,8 +61,13 @@ std::optional<PlanGrid> PlanFrame(std::span<const AntennaPlacement> placements,
     return std::nullopt;
   }
   const double step = StepAtLeast(side / static_cast<double>(cells));
-  return MakePlanGrid(std::floor(x0 / step) * step, std::ceil(x1 / step) * step,
-                      std::floor(y0 / step) * step, std::ceil(y1 / step) * step, step, error);
+  try {
+    return MakePlanGrid(std::floor(x0 / step) * step, std::ceil(x1 / step) * step,
+                        std::floor(y0 / step) * step, std::ceil(y1 / step) * step, step);
+  } catch (const Failure& failure) {
+    error = failure.detail();
+    return std::nullopt;
+  }
 }
 
 double ScaleBarLength(double most) {

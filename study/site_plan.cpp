@@ -10,6 +10,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "common/failure.hpp"
 #include "common/number_format.hpp"
 
 namespace tolvane {
@@ -25,19 +26,18 @@ constexpr std::size_t kChunk = 64;
 double PlanGrid::X(std::size_t column) const { return x0 + step * static_cast<double>(column); }
 double PlanGrid::Y(std::size_t row) const { return y0 + step * static_cast<double>(row); }
 
-std::optional<PlanGrid> MakePlanGrid(double x0, double x1, double y0, double y1, double step,
-                                     std::string& error) {
+PlanGrid MakePlanGrid(double x0, double x1, double y0, double y1, double step) {
+  const auto refuse = [](std::string reason) {
+    throw Failure(FailureKind::ValueRefused, std::move(reason));
+  };
   if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) {
-    error = "the plan's extent must be finite numbers of metres";
-    return std::nullopt;
+    refuse("the plan's extent must be finite numbers of metres");
   }
   if (x1 < x0 || y1 < y0) {
-    error = "the plan's extent is X0:X1:Y0:Y1 with X0 <= X1 and Y0 <= Y1";
-    return std::nullopt;
+    refuse("the plan's extent is X0:X1:Y0:Y1 with X0 <= X1 and Y0 <= Y1");
   }
   if (!(step > 0) || !std::isfinite(step)) {
-    error = "the plan's step must be above 0 m";
-    return std::nullopt;
+    refuse("the plan's step must be above 0 m");
   }
   // A relative tolerance lets -100:200 in steps of 0.1 end at 200, as a range of heights does.
   const auto count = [&](double from, double to) {
@@ -46,12 +46,10 @@ std::optional<PlanGrid> MakePlanGrid(double x0, double x1, double y0, double y1,
   const double columns = count(x0, x1);
   const double rows = count(y0, y1);
   if (!(columns * rows <= static_cast<double>(kMostPlanCells))) {
-    error = "a plan of " +
-            std::to_string(static_cast<unsigned long long>(std::min(columns, 1e18))) + " x " +
-            std::to_string(static_cast<unsigned long long>(std::min(rows, 1e18))) +
-            " points is more than " + std::to_string(kMostPlanCells) +
-            ": use a larger step or a smaller extent";
-    return std::nullopt;
+    refuse("a plan of " + std::to_string(static_cast<unsigned long long>(std::min(columns, 1e18))) +
+           " x " + std::to_string(static_cast<unsigned long long>(std::min(rows, 1e18))) +
+           " points is more than " + std::to_string(kMostPlanCells) +
+           ": use a larger step or a smaller extent");
   }
   PlanGrid grid;
   grid.x0 = x0;

@@ -36,10 +36,10 @@ struct PlanGrid {
   std::size_t cells() const { return columns * rows; }
 };
 
-// The grid of an extent and a step; nothing, with the reason, when an end is not finite, an
-// extent is backwards, the step is not above 0, or the grid has more than kMostPlanCells.
-std::optional<PlanGrid> MakePlanGrid(double x0, double x1, double y0, double y1, double step,
-                                     std::string& error);
+// The grid of an extent and a step. Throws Failure (ValueRefused, the reason as its detail)
+// when an end is not finite, an extent is backwards, the step is not above 0, or the grid has
+// more than kMostPlanCells.
+PlanGrid MakePlanGrid(double x0, double x1, double y0, double y1, double step);
 
 // The figures of one point.
 struct PointExposure {

@@ -15,11 +15,13 @@ namespace tolvane {
 ModelFileCommands::ModelFileCommands(Parts parts) : parts_(std::move(parts)) {}
 
 bool ModelFileCommands::Load(const std::string& path) {
-  std::optional<LoadError> error;
+  std::optional<ModelLoadFailure> error;
   try {
-    error = ReadModelFile(path, parts_.sink);
+    ReadModelFile(path, parts_.sink);
+  } catch (const ModelLoadFailure& failure) {
+    error = failure;
   } catch (const std::bad_alloc&) {
-    error = LoadError{" PreOpen " + path, Failure(FailureKind::OutOfMemory)};
+    error.emplace(" PreOpen " + path, Failure(FailureKind::OutOfMemory));
   }
   if (error) {
     parts_.prompts.Message(&parts_.window, QString::fromUtf8(kProgramTitle),
@@ -74,22 +76,22 @@ void ModelFileCommands::CmdSaveAs() {
   rememberedFileName_ = *chosen;
   const std::string path = PathBytes(*chosen);
   const ModelValues model = parts_.current();
-  SaveAsResult result;
+  std::optional<SaveAsFailure> error;
   try {
-    result = WriteSaveAsFile(path, model, parts_.curveFilePath, parts_.baseName);
+    WriteSaveAsFile(path, model, parts_.curveFilePath, parts_.baseName);
+  } catch (const SaveAsFailure& failure) {
+    error = failure;
   } catch (const std::bad_alloc&) {
-    result.error = SaveAsError{{}, Failure(FailureKind::OutOfMemory)};
+    error.emplace(std::string(), Failure(FailureKind::OutOfMemory));
   }
-  if (result.modelFailure) {
-    parts_.prompts.Message(&parts_.window, title,
-                           FromPathBytes(DiskErrorText(path, *result.modelFailure)),
+  if (error && error->modelLinesFailed()) {
+    parts_.prompts.Message(&parts_.window, title, FromPathBytes(DiskErrorText(path, *error)),
                            MessageIcon::None);
   }
-  if (result.error) {
-    parts_.prompts.Message(&parts_.window, title, FromPathBytes(SaveAsErrorText(*result.error)),
+  if (error) {
+    parts_.prompts.Message(&parts_.window, title, FromPathBytes(SaveAsErrorText(*error)),
                            MessageIcon::None);
-  }
-  if (!result.modelFailure && !result.error) {
+  } else {
     modelFile_ = *chosen;
     modelFileText_ = ModelFileText(model);
     emit FileUsed(*chosen);

@@ -381,15 +381,12 @@ SiteDescription SiteWindow::Description(const std::optional<std::string>& relati
 
 std::optional<std::vector<SiteAntenna>> SiteWindow::Antennas(std::string& problem,
                                                              Feedback* feedback) const {
-  std::optional<LoadedSite> loaded = Load(problem);
+  std::optional<LoadedSite> loaded = Load(problem, feedback);
   if (!loaded) return std::nullopt;
-  if (feedback) {
-    for (const SiteWarning& w : loaded->warnings) feedback->Warning({}, 0, w.text);
-  }
   return std::move(loaded->antennas);
 }
 
-std::optional<LoadedSite> SiteWindow::Load(std::string& problem) const {
+std::optional<LoadedSite> SiteWindow::Load(std::string& problem, Feedback* feedback) const {
   // The model files as the table holds them: whole paths.
   SiteDescription site = Description({});
   if (site.antennas.empty()) {
@@ -425,12 +422,16 @@ std::optional<LoadedSite> SiteWindow::Load(std::string& problem) const {
     }
   }
   LoadedSite loaded;
+  SilentFeedback silent;
   SiteLoadProblem p;
-  if (LoadSiteAntennas(site, {}, patternPath_, antennaTypes_, loaded, p)) {
+  try {
+    LoadSiteAntennas(site, {}, patternPath_, antennaTypes_, loaded, feedback ? *feedback : silent);
     problem = ReceptorProblem(site.receptors, loaded.antennas);
     if (!problem.empty()) return std::nullopt;
     loaded.description = std::move(site);
     return loaded;
+  } catch (const SiteLoadFailure& failure) {
+    p = failure.problem();
   }
   problem = which(p.antenna);
   switch (p.kind) {
@@ -594,11 +595,15 @@ void SiteWindow::CmdAddFromModelFile() {
   SiteDescription one;
   one.antennas.emplace_back().modelPath = file;
   LoadedSite loaded;
-  SiteLoadProblem problem;
-  if (!LoadSiteAntennas(one, {}, patternPath_, antennaTypes_, loaded, problem) &&
-      problem.kind == SiteLoadProblem::Kind::ModelFile) {
-    Message(FromPathBytes(file) + QStringLiteral(": ") + QString::fromStdString(problem.reason));
-    return;
+  SilentFeedback silent;
+  try {
+    LoadSiteAntennas(one, {}, patternPath_, antennaTypes_, loaded, silent);
+  } catch (const SiteLoadFailure& failure) {
+    if (failure.problem().kind == SiteLoadProblem::Kind::ModelFile) {
+      Message(FromPathBytes(file) + QStringLiteral(": ") +
+              QString::fromStdString(failure.problem().reason));
+      return;
+    }
   }
   ExportFolder::Of(this).Worked(kAddModelCommand, *chosen);
   SiteEntry e;

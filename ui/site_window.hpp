@@ -86,7 +86,7 @@ class SiteWindow : public QWidget {
   std::optional<std::vector<SiteAntenna>> Antennas(std::string& problem,
                                                    Feedback* feedback = nullptr) const;
   // The same with their places, patterns and the site's receptors and origin, for the plan.
-  std::optional<LoadedSite> Load(std::string& problem) const;
+  std::optional<LoadedSite> Load(std::string& problem, Feedback* feedback = nullptr) const;
 
   void CmdAdd();
   void CmdAddFromModelFile();

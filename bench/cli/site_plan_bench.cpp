@@ -61,8 +61,7 @@ void BM_PlanInProcess(benchmark::State& state) {
   }
   const double heights[] = {2.0};
   const PlanSite site(antennas, placements, heights, {LimitStandard::Us, {}});
-  std::string error;
-  const PlanGrid grid = *MakePlanGrid(-500, 499, -500, 499, 1, error);
+  const PlanGrid grid = MakePlanGrid(-500, 499, -500, 499, 1);
   WorkerPool pool(state.range(0) == 0 ? AvailableCores() : static_cast<unsigned>(state.range(0)));
   for (auto _ : state) {
     const SitePlan plan = ComputeSitePlan(site, grid, pool);

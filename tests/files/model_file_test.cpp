@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,24 @@
 
 namespace tolvane {
 namespace {
+
+// The reader's refusal; nothing when the whole file was applied.
+template <typename Input>
+std::optional<ModelLoadFailure> Refusal(void (*read)(Input, ModelSink&), Input input,
+                                        ModelSink& sink) {
+  try {
+    read(input, sink);
+  } catch (const ModelLoadFailure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+std::optional<ModelLoadFailure> RefusedFile(const std::string& path, ModelSink& sink) {
+  return Refusal<const std::string&>(ReadModelFile, path, sink);
+}
+std::optional<ModelLoadFailure> RefusedBytes(std::string_view bytes, ModelSink& sink) {
+  return Refusal<std::string_view>(ReadModelBytes, bytes, sink);
+}
 
 namespace fs = std::filesystem;
 
@@ -81,7 +100,7 @@ TEST(ModelFile, RoundTripKeepsValuesTypeAndCount) {
   WriteModelFile(path, m);
 
   RecordingSink sink;
-  EXPECT_FALSE(ReadModelFile(path, sink).has_value());
+  EXPECT_FALSE(RefusedFile(path, sink).has_value());
   EXPECT_EQ(sink.calls, (Calls{"Dist 1.5", "HERP 2500", "VERP 0.25", "AntHT 30", "Type 1", "Ele 6",
                                "Spc 1", "Log", "OnePerMeter", "N 1234"}));
 
@@ -104,14 +123,14 @@ class ModelLayout : public ::testing::TestWithParam<LayoutCase> {};
 TEST_P(ModelLayout, AppliesWhatTheLinesSay) {
   const LayoutCase& c = GetParam();
   RecordingSink sink;
-  const auto error = ReadModelFile(Fixture(c.fixture), sink);
+  const auto error = RefusedFile(Fixture(c.fixture), sink);
   EXPECT_EQ(sink.calls, c.calls);
   if (c.step == nullptr) {
-    EXPECT_FALSE(error.has_value()) << error->step << " " << error->failure.what();
+    EXPECT_FALSE(error.has_value()) << error->step() << " " << error->what();
   } else {
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->step, c.step);
-    EXPECT_EQ(error->failure.kind(), c.failure);
+    EXPECT_EQ(error->step(), c.step);
+    EXPECT_EQ(error->kind(), c.failure);
   }
 }
 
@@ -209,7 +228,7 @@ TEST(ModelReader, SamplePointCountAndFlag) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line9);
     RecordingSink sink;
-    const auto error = ReadModelBytes(WithLine9(c.line9), sink);
+    const auto error = RefusedBytes(WithLine9(c.line9), sink);
     Calls expected{"Dist 150", "HERP 1", "VERP 1", "AntHT 12", "Type 0", "Ele 1", "Spc 1"};
     expected.insert(expected.end(), c.tail.begin(), c.tail.end());
     EXPECT_EQ(sink.calls, expected);
@@ -217,8 +236,8 @@ TEST(ModelReader, SamplePointCountAndFlag) {
       EXPECT_FALSE(error.has_value());
     } else {
       ASSERT_TRUE(error.has_value());
-      EXPECT_EQ(error->step, "Yaxis");
-      EXPECT_EQ(error->failure.kind(), c.failure);
+      EXPECT_EQ(error->step(), "Yaxis");
+      EXPECT_EQ(error->kind(), c.failure);
     }
   }
 }
@@ -235,7 +254,7 @@ TEST(ModelReader, OnlyAnAxisValueThatRoundsToMinusOneStaysLinear) {
     file.replace(file.find("Y-axis (Linear)    = -1"), 23,
                  std::string("Y-axis (Linear)    = ") + c.line8);
     RecordingSink sink;
-    EXPECT_FALSE(ReadModelBytes(file, sink).has_value());
+    EXPECT_FALSE(RefusedBytes(file, sink).has_value());
     const bool log = std::find(sink.calls.begin(), sink.calls.end(), "Log") != sink.calls.end();
     EXPECT_EQ(log, c.logarithmic);
     EXPECT_EQ(sink.calls.back(), "N 700");
@@ -258,14 +277,14 @@ TEST(ModelReader, TypePositionRoundsAndOverflows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line5);
     RecordingSink sink;
-    const auto error = ReadModelBytes(WithLine9("0, 500", c.line5), sink);
+    const auto error = RefusedBytes(WithLine9("0, 500", c.line5), sink);
     if (c.call != nullptr) {
       ASSERT_FALSE(error.has_value());
       EXPECT_EQ(sink.calls.at(4), c.call);
     } else {
       ASSERT_TRUE(error.has_value());
-      EXPECT_EQ(error->step, "AntType");
-      EXPECT_EQ(error->failure.kind(), c.failure);
+      EXPECT_EQ(error->step(), "AntType");
+      EXPECT_EQ(error->kind(), c.failure);
       EXPECT_EQ(sink.calls.size(), 4u);
     }
   }
@@ -282,10 +301,10 @@ TEST(ModelReader, StepNamesWhenTheFileEndsEarly) {
     std::string head;
     for (std::size_t i = 0; i < k; ++i) head += lines[i] + "\r\n";
     RecordingSink sink;
-    const auto error = ReadModelBytes(head, sink);
+    const auto error = RefusedBytes(head, sink);
     ASSERT_TRUE(error.has_value()) << k;
-    EXPECT_EQ(error->step, steps[k]);
-    EXPECT_EQ(error->failure.kind(), FailureKind::ReadPastEnd);
+    EXPECT_EQ(error->step(), steps[k]);
+    EXPECT_EQ(error->kind(), FailureKind::ReadPastEnd);
   }
 }
 
@@ -293,16 +312,16 @@ TEST(ModelReader, OpenFailuresAndMessages) {
   TempDir dir;
   RecordingSink sink;
   const std::string missing = dir.File("missing.ini");
-  auto error = ReadModelFile(missing, sink);
+  auto error = RefusedFile(missing, sink);
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->step, " PreOpen " + missing);
-  EXPECT_EQ(error->failure.kind(), FailureKind::FileNotFound);
+  EXPECT_EQ(error->step(), " PreOpen " + missing);
+  EXPECT_EQ(error->kind(), FailureKind::FileNotFound);
   EXPECT_EQ(LoadingErrorText(*error),
             "Loading Error:\r PreOpen " + missing + "\r53\rFile not found");
 
-  error = ReadModelFile(dir.File(""), sink);  // a directory
+  error = RefusedFile(dir.File(""), sink);  // a directory
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->failure.kind(), FailureKind::BadFileName);
+  EXPECT_EQ(error->kind(), FailureKind::BadFileName);
   EXPECT_TRUE(sink.calls.empty());
 }
 

@@ -15,12 +15,30 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
 namespace {
+
+// What Save As ended with, as the window shows it: the model lines' failure, then the error.
+struct SaveAsOutcome {
+  std::optional<Failure> modelFailure;
+  std::optional<SaveAsFailure> error;
+};
+SaveAsOutcome Saved(const std::string& chosen, const ModelValues& model, const std::string& curve,
+                    const std::string& baseName) {
+  SaveAsOutcome outcome;
+  try {
+    WriteSaveAsFile(chosen, model, curve, baseName);
+  } catch (const SaveAsFailure& failure) {
+    if (failure.modelLinesFailed()) outcome.modelFailure = failure;
+    outcome.error = failure;
+  }
+  return outcome;
+}
 
 namespace fs = std::filesystem;
 
@@ -51,7 +69,7 @@ TEST(SaveAsFile, ModelLinesHeaderAndCurveByteForByte) {
   // The last line has no line end; a lone CR and an LF end the others.
   Put(curve, " 0  104.4 \r\n 1  102.8 \n 2  98.1 \r-3 -1.5E-07 ");
 
-  const SaveAsResult result = WriteSaveAsFile(chosen, SampleModel(), curve, "TOLVANE");
+  const SaveAsOutcome result = Saved(chosen, SampleModel(), curve, "TOLVANE");
   EXPECT_FALSE(result.modelFailure.has_value());
   EXPECT_FALSE(result.error.has_value());
   EXPECT_EQ(Slurp(chosen),
@@ -76,8 +94,7 @@ TEST(SaveAsFile, ModelLinesHeaderAndCurveByteForByte) {
 TEST(SaveAsFile, MissingCurveFileLeavesTheModelLines) {
   TempDir dir;
   const std::string chosen = dir.File("site.TOL");
-  const SaveAsResult result =
-      WriteSaveAsFile(chosen, SampleModel(), dir.File("TOLVANE.OUT"), "TOLVANE");
+  const SaveAsOutcome result = Saved(chosen, SampleModel(), dir.File("TOLVANE.OUT"), "TOLVANE");
   EXPECT_FALSE(result.modelFailure.has_value());
   ASSERT_TRUE(result.error.has_value());
   EXPECT_EQ(SaveAsErrorText(*result.error),
@@ -92,11 +109,11 @@ TEST(SaveAsFile, FailuresOpeningTheChosenFile) {
 
   // No such folder: the model write fails first, then the append under the chosen path.
   const std::string nowhere = dir.File("absent/site.TOL");
-  SaveAsResult result = WriteSaveAsFile(nowhere, SampleModel(), curve, "TOLVANE");
+  SaveAsOutcome result = Saved(nowhere, SampleModel(), curve, "TOLVANE");
   ASSERT_TRUE(result.modelFailure.has_value());
   EXPECT_EQ(result.modelFailure->kind(), FailureKind::PathNotFound);
   ASSERT_TRUE(result.error.has_value());
-  EXPECT_EQ(result.error->step, "Opening: " + nowhere);
+  EXPECT_EQ(result.error->step(), "Opening: " + nowhere);
   EXPECT_FALSE(fs::exists(nowhere));
 
   // Held by another program: both writes refuse and the old file stays whole.
@@ -104,13 +121,13 @@ TEST(SaveAsFile, FailuresOpeningTheChosenFile) {
   Put(held, "old");
   int holder = ::open(held.c_str(), O_RDONLY);
   ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
-  result = WriteSaveAsFile(held, SampleModel(), curve, "TOLVANE");
+  result = Saved(held, SampleModel(), curve, "TOLVANE");
   ::close(holder);
   ASSERT_TRUE(result.modelFailure.has_value());
   EXPECT_EQ(result.modelFailure->kind(), FailureKind::FileInUse);
   ASSERT_TRUE(result.error.has_value());
-  EXPECT_EQ(result.error->step, "Opening: " + held);
-  EXPECT_EQ(result.error->failure.kind(), FailureKind::FileInUse);
+  EXPECT_EQ(result.error->step(), "Opening: " + held);
+  EXPECT_EQ(result.error->kind(), FailureKind::FileInUse);
   EXPECT_EQ(Slurp(held), "old");
 }
 
@@ -140,8 +157,8 @@ TEST(SaveAsFile, CopiesTheCurveInPiecesAsTheWholeTextWould) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     Put(dir.File("TOLVANE.OUT"), c.curve);
-    const SaveAsResult result =
-        WriteSaveAsFile(dir.File("site.TOL"), SampleModel(), dir.File("TOLVANE.OUT"), "TOLVANE");
+    const SaveAsOutcome result =
+        Saved(dir.File("site.TOL"), SampleModel(), dir.File("TOLVANE.OUT"), "TOLVANE");
     EXPECT_FALSE(result.error.has_value());
     EXPECT_EQ(Slurp(dir.File("site.TOL")), ModelFileText(SampleModel()) + SaveAsTailText(c.curve));
   }
@@ -208,12 +225,12 @@ TEST(SaveAsFile, AFailedSaveAsKeepsTheOldFileByteForByte) {
           ::setrlimit(RLIMIT_FSIZE, &rl);
         },
         [&] {
-          const SaveAsResult r = WriteSaveAsFile(chosen, SampleModel(), curve, "TOLVANE");
+          const SaveAsOutcome r = Saved(chosen, SampleModel(), curve, "TOLVANE");
           int wrong = 0;
           if (r.modelFailure.has_value() != c.modelFailure) wrong |= 1;
-          if (!r.error || r.error->failure.kind() != FailureKind::DiskFull) wrong |= 2;
+          if (!r.error || r.error->kind() != FailureKind::DiskFull) wrong |= 2;
           const std::string step = c.modelFailure ? c.step + chosen : c.step;
-          if (r.error && r.error->step != step) wrong |= 4;
+          if (r.error && r.error->step() != step) wrong |= 4;
           return wrong;
         });
     EXPECT_EQ(code, 0);
@@ -234,7 +251,7 @@ TEST(SaveAsFile, OntoTheCurveFileIsRefusedAndKeepsTheCurve) {
   fs::create_symlink("TOLVANE.OUT", dir.path() / "link.TOL");
   for (const std::string& chosen : {curve, dir.File("link.TOL")}) {
     SCOPED_TRACE(chosen);
-    const SaveAsResult result = WriteSaveAsFile(chosen, SampleModel(), curve, "TOLVANE");
+    const SaveAsOutcome result = Saved(chosen, SampleModel(), curve, "TOLVANE");
     EXPECT_FALSE(result.modelFailure.has_value());
     ASSERT_TRUE(result.error.has_value());
     EXPECT_EQ(SaveAsErrorText(*result.error),

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/test_files.hpp"
 
@@ -50,10 +51,24 @@ class SiteLoader : public ::testing::Test {
     fs::create_directory(dir_ / "models");
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  // Nothing, with the refusal's one line, when the site cannot be loaded.
   std::optional<LoadedSite> Load(const std::string& antennas, std::string& error) {
     std::ofstream(dir_ / "site.toml") << "distance = 50\npoints = 25\n" << antennas;
-    return LoadSite(Path("site.toml"), Path("p.ANT"), kTypes, error);
+    try {
+      return LoadSite(Path("site.toml"), Path("p.ANT"), kTypes, warnings_);
+    } catch (const SiteLoadFailure& failure) {
+      error = failure.what();
+      return std::nullopt;
+    }
   }
+
+  // Each warning as "FILE|LINE|TEXT".
+  struct Warnings final : Feedback {
+    std::vector<std::string> said;
+    void Warning(const std::string& file, int line, const std::string& text) override {
+      said.push_back(file + "|" + std::to_string(line) + "|" + text);
+    }
+  } warnings_;
 
   test_support::TempDir temp_{"tolvane_site_loader_"};
   fs::path dir_ = temp_.path();
@@ -91,7 +106,7 @@ TEST_F(SiteLoader, InlineValuesGiveTheModelsCurveAndTheLastTypeIsATypeToo) {
   }
   EXPECT_EQ(site->filesRead, (std::vector<std::string>{Path("site.toml"), Path("models/h.TOL"),
                                                        Path("models/last.TOL"), Path("p.ANT")}));
-  EXPECT_TRUE(site->warnings.empty());
+  EXPECT_TRUE(warnings_.said.empty());
 }
 
 TEST_F(SiteLoader, EveryFaultNamesTheSiteFilesLine) {
@@ -196,10 +211,17 @@ TEST_F(SiteLoader, ANegativeInlineErpIsSaidAsTheModelReaderSaysIt) {
   std::string error;
   const auto site = Load(Inline("ok", "5", "5", 1) + Inline("neg", "-100", "-0.5", 1), error);
   ASSERT_TRUE(site) << error;
-  ASSERT_EQ(site->warnings.size(), 2u);
-  EXPECT_EQ(site->WarningText("site.toml", site->warnings[0]),
-            "site.toml:10: antenna \"neg\": Horizontal ERP (W) \"-100\" is a negative ERP");
-  EXPECT_EQ(site->warnings[1].text, "antenna \"neg\": Vertical ERP (W) \"-0.5\" is a negative ERP");
+  EXPECT_EQ(warnings_.said,
+            (std::vector<std::string>{
+                Path("site.toml") +
+                    ":10|0|antenna \"neg\": Horizontal ERP (W) \"-100\" is a negative ERP",
+                Path("site.toml") +
+                    ":10|0|antenna \"neg\": Vertical ERP (W) \"-0.5\" is a negative ERP"}));
+
+  // A site refused after them gets its refusal alone.
+  warnings_.said.clear();
+  EXPECT_FALSE(Load(Inline("neg", "-100", "1", 1) + Inline("none", "1", "1", 9), error));
+  EXPECT_TRUE(warnings_.said.empty());
 }
 
 }  // namespace

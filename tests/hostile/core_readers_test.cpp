@@ -26,6 +26,24 @@
 namespace tolvane {
 namespace {
 
+// The reader's refusal; nothing when the whole file was applied.
+template <typename Input>
+std::optional<ModelLoadFailure> Refusal(void (*read)(Input, ModelSink&), Input input,
+                                        ModelSink& sink) {
+  try {
+    read(input, sink);
+  } catch (const ModelLoadFailure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+std::optional<ModelLoadFailure> RefusedFile(const std::string& path, ModelSink& sink) {
+  return Refusal<const std::string&>(ReadModelFile, path, sink);
+}
+std::optional<ModelLoadFailure> RefusedBytes(std::string_view bytes, ModelSink& sink) {
+  return Refusal<std::string_view>(ReadModelBytes, bytes, sink);
+}
+
 using namespace hostile;
 using Names = std::vector<std::string>;
 
@@ -321,10 +339,10 @@ TEST(HostileFiles, NonRegularFilesAreRefusedNotWaitedOn) {
       void RunOnePerMeter() override { ADD_FAILURE(); }
       void SetNumberOfSamplePoints(std::int16_t) override { ADD_FAILURE(); }
     } sink;
-    const auto error = ReadModelFile(path, sink);
+    const auto error = RefusedFile(path, sink);
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->step, " PreOpen " + path);
-    EXPECT_EQ(error->failure.kind(), FailureKind::BadFileName);
+    EXPECT_EQ(error->step(), " PreOpen " + path);
+    EXPECT_EQ(error->kind(), FailureKind::BadFileName);
   }
 }
 
@@ -348,7 +366,7 @@ TEST(HostileModelFile, CutAfterEveryByte) {
   // Line 9 switches to one per metre, so that every sink call takes part.
   full.replace(full.find("0, 1200"), 7, "-1, 1200");
   RecordingSink whole;
-  ASSERT_FALSE(ReadModelBytes(full, whole).has_value());
+  ASSERT_FALSE(RefusedBytes(full, whole).has_value());
   const Calls kinds = [&] {
     Calls k;
     for (const auto& c : whole.calls) k.push_back(Kind(c));
@@ -366,18 +384,18 @@ TEST(HostileModelFile, CutAfterEveryByte) {
     const std::string head = full.substr(0, cut);
     const std::size_t lines = SplitLines(head).size();
     RecordingSink sink;
-    const auto error = ReadModelBytes(head, sink);
+    const auto error = RefusedBytes(head, sink);
     Calls got;
     for (const auto& c : sink.calls) got.push_back(Kind(c));
     if (lines < 9) {
       ASSERT_TRUE(error.has_value());
-      EXPECT_EQ(error->step, steps[lines]);
-      EXPECT_EQ(error->failure.kind(), FailureKind::ReadPastEnd);
+      EXPECT_EQ(error->step(), steps[lines]);
+      EXPECT_EQ(error->kind(), FailureKind::ReadPastEnd);
       EXPECT_EQ(got, Calls(kinds.begin(), kinds.begin() + callsAfterLines[lines]));
     } else if (error) {
       // Cut before the comma of line 9.
-      EXPECT_EQ(error->step, "Yaxis");
-      EXPECT_EQ(error->failure.kind(), FailureKind::MissingComma);
+      EXPECT_EQ(error->step(), "Yaxis");
+      EXPECT_EQ(error->kind(), FailureKind::MissingComma);
       EXPECT_EQ(got, Calls(kinds.begin(), kinds.begin() + 8));
     } else {
       EXPECT_EQ(got, kinds);
@@ -396,14 +414,14 @@ struct ModelCase {
 void ExpectRead(const ModelCase& c) {
   SCOPED_TRACE(c.what);
   RecordingSink sink;
-  const auto error = ReadModelBytes(c.bytes, sink);
+  const auto error = RefusedBytes(c.bytes, sink);
   EXPECT_EQ(sink.calls, c.calls);
   if (c.step == nullptr) {
-    EXPECT_FALSE(error.has_value()) << error->step << " " << error->failure.what();
+    EXPECT_FALSE(error.has_value()) << error->step() << " " << error->what();
   } else {
     ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->step, c.step);
-    EXPECT_EQ(error->failure.kind(), *c.failure);
+    EXPECT_EQ(error->step(), c.step);
+    EXPECT_EQ(error->kind(), *c.failure);
   }
 }
 
@@ -442,7 +460,7 @@ TEST(HostileModelFile, OddLayoutsAndEncodings) {
 
   // Whatever a binary file makes of the fields, they are numbers and the reader returns.
   RecordingSink sink;
-  (void)ReadModelBytes(BinaryBytes(4096), sink);
+  (void)RefusedBytes(BinaryBytes(4096), sink);
   for (const std::string& call : sink.calls) {
     EXPECT_EQ(call.find("inf"), std::string::npos) << call;
     EXPECT_EQ(call.find("nan"), std::string::npos) << call;
@@ -501,23 +519,23 @@ TEST(HostileModelFile, LongLines) {
 
   // Ten million digits in line 1 read as the largest double.
   Put(path, SavedWith(1, std::string(kLongLine, '9')));
-  EXPECT_FALSE(ReadModelFile(path, sink).has_value());
+  EXPECT_FALSE(RefusedFile(path, sink).has_value());
   ASSERT_FALSE(sink.calls.empty());
   EXPECT_EQ(sink.calls[0], "Dist 1.79769313486232E+308");
 
   // 10 MB of blanks and words after a value do not change it.
   sink.calls.clear();
   Put(path, SavedWith(3, "500" + std::string(kLongLine, ' ') + "W"));
-  EXPECT_FALSE(ReadModelFile(path, sink).has_value());
+  EXPECT_FALSE(RefusedFile(path, sink).has_value());
   EXPECT_EQ(sink.calls, kSavedCalls);
 
   // A 20 MB file without any line end is not read whole: one line, then the end.
   sink.calls.clear();
   Put(path, std::string(2 * kLongLine, 'x'));
-  const auto error = ReadModelFile(path, sink);
+  const auto error = RefusedFile(path, sink);
   ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->step, "Dist");
-  EXPECT_EQ(error->failure.kind(), FailureKind::ReadPastEnd);
+  EXPECT_EQ(error->step(), "Dist");
+  EXPECT_EQ(error->kind(), FailureKind::ReadPastEnd);
   EXPECT_EQ(sink.calls, (Calls{"Dist 0"}));
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <functional>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -26,6 +27,23 @@
 
 namespace tolvane {
 namespace {
+
+// What Save As ended with, as the window shows it: the model lines' failure, then the error.
+struct SaveAsOutcome {
+  std::optional<Failure> modelFailure;
+  std::optional<SaveAsFailure> error;
+};
+SaveAsOutcome Saved(const std::string& chosen, const ModelValues& model, const std::string& curve,
+                    const std::string& baseName) {
+  SaveAsOutcome outcome;
+  try {
+    WriteSaveAsFile(chosen, model, curve, baseName);
+  } catch (const SaveAsFailure& failure) {
+    if (failure.modelLinesFailed()) outcome.modelFailure = failure;
+    outcome.error = failure;
+  }
+  return outcome;
+}
 
 using namespace hostile;
 using Names = std::vector<std::string>;
@@ -127,9 +145,8 @@ TEST(LostData, EveryWriteFailingKeepsThePreviousFiles) {
   const std::string saved = dir.File("site.TOL");
   const std::string curve = dir.File("TOLVANE.OUT");
   WriteModelFile(settings, Model("150"));
-  ASSERT_FALSE(
-      WriteSaveAsFile(saved, Model("75"), (Put(curve, " 0  1 \r\n 1  2 \r\n"), curve), "TOLVANE")
-          .error.has_value());
+  ASSERT_FALSE(Saved(saved, Model("75"), (Put(curve, " 0  1 \r\n 1  2 \r\n"), curve), "TOLVANE")
+                   .error.has_value());
   const std::string settingsBefore = Slurp(settings);
   const std::string savedBefore = Slurp(saved);
   const std::string curveBefore = Slurp(curve);
@@ -149,10 +166,10 @@ TEST(LostData, EveryWriteFailingKeepsThePreviousFiles) {
         wrong |= 2;
       }
     }
-    const SaveAsResult r = WriteSaveAsFile(saved, Model("200"), curve, "TOLVANE");
+    const SaveAsOutcome r = Saved(saved, Model("200"), curve, "TOLVANE");
     if (!r.modelFailure || r.modelFailure->kind() != FailureKind::DiskFull) wrong |= 4;
-    if (!r.error || r.error->failure.kind() != FailureKind::DiskFull) wrong |= 8;
-    const SaveAsResult fresh = WriteSaveAsFile(dir.File("new.TOL"), Model("200"), curve, "TOLVANE");
+    if (!r.error || r.error->kind() != FailureKind::DiskFull) wrong |= 8;
+    const SaveAsOutcome fresh = Saved(dir.File("new.TOL"), Model("200"), curve, "TOLVANE");
     if (!fresh.modelFailure || !fresh.error) wrong |= 16;
     return wrong;
   });
@@ -188,7 +205,7 @@ TEST(LostData, SaveAsInAFolderTheUserMayNotWriteInWritesTheFileInPlace) {
         }
       },
       [&] {
-        const SaveAsResult r = WriteSaveAsFile(saved, Model("200"), curve, "TOLVANE");
+        const SaveAsOutcome r = Saved(saved, Model("200"), curve, "TOLVANE");
         return (r.modelFailure ? 1 : 0) | (r.error ? 2 : 0);
       });
   EXPECT_EQ(code, 0);
@@ -235,9 +252,9 @@ TEST(LostData, WriteProtectedFilesAreNotReplaced) {
         } catch (const Failure& f) {
           if (f.kind() != FailureKind::PermissionDenied) wrong |= 2;
         }
-        const SaveAsResult r = WriteSaveAsFile(saved, Model("200"), curve, "TOLVANE");
+        const SaveAsOutcome r = Saved(saved, Model("200"), curve, "TOLVANE");
         if (!r.modelFailure || r.modelFailure->kind() != FailureKind::PermissionDenied) wrong |= 4;
-        if (!r.error || r.error->step != "Opening: " + saved) wrong |= 8;
+        if (!r.error || r.error->step() != "Opening: " + saved) wrong |= 8;
         return wrong;
       });
   EXPECT_EQ(code, 0);

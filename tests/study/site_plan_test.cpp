@@ -121,23 +121,20 @@ TEST(SitePlan, MastsAtTheOriginGiveTheSitesCurveBitForBit) {
       }
     }
     // A row of the plan, whose points the kernel takes eight at a time, and a column.
-    std::string error;
     WorkerPool pool(2);
-    const SitePlan east = ComputeSitePlan(site, *MakePlanGrid(0, 100, 0, 0, 1, error), pool);
+    const SitePlan east = ComputeSitePlan(site, MakePlanGrid(0, 100, 0, 0, 1), pool);
     EXPECT_EQ(east.density, curve.total);
-    const SitePlan north = ComputeSitePlan(site, *MakePlanGrid(0, 0, 0, 100, 1, error), pool);
+    const SitePlan north = ComputeSitePlan(site, MakePlanGrid(0, 0, 0, 100, 1), pool);
     EXPECT_EQ(north.density, curve.total);
   }
 }
 
 TEST(SitePlan, TheGridRunsRowByRowAndIsTheSameOnAnyThreads) {
-  std::string error;
-  const auto grid = MakePlanGrid(-100, 200, -20, 30, 5, error);
-  ASSERT_TRUE(grid) << error;
-  EXPECT_EQ(grid->columns, 61u);
-  EXPECT_EQ(grid->rows, 11u);
-  EXPECT_EQ(grid->X(60), 200);
-  EXPECT_EQ(grid->Y(10), 30);
+  const PlanGrid grid = MakePlanGrid(-100, 200, -20, 30, 5);
+  EXPECT_EQ(grid.columns, 61u);
+  EXPECT_EQ(grid.rows, 11u);
+  EXPECT_EQ(grid.X(60), 200);
+  EXPECT_EQ(grid.Y(10), 30);
 
   const Mast a{"A", 98, 1000, 30, 40, 10};
   const std::vector<SiteAntenna> antennas = {Antenna(a), Antenna({"B", 98, 300, 15, -60, 0})};
@@ -147,12 +144,12 @@ TEST(SitePlan, TheGridRunsRowByRowAndIsTheSameOnAnyThreads) {
   const double heights[] = {2.0};
   const PlanSite site(antennas, placements, heights, {LimitStandard::Us, {}});
   WorkerPool one(1), four(4);
-  const SitePlan plan = ComputeSitePlan(site, *grid, one);
-  const SitePlan again = ComputeSitePlan(site, *grid, four);
+  const SitePlan plan = ComputeSitePlan(site, grid, one);
+  const SitePlan again = ComputeSitePlan(site, grid, four);
   EXPECT_EQ(plan.density, again.density);
   EXPECT_EQ(plan.percent[0], again.percent[0]);
   ASSERT_EQ(plan.density.size(), 61u * 11u);
-  EXPECT_EQ(plan.density[3 * 61 + 7], site.At(grid->X(7), grid->Y(3)).density);
+  EXPECT_EQ(plan.density[3 * 61 + 7], site.At(grid.X(7), grid.Y(3)).density);
   // The largest is under the lower mast B, at (-60, 0), where its pattern's largest field counts.
   ASSERT_TRUE(plan.maxCell);
   EXPECT_EQ(*plan.maxCell, 4u * 61 + 8);
@@ -165,8 +162,13 @@ TEST(SitePlan, TheGridRunsRowByRowAndIsTheSameOnAnyThreads) {
         {0.0, 1.0, 0.0, 1.0, 0.0, "step"},
         {0.0, 1.0, 0.0, NAN, 1.0, "finite"},
         {0.0, 3000.0, 0.0, 3000.0, 1.0, "more than 4194304"}}) {
-    EXPECT_FALSE(MakePlanGrid(x0, x1, y0, y1, step, error)) << reason;
-    EXPECT_NE(error.find(reason), std::string::npos) << error;
+    try {
+      MakePlanGrid(x0, x1, y0, y1, step);
+      ADD_FAILURE() << reason;
+    } catch (const Failure& failure) {
+      EXPECT_EQ(failure.kind(), FailureKind::ValueRefused);
+      EXPECT_NE(failure.detail().find(reason), std::string::npos) << failure.detail();
+    }
   }
 }
 

@@ -35,9 +35,8 @@ const ZonesModule& Module() {
 
 // A plan of the general public tier alone with the percent f(x, y) at every point.
 SitePlan PlanOf(double half, double step, const std::function<double(double, double)>& f) {
-  std::string error;
   SitePlan plan;
-  plan.grid = *MakePlanGrid(-half, half, -half, half, step, error);
+  plan.grid = MakePlanGrid(-half, half, -half, half, step);
   const PlanGrid& g = plan.grid;
   plan.density.assign(g.cells(), 0);
   plan.percent[0].resize(g.cells());

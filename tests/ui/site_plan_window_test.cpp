@@ -63,11 +63,8 @@ class SitePlanTest : public SiteFixture {
 
   // The site file read as tolvane-sweep reads it.
   LoadedSite Reference() const {
-    std::string error;
-    std::optional<LoadedSite> site =
-        LoadSite(PathOf("plan.toml"), PathOf("tolvane.ANT"), {"Unity", "Half"}, error);
-    if (!site) throw std::logic_error(error);
-    return std::move(*site);
+    SilentFeedback silent;
+    return LoadSite(PathOf("plan.toml"), PathOf("tolvane.ANT"), {"Unity", "Half"}, silent);
   }
 
   void Update() {
