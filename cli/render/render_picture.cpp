@@ -15,6 +15,7 @@
 
 #include "calc/compliance.hpp"
 #include "calc/far_field.hpp"
+#include "common/failure.hpp"
 #include "common/worker_pool.hpp"
 #include "pictures/field_map_plot.hpp"
 #include "pictures/graph.hpp"
@@ -104,9 +105,11 @@ std::optional<ReportPlan> ReportPlanOf(const RenderPlan& p, DensityUnit unit) {
   std::optional<PlanGrid> grid;
   if (p.extent) {
     const std::array<double, 5>& e = *p.extent;
-    std::string error;
-    grid = MakePlanGrid(e[0], e[1], e[2], e[3], e[4], error);
-    if (!grid) throw std::runtime_error("the request's plan: " + error);
+    try {
+      grid = MakePlanGrid(e[0], e[1], e[2], e[3], e[4]);
+    } catch (const Failure& refused) {
+      throw std::runtime_error("the request's plan: " + refused.detail());
+    }
   }
   std::shared_ptr<const PlanView> view;
   try {
