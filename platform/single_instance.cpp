@@ -406,15 +406,17 @@ void SingleInstance::AcceptConnections(int listenFd) {
     }
     if (!PeerIsOurUser(socket.get())) continue;
     // The message counts only once the sender has closed its end, so nothing can follow it.
-    new Connection(std::move(socket), connectionTimeoutMs_, this, [this](std::string message) {
-      std::optional<Request> request = Request::Parse(message);
-      if (!request) return;
-      // Carried out from the event loop: what the request opens (a message box, say) may run
-      // for as long as the user leaves it, and the connection is gone by then.
-      QMetaObject::invokeMethod(
-          this, [this, request = std::move(*request)] { RequestArrived(request); },
-          Qt::QueuedConnection);
-    });
+    new Connection(std::move(socket), connectionTimeoutMs_, this,
+                   [this](const std::string& message) {
+                     std::optional<Request> request = Request::Parse(message);
+                     if (!request) return;
+                     // Carried out from the event loop: what the request opens (a message box, say)
+                     // may run for as long as the user leaves it, and the connection is gone by
+                     // then.
+                     QMetaObject::invokeMethod(
+                         this, [this, request = std::move(*request)] { RequestArrived(request); },
+                         Qt::QueuedConnection);
+                   });
   }
 }
 
