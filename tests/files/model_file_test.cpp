@@ -14,29 +14,12 @@
 #include <vector>
 
 #include "common/text_lines.hpp"
+#include "tests/support/file_refusals.hpp"
 #include "tests/support/recording_sink.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
 namespace {
-
-// The reader's refusal; nothing when the whole file was applied.
-template <typename Input>
-std::optional<ModelLoadFailure> Refusal(void (*read)(Input, ModelSink&), Input input,
-                                        ModelSink& sink) {
-  try {
-    read(input, sink);
-  } catch (const ModelLoadFailure& failure) {
-    return failure;
-  }
-  return std::nullopt;
-}
-std::optional<ModelLoadFailure> RefusedFile(const std::string& path, ModelSink& sink) {
-  return Refusal<const std::string&>(ReadModelFile, path, sink);
-}
-std::optional<ModelLoadFailure> RefusedBytes(std::string_view bytes, ModelSink& sink) {
-  return Refusal<std::string_view>(ReadModelBytes, bytes, sink);
-}
 
 namespace fs = std::filesystem;
 

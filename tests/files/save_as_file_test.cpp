@@ -18,27 +18,11 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/file_refusals.hpp"
 #include "tests/support/test_files.hpp"
 
 namespace tolvane {
 namespace {
-
-// What Save As ended with, as the window shows it: the model lines' failure, then the error.
-struct SaveAsOutcome {
-  std::optional<Failure> modelFailure;
-  std::optional<SaveAsFailure> error;
-};
-SaveAsOutcome Saved(const std::string& chosen, const ModelValues& model, const std::string& curve,
-                    const std::string& baseName) {
-  SaveAsOutcome outcome;
-  try {
-    WriteSaveAsFile(chosen, model, curve, baseName);
-  } catch (const SaveAsFailure& failure) {
-    if (failure.modelLinesFailed()) outcome.modelFailure = failure;
-    outcome.error = failure;
-  }
-  return outcome;
-}
 
 namespace fs = std::filesystem;
 

@@ -21,28 +21,11 @@
 #include "files/model_file.hpp"
 #include "files/pattern_file.hpp"
 #include "tests/hostile/hostile_support.hpp"
+#include "tests/support/file_refusals.hpp"
 #include "tests/support/recording_sink.hpp"
 
 namespace tolvane {
 namespace {
-
-// The reader's refusal; nothing when the whole file was applied.
-template <typename Input>
-std::optional<ModelLoadFailure> Refusal(void (*read)(Input, ModelSink&), Input input,
-                                        ModelSink& sink) {
-  try {
-    read(input, sink);
-  } catch (const ModelLoadFailure& failure) {
-    return failure;
-  }
-  return std::nullopt;
-}
-std::optional<ModelLoadFailure> RefusedFile(const std::string& path, ModelSink& sink) {
-  return Refusal<const std::string&>(ReadModelFile, path, sink);
-}
-std::optional<ModelLoadFailure> RefusedBytes(std::string_view bytes, ModelSink& sink) {
-  return Refusal<std::string_view>(ReadModelBytes, bytes, sink);
-}
 
 using namespace hostile;
 using Names = std::vector<std::string>;

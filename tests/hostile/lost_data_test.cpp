@@ -24,26 +24,10 @@
 #include "files/model_file.hpp"
 #include "files/save_as_file.hpp"
 #include "tests/hostile/hostile_support.hpp"
+#include "tests/support/file_refusals.hpp"
 
 namespace tolvane {
 namespace {
-
-// What Save As ended with, as the window shows it: the model lines' failure, then the error.
-struct SaveAsOutcome {
-  std::optional<Failure> modelFailure;
-  std::optional<SaveAsFailure> error;
-};
-SaveAsOutcome Saved(const std::string& chosen, const ModelValues& model, const std::string& curve,
-                    const std::string& baseName) {
-  SaveAsOutcome outcome;
-  try {
-    WriteSaveAsFile(chosen, model, curve, baseName);
-  } catch (const SaveAsFailure& failure) {
-    if (failure.modelLinesFailed()) outcome.modelFailure = failure;
-    outcome.error = failure;
-  }
-  return outcome;
-}
 
 using namespace hostile;
 using Names = std::vector<std::string>;
